@@ -1,0 +1,25 @@
+#pragma once
+// GBK at the edges: pages without a declared character set, the calculator page file,
+// number files that are not UTF-8, and rules that count bytes as the program's GBK texts did.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lq {
+
+// UTF-8 to GBK (CP936). A character GBK cannot hold becomes "?"; invalid UTF-8 bytes too.
+std::string Utf8ToGbk(std::string_view utf8);
+
+// GBK (CP936) to UTF-8. An invalid byte sequence becomes U+FFFD.
+std::string GbkToUtf8(std::string_view gbk);
+
+// Bytes in any charset iconv knows to UTF-8; false when the charset is unknown.
+bool ConvertToUtf8(std::string_view bytes, const std::string& charset, std::string* out);
+
+// Whether the bytes are valid UTF-8.
+bool IsValidUtf8(std::string_view bytes);
+
+// The number of bytes of the text's GBK form.
+std::size_t GbkByteLength(std::string_view utf8);
+
+}  // namespace lq

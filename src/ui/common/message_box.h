@@ -1,0 +1,36 @@
+#pragma once
+// Every message box of the program goes through here, so tests can answer them.
+#include <QMessageBox>
+#include <QString>
+#include <deque>
+#include <functional>
+
+class QWidget;
+
+namespace lq::ui {
+
+enum class MessageIcon { None, Information, Question, Warning, Critical };
+
+struct MessageRecord {
+  QString text;
+  QString caption;
+  MessageIcon icon;
+  QMessageBox::StandardButtons buttons;
+};
+
+// Shows a modal message box and returns the button pressed.
+QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text, const QString& caption,
+                                           MessageIcon icon,
+                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+
+// Test seam: while answers are queued, no box is shown; each call takes the next answer
+// (or Ok / the first button when the queue is empty and auto-answer is on) and is recorded.
+class MessageBoxSeam {
+ public:
+  static void SetAutoAnswer(bool on);
+  static void QueueAnswer(QMessageBox::StandardButton answer);
+  static const std::deque<MessageRecord>& Shown();
+  static void ClearShown();
+};
+
+}  // namespace lq::ui
