@@ -1,8 +1,10 @@
 #pragma once
 // One plan computation, as a pure function: the draw list and the kind's settings in, the plan
 // box text and the favourites block out. The caller keeps the state and writes the boxes.
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/draws/draw_list.h"
 #include "plans/plan_kind.h"
@@ -43,5 +45,16 @@ struct PlanOutput {
 // Walks the rounds from the start period to the round still open. Finished lines stand in round
 // order, at most the last kPlanFinishedLineLimit of them, followed by the in-progress line.
 PlanOutput ComputePlan(const PlanKindInfo& kind, const DrawList& draws, const PlanInput& input);
+
+struct PlanRequest {
+  const PlanKindInfo* kind = nullptr;
+  PlanInput input;
+};
+
+// ComputePlan for each request over one draw list, spread over `threads` workers (0 = one per
+// core, 1 = on the calling thread); the outputs stand in request order and are those of the
+// one-at-a-time calls. The caller applies them (boxes, favourites blocks) in that order.
+std::vector<PlanOutput> ComputePlans(const DrawList& draws, std::span<const PlanRequest> requests,
+                                     unsigned threads = 0);
 
 }  // namespace lq

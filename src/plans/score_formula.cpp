@@ -7,6 +7,7 @@
 #include "core/text/number_text.h"
 #include "plans/plan_rules.h"
 #include "plans/prediction.h"
+#include "plans/round_predictor.h"
 
 namespace lq {
 
@@ -35,11 +36,11 @@ FormulaScore ScoreFormula(const PlanKindInfo& kind, const DrawList& draws, int s
   const int count = draws.RowCount();
   const long long bound = SearchRoundBound(kind, count, start_offset);
   long long used = 0;
+  RoundPredictor predictor(kind, formula, draws, settings.code_count);
   for (long long round = 0; round < bound; ++round) {
     const long long base = static_cast<long long>(count) - start_offset - used;
     if (base - 1 < 0) break;  // the round's first period lies past the newest draw: open
-    const RoundPrediction prediction =
-        PredictRound(kind, formula, draws, static_cast<int>(base - 1), settings.code_count);
+    const RoundPrediction& prediction = predictor.Predict(static_cast<int>(base - 1));
     bool open = false;
     int d = 1;
     for (; d <= periods; ++d) {

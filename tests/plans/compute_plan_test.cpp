@@ -1,6 +1,8 @@
 // Whole plan computations on the small draw list, worked out by hand, and the walk's edge cases.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/text/number_text.h"
 #include "plans/compute_plan.h"
 #include "draw_fixture.h"
@@ -269,6 +271,35 @@ TEST(ComputePlan, LongWalksKeepTheLastFinishedLines) {
   const DrawList draws = LongList(119);
   const auto out = ComputePlan(Kind("个位定位"), draws, Input(draws.Period(118), "3", 1, 1, "个位"));
   EXPECT_EQ(out.plan_text.substr(0, 7), "000-000");
+}
+
+}  // namespace
+}  // namespace lq
+
+namespace lq {
+namespace {
+
+TEST(ComputePlans, SpreadOverThreadsEqualsOneAtATime) {
+  std::mt19937 random(45);
+  std::vector<std::pair<std::string, std::string>> oldest_first;
+  for (int i = 0; i < 700; ++i) oldest_first.emplace_back(IntToText(180000000 + i), IntToText(100000 + random() % 100000).substr(1));
+  const DrawList draws = test::MakeDrawList(oldest_first);
+  std::vector<PlanRequest> requests;
+  for (const int record : RecomputeOrder()) {
+    const auto& kind = PlanKindByRecord(record);
+    auto input = Input("", record % 3 == 0 ? "A+B*C" : "(F+J)*L/7+E", record % 4 + 1, kind.start_code_index + 1,
+                       GroupOf(kind.group).name);
+    input.favourites_ticked = record % 2 == 0;
+    requests.push_back(PlanRequest{&kind, input});
+  }
+  const auto parallel = ComputePlans(draws, requests, 4);
+  ASSERT_EQ(parallel.size(), requests.size());
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const auto one = ComputePlan(*requests[i].kind, draws, requests[i].input);
+    EXPECT_EQ(parallel[i].plan_text, one.plan_text);
+    EXPECT_EQ(parallel[i].favourites_block, one.favourites_block);
+    EXPECT_TRUE(parallel[i].box_written);
+  }
 }
 
 }  // namespace
