@@ -4,6 +4,7 @@
 #include "plans/plan_kind.h"
 #include "plans/plan_rules.h"
 #include "plans/prediction.h"
+#include "plans/round_predictor.h"
 #include "draw_fixture.h"
 
 namespace lq {
@@ -210,6 +211,37 @@ TEST(JudgeDraw, EveryGroupAndType) {
     EXPECT_EQ(JudgeDraw(kind, p, c.number, JudgeForm::Plan), c.plan);
     EXPECT_EQ(JudgeDraw(kind, p, c.number, JudgeForm::Search), c.search);
     if (c.plan != N) EXPECT_EQ(JudgedText(kind, p, c.number), c.judged);
+  }
+}
+
+}  // namespace
+}  // namespace lq
+
+
+namespace lq {
+namespace {
+
+// Rounds whose letters read the same digits share a prediction; anything else is evaluated anew.
+TEST(RoundPredictor, SameAsPredictRound) {
+  const DrawList draws = test::MakeDrawList({{"1", "12345"}, {"2", "B2345"}, {"3", "中1234"}, {"4", "12345"},
+                                             {"5", "1２345"}, {"6", ""},      {"7", "12"},     {"8", "12345"},
+                                             {"9", "67890"},  {"10", "12345"}, {"11", "67890"}});
+  for (const char* formula : {"A+B", "D*10+E", "F-J", "A+F+E+J", "3", "C", "A"}) {
+    for (const char* name : {"个位定位", "后二单双", "中三跨度"}) {
+      const auto& kind = Kind(name);
+      RoundPredictor predictor(kind, formula, draws, 3);
+      for (int pass = 0; pass < 2; ++pass) {
+        for (int row = -2; row <= draws.RowCount() + 1; ++row) {
+          const RoundPrediction expected = PredictRound(kind, formula, draws, row, 3);
+          const RoundPrediction& got = predictor.Predict(row);
+          SCOPED_TRACE(std::string(formula) + " row " + std::to_string(row));
+          EXPECT_EQ(got.digit_order, expected.digit_order);
+          EXPECT_EQ(got.shown, expected.shown);
+          EXPECT_EQ(got.first_hit, expected.first_hit);
+          EXPECT_EQ(got.second_hit, expected.second_hit);
+        }
+      }
+    }
   }
 }
 
