@@ -210,7 +210,9 @@ TEST(JudgeDraw, EveryGroupAndType) {
     SCOPED_TRACE(std::string(c.kind) + " " + c.number);
     EXPECT_EQ(JudgeDraw(kind, p, c.number, JudgeForm::Plan), c.plan);
     EXPECT_EQ(JudgeDraw(kind, p, c.number, JudgeForm::Search), c.search);
-    if (c.plan != N) EXPECT_EQ(JudgedText(kind, p, c.number), c.judged);
+    if (c.plan != N) {
+      EXPECT_EQ(JudgedText(kind, p, c.number), c.judged);
+    }
   }
 }
 
