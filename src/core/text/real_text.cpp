@@ -2,12 +2,14 @@
 //
 // The usual road takes the shortest round-trip digits (std::to_chars, no precision) and
 // rounds them to 13 significant digits. That equals rounding the exact binary value, except
-// when the shortest digits end exactly on a half-way 14th digit; only then, and for the
-// rare values with more than 17 digits to round, the exactly rounded digits are asked for.
+// when the shortest digits end exactly on a half-way 14th digit, and for subnormals, whose
+// few bits make the shortest digits too coarse; only then the exactly rounded digits are
+// asked for.
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "core/text/number_text.h"
 
@@ -105,7 +107,11 @@ std::size_t WriteReal(double value, char* out) {
   char digits[48];
   int exp = 0;
   int count = SplitScientific(sci, r.ptr, digits, &exp);
-  if (count > kSignificant) {
+  if (magnitude < std::numeric_limits<double>::min()) {
+    // Subnormals carry too few bits for the shortest digits to stand for the value.
+    r = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, kSignificant - 1);
+    count = SplitScientific(sci, r.ptr, digits, &exp);
+  } else if (count > kSignificant) {
     const bool tie = count == kSignificant + 1 && digits[kSignificant] == '5';
     if (tie) {
       // The shortest digits stop on the half-way point: ask for the exactly rounded ones.
