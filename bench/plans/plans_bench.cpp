@@ -79,15 +79,19 @@ PlanInput BaseInput(const PlanKindInfo& kind, const std::string& formula) {
   return input;
 }
 
+// range(0): 1 = one plan after another on this thread, 0 = ComputePlans over every core.
 void RunPlans(benchmark::State& state, std::span<const int> records) {
+  std::vector<PlanRequest> requests;
+  for (int record : records) {
+    const auto& kind = PlanKindByRecord(record);
+    requests.push_back(PlanRequest{&kind, BaseInput(kind, Formulas()[static_cast<std::size_t>(record)])});
+  }
+  const auto threads = static_cast<unsigned>(state.range(0));
   std::size_t bytes = 0;
   for (auto _ : state) {
-    for (int record : records) {
-      const auto& kind = PlanKindByRecord(record);
-      const auto out = ComputePlan(kind, Draws(), BaseInput(kind, Formulas()[static_cast<std::size_t>(record)]));
-      bytes += out.plan_text.size();
-      benchmark::DoNotOptimize(out);
-    }
+    const auto outputs = ComputePlans(Draws(), requests, threads);
+    for (const auto& out : outputs) bytes += out.plan_text.size() + out.favourites_block.size();
+    benchmark::DoNotOptimize(outputs);
   }
   state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
@@ -97,10 +101,10 @@ void BM_Compute16SinglePlans(benchmark::State& state) {
   const int records[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 45};
   RunPlans(state, records);
 }
-BENCHMARK(BM_Compute16SinglePlans)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compute16SinglePlans)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ComputeAll45Plans(benchmark::State& state) { RunPlans(state, RecomputeOrder()); }
-BENCHMARK(BM_ComputeAll45Plans)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputeAll45Plans)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 500 formulas scored for one kind: arg 0 = start period at the oldest row (every row walked,
 // 期数 1: 5 million predictions), arg 1 = start period 30 rows back (the common case).

@@ -1,6 +1,7 @@
 #include "plans/prediction.h"
 
 #include <array>
+#include <cstdint>
 
 #include "core/formula/evaluate_formula.h"
 #include "plans/byte_text.h"
@@ -11,12 +12,6 @@ namespace lq {
 namespace {
 
 constexpr std::string_view kReplacedLetters = "ABCDEFGHIJLMNP";
-
-bool IsReplacedLetter(std::string_view value) {
-  for (char c : value)
-    if (kReplacedLetters.find(c) != std::string_view::npos) return true;
-  return false;
-}
 
 // Character `position` (1-5) of a draw number as a text of its own; empty past the end.
 std::string LetterValue(std::string_view number_bytes, int position) {
@@ -39,6 +34,40 @@ void ReplaceAll(std::string& text, char letter, std::string_view value) {
 
 std::string ReplaceFormulaLetters(std::string_view formula, std::string_view letter_draw,
                                   std::string_view older_letter_draw) {
+  if (plans::IsAscii(letter_draw) && plans::IsAscii(older_letter_draw)) {
+    // Plain draw texts: when no letter value is itself a replaced letter, one pass gives the
+    // same text as the replacements one after another.
+    char letters[10];
+    bool present[10];
+    bool one_pass = true;
+    for (int i = 0; i < 10; ++i) {
+      const std::string_view draw = i < 5 ? letter_draw : older_letter_draw;
+      const std::size_t at = static_cast<std::size_t>(i % 5);
+      present[i] = at < draw.size();
+      letters[i] = present[i] ? draw[at] : '\0';
+      if (present[i] && kReplacedLetters.find(letters[i]) != std::string_view::npos) one_pass = false;
+    }
+    if (one_pass) {
+      std::string out;
+      out.reserve(formula.size() * 3);
+      for (char c : formula) {
+        if (c >= 'A' && c <= 'J') {
+          if (present[c - 'A']) out += letters[c - 'A'];
+        } else if (c == 'L') {
+          out += "314";
+        } else if (c == 'M') {
+          out += "168";
+        } else if (c == 'N') {
+          out += "258";
+        } else if (c == 'P') {
+          out += '*';
+        } else {
+          out += c;
+        }
+      }
+      return out;
+    }
+  }
   std::string buffer_a;
   std::string buffer_f;
   const std::string_view a_bytes = plans::GbkBytes(letter_draw, buffer_a);
@@ -52,40 +81,28 @@ std::string ReplaceFormulaLetters(std::string_view formula, std::string_view let
   values[11] = "168";
   values[12] = "258";
   values[13] = "*";
-
-  bool sequential = false;
-  for (int i = 0; i < 10; ++i) sequential = sequential || IsReplacedLetter(values[static_cast<std::size_t>(i)]);
-  if (sequential) {
-    // A draw holding one of the letters themselves: replace one letter after another.
-    std::string text(formula);
-    for (std::size_t i = 0; i < kReplacedLetters.size(); ++i) ReplaceAll(text, kReplacedLetters[i], values[i]);
-    return text;
-  }
-  // No value brings in a replaced letter, so one pass gives the same text.
-  std::string out;
-  out.reserve(formula.size() + 8);
-  for (char c : formula) {
-    const auto at = kReplacedLetters.find(c);
-    if (at == std::string_view::npos) out += c;
-    else out += values[at];
-  }
-  return out;
+  // One letter after another, each on the text the one before left.
+  std::string text(formula);
+  for (std::size_t i = 0; i < kReplacedLetters.size(); ++i) ReplaceAll(text, kReplacedLetters[i], values[i]);
+  return text;
 }
 
 std::string MakeDigitOrder(std::string_view value) {
-  std::array<bool, 256> seen{};
-  seen[static_cast<unsigned char>('.')] = true;
-  seen[static_cast<unsigned char>('-')] = true;
-  std::string order;
-  auto take = [&](char c) {
-    auto& s = seen[static_cast<unsigned char>(c)];
-    if (!s) {
-      s = true;
-      order += c;
-    }
+  std::uint64_t seen[4] = {};
+  const auto mark = [&](unsigned char c) {
+    const std::uint64_t bit = std::uint64_t{1} << (c & 63u);
+    if (seen[c >> 6] & bit) return false;
+    seen[c >> 6] |= bit;
+    return true;
   };
-  for (char c : value) take(c);
-  for (char c = '0'; c <= '9'; ++c) take(c);
+  mark('.');
+  mark('-');
+  std::string order;
+  order.reserve(15);
+  for (char c : value)
+    if (mark(static_cast<unsigned char>(c))) order += c;
+  for (char c = '0'; c <= '9'; ++c)
+    if (mark(static_cast<unsigned char>(c))) order += c;
   return order;
 }
 

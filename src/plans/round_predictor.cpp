@@ -4,26 +4,34 @@
 
 namespace lq {
 
+namespace {
+// With six letters or more a walk over a few thousand draws hardly ever meets the same digits
+// twice: sharing would cost more than it saves.
+constexpr std::size_t kSharedLetterLimit = 5;
+}
+
 RoundPredictor::RoundPredictor(const PlanKindInfo& kind, std::string_view formula, const DrawList& draws,
                                int code_count)
     : kind_(kind), formula_(formula), draws_(draws), code_count_(code_count) {
+  bool used[10] = {};
   for (char c : formula)
-    if (c >= 'A' && c <= 'J') used_letters_ = static_cast<std::uint16_t>(used_letters_ | (1u << (c - 'A')));
+    if (c >= 'A' && c <= 'J') used[c - 'A'] = true;
+  for (int letter = 0; letter < 10; ++letter)
+    if (used[letter]) used_letters_.push_back(letter);
 }
 
 bool RoundPredictor::LetterKey(int first_row, std::uint64_t& key) const {
   key = 0;
-  if (used_letters_ == 0) return true;
+  if (used_letters_.size() > kSharedLetterLimit) return false;
+  if (used_letters_.empty()) return true;
   const auto row_text = [&](long long row) -> const std::string& {
     return draws_.Number(row > draws_.RowCount() ? draws_.RowCount() : static_cast<int>(row));
   };
   const std::string& letter_draw = row_text(static_cast<long long>(first_row) + 1);
   const std::string& older_draw = row_text(static_cast<long long>(first_row) + 2);
   // A number holding other than ASCII is counted in GBK bytes: such rounds are not shared.
-  if ((used_letters_ & 0x1Fu) != 0 && !plans::IsAscii(letter_draw)) return false;
-  if ((used_letters_ & 0x3E0u) != 0 && !plans::IsAscii(older_draw)) return false;
-  for (int letter = 0; letter < 10; ++letter) {
-    if (((used_letters_ >> letter) & 1u) == 0) continue;
+  if (!plans::IsAscii(letter_draw) || !plans::IsAscii(older_draw)) return false;
+  for (int letter : used_letters_) {
     const std::string& number = letter < 5 ? letter_draw : older_draw;
     const std::size_t at = static_cast<std::size_t>(letter % 5);
     std::uint64_t code = 10;  // the character is missing: the letter vanishes
@@ -32,7 +40,7 @@ bool RoundPredictor::LetterKey(int first_row, std::uint64_t& key) const {
       if (c < '0' || c > '9') return false;
       code = static_cast<std::uint64_t>(c - '0');
     }
-    key |= code << (4 * letter);
+    key = key * 11 + code;
   }
   return true;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/draws/draw_list.h"
 #include "plans/plan_kind.h"
@@ -21,15 +22,16 @@ class RoundPredictor {
   const RoundPrediction& Predict(int first_row);
 
  private:
-  // The digits the used letters take, 4 bits a letter (10 = missing); false when a letter takes
-  // anything but a digit (such rounds are evaluated every time).
+  // The digits the used letters take, in base 11 (10 = missing); false when a letter takes
+  // anything but a digit, or when the formula uses too many letters for rounds to repeat
+  // (such rounds are evaluated every time).
   bool LetterKey(int first_row, std::uint64_t& key) const;
 
   const PlanKindInfo& kind_;
   std::string_view formula_;
   const DrawList& draws_;
   int code_count_;
-  std::uint16_t used_letters_ = 0;  // bit i: letter 'A' + i (A-J) occurs in the formula
+  std::vector<int> used_letters_;  // 0 = A … 9 = J, each once
   std::unordered_map<std::uint64_t, RoundPrediction> cache_;
   RoundPrediction uncached_;
 };
