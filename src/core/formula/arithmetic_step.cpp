@@ -8,6 +8,7 @@
 // and one written longer swallows the bytes after it (2*.5+1 gives 11).
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -25,7 +26,31 @@ struct RightOperand {
   std::size_t written_length;  // bytes of the written text
 };
 
+// The usual right operand is a short run of digits, maybe signed: its written form is the
+// digits without leading zeros ("-" kept), and its value is exact.
+bool ReadPlainInteger(std::string_view rest, RightOperand* operand) {
+  std::size_t i = 0;
+  const bool negative = !rest.empty() && rest[0] == '-';
+  if (!rest.empty() && (rest[0] == '-' || rest[0] == '+')) i = 1;
+  const std::size_t first_digit = i;
+  std::uint64_t value = 0;
+  std::size_t significant = 0;
+  for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i) {
+    if (value != 0 || rest[i] != '0') ++significant;
+    value = value * 10 + static_cast<std::uint64_t>(rest[i] - '0');
+    if (significant > 13) return false;
+  }
+  if (i == first_digit) return false;
+  if (i < rest.size() && (rest[i] == '.' || rest[i] == 'e' || rest[i] == 'E')) return false;
+  const double magnitude = static_cast<double>(value);
+  operand->value = negative ? -magnitude : magnitude;
+  operand->written_length = (significant == 0 ? 1 : significant) + (negative ? 1 : 0);
+  return true;
+}
+
 RightOperand ReadRightOperand(std::string_view rest) {
+  RightOperand operand;
+  if (ReadPlainInteger(rest, &operand)) return operand;
   const double raw = ReadNumberPrefix(rest);
   char text[kRealTextCapacity];
   const std::size_t length = WriteReal(raw, text);
@@ -126,14 +151,18 @@ void SumPass(std::string& s) {
   s.erase(0, front);
 }
 
-bool HasAny(const std::string& s, const char* bytes) { return s.find_first_of(bytes) != std::string::npos; }
-
 }  // namespace
 
 bool RewriteArithmetic(std::string& text) {
   thread_local std::string scratch;
-  if (HasAny(text, "^")) ProductPass(text, true, scratch);
-  if (HasAny(text, "*/") && !ProductPass(text, false, scratch)) return false;
+  bool power = false;
+  bool product = false;
+  for (const char c : text) {
+    power |= c == '^';
+    product |= c == '*' || c == '/';
+  }
+  if (power) ProductPass(text, true, scratch);
+  if (product && !ProductPass(text, false, scratch)) return false;  // pass 1 adds no "*" or "/"
   SumPass(text);
   return true;
 }
