@@ -1,7 +1,8 @@
 // Writing reals in the "%.13g" form without iostreams or printf.
 //
 // Integers below 10^13 are written as integers. Other values of decimal exponent -10..12 get
-// their 13 digits by exact integer arithmetic. For the rest the road takes the shortest round-trip digits (std::to_chars, no precision) and
+// their 13 digits by exact integer arithmetic. For the rest the road takes the shortest
+// round-trip digits (std::to_chars, no precision) and
 // rounds them to 13 significant digits. That equals rounding the exact binary value, except
 // when the shortest digits end exactly on a half-way 14th digit, and for subnormals, whose
 // few bits make the shortest digits too coarse; only then the exactly rounded digits are
@@ -19,6 +20,31 @@ namespace lq {
 namespace {
 
 constexpr int kSignificant = 13;
+
+// Writes the decimal digits of `value`, exactly `count` of them (leading zeros included).
+void WriteDigits(std::uint64_t value, int count, char* out) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  int k = count;
+  while (k >= 2) {
+    const auto pair = static_cast<std::size_t>(value % 100) * 2;
+    value /= 100;
+    out[--k] = kPairs[pair + 1];
+    out[--k] = kPairs[pair];
+  }
+  if (k == 1) out[0] = static_cast<char>('0' + value % 10);
+}
+
+int DigitCount(std::uint64_t value) {
+  int count = 1;
+  while (value >= 10) {
+    value /= 10;
+    ++count;
+  }
+  return count;
+}
 
 std::size_t Copy(const char* text, char* out) {
   const std::size_t n = std::strlen(text);
@@ -112,7 +138,7 @@ bool ThirteenDigits(double value, char* digits, int* exp10) {
   const int shift = 1075 - biased;  // value = m * 2^-shift
   if (shift <= 0 || shift >= 127) return false;
   // floor(log10(value)) up to one either way; the loop below corrects it.
-  int x = static_cast<int>(std::floor((biased - 1023) * 0.30102999566398120));
+  int x = ((biased - 1023) * 78913) >> 18;  // floor(e * log10(2)), an arithmetic shift
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int k = kSignificant - 1 - x;
     if (k < 0 || k > kMaxScale) return false;
@@ -133,7 +159,7 @@ bool ThirteenDigits(double value, char* digits, int* exp10) {
       q = kLowest13;
       ++x;
     }
-    std::to_chars(digits, digits + kSignificant, static_cast<std::uint64_t>(q));
+    WriteDigits(static_cast<std::uint64_t>(q), kSignificant, digits);
     *exp10 = x;
     return true;
   }
@@ -154,8 +180,12 @@ std::size_t WriteReal(double value, char* out) {
 
   const double magnitude = std::fabs(value);
   if (magnitude < 1e13 && value == std::trunc(value)) {
-    const auto r = std::to_chars(out, out + kRealTextCapacity, static_cast<std::int64_t>(value));
-    return static_cast<std::size_t>(r.ptr - out);
+    const bool negative = value < 0;
+    const auto whole = static_cast<std::uint64_t>(magnitude);
+    const int count = DigitCount(whole);
+    if (negative) out[0] = '-';
+    WriteDigits(whole, count, out + (negative ? 1 : 0));
+    return static_cast<std::size_t>(count + (negative ? 1 : 0));
   }
 
   char digits[48];
