@@ -98,11 +98,14 @@ NumberPrefix ScanNumberPrefix(std::string_view s) {
     ++significant;
   }
   std::size_t digit_count = i - integer_start;
+  const std::size_t integer_significant = significant;
+  int leading_fraction_zeros = 0;
   if (i < n && s[i] == '.') {
     ++i;
     const std::size_t fraction_start = i;
     if (significant == 0) {
-      for (; i < n && s[i] == '0'; ++i) --point_shift;
+      for (; i < n && s[i] == '0'; ++i) ++leading_fraction_zeros;
+      point_shift -= leading_fraction_zeros;
     }
     for (; i < n && IsDigit(s[i]); ++i) {
       if (significant < 19) {
@@ -137,7 +140,15 @@ NumberPrefix ScanNumberPrefix(std::string_view s) {
 
   double value;
   const long shift = exponent + point_shift;
+  // The value lies in [10^(order-1), 10^order): far outside the range of a double, a long
+  // digit run needs no library to become an infinity or zero.
+  const long order = integer_significant > 0 ? static_cast<long>(integer_significant) + exponent
+                                             : exponent - leading_fraction_zeros;
   if (mantissa == 0) {
+    value = 0.0;
+  } else if (order > 310) {
+    value = std::numeric_limits<double>::infinity();
+  } else if (order < -325) {
     value = 0.0;
   } else if (significant <= 19 && mantissa <= (std::uint64_t{1} << 53) && shift >= -22 && shift <= 22) {
     const double m = static_cast<double>(mantissa);
