@@ -6,9 +6,9 @@
 namespace lq {
 
 namespace {
-// With six letters or more a walk over a few thousand draws hardly ever meets the same digits
+// With five letters or more a walk over a few thousand draws seldom meets the same digits
 // twice: sharing would cost more than it saves.
-constexpr std::size_t kSharedLetterLimit = 5;
+constexpr std::size_t kSharedLetterLimit = 4;
 }  // namespace
 
 RoundPredictor::RoundPredictor(const PlanKindInfo& kind, std::string_view formula, const DrawList& draws,

@@ -228,7 +228,7 @@ TEST(RoundPredictor, SameAsPredictRound) {
   const DrawList draws = test::MakeDrawList({{"1", "12345"}, {"2", "B2345"}, {"3", "中1234"}, {"4", "12345"},
                                              {"5", "1２345"}, {"6", ""},      {"7", "12"},     {"8", "12345"},
                                              {"9", "67890"},  {"10", "12345"}, {"11", "67890"}});
-  for (const char* formula : {"A+B", "D*10+E", "F-J", "A+F+E+J", "3", "C", "A", "A+B+C+D+E+F",
+  for (const char* formula : {"A+B", "D*10+E", "F-J", "A+F+E+J", "3", "C", "A", "A+B+C+D+E+F", "A+B+C+D+E",
                               "A*L+MPN-J", "sin(A)*cos(F)+LP2"}) {
     for (const char* name : {"个位定位", "后二单双", "中三跨度"}) {
       const auto& kind = Kind(name);
