@@ -34,8 +34,8 @@ class RoundPredictor {
   std::string_view formula_;
   const DrawList& draws_;
   int code_count_;
-  std::vector<int> used_letters_;  // 0 = A … 9 = J, each once
-  std::string prepared_;           // the formula with L M N P replaced
+  std::vector<int> used_letters_;                   // 0 = A … 9 = J, each once
+  std::string prepared_;                            // the formula with L M N P replaced
   std::vector<std::pair<std::size_t, int>> slots_;  // (place in prepared_, letter)
   std::string filled_;
   std::unordered_map<std::uint64_t, RoundPrediction> cache_;

@@ -1,10 +1,11 @@
 // Whole plan computations on the small draw list, worked out by hand, and the walk's edge cases.
+#include "plans/compute_plan.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "core/text/number_text.h"
-#include "plans/compute_plan.h"
 #include "draw_fixture.h"
 
 namespace lq {
@@ -12,7 +13,8 @@ namespace {
 
 const PlanKindInfo& Kind(std::string_view name) { return *FindPlanKindByName(name); }
 
-PlanInput Input(std::string_view start, std::string_view formula, int periods, int codes, std::string_view label) {
+PlanInput Input(std::string_view start, std::string_view formula, int periods, int codes,
+                std::string_view label) {
   PlanInput input;
   input.start_period = start;
   input.applied_formula = formula;
@@ -208,8 +210,9 @@ TEST(ComputePlan, StartPeriodRules) {
   EXPECT_EQ(FindStartOffset(draws, "180513002"), 6);
   // start at the newest draw: one judged period, then the open round
   const auto newest = ComputePlan(Kind("个位定位"), draws, Input("180513007", "37.25", 2, 1, "个位"));
-  EXPECT_EQ(newest.plan_text, "007-008期:个位定位 【3】 007期:62643(3) 第[1]期中了√\r\n"
-                              "008-009期:个位定位 【3】 第[1]期进行中...");
+  EXPECT_EQ(newest.plan_text,
+            "007-008期:个位定位 【3】 007期:62643(3) 第[1]期中了√\r\n"
+            "008-009期:个位定位 【3】 第[1]期进行中...");
 }
 
 TEST(ComputePlan, EmptyInProgressWordNoLongerErasesThePlan) {
@@ -240,8 +243,7 @@ TEST(ComputePlan, NoPeriodCountLeavesAnEmptyBox) {
 // A list of `rows` draws whose units digit is 3, so 个位定位 with the formula 3 hits every round.
 DrawList LongList(int rows) {
   std::vector<std::pair<std::string, std::string>> oldest_first;
-  for (int i = 0; i < rows; ++i)
-    oldest_first.emplace_back(IntToText(180000000 + i), "12343");
+  for (int i = 0; i < rows; ++i) oldest_first.emplace_back(IntToText(180000000 + i), "12343");
   return test::MakeDrawList(oldest_first);
 }
 
@@ -258,7 +260,8 @@ TEST(ComputePlan, LongWalksKeepTheLastFinishedLines) {
   } cases[] = {{118, 119}, {119, 120}, {150, 120}, {999, 120}};
   for (const auto& c : cases) {
     const DrawList draws = LongList(c.start_row + 1);
-    const auto out = ComputePlan(Kind("个位定位"), draws, Input(draws.Period(c.start_row), "3", 1, 1, "个位"));
+    const auto out =
+        ComputePlan(Kind("个位定位"), draws, Input(draws.Period(c.start_row), "3", 1, 1, "个位"));
     SCOPED_TRACE(c.start_row);
     EXPECT_EQ(CountLines(out.plan_text, "\r\n"), c.finished_lines);
     EXPECT_EQ(CountLines(out.plan_text, "中了√"), c.finished_lines);
@@ -282,13 +285,14 @@ namespace {
 TEST(ComputePlans, SpreadOverThreadsEqualsOneAtATime) {
   std::mt19937 random(45);
   std::vector<std::pair<std::string, std::string>> oldest_first;
-  for (int i = 0; i < 700; ++i) oldest_first.emplace_back(IntToText(180000000 + i), IntToText(100000 + random() % 100000).substr(1));
+  for (int i = 0; i < 700; ++i)
+    oldest_first.emplace_back(IntToText(180000000 + i), IntToText(100000 + random() % 100000).substr(1));
   const DrawList draws = test::MakeDrawList(oldest_first);
   std::vector<PlanRequest> requests;
   for (const int record : RecomputeOrder()) {
     const auto& kind = PlanKindByRecord(record);
-    auto input = Input("", record % 3 == 0 ? "A+B*C" : "(F+J)*L/7+E", record % 4 + 1, kind.start_code_index + 1,
-                       GroupOf(kind.group).name);
+    auto input = Input("", record % 3 == 0 ? "A+B*C" : "(F+J)*L/7+E", record % 4 + 1,
+                       kind.start_code_index + 1, GroupOf(kind.group).name);
     input.favourites_ticked = record % 2 == 0;
     requests.push_back(PlanRequest{&kind, input});
   }
