@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "plans/plan_kind.h"
+#include "plans/plan_rules.h"
 
 namespace lq {
 namespace {
@@ -119,6 +120,29 @@ TEST(FavouritesBlock, CountsAndShortBoxes) {
   AppendFavouritesLines(favourites, true, three, "5");
   AppendFavouritesLines(favourites, true, three, "1");
   EXPECT_EQ(favourites, "xl1\r\nl2\r\nopen\r\n\r\nopen\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace lq
+
+namespace lq {
+namespace {
+
+// Hand-typed texts count their characters as GBK bytes and read their numbers after folding
+// full-width digits.
+TEST(HandTypedTexts, BytesAndNumbers) {
+  EXPECT_FALSE(IsPeriodDrawn("１２", DrawnTest::FiveChars));  // four GBK bytes
+  EXPECT_TRUE(IsPeriodDrawn("１２", DrawnTest::NonEmpty));
+  EXPECT_TRUE(IsPeriodDrawn("一二三", DrawnTest::FiveChars));  // six GBK bytes
+  EXPECT_FALSE(IsPeriodDrawn("", DrawnTest::NonEmpty));
+  EXPECT_EQ(NextFirstPeriodNumber("１８０５１３００７"), "008");
+  EXPECT_EQ(LastPeriodNumber("０２３", 3), "025");
+  const auto& units = *FindPlanKindByName("个位定位");
+  const auto& last_two = *FindPlanKindByName("后二定位");
+  const RoundPrediction prediction = PredictFromValue(units, "3", 1);
+  EXPECT_EQ(JudgeDraw(units, prediction, "中3", JudgeForm::Plan), DrawVerdict::Hit);  // no fifth byte
+  EXPECT_EQ(JudgeDraw(units, prediction, "中3", JudgeForm::Search), DrawVerdict::NotDrawnYet);
+  EXPECT_EQ(JudgedText(last_two, prediction, "12中"), "中");  // the last two bytes are one character
 }
 
 }  // namespace
