@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "core/text/gbk.h"
 #include "fixtures/chart_site/chart_site_server.h"
@@ -332,6 +335,25 @@ TEST_F(HttpRequestTest, TenMegabyteBody) {
   EXPECT_EQ(bytes.size(), 10u * 1024 * 1024);
   EXPECT_EQ(text.size(), bytes.size());
   EXPECT_EQ(text.substr(0, 10), "0123456789");
+}
+
+TEST_F(HttpRequestTest, CallersOnSeveralThreadsAtOnce) {
+  // the version check and the draw update may request at the same time
+  std::atomic<int> good{0};
+  std::vector<std::thread> threads;
+  const std::string url = site_->Url("/test/charset/gbk");
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int k = 0; k < 5; ++k) {
+        std::string status;
+        HttpRequestOptions o;
+        o.status_text = &status;
+        if (HttpRequest(url, o).find(kChinese) != std::string::npos && status == "200 OK") ++good;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(good.load(), 20);
 }
 
 }  // namespace

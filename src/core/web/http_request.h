@@ -47,21 +47,27 @@ struct HttpRequestOptions {
   bool merge_cookies = true;                 // merge received cookies into *cookies
 };
 
-// Failure texts left in status_text.
-inline constexpr const char* kHttpNoService = "700 当前系统不支持WinHttp服务!";
-inline constexpr const char* kHttpBadUrl = "701 解析URL地址失败!";
-inline constexpr const char* kHttpSessionFailed = "702 创建WinHttp会话失败!";
-inline constexpr const char* kHttpConnectionFailed = "703 创建WinHttp连接失败!";
-inline constexpr const char* kHttpRequestFailed = "704 创建WinHttp请求失败!";
+// Failure texts left in status_text, by the step of the transfer that failed.
+inline constexpr const char* kHttpNoService = "700 当前系统不支持WinHttp服务!";     // libcurl unusable
+inline constexpr const char* kHttpBadUrl = "701 解析URL地址失败!";                 // not http(s), no host, bad port
+inline constexpr const char* kHttpSessionFailed = "702 创建WinHttp会话失败!";       // no transfer handle
+inline constexpr const char* kHttpConnectionFailed = "703 创建WinHttp连接失败!";    // address or proxy refused
+inline constexpr const char* kHttpRequestFailed = "704 创建WinHttp请求失败!";       // method or target refused
 inline constexpr const char* kHttpTimeoutFailed = "705 设置超时时间失败!";
 inline constexpr const char* kHttpServerCredentialsFailed = "706 设置服务器凭证失败!";
 inline constexpr const char* kHttpProxyCredentialsFailed = "707 设置代理凭证失败!";
 inline constexpr const char* kHttpCookieOptionFailed = "708 禁止自动设置Cookies失败!";
 inline constexpr const char* kHttpRedirectOptionFailed = "709 重定向设置失败!";
-inline constexpr const char* kHttpHeadersFailed = "710 设置协议头失败!";   // also: a line without ":"
-inline constexpr const char* kHttpSendFailed = "711 发送请求失败!";        // no connection, send failed
-inline constexpr const char* kHttpNoResponse = "712 服务器未响应!";        // no (complete) response
-inline constexpr const char* kHttpReadFailed = "713 读取数据失败!";        // body cut short
+inline constexpr const char* kHttpHeadersFailed = "710 设置协议头失败!";   // also: a header line without ":"
+// No connection (refused, name not found, TLS handshake or certificate refused, connect
+// time-out) or the request could not be sent.
+inline constexpr const char* kHttpSendFailed = "711 发送请求失败!";
+// Sent, but no complete response header block came: closed, time-out, bad answer, or a
+// redirect that could not be followed (loop of more than 10, bad Location, other scheme).
+inline constexpr const char* kHttpNoResponse = "712 服务器未响应!";
+// The body stopped part-way; the bytes read so far are kept and, as the headers were read,
+// the status line then replaces this text.
+inline constexpr const char* kHttpReadFailed = "713 读取数据失败!";
 
 std::string HttpRequest(const std::string& url, const HttpRequestOptions& options = {});
 
