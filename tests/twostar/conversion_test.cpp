@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/twostar/number_set.h"
 #include "tools/twostar/normalise.h"
+#include "tools/twostar/number_set.h"
 
 namespace lq::twostar {
 namespace {
@@ -39,7 +39,8 @@ TEST(TwoStarConversion, ThreeStarToTwoStar) {
 TEST(TwoStarConversion, RoundTripGivesTheNumbersOnceAscending) {
   const std::string two = "45 07 45 99 ";
   EXPECT_EQ(ThreeStarToTwoStar(TwoStarToThreeStar(two)), NormaliseTwoStarText(two));
-  EXPECT_EQ(ThreeStarToTwoStar(TwoStarToThreeStar(TwoStarUniverse())), NormaliseTwoStarText(TwoStarUniverse()));
+  EXPECT_EQ(ThreeStarToTwoStar(TwoStarToThreeStar(TwoStarUniverse())),
+            NormaliseTwoStarText(TwoStarUniverse()));
 }
 
 TEST(TwoStarConversion, IntersectThreeStarWithTwoStar) {

@@ -1,5 +1,8 @@
 // The conversion window: conversions, intersection, copies, clears, and the program staying
 // alive while it is the only window open.
+#include "ui/conversion/conversion_window.h"
+
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -9,11 +12,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
-#include <QApplication>
 #include <QtTest>
 
 #include "ui/common/message_box.h"
-#include "ui/conversion/conversion_window.h"
 #include "ui/two_star_filter/open_two_star_filter.h"
 #include "ui/two_star_filter/two_star_filter_window.h"
 #include "window_helpers.h"
@@ -93,8 +94,10 @@ class ConversionWindowTest : public QObject {
       const char* box;
       lq::ui::MessageIcon icon;
     } cases[] = {
-        {"按钮15", "编辑框4", lq::ui::MessageIcon::Information}, {"按钮16", "编辑框5", lq::ui::MessageIcon::Information},
-        {"按钮17", "编辑框6", lq::ui::MessageIcon::None},        {"按钮18", "编辑框7", lq::ui::MessageIcon::None},
+        {"按钮15", "编辑框4", lq::ui::MessageIcon::Information},
+        {"按钮16", "编辑框5", lq::ui::MessageIcon::Information},
+        {"按钮17", "编辑框6", lq::ui::MessageIcon::None},
+        {"按钮18", "编辑框7", lq::ui::MessageIcon::None},
         {"按钮14", "编辑框8", lq::ui::MessageIcon::None},
     };
     ConversionWindow w;
@@ -116,8 +119,8 @@ class ConversionWindowTest : public QObject {
   void ClearButtons() {
     ConversionWindow w;
     auto fill = [&] {
-      for (const char* n : {"编辑框4", "编辑框5", "编辑框6", "编辑框7", "编辑框8", "透明标签8", "透明标签7", "透明标签9",
-                            "透明标签10", "透明标签14"})
+      for (const char* n : {"编辑框4", "编辑框5", "编辑框6", "编辑框7", "编辑框8", "透明标签8", "透明标签7",
+                            "透明标签9", "透明标签10", "透明标签14"})
         SetTextOf(&w, n, "x");
     };
     struct Case {
@@ -136,10 +139,11 @@ class ConversionWindowTest : public QObject {
       fill();
       Click(&w, c.button);
       int emptied = 0;
-      for (const char* n : {"编辑框4", "编辑框5", "编辑框6", "编辑框7", "编辑框8", "透明标签8", "透明标签7", "透明标签9",
-                            "透明标签10", "透明标签14"}) {
-        const bool should = std::find_if(c.emptied.begin(), c.emptied.end(),
-                                         [&](const char* e) { return std::string(e) == n; }) != c.emptied.end();
+      for (const char* n : {"编辑框4", "编辑框5", "编辑框6", "编辑框7", "编辑框8", "透明标签8", "透明标签7",
+                            "透明标签9", "透明标签10", "透明标签14"}) {
+        const bool should = std::find_if(c.emptied.begin(), c.emptied.end(), [&](const char* e) {
+                              return std::string(e) == n;
+                            }) != c.emptied.end();
         QCOMPARE(TextOf(&w, n).empty(), should);
         emptied += should;
       }

@@ -13,21 +13,30 @@ namespace {
 
 using testing::FakePort;
 
-bool HasDigit(const std::string& text, int d) { return text.find(static_cast<char>('0' + d)) != std::string::npos; }
+bool HasDigit(const std::string& text, int d) {
+  return text.find(static_cast<char>('0' + d)) != std::string::npos;
+}
 
 const char* TypeBox(int t, int u) {
   switch (std::abs(t - u)) {
-    case 0: return "选择框_对子";
-    case 1: return "选择框_连号";
-    case 5: return "选择框_假对";
-    case 6: return "选择框_假连";
-    default: return "选择框_杂号";
+    case 0:
+      return "选择框_对子";
+    case 1:
+      return "选择框_连号";
+    case 5:
+      return "选择框_假对";
+    case 6:
+      return "选择框_假连";
+    default:
+      return "选择框_杂号";
   }
 }
 
 bool IsPrime(int d) { return d == 1 || d == 2 || d == 3 || d == 5 || d == 7; }
 
-std::string Two(int n) { return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
+std::string Two(int n) {
+  return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+}
 
 // Whether a number survives stages 2 to 14 under the port's options.
 bool Survives(FakePort& p, int t, int u) {
@@ -65,7 +74,8 @@ std::string ExpectedResult(FakePort& p) {
     working = base;
   } else {
     for (const auto& n : SplitItems(base))
-      if (p.checked.count("选择框_出" + std::to_string(Count(kill, n[0] - '0', n[1] - '0')) + "个1")) working += n + " ";
+      if (p.checked.count("选择框_出" + std::to_string(Count(kill, n[0] - '0', n[1] - '0')) + "个1"))
+        working += n + " ";
   }
   const auto items = SplitItems(working);
   std::string after_kills;
@@ -77,7 +87,8 @@ std::string ExpectedResult(FakePort& p) {
   if (banker.empty()) return after_kills;
   std::string result;
   for (const auto& n : SplitItems(after_kills))
-    if (p.checked.count("选择框_出" + std::to_string(Count(banker, n[0] - '0', n[1] - '0')) + "个2")) result += n + " ";
+    if (p.checked.count("选择框_出" + std::to_string(Count(banker, n[0] - '0', n[1] - '0')) + "个2"))
+      result += n + " ";
   return result;
 }
 

@@ -14,14 +14,8 @@ TEST(TwoStarNormalise, AnywhereRule) {
   struct Case {
     std::string text, list;
   } cases[] = {
-      {"123", "12 23 "},
-      {"2017", "01 17 20 "},
-      {"5", ""},
-      {"01,02;03\r\n04", "01 02 03 04 "},
-      {"0102", "01 02 10 "},
-      {"07, 07 03", "03 07 "},
-      {"０１ 十二", ""},
-      {"号码12号34", "12 34 "},
+      {"123", "12 23 "},     {"2017", "01 17 20 "},   {"5", ""},         {"01,02;03\r\n04", "01 02 03 04 "},
+      {"0102", "01 02 10 "}, {"07, 07 03", "03 07 "}, {"０１ 十二", ""}, {"号码12号34", "12 34 "},
   };
   for (const auto& c : cases) EXPECT_EQ(NormaliseTwoStarText(c.text), c.list) << c.text;
   // Normalising a normalised list leaves it as it is.
@@ -72,10 +66,7 @@ TEST_F(TwoStarBaseFile, ReadsUpToTheEndZeroOrCtrlZ) {
   struct Case {
     std::string bytes, list;
   } cases[] = {
-      {"12 34\r\n56", "12 34 56 "},
-      {"", ""},
-      {std::string("12\0 34", 6), "12 "},
-      {"12\x1a 34", "12 "},
+      {"12 34\r\n56", "12 34 56 "},   {"", ""}, {std::string("12\0 34", 6), "12 "}, {"12\x1a 34", "12 "},
       {"\xba\xc5\xc2\xeb 05", "05 "},  // GBK text around a number
   };
   int i = 0;

@@ -98,7 +98,8 @@ TEST(TwoStarNumberSet, RoundTripsAndKillsMatchATextModel) {
     std::shuffle(numbers.begin(), numbers.end(), rng);
     const bool trailing = rng() % 2;
     std::string text;
-    for (std::size_t i = 0; i < numbers.size(); ++i) text += numbers[i] + ((i + 1 < numbers.size() || trailing) ? " " : "");
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+      text += numbers[i] + ((i + 1 < numbers.size() || trailing) ? " " : "");
     TwoStarList list = TwoStarList::Parse(text);
     ASSERT_EQ(list.Text(), text);
     std::vector<bool> alive(numbers.size(), true);

@@ -51,11 +51,25 @@ TEST(TwoStarTables, SpanTables) {
 }
 
 TEST(TwoStarTables, DigitSumTables) {
-  const char* listed[19] = {"00", "01 10", "02 11 20", "03 12 21 30", "04 13 22 31 40", "05 14 23 32 41 50",
-                            "06 15 24 33 42 51 60", "07 16 25 34 43 52 61 70", "08 17 26 35 44 53 62 71 80",
-                            "09 18 27 36 45 54 63 72 81 90", "19 28 37 46 55 64 73 82 91",
-                            "29 38 47 56 65 74 83 92", "39 48 57 66 75 84 93", "49 58 67 76 85 94",
-                            "59 68 77 86 95", "69 78 87 96", "79 88 97", "89 98", "99"};
+  const char* listed[19] = {"00",
+                            "01 10",
+                            "02 11 20",
+                            "03 12 21 30",
+                            "04 13 22 31 40",
+                            "05 14 23 32 41 50",
+                            "06 15 24 33 42 51 60",
+                            "07 16 25 34 43 52 61 70",
+                            "08 17 26 35 44 53 62 71 80",
+                            "09 18 27 36 45 54 63 72 81 90",
+                            "19 28 37 46 55 64 73 82 91",
+                            "29 38 47 56 65 74 83 92",
+                            "39 48 57 66 75 84 93",
+                            "49 58 67 76 85 94",
+                            "59 68 77 86 95",
+                            "69 78 87 96",
+                            "79 88 97",
+                            "89 98",
+                            "99"};
   for (int s = 0; s < 19; ++s) EXPECT_EQ(TwoStarDigitSumTable(s), Words(listed[s])) << s;
 }
 
@@ -107,8 +121,9 @@ TEST(TwoStarTables, StageControlsKillTheListedNumbers) {
   for (const auto& c : cases) EXPECT_EQ(KilledOnUniverse(c.control), Words(c.numbers)) << c.control;
 
   // Every class box covers 25 numbers; 99 is 大大, 单单 and 合合 only.
-  for (const char* box : {"选择框_大大", "选择框_大小", "选择框_小大", "选择框_小小", "选择框_单单", "选择框_单双",
-                          "选择框_双单", "选择框_双双", "选择框_质质", "选择框_质合", "选择框_合合", "选择框_合质"}) {
+  for (const char* box :
+       {"选择框_大大", "选择框_大小", "选择框_小大", "选择框_小小", "选择框_单单", "选择框_单双",
+        "选择框_双单", "选择框_双双", "选择框_质质", "选择框_质合", "选择框_合合", "选择框_合质"}) {
     const auto killed = KilledOnUniverse(box);
     EXPECT_EQ(killed.size(), 25u) << box;
     const bool has99 = std::find(killed.begin(), killed.end(), "99") != killed.end();

@@ -26,7 +26,7 @@ namespace {
 struct Options {
   std::vector<std::string> ticks;
   std::map<std::string, std::string> texts;  // edit boxes the user fills
-  std::vector<int> digit_labels;              // 透明标签k clicked
+  std::vector<int> digit_labels;             // 透明标签k clicked
 };
 
 void ApplyToWindow(QWidget* w, const Options& o) {
@@ -50,9 +50,10 @@ void ApplyToPort(FakePort& p, const Options& o) {
 }
 
 Options RandomOptions(std::mt19937& rng) {
-  static const char* kBoxes[] = {"选择框_路00", "选择框_路12", "选择框_对子", "选择框_杂号", "选择框_大小",
-                                 "选择框_双单", "选择框_质合", "选择框_杀跨度3", "选择框_和值09", "选择框_和值18",
-                                 "选择框_杀合尾8", "选择框_假连", "选择框_合质"};
+  static const char* kBoxes[] = {"选择框_路00",   "选择框_路12",   "选择框_对子",    "选择框_杂号",
+                                 "选择框_大小",   "选择框_双单",   "选择框_质合",    "选择框_杀跨度3",
+                                 "选择框_和值09", "选择框_和值18", "选择框_杀合尾8", "选择框_假连",
+                                 "选择框_合质"};
   Options o;
   for (const char* b : kBoxes)
     if (rng() % 4 == 0) o.ticks.push_back(b);
@@ -123,7 +124,8 @@ class TwoStarRunWindowTest : public QObject {
       ClickRun(&w);
       const std::string expected = CoreResult(o);
       QCOMPARE(TextOf(&w, "编辑框过程2"), expected);
-      QCOMPARE(TextOf(&w, "标签_显示组数"), lq::twostar::RemainingCountText(lq::twostar::CountItems(expected)));
+      QCOMPARE(TextOf(&w, "标签_显示组数"),
+               lq::twostar::RemainingCountText(lq::twostar::CountItems(expected)));
     }
   }
 
@@ -161,7 +163,8 @@ class TwoStarRunWindowTest : public QObject {
     QTimer::singleShot(0, &w, [&] {
       // Stage 15 is filling the result box.
       const std::string so_far = TextOf(&w, "编辑框过程2");
-      for (const char* button : {"按钮_缩水", "A排除B", "按钮8", "按钮9", "按钮10", "按钮_全清", "按钮_复制大底", "按钮AB全清"})
+      for (const char* button :
+           {"按钮_缩水", "A排除B", "按钮8", "按钮9", "按钮10", "按钮_全清", "按钮_复制大底", "按钮AB全清"})
         Find<QPushButton>(&w, button)->click();
       QCOMPARE(TextOf(&w, "编辑框过程2"), so_far);
       QCOMPARE(TextOf(&w, "标签_显示组数"), std::string("old"));

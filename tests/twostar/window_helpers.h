@@ -15,7 +15,9 @@ T* Find(QWidget* window, const char* name) {
   return w;
 }
 
-inline std::string TextOf(QWidget* window, const char* name) { return lq::ui::ControlText(Find(window, name)); }
+inline std::string TextOf(QWidget* window, const char* name) {
+  return lq::ui::ControlText(Find(window, name));
+}
 inline void SetTextOf(QWidget* window, const char* name, const std::string& text) {
   lq::ui::SetControlText(Find(window, name), text);
 }

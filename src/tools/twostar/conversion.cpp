@@ -52,7 +52,8 @@ std::string ThreeStarToTwoStar(std::string_view three_star) {
   return out;
 }
 
-std::optional<std::string> IntersectThreeStarWithTwoStar(std::string_view three_star, std::string_view two_star) {
+std::optional<std::string> IntersectThreeStarWithTwoStar(std::string_view three_star,
+                                                         std::string_view two_star) {
   if (three_star.empty()) return std::nullopt;
   std::string out;
   for (const auto& item : SplitItems(three_star)) {

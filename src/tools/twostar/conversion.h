@@ -16,7 +16,8 @@ std::string ThreeStarToTwoStar(std::string_view three_star);
 
 // "开始交集": the three-digit items of the three-star list whose last two digits occur in the
 // two-star text, in their order. Nothing at all (no result) when the three-star list is empty.
-std::optional<std::string> IntersectThreeStarWithTwoStar(std::string_view three_star, std::string_view two_star);
+std::optional<std::string> IntersectThreeStarWithTwoStar(std::string_view three_star,
+                                                         std::string_view two_star);
 
 // "大底注数：" N "注！" and N "注！".
 std::string ConversionCountText(std::size_t count);

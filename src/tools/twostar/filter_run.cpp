@@ -41,7 +41,8 @@ bool RuleKills(const KillControl& c, std::string_view item) {
     case KillRule::DigitSets:
       return CharAtIn(item, 0, c.tens) && CharAtIn(item, 1, c.units);
     case KillRule::SumTail: {
-      const int sum = DigitValue(item.size() > 0 ? item[0] : '0') + DigitValue(item.size() > 1 ? item[1] : '0');
+      const int sum =
+          DigitValue(item.size() > 0 ? item[0] : '0') + DigitValue(item.size() > 1 ? item[1] : '0');
       return sum % 10 == c.tail;
     }
   }

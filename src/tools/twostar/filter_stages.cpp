@@ -32,8 +32,8 @@ FilterStage ClassPairStage(int number, const char* routine,
                            const std::vector<std::pair<const DigitClass*, const DigitClass*>>& order) {
   FilterStage s{number, routine, StageWalk::ItemsByRule, {}, {}, {}};
   for (const auto& [tens, units] : order)
-    s.controls.push_back(DigitSetsBox(std::string("选择框_") + tens->word + units->word, tens->digits,
-                                      units->digits));
+    s.controls.push_back(
+        DigitSetsBox(std::string("选择框_") + tens->word + units->word, tens->digits, units->digits));
   return s;
 }
 
@@ -50,16 +50,21 @@ std::vector<FilterStage> BuildStages() {
   stages.push_back({3, "TwoStarKillJunkSingles", StageWalk::JunkSingles, {}, {}, {}});
 
   FilterStage types{4, "TwoStarKillNumberTypes", StageWalk::TableNumbers, {}, {}, {}};
-  for (const auto& table : TwoStarTypeTables()) types.controls.push_back(TableBox(table.control, table.numbers));
+  for (const auto& table : TwoStarTypeTables())
+    types.controls.push_back(TableBox(table.control, table.numbers));
   stages.push_back(types);
 
-  stages.push_back(ClassPairStage(5, "TwoStarKillBigSmall", {{&kBig, &kBig}, {&kBig, &kSmall}, {&kSmall, &kBig}, {&kSmall, &kSmall}}));
-  stages.push_back(ClassPairStage(6, "TwoStarKillOddEven", {{&kOdd, &kOdd}, {&kOdd, &kEven}, {&kEven, &kOdd}, {&kEven, &kEven}}));
+  stages.push_back(ClassPairStage(5, "TwoStarKillBigSmall",
+                                  {{&kBig, &kBig}, {&kBig, &kSmall}, {&kSmall, &kBig}, {&kSmall, &kSmall}}));
+  stages.push_back(ClassPairStage(6, "TwoStarKillOddEven",
+                                  {{&kOdd, &kOdd}, {&kOdd, &kEven}, {&kEven, &kOdd}, {&kEven, &kEven}}));
   stages.push_back(ClassPairStage(
-      7, "TwoStarKillPrimeComposite", {{&kPrime, &kPrime}, {&kPrime, &kComposite}, {&kComposite, &kComposite}, {&kComposite, &kPrime}}));
+      7, "TwoStarKillPrimeComposite",
+      {{&kPrime, &kPrime}, {&kPrime, &kComposite}, {&kComposite, &kComposite}, {&kComposite, &kPrime}}));
 
   FilterStage spans{8, "TwoStarKillSpans", StageWalk::TableNumbers, {}, {}, {}};
-  for (int k = 0; k < 10; ++k) spans.controls.push_back(TableBox("选择框_杀跨度" + Digit(k), TwoStarSpanTable(k)));
+  for (int k = 0; k < 10; ++k)
+    spans.controls.push_back(TableBox("选择框_杀跨度" + Digit(k), TwoStarSpanTable(k)));
   stages.push_back(spans);
 
   FilterStage sums{9, "TwoStarKillDigitSums", StageWalk::TableNumbers, {}, {}, {}};
@@ -81,14 +86,20 @@ std::vector<FilterStage> BuildStages() {
   stages.push_back(tails);
 
   for (int k = 1; k <= 3; ++k)
-    stages.push_back({10 + k, "TwoStarKillJunkCompound", StageWalk::JunkCompound, {},
-                      "编辑框_垃圾十位" + Digit(k), "编辑框_垃圾个位" + Digit(k)});
+    stages.push_back({10 + k,
+                      "TwoStarKillJunkCompound",
+                      StageWalk::JunkCompound,
+                      {},
+                      "编辑框_垃圾十位" + Digit(k),
+                      "编辑框_垃圾个位" + Digit(k)});
 
   FilterStage buttons{14, "TwoStarKillPositionDigits", StageWalk::ItemsByRule, {}, {}, {}};
   for (int d = 0; d < 10; ++d)
-    buttons.controls.push_back(DigitSetsBox("按钮_十位" + Digit(d), Digit(d), "", ChoiceSource::DisabledButton));
+    buttons.controls.push_back(
+        DigitSetsBox("按钮_十位" + Digit(d), Digit(d), "", ChoiceSource::DisabledButton));
   for (int d = 0; d < 10; ++d)
-    buttons.controls.push_back(DigitSetsBox("按钮_个位" + Digit(d), "", Digit(d), ChoiceSource::DisabledButton));
+    buttons.controls.push_back(
+        DigitSetsBox("按钮_个位" + Digit(d), "", Digit(d), ChoiceSource::DisabledButton));
   stages.push_back(buttons);
   return stages;
 }

@@ -27,9 +27,9 @@ struct KillControl {
   std::string control;
   ChoiceSource source = ChoiceSource::CheckBox;
   KillRule rule = KillRule::DigitSets;
-  std::string tens;    // DigitSets: digits of the first character
-  std::string units;   // DigitSets: digits of the second character
-  int tail = 0;        // SumTail
+  std::string tens;                  // DigitSets: digits of the first character
+  std::string units;                 // DigitSets: digits of the second character
+  int tail = 0;                      // SumTail
   std::vector<std::string> numbers;  // TableNumbers: the numbers killed, ascending
 };
 
@@ -38,8 +38,8 @@ struct FilterStage {
   std::string routine;
   StageWalk walk = StageWalk::ItemsByRule;
   std::vector<KillControl> controls;  // in the order they are tested
-  std::string tens_box;   // JunkCompound
-  std::string units_box;  // JunkCompound
+  std::string tens_box;               // JunkCompound
+  std::string units_box;              // JunkCompound
 };
 
 // Stages 2 to 14 in run order.

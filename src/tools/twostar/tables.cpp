@@ -65,8 +65,7 @@ const std::vector<std::string>& TwoStarSpanTable(int k) {
 const std::vector<std::string>& TwoStarDigitSumTable(int s) {
   static const std::array<std::vector<std::string>, 19> tables = [] {
     std::array<std::vector<std::string>, 19> all;
-    for (int sum = 0; sum < 19; ++sum)
-      all[sum] = NumbersWhere([sum](int t, int u) { return t + u == sum; });
+    for (int sum = 0; sum < 19; ++sum) all[sum] = NumbersWhere([sum](int t, int u) { return t + u == sum; });
     return all;
   }();
   return tables.at(static_cast<std::size_t>(s));

@@ -14,7 +14,8 @@ inline constexpr const char* kTwoStarBaseFileFilter = "(*.txt)|*.txt|(*.ini)|*.i
 QString ToQtFileFilter(const QString& pairs);
 
 // Shows the dialog starting in `start_dir`; returns the chosen path or "" when cancelled.
-using FileChooser = std::function<QString(QWidget* parent, const QString& start_dir, const QString& qt_filter)>;
+using FileChooser =
+    std::function<QString(QWidget* parent, const QString& start_dir, const QString& qt_filter)>;
 QString ChooseTwoStarBaseFile(QWidget* parent);
 
 // Test seam: replaces the real dialog; an empty function restores it.

@@ -40,7 +40,8 @@ std::map<QString, QWidget*> BuildControls(QWidget* window, const std::vector<Con
         auto* line = new QLineEdit(parent);
         if (row.kind != ControlKind::Line) line->setAlignment(Qt::AlignCenter);
         if (row.kind == ControlKind::LineDigits)
-          line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), line));
+          line->setValidator(
+              new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), line));
         w = line;
         break;
       }

@@ -24,17 +24,17 @@ class ClickLabel : public QLabel {
 };
 
 enum class ControlKind {
-  Group,        // group box
-  Tabs,         // tab control
-  Page,         // page of the tab control named as parent; caption = page title
-  Line,         // one-line edit box
-  LineCentered, // one-line edit box, centred
-  LineDigits,   // one-line edit box, centred, typing limited to digits
-  Memo,         // several lines with a vertical scroll bar
-  Check,        // check box
-  Button,       // push button
-  Label,        // label
-  ClickLabel,   // transparent label that takes clicks
+  Group,         // group box
+  Tabs,          // tab control
+  Page,          // page of the tab control named as parent; caption = page title
+  Line,          // one-line edit box
+  LineCentered,  // one-line edit box, centred
+  LineDigits,    // one-line edit box, centred, typing limited to digits
+  Memo,          // several lines with a vertical scroll bar
+  Check,         // check box
+  Button,        // push button
+  Label,         // label
+  ClickLabel,    // transparent label that takes clicks
 };
 
 struct ControlRow {

@@ -24,8 +24,12 @@ void AddBasicPage(std::vector<ControlRow>& r) {
   r.push_back({K::LineCentered, S("编辑框过滤1"), filters, {216, 14, 110, 22}, {}});
   for (int f : {2, 1})
     for (int c = 0; c < 3; ++c)
-      r.push_back({K::Check, S("选择框_出") + QString::number(c) + S("个") + QString::number(f), filters,
-                   {8 + c * 70, 40, 70, 20}, S("必出") + QString::number(c) + S("个"), true});
+      r.push_back({K::Check,
+                   S("选择框_出") + QString::number(c) + S("个") + QString::number(f),
+                   filters,
+                   {8 + c * 70, 40, 70, 20},
+                   S("必出") + QString::number(c) + S("个"),
+                   true});
 
   const QString digits = S("分组框2");
   r.push_back({K::Group, digits, page, {4, 48, 350, 68}, {}});
@@ -34,13 +38,16 @@ void AddBasicPage(std::vector<ControlRow>& r) {
   const char* rows[2] = {"按钮_十位", "按钮_个位"};
   for (int row = 0; row < 2; ++row) {
     for (int d = 0; d < 10; ++d)
-      r.push_back({K::Button, N(rows[row], d), digits, {42 + d * 26, 14 + row * 26, 20, 20}, QString::number(d)});
-    r.push_back({K::Button, QString::fromUtf8(rows[row]) + S("清"), digits, {310, 14 + row * 26, 30, 20}, S("清")});
+      r.push_back(
+          {K::Button, N(rows[row], d), digits, {42 + d * 26, 14 + row * 26, 20, 20}, QString::number(d)});
+    r.push_back(
+        {K::Button, QString::fromUtf8(rows[row]) + S("清"), digits, {310, 14 + row * 26, 30, 20}, S("清")});
   }
   // The transparent labels lie over the buttons and take their clicks.
   for (int row = 0; row < 2; ++row)
     for (int d = 0; d < 10; ++d)
-      r.push_back({K::ClickLabel, N("透明标签", row * 10 + d + 1), digits, {42 + d * 26, 14 + row * 26, 20, 20}, {}});
+      r.push_back(
+          {K::ClickLabel, N("透明标签", row * 10 + d + 1), digits, {42 + d * 26, 14 + row * 26, 20, 20}, {}});
 
   auto ten_boxes = [&](const char* group, const char* caption, int y, const char* prefix, const char* clear) {
     r.push_back({K::Group, S(group), page, {4, y, 350, 44}, S(caption)});
@@ -53,7 +60,10 @@ void AddBasicPage(std::vector<ControlRow>& r) {
 
   r.push_back({K::Group, S("分组框5"), page, {4, 210, 350, 66}, S("杀和值")});
   for (int s = 0; s < 19; ++s)
-    r.push_back({K::Check, N2("选择框_和值", s), S("分组框5"), {6 + (s % 10) * 34, 18 + (s / 10) * 22, 34, 20},
+    r.push_back({K::Check,
+                 N2("选择框_和值", s),
+                 S("分组框5"),
+                 {6 + (s % 10) * 34, 18 + (s / 10) * 22, 34, 20},
                  QStringLiteral("%1").arg(s, 2, 10, QLatin1Char('0'))});
   r.push_back({K::Button, S("按钮_和值清"), S("分组框5"), {316, 38, 28, 22}, S("清")});
 
@@ -73,7 +83,11 @@ void AddMorePage(std::vector<ControlRow>& r) {
     for (int y = 0; y < 3; ++y) {
       const int i = x * 3 + y;
       const QString pattern = QString::number(x) + QString::number(y);
-      r.push_back({K::Check, S("选择框_路") + pattern, S("分组框4"), {6 + (i % 5) * 50, 18 + (i / 5) * 22, 48, 20}, pattern});
+      r.push_back({K::Check,
+                   S("选择框_路") + pattern,
+                   S("分组框4"),
+                   {6 + (i % 5) * 50, 18 + (i / 5) * 22, 48, 20},
+                   pattern});
     }
   r.push_back({K::Button, S("按钮_012路清"), S("分组框4"), {316, 38, 28, 22}, S("清")});
 
@@ -91,7 +105,10 @@ void AddMorePage(std::vector<ControlRow>& r) {
   for (const auto& g : classes) {
     r.push_back({K::Group, S(g.group), page, {g.at.x(), g.at.y(), 172, 66}, S(g.caption)});
     for (int i = 0; i < 4; ++i)
-      r.push_back({K::Check, S("选择框_") + S(g.boxes[i]), S(g.group), {6 + (i % 2) * 62, 18 + (i / 2) * 22, 60, 20},
+      r.push_back({K::Check,
+                   S("选择框_") + S(g.boxes[i]),
+                   S(g.group),
+                   {6 + (i % 2) * 62, 18 + (i / 2) * 22, 60, 20},
                    S(g.boxes[i])});
     r.push_back({K::Button, S(g.clear), S(g.group), {136, 38, 28, 22}, S("清")});
   }

@@ -32,9 +32,9 @@ QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 // What one "清" button resets.
 struct ClearGroup {
   QString button;
-  std::vector<QString> enable;   // digit buttons made enabled (not chosen)
-  std::vector<QString> untick;   // check boxes unticked
-  std::vector<QString> empty;    // edit boxes emptied
+  std::vector<QString> enable;  // digit buttons made enabled (not chosen)
+  std::vector<QString> untick;  // check boxes unticked
+  std::vector<QString> empty;   // edit boxes emptied
 };
 
 std::vector<QString> Family(const char* prefix, int from, int to, int width = 1) {
@@ -54,21 +54,35 @@ const std::vector<ClearGroup>& ClearGroups() {
   static const std::vector<ClearGroup> groups = {
       {S("按钮_十位清"), Family("按钮_十位", 0, 9), {}, {}},
       {S("按钮_个位清"), Family("按钮_个位", 0, 9), {}, {}},
-      {S("按钮_012路清"), {}, Names({"选择框_路00", "选择框_路01", "选择框_路02", "选择框_路10", "选择框_路11",
-                                  "选择框_路12", "选择框_路20", "选择框_路21", "选择框_路22"}), {}},
+      {S("按钮_012路清"),
+       {},
+       Names({"选择框_路00", "选择框_路01", "选择框_路02", "选择框_路10", "选择框_路11", "选择框_路12",
+              "选择框_路20", "选择框_路21", "选择框_路22"}),
+       {}},
       {S("按钮_和值清"), {}, Family("选择框_和值", 0, 18, 2), {}},
       {S("按钮_合尾清"), {}, Family("选择框_杀合尾", 0, 9), {}},
       {S("按钮_单双清"), {}, Names({"选择框_单单", "选择框_单双", "选择框_双双", "选择框_双单"}), {}},
       {S("按钮_跨度清"), {}, Family("选择框_杀跨度", 0, 9), {}},
-      {S("按钮_类型清"), {}, Names({"选择框_对子", "选择框_连号", "选择框_杂号", "选择框_假对", "选择框_假连"}), {}},
+      {S("按钮_类型清"),
+       {},
+       Names({"选择框_对子", "选择框_连号", "选择框_杂号", "选择框_假对", "选择框_假连"}),
+       {}},
       {S("按钮_质合清"), {}, Names({"选择框_质质", "选择框_质合", "选择框_合合", "选择框_合质"}), {}},
       {S("按钮_大小清"), {}, Names({"选择框_大大", "选择框_大小", "选择框_小小", "选择框_小大"}), {}},
-      {S("按钮_复式清"), {}, {},
-       Names({"编辑框_垃圾十位1", "编辑框_垃圾个位1", "编辑框_垃圾十位2", "编辑框_垃圾个位2", "编辑框_垃圾十位3",
-              "编辑框_垃圾个位3"})},
+      {S("按钮_复式清"),
+       {},
+       {},
+       Names({"编辑框_垃圾十位1", "编辑框_垃圾个位1", "编辑框_垃圾十位2", "编辑框_垃圾个位2",
+              "编辑框_垃圾十位3", "编辑框_垃圾个位3"})},
       {S("按钮_复式清1"), {}, {}, Names({"编辑框_垃圾单式"})},
-      {S("超级按钮2"), {}, Names({"选择框_出0个1", "选择框_出1个1", "选择框_出2个1"}), Names({"编辑框过滤1"})},
-      {S("超级按钮1"), {}, Names({"选择框_出0个2", "选择框_出1个2", "选择框_出2个2"}), Names({"编辑框过滤2"})},
+      {S("超级按钮2"),
+       {},
+       Names({"选择框_出0个1", "选择框_出1个1", "选择框_出2个1"}),
+       Names({"编辑框过滤1"})},
+      {S("超级按钮1"),
+       {},
+       Names({"选择框_出0个2", "选择框_出1个2", "选择框_出2个2"}),
+       Names({"编辑框过滤2"})},
   };
   return groups;
 }
@@ -114,8 +128,8 @@ void TwoStarFilterWindow::ConnectHandlers() {
   };
   on_click(S("按钮_缩水"), [this] { StartTwoStarFilter(); });
   for (int k = 1; k <= 20; ++k)
-    connect(qobject_cast<ClickLabel*>(Control(S("透明标签") + QString::number(k))), &ClickLabel::pressed, this,
-            [this, k] { ToggleTwoStarDigitButton(k); });
+    connect(qobject_cast<ClickLabel*>(Control(S("透明标签") + QString::number(k))), &ClickLabel::pressed,
+            this, [this, k] { ToggleTwoStarDigitButton(k); });
   for (const auto& group : ClearGroups()) {
     const QString button = group.button;
     on_click(button, [this, button] { ClearTwoStarOptionGroup(button); });
@@ -182,8 +196,9 @@ void TwoStarFilterWindow::ClearAllTwoStarOptions() {
   if (running_) return;
   SetText(S("编辑框过程2"), "");
   SetText(S("编辑框过程1"), "");
-  for (const char* b : {"按钮_十位清", "按钮_个位清", "按钮_012路清", "按钮_和值清", "按钮_合尾清", "按钮_单双清",
-                        "按钮_跨度清", "按钮_类型清", "按钮_质合清", "按钮_大小清", "按钮_复式清"})
+  for (const char* b :
+       {"按钮_十位清", "按钮_个位清", "按钮_012路清", "按钮_和值清", "按钮_合尾清", "按钮_单双清",
+        "按钮_跨度清", "按钮_类型清", "按钮_质合清", "按钮_大小清", "按钮_复式清"})
     ClearTwoStarOptionGroup(S(b));
   SetText(S("标签_显示组数"), "");
 }
@@ -198,7 +213,9 @@ void TwoStarFilterWindow::OnTwoStarBankerFilterChanged() {
   SetChecked(S("选择框_出2个2"), any);
 }
 
-void TwoStarFilterWindow::OnTwoStarBaseTextChanged() { SetChecked(S("选择框_大底"), !Text(S("编辑框2")).empty()); }
+void TwoStarFilterWindow::OnTwoStarBaseTextChanged() {
+  SetChecked(S("选择框_大底"), !Text(S("编辑框2")).empty());
+}
 
 bool TwoStarFilterWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut &&
