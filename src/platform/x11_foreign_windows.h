@@ -1,12 +1,12 @@
 #pragma once
 // Other programs' windows on X11, over a connection of the layer's own. Safe to use from
 // any thread; one call at a time goes to the server.
-#include <X11/Xlib.h>
-
 #include <memory>
 #include <mutex>
 
 #include "platform/foreign_windows.h"
+
+struct _XDisplay;  // Xlib's Display; Xlib's own header stays out of ours (its macros clash)
 
 namespace lq::platform {
 
@@ -32,24 +32,26 @@ class X11ForeignWindows : public ForeignWindows {
   std::optional<HtmlDocument> ObjectFromResult(WindowHandle window, std::uint32_t result) override;
 
  private:
-  explicit X11ForeignWindows(Display* display);
+  using XId = unsigned long;  // Xlib's Window and Atom
+
+  explicit X11ForeignWindows(_XDisplay* display);
   std::vector<WindowHandle> TopLevelLocked();
-  std::string TitleLocked(Window window);
-  std::string ClassLocked(Window window);
-  bool ChildrenLocked(Window window, std::vector<Window>* children, Window* parent);
-  Window ClientWindowLocked(Window frame);
+  std::string TitleLocked(XId window);
+  std::string ClassLocked(XId window);
+  bool ChildrenLocked(XId window, std::vector<XId>* children, XId* parent);
+  XId ClientWindowLocked(XId frame);
 
   std::mutex mutex_;
-  Display* display_;
-  Window root_;
-  Window reply_window_;
-  Atom message_atom_;
-  Atom reply_atom_;
-  Atom protocol_atom_;
-  Atom document_title_atom_;
-  Atom net_wm_name_;
-  Atom utf8_string_;
-  Atom wm_state_;
+  _XDisplay* display_;
+  XId root_;
+  XId reply_window_;
+  XId message_atom_;
+  XId reply_atom_;
+  XId protocol_atom_;
+  XId document_title_atom_;
+  XId net_wm_name_;
+  XId utf8_string_;
+  XId wm_state_;
   long serial_ = 0;
 };
 
