@@ -100,7 +100,8 @@ std::string LiteralFile(std::string t) {
 
 TEST(NormaliseInputTest, LinearScansEqualTheSubTextRulesOnRandomTexts) {
   std::mt19937 rng(6113);
-  const std::string alphabet("0123456789012345 ,\t\r\na\x1A\0", 26);
+  static const char kAlphabet[] = "0123456789012345 ,\t\r\na\x1A\0";
+  const std::string alphabet(kAlphabet, sizeof kAlphabet - 1);
   for (int round = 0; round < 8000; ++round) {
     std::string text;
     for (int i = static_cast<int>(rng() % 14); i > 0; --i) text += alphabet[rng() % alphabet.size()];
