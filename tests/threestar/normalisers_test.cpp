@@ -98,11 +98,17 @@ std::string LiteralFile(std::string t) {
   return out;
 }
 
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kRounds = 1500;  // the instrumented build is some twenty times slower
+#else
+constexpr int kRounds = 8000;
+#endif
+
 TEST(NormaliseInputTest, LinearScansEqualTheSubTextRulesOnRandomTexts) {
   std::mt19937 rng(6113);
   static const char kAlphabet[] = "0123456789012345 ,\t\r\na\x1A\0";
   const std::string alphabet(kAlphabet, sizeof kAlphabet - 1);
-  for (int round = 0; round < 8000; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     std::string text;
     for (int i = static_cast<int>(rng() % 14); i > 0; --i) text += alphabet[rng() % alphabet.size()];
     ASSERT_EQ(NormaliseBySeparators(text), LiteralSeparators(text)) << testing::PrintToString(text);

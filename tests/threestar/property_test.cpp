@@ -187,10 +187,16 @@ Options RandomOptions(std::mt19937& rng) {
   return o;
 }
 
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kRounds = 300;  // the instrumented build is some twenty times slower
+#else
+constexpr int kRounds = 2000;
+#endif
+
 TEST(FilterPropertyTest, StagedRunEqualsSinglePassFilter) {
   std::mt19937 rng(20180404);
   int non_trivial = 0;
-  for (int round = 0; round < 2000; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     const Options o = RandomOptions(rng);
     MemoryRunPort port;
     for (const auto& name : o.on) port.state.SetFlag(name, true);
@@ -212,7 +218,7 @@ TEST(FilterPropertyTest, StagedRunEqualsSinglePassFilter) {
     ASSERT_EQ(got, expected) << "round " << round;
     if (!expected.empty() && expected.size() < 1000) ++non_trivial;
   }
-  EXPECT_GT(non_trivial, 1000);  // the options really filter, most of the time
+  EXPECT_GT(non_trivial, kRounds / 2);  // the options really filter, most of the time
 }
 
 TEST(LiveOptionTest, PairBoxTickedDuringItsStageCountsFromTheNextNumber) {

@@ -273,6 +273,16 @@ class ThreeStarWindowTest : public QObject {
     QCOMPARE(base->toPlainText(), U("111 "));
     QCOMPARE(MessagesShown(), QStringList{U("无法读取文件！")});
 
+    QFile huge(dir.filePath(QStringLiteral("huge.txt")));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(16 * 1024 * 1024 + 1));
+    huge.close();
+    MessageBoxSeam::ClearShown();
+    answer = huge.fileName();
+    Click("按钮大底浏览");
+    QCOMPARE(base->toPlainText(), U("111 "));
+    QCOMPARE(MessagesShown(), QStringList{U("文件太大，无法读取！")});
+
     QFile file(dir.filePath(QStringLiteral("base.txt")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("321\r\n123\r\n555");

@@ -262,17 +262,13 @@ void ThreeStarFilterWindow::StartThreeStarFilter() {
     count_label_->setText(text);
     count_label_->show();
   };
-  view.run_ended = [this] {
-    run_done_ = true;
-    run_button_->setEnabled(true);
-  };
+  view.run_ended = [this] { run_button_->setEnabled(true); };
   MessagePointHook hook;
   {
     std::lock_guard lock(g_seam_mutex);
     hook = g_message_point_hook;
   }
   stop_ = std::stop_source();
-  run_done_ = false;
   worker_ = std::thread([mirror = &mirror_, context = this, view = std::move(view), stop = stop_.get_token(),
                          hook = std::move(hook)] {
     WindowRunPort port(*mirror, context, view, stop, hook);

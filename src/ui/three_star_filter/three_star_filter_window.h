@@ -38,8 +38,6 @@ class ThreeStarFilterWindow : public QWidget {
   static void SetOpenFileFunction(OpenFileFunction function);
   static void SetMessagePointHook(MessagePointHook hook);
 
-  bool IsRunning() const { return worker_.joinable() && !run_done_; }
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,7 +62,6 @@ class ThreeStarFilterWindow : public QWidget {
   ThreeStarControlMirror mirror_;
   std::stop_source stop_;
   std::thread worker_;
-  bool run_done_ = true;
 
   QPlainTextEdit* base_box_ = nullptr;
   QPlainTextEdit* result_box_ = nullptr;
