@@ -281,7 +281,7 @@ class ThreeStarWindowTest : public QObject {
     answer = huge.fileName();
     Click("按钮大底浏览");
     QCOMPARE(base->toPlainText(), U("111 "));
-    QCOMPARE(MessagesShown(), QStringList{U("文件太大，无法读取！")});
+    QCOMPARE(MessagesShown(), QStringList{U("文件超过16MB，无法读取！")});
 
     QFile file(dir.filePath(QStringLiteral("base.txt")));
     QVERIFY(file.open(QIODevice::WriteOnly));

@@ -299,7 +299,7 @@ void ThreeStarFilterWindow::LoadThreeStarBaseFile() {
       Message("无法读取文件！", true);
       break;
     case threestar::BaseFileResult::Status::TooLarge:
-      Message("文件太大，无法读取！", true);
+      Message("文件超过16MB，无法读取！", true);
       break;
   }
 }
