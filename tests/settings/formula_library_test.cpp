@@ -2,6 +2,8 @@
 // distinct formulas of 15 to 45 characters in the formula alphabet, each evaluating for at
 // least 95 % of random draws, no two with the same digit orders on the fixed sample, and the
 // kinds' applied formulas evaluating for every sampled draw.
+#include "core/settings/formula_library.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,7 +12,6 @@
 
 #include "core/formula/evaluate_formula.h"
 #include "core/settings/built_in_records.h"
-#include "core/settings/formula_library.h"
 #include "formula_library/formula_sample.h"
 #include "plans/plan_kind.h"
 
@@ -43,7 +44,8 @@ TEST(FormulaLibraryTest, FormulasAreDistinctAndWrittenInTheFormulaAlphabet) {
     bool has_draw_letter = false;
     for (char c : bare) {
       const bool allowed = (c >= 'A' && c <= 'J') || c == 'L' || c == 'M' || c == 'N' || c == 'P' ||
-                           (c >= '0' && c <= '9') || std::string_view("+-*/^()").find(c) != std::string_view::npos;
+                           (c >= '0' && c <= '9') ||
+                           std::string_view("+-*/^()").find(c) != std::string_view::npos;
       EXPECT_TRUE(allowed) << "character " << c;
       has_draw_letter = has_draw_letter || (c >= 'A' && c <= 'J');
     }
@@ -79,7 +81,8 @@ TEST(FormulaLibraryTest, NoTwoFormulasGiveTheSameDigitOrdersOnTheFixedSample) {
   std::map<std::string, std::string_view> by_orders;
   for (std::string_view formula : BuiltInFormulaLibrary()) {
     std::string orders;
-    for (const DrawPair& pair : pairs) orders += DigitOrder(EvaluateFormula(ReplaceLetters(formula, pair), true));
+    for (const DrawPair& pair : pairs)
+      orders += DigitOrder(EvaluateFormula(ReplaceLetters(formula, pair), true));
     const auto [at, fresh] = by_orders.emplace(orders, formula);
     EXPECT_TRUE(fresh) << formula << " predicts as " << at->second;
   }
@@ -95,11 +98,13 @@ TEST(FormulaLibraryTest, AppliedFormulasShowAPlanForEveryKind) {
     return kSettingsFields.size();
   };
   for (const PlanKindInfo& kind : PlanKinds()) {
-    const std::string applied = FieldText(records[static_cast<std::size_t>(kind.record - 1)][field("应用的公式")]);
+    const std::string applied =
+        FieldText(records[static_cast<std::size_t>(kind.record - 1)][field("应用的公式")]);
     SCOPED_TRACE(std::string(kind.name) + " " + applied);
     ASSERT_FALSE(applied.empty());
     for (const DrawPair& pair : pairs) {
-      ASSERT_FALSE(EvaluateFormula(ReplaceLetters(applied, pair), true).empty()) << pair.before << " " << pair.before_that;
+      ASSERT_FALSE(EvaluateFormula(ReplaceLetters(applied, pair), true).empty())
+          << pair.before << " " << pair.before_that;
     }
   }
 }

@@ -1,12 +1,12 @@
 // Reading "lqycq.ini": created with defaults and mode 0600 when missing, read as it stands
 // otherwise (never rewritten), malformed files tolerated, the calculator found on PATH.
+#include "ui/common/program_settings_loader.h"
+
 #include <sys/stat.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include "ui/common/program_settings_loader.h"
 
 using lq::ProgramSettings;
 using lq::ui::LoadProgramSettings;
@@ -55,7 +55,7 @@ class ProgramSettingsLoaderTest : public QObject {
     const ProgramSettings settings = LoadProgramSettings(folder.path());
     const QString ini = folder.filePath(QStringLiteral("lqycq.ini"));
     QVERIFY(QFile::exists(ini));
-    struct stat info{};
+    struct stat info {};
     QCOMPARE(stat(QFile::encodeName(ini).constData(), &info), 0);
     QCOMPARE(info.st_mode & 0777, 0600u);
     const ProgramSettings defaults;
@@ -69,8 +69,8 @@ class ProgramSettingsLoaderTest : public QObject {
     QCOMPARE(settings.update_public_key, std::string());
     const QByteArray text = ReadAll(ini);
     for (const char* key : {"[database]", "password=mzk", "[sources]", "chart_page_host=", "chart_data_host=",
-                            "[maker]", "web_server=", "download_server=", "site_url=", "[tools]", "calculator=",
-                            "[update]", "public_key="}) {
+                            "[maker]", "web_server=", "download_server=", "site_url=", "[tools]",
+                            "calculator=", "[update]", "public_key="}) {
       QVERIFY2(text.contains(key), key);
     }
     // Read again: same values, same file.
@@ -85,23 +85,45 @@ class ProgramSettingsLoaderTest : public QObject {
     QTest::addColumn<QString>("web_server");
     QTest::addColumn<QString>("site_url");
     QTest::addColumn<QString>("public_key");
-    QTest::newRow("all keys") << QByteArray(
-                                     "[database]\npassword=secret\n[sources]\nchart_page_host=127.0.0.1:8080\n"
-                                     "chart_data_host=127.0.0.1:8081\n[maker]\nweb_server=http://127.0.0.1:9000\n"
-                                     "download_server=http://127.0.0.1:9001\nsite_url=http://example.test/\n"
-                                     "[tools]\ncalculator=/usr/bin/bc\n[update]\npublic_key=ab12\n")
-                              << "secret" << "http://127.0.0.1:9000" << "http://example.test/" << "ab12";
-    QTest::newRow("missing keys take defaults")
-        << QByteArray("[maker]\nweb_server=http://h:1\n") << "mzk" << "http://h:1" << "" << "";
-    QTest::newRow("empty file") << QByteArray() << "mzk" << "" << "" << "";
+    QTest::newRow("all keys")
+        << QByteArray(
+               "[database]\npassword=secret\n[sources]\nchart_page_host=127.0.0.1:8080\n"
+               "chart_data_host=127.0.0.1:8081\n[maker]\nweb_server=http://127.0.0.1:9000\n"
+               "download_server=http://127.0.0.1:9001\nsite_url=http://example.test/\n"
+               "[tools]\ncalculator=/usr/bin/bc\n[update]\npublic_key=ab12\n")
+        << "secret"
+        << "http://127.0.0.1:9000"
+        << "http://example.test/"
+        << "ab12";
+    QTest::newRow("missing keys take defaults") << QByteArray("[maker]\nweb_server=http://h:1\n") << "mzk"
+                                                << "http://h:1"
+                                                << ""
+                                                << "";
+    QTest::newRow("empty file") << QByteArray() << "mzk"
+                                << ""
+                                << ""
+                                << "";
     QTest::newRow("commas and non-ASCII")
-        << QByteArray("[database]\npassword=a,b,c\n[maker]\nsite_url=http://h/\xe5\xae\x98\xe7\xbd\x91?x=1,2\n")
-        << "a,b,c" << "" << "http://h/官网?x=1,2" << "";
-    QTest::newRow("malformed") << QByteArray("[database\npassword=\x01\xff\xfe\n=\n[[[\n]]\nweb_server\n[maker]\n"
-                                             "web_server=http://ok:2\n\x00\x00garbage")
-                               << QString() << "http://ok:2" << "" << "";
-    QTest::newRow("binary junk") << QByteArray("\x7f" "ELF\x02\x01\x01\x00\x00\x00[\n\n=\x90\x90", 20) << "mzk"
-                                 << "" << "" << "";
+        << QByteArray(
+               "[database]\npassword=a,b,c\n[maker]\nsite_url=http://h/\xe5\xae\x98\xe7\xbd\x91?x=1,2\n")
+        << "a,b,c"
+        << ""
+        << "http://h/官网?x=1,2"
+        << "";
+    QTest::newRow("malformed") << QByteArray(
+                                      "[database\npassword=\x01\xff\xfe\n=\n[[[\n]]\nweb_server\n[maker]\n"
+                                      "web_server=http://ok:2\n\x00\x00garbage")
+                               << QString() << "http://ok:2"
+                               << ""
+                               << "";
+    QTest::newRow("binary junk") << QByteArray(
+                                        "\x7f"
+                                        "ELF\x02\x01\x01\x00\x00\x00[\n\n=\x90\x90",
+                                        20)
+                                 << "mzk"
+                                 << ""
+                                 << ""
+                                 << "";
   }
 
   void ExistingFileIsReadAsItStands() {
@@ -131,7 +153,8 @@ class ProgramSettingsLoaderTest : public QObject {
                programs.File(QStringLiteral("galculator")));
     }
     {
-      FakePath programs({QStringLiteral("xcalc"), QStringLiteral("kcalc"), QStringLiteral("gnome-calculator")});
+      FakePath programs(
+          {QStringLiteral("xcalc"), QStringLiteral("kcalc"), QStringLiteral("gnome-calculator")});
       QCOMPARE(QString::fromStdString(LoadProgramSettings(folder.path()).calculator),
                programs.File(QStringLiteral("gnome-calculator")));
       // A calculator named in the file wins.

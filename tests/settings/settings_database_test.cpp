@@ -1,5 +1,7 @@
 // The record operations on a real settings file: current record, clamping, a closed database,
 // type checks, numeric conversion, transactional writes and durability across reopen.
+#include "core/settings/settings_database.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,7 +13,6 @@
 
 #include "core/settings/built_in_records.h"
 #include "core/settings/formula_library.h"
-#include "core/settings/settings_database.h"
 #include "core/settings/settings_start.h"
 #include "temp_folder.h"
 
@@ -44,8 +45,8 @@ TEST_F(SettingsDatabaseTest, GoToClampsToFirstAndLastRecord) {
     int requested;
     int expected;
   };
-  const Case cases[] = {{1, 1}, {2, 2}, {45, 45}, {last, last}, {0, 1}, {-7, 1}, {INT_MIN, 1},
-                        {last + 1, last}, {INT_MAX, last}, {250, 250}};
+  const Case cases[] = {{1, 1},  {2, 2},       {45, 45},         {last, last},    {0, 1},
+                        {-7, 1}, {INT_MIN, 1}, {last + 1, last}, {INT_MAX, last}, {250, 250}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.requested);
     EXPECT_TRUE(db_.DbGoTo(c.requested));
@@ -171,7 +172,8 @@ TEST_F(SettingsDatabaseTest, SeveralFieldsAreWrittenAllOrNothing) {
     EXPECT_EQ(db_.DbReadInt("码数"), codes);
     EXPECT_EQ(db_.DbReadText("应用的公式"), formula);
   }
-  const FieldWrite save[] = {{"期数", std::int64_t{7}}, {"码数", 3.0}, {"应用的公式", std::string("(A+F)*3")}};
+  const FieldWrite save[] = {
+      {"期数", std::int64_t{7}}, {"码数", 3.0}, {"应用的公式", std::string("(A+F)*3")}};
   ASSERT_TRUE(db_.DbWriteFields(save));
   Reopen();
   ASSERT_TRUE(db_.DbGoTo(20));

@@ -59,11 +59,11 @@ TEST(SettingsKillTest, WritesKilledAtRandomPointsLeaveOldOrNewValues) {
   {
     SettingsDatabase db;
     ASSERT_EQ(OpenSettingsDatabaseAtStart(db, folder.Path(), "mzk").problem, "");
-    const FieldWrite start[] = {{"期数", std::int64_t{0}}, {"应用的公式", std::string("v0")}, {"广告信息", BigText(0)}};
+    const FieldWrite start[] = {
+        {"期数", std::int64_t{0}}, {"应用的公式", std::string("v0")}, {"广告信息", BigText(0)}};
     ASSERT_TRUE(db.DbWriteFields(start));
   }
   std::mt19937 rng(1103);
-  std::int64_t total_writes = 0;
   for (int round = 0; round < 25; ++round) {
     SCOPED_TRACE(round);
     int fds[2];
@@ -78,15 +78,16 @@ TEST(SettingsKillTest, WritesKilledAtRandomPointsLeaveOldOrNewValues) {
     std::int32_t value = 0;
     ASSERT_EQ(read(fds[0], &value, sizeof value), static_cast<ssize_t>(sizeof value));
     ASSERT_EQ(value, kReady);
-    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 40000));
+    // Once the first write has returned the writer is in its loop; the kill lands somewhere in it.
+    ASSERT_EQ(read(fds[0], &value, sizeof value), static_cast<ssize_t>(sizeof value));
+    std::int64_t last_reported = value;
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 30000));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << WEXITSTATUS(status);
-    std::int64_t last_reported = -1;
     while (read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) {
       last_reported = value;
-      ++total_writes;
     }
     close(fds[0]);
 
@@ -98,13 +99,10 @@ TEST(SettingsKillTest, WritesKilledAtRandomPointsLeaveOldOrNewValues) {
     EXPECT_EQ(db.DbReadText("广告信息"), BigText(saved)) << "the pair was torn";
     const std::int64_t periods = db.DbReadInt("期数");
     EXPECT_TRUE(periods == saved || periods == saved + 1) << periods << " vs " << saved;
-    if (last_reported >= 0) {
-      EXPECT_GE(saved, last_reported) << "a write that had returned was lost";
-      EXPECT_LE(saved, last_reported + 1);
-    }
+    EXPECT_GE(saved, last_reported) << "a write that had returned was lost";
+    EXPECT_LE(saved, last_reported + 1);
     EXPECT_EQ(db.DbReadText("进行"), "进行中...") << "an untouched field changed";
   }
-  EXPECT_GT(total_writes, 25) << "the writers barely wrote; the kills hit nothing";
 }
 
 TEST(SettingsKillTest, FirstStartKilledWhileMakingTheFileStartsCleanNextTime) {
@@ -115,7 +113,8 @@ TEST(SettingsKillTest, FirstStartKilledWhileMakingTheFileStartsCleanNextTime) {
     SettingsDatabase db;
     ASSERT_EQ(OpenSettingsDatabaseAtStart(db, folder.Path(), "mzk").problem, "");
   }
-  const auto make_time = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
+  const auto make_time =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
   std::mt19937 rng(2018);
   int killed = 0;
   for (int round = 0; round < 12; ++round) {

@@ -1,5 +1,7 @@
 // Opening the settings file at start: the first start writes the built-in records, later
 // starts open the file as it is, and a file that cannot be opened is reported once.
+#include "core/settings/settings_start.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 
 #include "core/settings/built_in_records.h"
 #include "core/settings/formula_library.h"
-#include "core/settings/settings_start.h"
 #include "plans/plan_kind.h"
 #include "temp_folder.h"
 
@@ -52,8 +53,8 @@ TEST(SettingsStartTest, FirstStartWritesTheBuiltInRecords) {
   }
   ASSERT_TRUE(db.DbGoTo(1));
   const std::pair<const char*, const char*> general[] = {
-      {"进行", "进行中..."}, {"中", "中了√"}, {"挂", "挂了×"}, {"左括号", "【"}, {"右括号", "】"},
-      {"公式数", "500"},     {"群发数量", "5"}, {"广告信息", ""}};
+      {"进行", "进行中..."}, {"中", "中了√"},   {"挂", "挂了×"},   {"左括号", "【"},
+      {"右括号", "】"},      {"公式数", "500"}, {"群发数量", "5"}, {"广告信息", ""}};
   for (const auto& [field, text] : general) EXPECT_EQ(db.DbReadText(field), text) << field;
   ASSERT_TRUE(db.DbGoTo(46));
   EXPECT_EQ(db.DbReadText("应用的公式"), "");
@@ -105,8 +106,8 @@ TEST(SettingsStartTest, FileThatCannotBeOpenedIsReportedAndLeftAlone) {
     const char* password;
   };
   const Case cases[] = {
-      {"wrong password",
-       [](const std::string& path) { ASSERT_TRUE(WriteBuiltInDatabase(path, "mzk")); }, "mzq"},
+      {"wrong password", [](const std::string& path) { ASSERT_TRUE(WriteBuiltInDatabase(path, "mzk")); },
+       "mzq"},
       {"corrupt file",
        [](const std::string& path) {
          std::string junk(4096, '\0');
@@ -165,7 +166,8 @@ TEST(SettingsStartTest, ReadOnlyFolderIsReported) {
   {
     // Nothing there yet: the file cannot be made.
     test::TempFolder folder;
-    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(folder.Path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     SettingsDatabase db;
     const SettingsStartReport report = OpenSettingsDatabaseAtStart(db, folder.Path(), "mzk");
     EXPECT_NE(report.problem.find(report.path), std::string::npos);
@@ -175,7 +177,8 @@ TEST(SettingsStartTest, ReadOnlyFolderIsReported) {
     // A file that opens but cannot be written: reads work, writes are refused, start says so.
     test::TempFolder folder;
     ASSERT_TRUE(WriteBuiltInDatabase(folder.File("lqycq.dll"), "mzk"));
-    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(folder.Path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     SettingsDatabase db;
     const SettingsStartReport report = OpenSettingsDatabaseAtStart(db, folder.Path(), "mzk");
     EXPECT_NE(report.problem.find(report.path), std::string::npos);

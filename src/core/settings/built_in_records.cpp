@@ -83,7 +83,8 @@ std::vector<SettingsRecord> BuiltInRecords() {
   for (std::size_t r = 0; r < records.size(); ++r) {
     SettingsRecord& record = records[r];
     for (std::size_t f = 0; f < kSettingsFields.size(); ++f) {
-      record[f] = kSettingsFields[f].type == FieldType::Integer ? FieldValue(std::int64_t{0}) : FieldValue(std::string());
+      record[f] = kSettingsFields[f].type == FieldType::Integer ? FieldValue(std::int64_t{0})
+                                                                : FieldValue(std::string());
     }
     record[FieldIndex("公式")] = std::string(library[r]);
   }

@@ -15,7 +15,7 @@ struct ProgramSettings {
   // [tools] calculator: program started by "计算器"; when the key is empty, the loader puts here
   // the first of gnome-calculator, kcalc, galculator, xcalc found on PATH ("" when none is).
   std::string calculator;
-  std::string update_public_key;          // [update] public_key: Ed25519 key (hex) that signs releases
+  std::string update_public_key;  // [update] public_key: Ed25519 key (hex) that signs releases
 };
 
 }  // namespace lq

@@ -63,7 +63,9 @@ bool Bind(sqlite3_stmt* statement, int index, const FieldValue& value) {
   return rc == SQLITE_OK;
 }
 
-bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool Exec(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 }  // namespace
 
@@ -103,7 +105,8 @@ bool SettingsDatabase::DbOpen(const std::string& path, const std::string& passwo
       const auto* declared = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
       // The key column numbers the records and is no field.
       const bool key = sqlite3_column_int(statement, 5) != 0;
-      if (name != nullptr && !key) columns[name] = Column{TypeOfDeclared(declared != nullptr ? declared : "")};
+      if (name != nullptr && !key)
+        columns[name] = Column{TypeOfDeclared(declared != nullptr ? declared : "")};
     }
   }
   sqlite3_finalize(statement);
@@ -250,7 +253,8 @@ bool SettingsDatabase::UpdateLocked(std::span<const FieldWrite> writes) {
   sqlite3_stmt* statement = Statement(sql);
   if (statement == nullptr) return false;
   bool bound = true;
-  for (std::size_t i = 0; i < stored.size(); ++i) bound = bound && Bind(statement, static_cast<int>(i) + 1, stored[i]);
+  for (std::size_t i = 0; i < stored.size(); ++i)
+    bound = bound && Bind(statement, static_cast<int>(i) + 1, stored[i]);
   bound = bound && sqlite3_bind_int64(statement, static_cast<int>(stored.size()) + 1,
                                       record_ids_[current_ - 1]) == SQLITE_OK;
   const bool done = bound && sqlite3_step(statement) == SQLITE_DONE && sqlite3_changes(db_) == 1;

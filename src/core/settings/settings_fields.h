@@ -17,8 +17,8 @@ struct FieldInfo {
 
 // Every record has these fields, in this column order.
 inline constexpr std::array<FieldInfo, 13> kSettingsFields{{
-    {"期数", FieldType::Integer},    // period-count combo index of the kind (records 1..45)
-    {"码数", FieldType::Integer},    // code-count combo index of the kind (records 1..45)
+    {"期数", FieldType::Integer},     // period-count combo index of the kind (records 1..45)
+    {"码数", FieldType::Integer},     // code-count combo index of the kind (records 1..45)
     {"应用的公式", FieldType::Text},  // AppliedFormula of the kind (records 1..45)
     {"公式", FieldType::Text},        // one library formula per record
     {"参数", FieldType::Text},        // group label (records 1..11)

@@ -11,8 +11,8 @@ inline constexpr std::string_view kSettingsFileName = "lqycq.dll";
 inline constexpr std::string_view kSettingsProblemCaption = "系统设置";
 
 struct SettingsStartReport {
-  std::string path;     // the settings file
-  bool created = false; // the file was written from the built-in records at this start
+  std::string path;      // the settings file
+  bool created = false;  // the file was written from the built-in records at this start
   // "" when the file is open and writable; otherwise the text to show once at start (it names
   // the file), since every later save would otherwise seem to succeed.
   std::string problem;

@@ -51,8 +51,9 @@ void Read(const QSettings& ini, const char* key, std::string& value) {
   const QVariant stored = ini.value(QString::fromLatin1(key));
   if (!stored.isValid()) return;
   // An unquoted value with commas comes back as a list: it is still one text.
-  const QString text = stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(QLatin1Char(','))
-                                                                  : stored.toString();
+  const QString text = stored.typeId() == QMetaType::QStringList
+                           ? stored.toStringList().join(QLatin1Char(','))
+                           : stored.toString();
   value = text.toStdString();
 }
 
