@@ -9,6 +9,7 @@ DrawListView::DrawListView(QWidget* parent) : QTreeWidget(parent) {
   setObjectName(QStringLiteral("超级列表框"));
   setColumnCount(2);
   setHeaderLabels({QStringLiteral("期号"), QStringLiteral("号码")});
+  header()->setStretchLastSection(false);
   setColumnWidth(0, 65);
   setColumnWidth(1, 48);
   setRootIsDecorated(false);
