@@ -181,11 +181,12 @@ class MainWindowCommandsTest : public QObject {
     MessageBoxSeam::QueueAnswer(QMessageBox::Yes);
     QVERIFY(f.window->close());
     QTRY_VERIFY(f.window.isNull());
-    QVERIFY(owned_ptr.isNull());            // goes with its owner
-    QVERIFY(!ownerless_ptr.isNull());       // stays open and keeps the program alive
+    QVERIFY(owned_ptr.isNull());       // goes with its owner
+    QVERIFY(!ownerless_ptr.isNull());  // stays open and keeps the program alive
     QVERIFY(ownerless_ptr->isVisible());
     QCOMPARE(Shown().size(), 1u);
-    delete ownerless_ptr.data();
+    ownerless_ptr->close();
+    QTRY_VERIFY(ownerless_ptr.isNull());  // closing deletes it
   }
 
   void exitMenuAsksTwoQuestions_data() {
