@@ -14,7 +14,7 @@ TEST(AppStateStart, MirrorsHoldTheirStartingTexts) {
   AppState state;
   const SettingsMirrors mirrors = state.Mirrors();
   const std::pair<const char*, const char*> expected[] = {
-      {"编辑框_进行中", "进行中..."}, {"编辑框_中", "中了√"},     {"编辑框_挂", "挂了×"},
+      {"编辑框_进行中", "进行中..."}, {"编辑框_中", "中了√"},      {"编辑框_挂", "挂了×"},
       {"编辑框_左括号", ""},          {"编辑框_右括号", ""},       {"编辑框_公式数", "500"},
       {"编辑框_群发数量", "5"},       {"编辑框_五星参数", ""},     {"编辑框_万位参数", "万位"},
       {"编辑框_千位参数", "千位"},    {"编辑框_百位参数", "百位"}, {"编辑框_十位参数", "十位"},
@@ -126,8 +126,8 @@ TEST(AppStateNotify, EachWriteTellsWhatChanged) {
   });
   EXPECT_EQ(written, 42);
   EXPECT_EQ(seen, (std::vector<std::uint32_t>{kChangeDraws, kChangePlanSettings, kChangePlanTexts,
-                                                kChangeFavourites, kChangeStatus, kChangeUpdateTimer,
-                                                kChangeMirrors | kChangeSearch}));
+                                              kChangeFavourites, kChangeStatus, kChangeUpdateTimer,
+                                              kChangeMirrors | kChangeSearch}));
   EXPECT_EQ(state.Plan(5).period_index, 7);
   EXPECT_EQ(state.FavouritesShown(FavouritesText::TwoStar), "two");
   EXPECT_EQ(state.FavouritesShown(FavouritesText::Position), "");

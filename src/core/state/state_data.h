@@ -15,11 +15,11 @@ namespace lq {
 
 // One plan kind's working settings: what its combo boxes and favourites box show.
 struct PlanSettings {
-  int period_index = 2;    // 期数 selection index (count - 1); -1 = no item selected
-  int code_index = 0;      // 码数 selection index (count - 1); -1 = no item selected
+  int period_index = 2;         // 期数 selection index (count - 1); -1 = no item selected
+  int code_index = 0;           // 码数 selection index (count - 1); -1 = no item selected
   std::string applied_formula;  // AppliedFormula; empty computes nothing
-  int accuracy_index = 9;  // 正确率 selection index (items 10..90, 95); never stored
-  bool favourite = false;  // 选择框_搜藏夹 ticked
+  int accuracy_index = 9;       // 正确率 selection index (items 10..90, 95); never stored
+  bool favourite = false;       // 选择框_搜藏夹 ticked
 };
 
 // Items of the three combo boxes of a kind.
@@ -70,9 +70,9 @@ struct SearchGlobals {
 };
 
 struct StateData {
-  DrawList draws;                 // DrawList, row 0 newest
-  std::string start_period;       // StartPeriod (始期)
-  std::string last_seen_period;   // LastSeenPeriod
+  DrawList draws;                // DrawList, row 0 newest
+  std::string start_period;      // StartPeriod (始期)
+  std::string last_seen_period;  // LastSeenPeriod
 
   std::array<PlanSettings, kPlanKindCount> plans = StartingPlanSettings();  // index = record - 1
   std::array<std::string, kPlanKindCount> plan_texts;  // text of 编辑框_<kind>, index = record - 1
@@ -90,10 +90,10 @@ struct StateData {
 
   // What the draw group and the status bar show.
   std::string lottery_text = "重庆时时彩";  // 组合框_开奖
-  bool announce_draws = true;              // 选择框_报号 "语音" ticked
-  int update_timer_ms = 0;                 // 时钟_更新 period, 0 = stopped
-  std::string status_period;               // status bar part 2
-  std::string status_number;               // status bar part 4
+  bool announce_draws = true;               // 选择框_报号 "语音" ticked
+  int update_timer_ms = 0;                  // 时钟_更新 period, 0 = stopped
+  std::string status_period;                // status bar part 2
+  std::string status_number;                // status bar part 4
 
   static std::array<PlanSettings, kPlanKindCount> StartingPlanSettings();
 
