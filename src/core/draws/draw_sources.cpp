@@ -1,0 +1,116 @@
+#include "core/draws/draw_sources.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "core/draws/draw_source_parsing.h"
+#include "core/text/gbk.h"
+#include "core/web/http_request.h"
+#include "core/web/regex_matcher.h"
+
+namespace lq {
+
+namespace {
+
+struct PatternLine {
+  int tabs;
+  int blanks;
+  std::string_view text;
+};
+
+constexpr std::string_view kDigitCell = R"(<td><i class="t_c_d10000">(.*?)</i></td>)";
+constexpr PatternLine kChartPageLines[] = {
+    {7, 3, R"(<td class="c_fbf5e3 bd_rt_a ">)"},
+    {7, 3, "(.*?)</td>"},
+    {7, 2, kDigitCell},
+    {4, 15, kDigitCell},
+    {4, 15, kDigitCell},
+    {4, 15, kDigitCell},
+    {4, 15, kDigitCell},
+};
+
+std::string CurrentYear() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return std::to_string(local.tm_year + 1900);
+}
+
+// The last `count` bytes of the text's GBK form, as the period cells were GBK text.
+std::string LastGbkBytes(const std::string& text, std::size_t count) {
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return text.size() <= count ? text : text.substr(text.size() - count);
+  const std::string gbk = Utf8ToGbk(text);
+  return GbkToUtf8(gbk.size() <= count ? gbk : gbk.substr(gbk.size() - count));
+}
+
+}  // namespace
+
+const std::string& ChartPagePattern() {
+  static const std::string pattern = [] {
+    std::string p;
+    for (const PatternLine& line : kChartPageLines) {
+      if (!p.empty()) p += "\r\n";
+      p.append(static_cast<std::size_t>(line.tabs), '\t');
+      p.append(static_cast<std::size_t>(line.blanks), ' ');
+      p.append(line.text);
+    }
+    return p;
+  }();
+  return pattern;
+}
+
+const std::string& ChartDataPattern() {
+  static const std::string pattern =
+      "<tr><td class='(.*?)' >(.*?)-(.*?)</td><td class='(.*?)'></td><td class='(.*?)' >"
+      "<strong class='(.*?)'>(.*?)</strong></td>";
+  return pattern;
+}
+
+void AppendDrawLine(std::string* lines, std::string_view period, std::string_view number) {
+  std::string candidate(period);
+  candidate += ' ';
+  candidate += number;
+  if (lines->find(candidate) != std::string::npos) return;
+  *lines += candidate;
+  *lines += "\r\n";
+}
+
+std::string DrawLinesFromChartPage(std::string_view page, std::string_view year) {
+  RegexMatcher matcher;
+  matcher.Create(ChartPagePattern(), page);
+  std::string result;
+  for (int i = 1; i <= matcher.MatchCount(); ++i) {
+    const std::string period = LastGbkBytes(std::string(year) + matcher.SubMatchText(i, 1), 9);
+    std::string number;
+    for (int group = 2; group <= 6; ++group) number += matcher.SubMatchText(i, group);
+    AppendDrawLine(&result, period, number);
+  }
+  return result;
+}
+
+std::string DrawLinesFromChartData(std::string_view text) {
+  RegexMatcher matcher;
+  matcher.Create(ChartDataPattern(), text);
+  std::string result;
+  for (int i = 1; i <= matcher.MatchCount(); ++i) {
+    AppendDrawLine(&result, matcher.SubMatchText(i, 2) + matcher.SubMatchText(i, 3),
+                   matcher.SubMatchText(i, 7));
+  }
+  return result;
+}
+
+std::string FetchDrawsFromChartPage(const std::string& host) {
+  if (host.empty()) return {};
+  const std::string page = HttpRequest("http://" + host + std::string(kChartPagePath));
+  return DrawLinesFromChartPage(page, CurrentYear());
+}
+
+std::string FetchDrawsFromChartData(const std::string& host) {
+  if (host.empty()) return {};
+  const std::string text = HttpRequest("http://" + host + std::string(kChartDataPath));
+  return DrawLinesFromChartData(text);
+}
+
+}  // namespace lq

@@ -1,0 +1,17 @@
+#pragma once
+// The two web sources of new draws. Each fetches a fixed path from the host given (the
+// [sources] chart_page_host / chart_data_host settings: "host" or "host:port", plain HTTP) and
+// returns draw lines "period number\r\n" in the page's order, each line at most once. An empty
+// host, a failed request or a page that no longer matches gives "". Both block the calling
+// thread for the request (up to the 30-second time-outs): call them from a worker thread.
+#include <string>
+
+namespace lq {
+
+// Source 1: the five-star basic chart page.
+std::string FetchDrawsFromChartPage(const std::string& host);
+
+// Source 2: the chart-data service (the last 100 periods).
+std::string FetchDrawsFromChartData(const std::string& host);
+
+}  // namespace lq

@@ -1,0 +1,48 @@
+#include "core/draws/draw_update.h"
+
+#include <algorithm>
+
+namespace lq {
+
+bool PeriodGreater(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), [](char x, char y) {
+    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  });
+}
+
+int InsertNewerDraws(DrawList& list, std::string_view text) {
+  int inserted = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto end = text.find("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 2;
+    const auto blank = line.find(' ');
+    const std::string_view period = line.substr(0, blank);
+    std::string_view number;
+    if (blank != std::string_view::npos) {
+      number = line.substr(blank + 1);
+      number = number.substr(0, number.find(' '));
+    }
+    if (PeriodGreater(period, list.Period(0))) {
+      list.InsertDraw(0, Draw{std::string(period), std::string(number)});
+      ++inserted;
+    }
+  }
+  return inserted;
+}
+
+NewDrawCheck CheckNewestDraw(const DrawList& list, std::string& last_seen_period, std::string& start_period) {
+  NewDrawCheck check;
+  check.status_period = list.Period(0);
+  check.status_number = list.Number(0);
+  if (PeriodGreater(list.Period(0), last_seen_period)) {
+    check.is_new = true;
+    last_seen_period = list.Period(0);
+    if (start_period.empty()) start_period = list.Period(15);
+  }
+  return check;
+}
+
+}  // namespace lq

@@ -1,0 +1,67 @@
+#include "orchestration/chat_window.h"
+
+#include "platform/window_messages.h"
+
+namespace lq {
+
+using namespace platform;
+
+ChatWindow::ChatWindow(ForeignWindows& windows, TextClipboard& clipboard)
+    : windows_(windows), clipboard_(clipboard) {}
+
+void ChatWindow::DestroyObject() {}
+
+std::unique_ptr<ChatWindow> ChatWindow::CopyObject() const {
+  auto copy = std::make_unique<ChatWindow>(windows_, clipboard_);
+  copy->SetHandle(handle_);
+  return copy;
+}
+
+WindowHandle ChatWindow::Bind(std::string_view title) {
+  handle_ = Find(title);
+  return handle_;
+}
+
+void ChatWindow::SetHandle(WindowHandle handle) { handle_ = handle; }
+
+void ChatWindow::Send(std::uint32_t message, std::uint32_t wparam, std::uint32_t lparam) {
+  windows_.SendMessage(handle_, message, wparam, lparam, kMessageTimeout);
+}
+
+bool ChatWindow::PasteText(const std::string& text) {
+  const std::string kept = clipboard_.Text();
+  if (!clipboard_.SetText(text)) return false;
+  Send(kWmChar, 0x16, 0x001FBDC1);  // Ctrl+V as a character
+  Send(kWmPaste, 0, 0);
+  Send(kWmKeyUp, kVkV, 0xC02F0001);
+  Send(kWmKeyUp, kVkControl, 0xC01D0001);
+  // The chat fetches the text from the clipboard's owner; only once it has may the
+  // user's own text go back.
+  const bool taken = clipboard_.WaitUntilFetched(kFetchTimeout);
+  clipboard_.SetText(kept);
+  return taken;
+}
+
+WindowHandle ChatWindow::Find(std::string_view title) {
+  return windows_.FindTopLevel(kMessengerClass, title);
+}
+
+void ChatWindow::PressEnter() {
+  Send(kWmKeyDown, kVkReturn, 0x011C0001);
+  Send(kWmChar, 13, 0x011C0001);
+  Send(kWmKeyUp, kVkReturn, 0xC11C0001);
+}
+
+void ChatWindow::PressCtrlEnter() {
+  Send(kWmKeyDown, kVkControl, 0x401D0001);
+  Send(kWmKeyDown, kVkReturn, 0x011C0001);
+  Send(kWmChar, 10, 0x011C0001);
+  Send(kWmKeyUp, kVkReturn, 0xC11C0001);
+  Send(kWmKeyUp, kVkControl, 0xC01D0001);
+}
+
+void ChatWindow::Hide() { windows_.ShowWindow(handle_, false); }
+
+void ChatWindow::Show() { windows_.ShowWindow(handle_, true); }
+
+}  // namespace lq

@@ -1,0 +1,51 @@
+#pragma once
+// ChatWindow: one messenger chat window, written to by a clipboard paste and a typed Enter.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/foreign_windows.h"
+#include "platform/text_clipboard.h"
+
+namespace lq {
+
+inline constexpr std::string_view kMessengerClass = "TXGuiFoundation";
+
+class ChatWindow {
+ public:
+  // How long one message may take to be handled, and how long a paste may take to fetch
+  // its text from the clipboard.
+  static constexpr std::chrono::milliseconds kMessageTimeout{2000};
+  static constexpr std::chrono::milliseconds kFetchTimeout{1000};
+
+  ChatWindow(platform::ForeignWindows& windows, platform::TextClipboard& clipboard);
+
+  // Does nothing: the object's storage is released by its owner afterwards.
+  void DestroyObject();
+  // A new object with the same handle.
+  std::unique_ptr<ChatWindow> CopyObject() const;
+  // handle := Find(title); returns it.
+  platform::WindowHandle Bind(std::string_view title);
+  void SetHandle(platform::WindowHandle handle);
+  platform::WindowHandle Handle() const { return handle_; }
+  // Puts the text on the clipboard, sends the paste messages and puts the clipboard's
+  // earlier text back. False when the chat did not take the text: the text could not be
+  // put on the clipboard (nothing is sent then), or no one fetched it within kFetchTimeout.
+  bool PasteText(const std::string& text);
+  // The messenger's top-level window with exactly this title, or kNoWindow.
+  platform::WindowHandle Find(std::string_view title);
+  void PressEnter();
+  void PressCtrlEnter();
+  void Hide();
+  void Show();
+
+ private:
+  void Send(std::uint32_t message, std::uint32_t wparam, std::uint32_t lparam);
+
+  platform::ForeignWindows& windows_;
+  platform::TextClipboard& clipboard_;
+  platform::WindowHandle handle_ = platform::kNoWindow;
+};
+
+}  // namespace lq

@@ -1,0 +1,146 @@
+#include "tools/twostar/filter_run.h"
+
+#include "core/text/number_text.h"
+#include "tools/twostar/filter_stages.h"
+#include "tools/twostar/number_set.h"
+#include "tools/twostar/tables.h"
+
+namespace lq::twostar {
+
+const DigitCountControls kKillFilterControls{
+    "编辑框过滤1", {"选择框_出0个1", "选择框_出1个1", "选择框_出2个1"}, "编辑框过程"};
+const DigitCountControls kBankerFilterControls{
+    "编辑框过滤2", {"选择框_出0个2", "选择框_出1个2", "选择框_出2个2"}, "编辑框过程2"};
+
+namespace {
+
+constexpr const char* kBaseSwitch = "选择框_大底";
+constexpr const char* kBaseBox = "编辑框2";
+constexpr const char* kUniverseBox = "编辑框_号码";
+constexpr const char* kWorkBox = "编辑框过程";
+constexpr const char* kAfterKillsBox = "编辑框过程1";
+constexpr const char* kResultBox = "编辑框过程2";
+constexpr const char* kCountLabel = "标签_显示组数";
+constexpr const char* kJunkSinglesBox = "编辑框_垃圾单式";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether character `i` of the item is a digit that occurs in `text`.
+bool DigitAtIn(std::string_view item, std::size_t i, std::string_view text) {
+  return i < item.size() && IsDigit(item[i]) && text.find(item[i]) != std::string_view::npos;
+}
+
+// Whether character `i` of the item occurs in `set`; an empty set asks nothing.
+bool CharAtIn(std::string_view item, std::size_t i, std::string_view set) {
+  if (set.empty()) return true;
+  return i < item.size() && set.find(item[i]) != std::string_view::npos;
+}
+
+bool RuleKills(const KillControl& c, std::string_view item) {
+  switch (c.rule) {
+    case KillRule::DigitSets:
+      return CharAtIn(item, 0, c.tens) && CharAtIn(item, 1, c.units);
+    case KillRule::SumTail: {
+      const int sum =
+          DigitValue(item.size() > 0 ? item[0] : '0') + DigitValue(item.size() > 1 ? item[1] : '0');
+      return sum % 10 == c.tail;
+    }
+  }
+  return false;
+}
+
+bool Chosen(const KillControl& c, TwoStarFilterPort& port) {
+  return c.source == ChoiceSource::CheckBox ? port.IsChecked(c.control) : port.IsDisabled(c.control);
+}
+
+// One kill stage on the working list; false when the port ended the run.
+bool RunKillStage(const FilterStage& stage, TwoStarList& work, TwoStarFilterPort& port) {
+  switch (stage.walk) {
+    case StageWalk::ItemsByRule: {
+      const std::vector<std::string> items = work.Items();  // taken once, walked for every control
+      for (const auto& c : stage.controls) {
+        if (!Chosen(c, port)) continue;
+        for (const auto& item : items)
+          if (RuleKills(c, item)) work.Kill(item);
+      }
+      return true;
+    }
+    case StageWalk::TableNumbers:
+      for (const auto& c : stage.controls) {
+        if (!Chosen(c, port)) continue;
+        for (const auto& n : c.numbers) work.Kill(n);
+      }
+      return true;
+    case StageWalk::JunkSingles:
+      for (const auto& item : SplitItems(port.Text(kJunkSinglesBox)))
+        if (work.Contains(item)) work.Kill(item);
+      return true;
+    case StageWalk::JunkCompound: {
+      if (port.Text(stage.tens_box).empty() || port.Text(stage.units_box).empty()) return true;
+      const std::vector<std::string> items = work.Items();
+      for (const auto& item : items) {
+        const std::string tens = port.Text(stage.tens_box);
+        const std::string units = port.Text(stage.units_box);
+        if (DigitAtIn(item, 0, tens) && DigitAtIn(item, 1, units)) work.Kill(item);
+        // The list so far stays in its box while the window handles messages.
+        port.SetText(kWorkBox, work.Text());
+        if (!port.ProcessEvents()) return false;
+      }
+      return true;
+    }
+  }
+  return true;
+}
+
+// Steps 2 and 3 of stage 1 and steps 1 and 2 of stage 15: the kill-count filter from the
+// source box into the target box, or the source copied when the filter text is empty.
+bool FilterByDigitCount(const char* source_box, const DigitCountControls& controls, TwoStarFilterPort& port) {
+  if (!port.Text(controls.filter_box).empty()) {
+    port.SetText(controls.target, "");
+    const std::vector<std::string> source = SplitItems(port.Text(source_box));
+    if (!KeepTwoStarByDigitCount(source, controls, port)) return false;
+  }
+  if (port.Text(controls.filter_box).empty()) port.SetText(controls.target, port.Text(source_box));
+  return true;
+}
+
+}  // namespace
+
+int DigitCount(std::string_view number, std::string_view filter_text) {
+  return (DigitAtIn(number, 0, filter_text) ? 1 : 0) + (DigitAtIn(number, 1, filter_text) ? 1 : 0);
+}
+
+bool KeepTwoStarByDigitCount(const std::vector<std::string>& source, const DigitCountControls& controls,
+                             TwoStarFilterPort& port) {
+  for (const auto& number : source) {
+    const int c = DigitCount(number, port.Text(controls.filter_box));
+    if (port.IsChecked(controls.keep[c])) port.AppendText(controls.target, number + " ");
+    if (!port.ProcessEvents()) return false;
+  }
+  return true;
+}
+
+std::string RemainingCountText(std::size_t count) {
+  return "剩余" + IntToText(static_cast<std::int64_t>(count)) + "组！";
+}
+
+bool RunTwoStarFilter(TwoStarFilterPort& port) {
+  // Stage 1: the base list and the 杀码 filter.
+  port.SetText(kUniverseBox, port.IsChecked(kBaseSwitch) ? port.Text(kBaseBox) : TwoStarUniverse());
+  if (!FilterByDigitCount(kUniverseBox, kKillFilterControls, port)) return false;
+
+  // Stages 2 to 14: kills on the working list.
+  for (const auto& stage : TwoStarKillStages()) {
+    TwoStarList work = TwoStarList::Parse(port.Text(kWorkBox));
+    if (!RunKillStage(stage, work, port)) return false;
+    port.SetText(kWorkBox, work.Text());
+  }
+  port.SetText(kAfterKillsBox, port.Text(kWorkBox));
+
+  // Stage 15: the 胆码 filter into the result box, then the count.
+  if (!FilterByDigitCount(kAfterKillsBox, kBankerFilterControls, port)) return false;
+  port.SetCaption(kCountLabel, RemainingCountText(CountItems(port.Text(kResultBox))));
+  return true;
+}
+
+}  // namespace lq::twostar

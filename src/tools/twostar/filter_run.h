@@ -1,0 +1,39 @@
+#pragma once
+// The two-star run ("缩水"): the base list through stage 1 (杀码), the kill stages 2 to 14 and
+// stage 15 (胆码 and the count), reading the window's controls through a port as it goes.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/twostar/filter_port.h"
+
+namespace lq::twostar {
+
+// The controls of one kill-count filter: its text box, its three 必出 boxes and its target.
+struct DigitCountControls {
+  const char* filter_box;
+  const char* keep[3];  // 必出0个, 必出1个, 必出2个
+  const char* target;
+};
+
+extern const DigitCountControls kKillFilterControls;    // stage 1
+extern const DigitCountControls kBankerFilterControls;  // stage 15
+
+// How many positions (tens, units) of the number hold a digit that occurs in the text.
+int DigitCount(std::string_view number, std::string_view filter_text);
+
+// KeepTwoStarByDigitCount: appends to the target, in source order, each number whose digit
+// count has its 必出 box ticked, reading the text and the boxes anew for each number and
+// letting messages run after each. False when the port ended the run.
+bool KeepTwoStarByDigitCount(const std::vector<std::string>& source, const DigitCountControls& controls,
+                             TwoStarFilterPort& port);
+
+// "剩余" N "组！"
+std::string RemainingCountText(std::size_t count);
+
+// StartTwoStarFilter's work: the fifteen stages in order. False when the port ended the run
+// early (the port is not touched after that).
+bool RunTwoStarFilter(TwoStarFilterPort& port);
+
+}  // namespace lq::twostar

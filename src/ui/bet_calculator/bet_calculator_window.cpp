@@ -1,0 +1,83 @@
+#include "ui/bet_calculator/bet_calculator_window.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include "core/text/gbk.h"
+#include "ui/common/message_box.h"
+
+// The page lives in a resource of a static library: register it before the first read.
+static void InitCalculatorResource() { Q_INIT_RESOURCE(calculator); }
+
+namespace lq::ui {
+
+namespace {
+
+// Routes the page's alerts through the program's message boxes.
+class CalculatorWebPage : public QWebEnginePage {
+ public:
+  using QWebEnginePage::QWebEnginePage;
+
+ protected:
+  void javaScriptAlert(const QUrl&, const QString& msg) override {
+    ShowMessageBox(QWebEngineView::forPage(this), msg, title(), MessageIcon::Warning);
+  }
+};
+
+QPointer<BetCalculatorWindow> g_window;
+
+}  // namespace
+
+QByteArray CalculatorPageBytes() {
+  InitCalculatorResource();
+  QFile file(QStringLiteral(":/calculator/bet_calculator.html"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray utf8 = file.readAll();
+  const std::string gbk = Utf8ToGbk(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+  return QByteArray(gbk.data(), static_cast<qsizetype>(gbk.size()));
+}
+
+BetCalculatorWindow::BetCalculatorWindow(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("BetCalculatorWindow"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("蓝晴雨-倍投计算器"));
+  browser_ = new QWebEngineView(this);
+  browser_->setObjectName(QStringLiteral("超文本浏览框1"));
+  browser_->setPage(new CalculatorWebPage(browser_));
+  browser_->setGeometry(0, 0, 752, 384);
+  resize(869, 443);
+  OnBetCalculatorWindowCreated();
+}
+
+void BetCalculatorWindow::OnBetCalculatorWindowCreated() {
+  page_path_ = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("倍投器.html"));
+  QFile file(page_path_);
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(CalculatorPageBytes());
+  file.close();
+  browser_->setUrl(QUrl::fromLocalFile(page_path_));
+}
+
+void BetCalculatorWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  browser_->resize(width() - 10, height() - 30);
+}
+
+BetCalculatorWindow* OpenBetCalculatorWindow() {
+  if (g_window) {
+    if (g_window->isMinimized()) g_window->showNormal();
+    g_window->raise();
+    g_window->activateWindow();
+    return g_window;
+  }
+  g_window = new BetCalculatorWindow(nullptr);
+  g_window->show();
+  return g_window;
+}
+
+}  // namespace lq::ui

@@ -1,0 +1,202 @@
+#include "ui/group_send/group_send_window.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <algorithm>
+#include <mutex>
+
+#include "orchestration/chat_discovery.h"
+#include "ui/common/message_box.h"
+#include "ui/group_send/chat_list_tree.h"
+
+namespace lq::ui {
+
+namespace {
+const QString kCaption = QStringLiteral("群发设置");
+
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, QRect geometry, bool ticked) {
+  auto* box = new QCheckBox(text, parent);
+  box->setObjectName(QString::fromUtf8(name));
+  box->setGeometry(geometry);
+  box->setChecked(ticked);
+  return box;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(QString::fromUtf8(name));
+  button->setGeometry(geometry);
+  return button;
+}
+
+int Flag(const QCheckBox* box) { return box->isChecked() ? 1 : 0; }
+}  // namespace
+
+GroupSendWindow::GroupSendWindow(GroupSendWindowContext context, QWidget* parent)
+    : QWidget(parent), context_(std::move(context)) {
+  setObjectName(QStringLiteral("GroupSendWindow"));
+  setWindowTitle(QStringLiteral("群发设置=蓝晴雨"));
+  setGeometry(50, 50, 366, 564);
+  setFixedSize(366, 564);
+  BuildControls();
+  OnGroupSendWindowCreated();
+}
+
+GroupSendWindow::~GroupSendWindow() = default;
+
+void GroupSendWindow::BuildControls() {
+  auto* list_group = new QGroupBox(QStringLiteral("群发名单"), this);
+  list_group->setObjectName(QStringLiteral("分组框1"));
+  list_group->setGeometry(2, 2, 358, 285);
+
+  chat_list_ = new QTreeWidget(list_group);
+  chat_list_->setObjectName(QStringLiteral("列表框"));
+  chat_list_->setGeometry(3, 16, 347, 250);
+  chat_list_->setHeaderLabels({QStringLiteral("会话"), QStringLiteral("类型")});
+  chat_list_->setColumnWidth(0, 180);
+  chat_list_->setColumnWidth(1, 80);
+  chat_list_->setRootIsDecorated(false);
+  chat_list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  chat_list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  chat_list_->setExpandsOnDoubleClick(false);
+  chat_list_->viewport()->installEventFilter(this);
+  chat_rows_ = std::make_unique<ChatListTree>(chat_list_);
+
+  auto* hint = new QLabel(QStringLiteral("双击取消不要发送的窗口！"), list_group);
+  hint->setObjectName(QStringLiteral("透明标签1"));
+  hint->setGeometry(64, 264, 278, 22);
+
+  auto* advert_group = new QGroupBox(QStringLiteral("广告词句"), this);
+  advert_group->setObjectName(QStringLiteral("分组框2"));
+  advert_group->setGeometry(2, 287, 358, 161);
+  advert_ = new QPlainTextEdit(advert_group);
+  advert_->setObjectName(QStringLiteral("编辑框1"));
+  advert_->setGeometry(3, 12, 350, 144);
+  advert_->setPlainText(QStringLiteral("蓝晴雨计划，每期更新，欢迎加群交流！"));
+
+  three_star_ = MakeCheckBox(this, "选择框_三星计划", QStringLiteral("三星"), {12, 452, 44, 24}, true);
+  two_star_ = MakeCheckBox(this, "选择框_二星计划", QStringLiteral("二星"), {58, 452, 44, 24}, true);
+  position_ = MakeCheckBox(this, "选择框_定位计划", QStringLiteral("定位"), {104, 452, 44, 24}, true);
+  draw_notice_ = MakeCheckBox(this, "选择框_提示号码", QStringLiteral("开奖号码"), {152, 452, 72, 24}, true);
+  suffix_ = MakeCheckBox(this, "选择框_后缀提示", QStringLiteral("广告词"), {223, 452, 56, 24}, true);
+  auto_send_ = MakeCheckBox(this, "选择框_自动群发", QStringLiteral("自动群发"), {290, 452, 74, 24}, false);
+
+  auto* refresh = MakeButton(this, "按钮_刷新", QStringLiteral("刷新"), {19, 477, 64, 30});
+  auto* test = MakeButton(this, "按钮_测试发送", QStringLiteral("测试群发"), {121, 477, 64, 30});
+  auto* save = MakeButton(this, "按钮_保存设置", QStringLiteral("保存设置"), {223, 479, 64, 30});
+  connect(refresh, &QPushButton::clicked, this, &GroupSendWindow::OnRefreshChatList);
+  connect(test, &QPushButton::clicked, this, &GroupSendWindow::OnTestGroupSend);
+  connect(save, &QPushButton::clicked, this, &GroupSendWindow::SaveGroupSendSettings);
+
+  auto* notice = new QLabel(QStringLiteral("如出现群发过多，请在方案计划搜藏夹打钩选择去掉即可！"), this);
+  notice->setObjectName(QStringLiteral("透明标签4"));
+  notice->setGeometry(12, 515, 344, 21);
+  QFont bold = notice->font();
+  bold.setBold(true);
+  notice->setFont(bold);
+}
+
+void GroupSendWindow::RunDiscovery() {
+  if (!context_.windows || !context_.chat_handles) return;
+  std::lock_guard lock(GroupSendLock());
+  RunChatDiscovery(*context_.windows, *context_.chat_handles, *chat_rows_);
+}
+
+void GroupSendWindow::SetTextFlagsFromBoxes() {
+  std::lock_guard lock(GroupSendLock());
+  if (context_.flags) {
+    context_.flags->three_star = Flag(three_star_);
+    context_.flags->two_star = Flag(two_star_);
+    context_.flags->position = Flag(position_);
+    context_.flags->draw_notice = Flag(draw_notice_);
+    context_.flags->suffix = Flag(suffix_);
+  }
+  if (suffix_->isChecked() && context_.suffix_text) *context_.suffix_text = advert_->toPlainText().toStdString();
+}
+
+void GroupSendWindow::OnGroupSendWindowCreated() {
+  if (context_.read_advert) advert_->setPlainText(QString::fromStdString(context_.read_advert()));
+  RunDiscovery();
+  SetTextFlagsFromBoxes();
+  bool auto_send = false;
+  {
+    std::lock_guard lock(GroupSendLock());
+    auto_send = context_.flags && context_.flags->auto_send == 1;
+  }
+  if (auto_send) auto_send_->setChecked(true);
+}
+
+void GroupSendWindow::OnRefreshChatList() { RunDiscovery(); }
+
+void GroupSendWindow::OnTestGroupSend() {
+  if (!auto_send_->isChecked()) {
+    ShowMessageBox(this, QStringLiteral("测试群发请把自动群发勾选！"), QStringLiteral("信息："), MessageIcon::None);
+    return;
+  }
+  if (context_.send_to_chats) context_.send_to_chats();
+}
+
+void GroupSendWindow::OnChatListDoubleClicked() {
+  int row = -1;
+  for (const QTreeWidgetItem* item : chat_list_->selectedItems()) {
+    const int index = chat_list_->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item));
+    if (index >= 0 && (row < 0 || index < row)) row = index;
+  }
+  if (row < 0) return;
+  if (context_.chat_handles) {
+    std::lock_guard lock(GroupSendLock());
+    auto& list = *context_.chat_handles;
+    if (static_cast<std::size_t>(row) < list.size()) list.erase(list.begin() + row);
+  }
+  chat_rows_->DeleteRow(row);
+}
+
+void GroupSendWindow::SaveGroupSendSettings() {
+  const bool stored = context_.write_advert && context_.write_advert(advert_->toPlainText().toStdString());
+  if (!stored) ShowMessageBox(this, QStringLiteral("保存失败！"), kCaption, MessageIcon::Warning);
+  if (auto_send_->isChecked()) {
+    {
+      std::lock_guard lock(GroupSendLock());
+      if (context_.flags) context_.flags->auto_send = 1;
+    }
+    SetTextFlagsFromBoxes();
+    ShowMessageBox(this, QStringLiteral("设置成功,当前状态:群发计划!"), kCaption, MessageIcon::Information);
+  } else {
+    {
+      std::lock_guard lock(GroupSendLock());
+      if (context_.flags) context_.flags->auto_send = 0;
+    }
+    ShowMessageBox(this, QStringLiteral("设置成功,当前状态:取消群发!"), kCaption, MessageIcon::Information);
+  }
+  close();
+}
+
+bool GroupSendWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == chat_list_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    OnChatListDoubleClicked();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+GroupSendWindow* OpenGroupSendWindow(const GroupSendWindowContext& context) {
+  static QPointer<GroupSendWindow> open;
+  if (!open) {
+    open = new GroupSendWindow(context);
+    open->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  open->setWindowState(open->windowState() & ~Qt::WindowMinimized);
+  open->show();
+  open->raise();
+  open->activateWindow();
+  return open;
+}
+
+}  // namespace lq::ui

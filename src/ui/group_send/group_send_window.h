@@ -1,0 +1,74 @@
+#pragma once
+// GroupSendWindow: the chats the group send writes to, which texts it sends, the advert
+// text, and automatic sending on or off.
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "orchestration/chat_handle_list.h"
+#include "orchestration/group_send.h"
+#include "platform/foreign_windows.h"
+
+class QCheckBox;
+class QPlainTextEdit;
+class QTreeWidget;
+
+namespace lq::ui {
+
+class ChatListTree;
+
+// What the window works on. The list, the flags and the suffix text belong to the program's
+// state; the window changes them only while holding GroupSendLock().
+struct GroupSendWindowContext {
+  platform::ForeignWindows* windows = nullptr;
+  ChatHandleList* chat_handles = nullptr;
+  GroupSendFlags* flags = nullptr;
+  std::string* suffix_text = nullptr;  // SuffixText
+  // The field 广告信息 of record 1 of the settings database; the writer returns whether the
+  // text was stored.
+  std::function<std::string()> read_advert;
+  std::function<bool(const std::string&)> write_advert;
+  // SendToChats with the program's inputs, on the calling (main) thread.
+  std::function<void()> send_to_chats;
+};
+
+class GroupSendWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit GroupSendWindow(GroupSendWindowContext context, QWidget* parent = nullptr);
+  ~GroupSendWindow() override;
+
+  void OnGroupSendWindowCreated();
+  void OnRefreshChatList();
+  void OnTestGroupSend();
+  void OnChatListDoubleClicked();
+  void SaveGroupSendSettings();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildControls();
+  void RunDiscovery();
+  // The five text flags (and SuffixText) from their boxes.
+  void SetTextFlagsFromBoxes();
+
+  GroupSendWindowContext context_;
+  QTreeWidget* chat_list_ = nullptr;
+  std::unique_ptr<ChatListTree> chat_rows_;
+  QPlainTextEdit* advert_ = nullptr;
+  QCheckBox* three_star_ = nullptr;
+  QCheckBox* two_star_ = nullptr;
+  QCheckBox* position_ = nullptr;
+  QCheckBox* draw_notice_ = nullptr;
+  QCheckBox* suffix_ = nullptr;
+  QCheckBox* auto_send_ = nullptr;
+};
+
+// Opens the window (without an owner) or brings the open one to the front, restored when
+// it was minimised. Returns it.
+GroupSendWindow* OpenGroupSendWindow(const GroupSendWindowContext& context);
+
+}  // namespace lq::ui

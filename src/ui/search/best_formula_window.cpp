@@ -1,0 +1,73 @@
+#include "ui/search/best_formula_window.h"
+
+#include <QHeaderView>
+#include <QPointer>
+
+#include "core/search/search_texts.h"
+
+namespace lq::ui {
+
+namespace {
+QPointer<BestFormulaWindow> g_window;
+}
+
+BestFormulaWindow::BestFormulaWindow(ApplyFormula apply, QWidget* parent)
+    : QWidget(parent, Qt::Window), apply_(std::move(apply)) {
+  setObjectName(QStringLiteral("BestFormulaWindow"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("      当前最佳公式"));
+  setGeometry(50, 50, 279, 165);
+  table_ = new QTableWidget(0, 4, this);
+  table_->setObjectName(QStringLiteral("公式表"));
+  table_->setGeometry(0, 0, 272, 128);
+  table_->setHorizontalHeaderLabels({QStringLiteral("公式"), QStringLiteral("期数"), QStringLiteral("码数"),
+                                     QStringLiteral("准确率")});
+  const int widths[] = {120, 40, 40, 50};
+  for (int c = 0; c < 4; ++c) table_->setColumnWidth(c, widths[c]);
+  table_->verticalHeader()->hide();
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  connect(table_, &QTableWidget::currentCellChanged, this,
+          [this](int row, int, int previous_row, int) {
+            if (row != previous_row) ApplyBestFormula(row);
+          });
+}
+
+void BestFormulaWindow::ShowBestFormulas(const std::string& search_result, const std::string& searched_kind) {
+  filling_ = true;
+  kind_ = searched_kind;
+  table_->setRowCount(0);
+  for (const auto& row : ParseSearchResult(search_result)) {
+    const int r = table_->rowCount();
+    table_->insertRow(r);
+    const std::string* cells[4] = {&row.formula, &row.periods, &row.codes, &row.accuracy};
+    for (int c = 0; c < 4; ++c) table_->setItem(r, c, new QTableWidgetItem(QString::fromStdString(*cells[c])));
+  }
+  table_->setCurrentCell(-1, -1);
+  filling_ = false;
+}
+
+void BestFormulaWindow::ApplyBestFormula(int row) {
+  // Only a row the user moves to applies; the list being filled or losing its row does not.
+  if (filling_ || row < 0 || row >= table_->rowCount()) return;
+  const QTableWidgetItem* item = table_->item(row, 0);
+  if (apply_) apply_(kind_, item ? item->text().toStdString() : std::string());
+}
+
+BestFormulaWindow* OpenBestFormulaWindow(const std::string& search_result, const std::string& searched_kind,
+                                         ApplyFormula apply) {
+  if (!g_window) {
+    g_window = new BestFormulaWindow(std::move(apply), nullptr);
+    g_window->show();
+  } else {
+    if (g_window->isMinimized()) g_window->showNormal();
+    g_window->raise();
+  }
+  g_window->ShowBestFormulas(search_result, searched_kind);
+  return g_window;
+}
+
+BestFormulaWindow* CurrentBestFormulaWindow() { return g_window; }
+
+}  // namespace lq::ui

@@ -1,0 +1,36 @@
+#pragma once
+// Lists the formulas the last search found; choosing a row applies its formula to the kind
+// whose search filled the list.
+#include <QTableWidget>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+namespace lq::ui {
+
+using ApplyFormula = std::function<void(const std::string& kind_name, const std::string& formula)>;
+
+class BestFormulaWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit BestFormulaWindow(ApplyFormula apply, QWidget* parent = nullptr);
+  // Fills the list from a search's result text and remembers which kind it belongs to.
+  void ShowBestFormulas(const std::string& search_result, const std::string& searched_kind);
+  QTableWidget* Table() const { return table_; }
+  const std::string& Kind() const { return kind_; }
+
+ private:
+  void ApplyBestFormula(int row);
+  QTableWidget* table_;
+  ApplyFormula apply_;
+  std::string kind_;
+  bool filling_ = false;
+};
+
+// At the end of every search: opens the window, or brings the open one to the front and
+// fills it again from the new result.
+BestFormulaWindow* OpenBestFormulaWindow(const std::string& search_result, const std::string& searched_kind,
+                                         ApplyFormula apply);
+BestFormulaWindow* CurrentBestFormulaWindow();
+
+}  // namespace lq::ui

@@ -1,0 +1,115 @@
+#include "ui/search/search_progress_window.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QPointer>
+#include <algorithm>
+#include <limits>
+
+#include "core/search/search_texts.h"
+#include "core/text/number_text.h"
+#include "ui/common/message_box.h"
+
+namespace lq::ui {
+
+namespace {
+QPointer<SearchProgressWindow> g_window;
+}
+
+SearchProgressWindow::SearchProgressWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName(QStringLiteral("SearchProgressWindow"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("公式搜索"));
+  resize(386, 136);
+  auto* frame = new QGroupBox(this);
+  frame->setObjectName(QStringLiteral("分组框1"));
+  frame->setGeometry(3, -1, 373, 65);
+  auto* caption = new QLabel(QStringLiteral("当前公式："), this);
+  caption->setObjectName(QStringLiteral("透明标签1"));
+  caption->setGeometry(8, 8, 64, 24);
+  formula_label_ = new QLabel(this);
+  formula_label_->setObjectName(QStringLiteral("透明标签2"));
+  formula_label_->setGeometry(76, 6, 296, 24);
+  bar_ = new QProgressBar(this);
+  bar_->setObjectName(QStringLiteral("进度条1"));
+  bar_->setGeometry(5, 35, 367, 24);
+  bar_->setRange(0, 0);
+  bar_->setValue(0);
+  counter_label_ = new QLabel(this);
+  counter_label_->setObjectName(QStringLiteral("透明标签3"));
+  counter_label_->setGeometry(24, 72, 176, 24);
+  auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+  cancel->setObjectName(QStringLiteral("按钮1"));
+  cancel->setGeometry(296, 67, 80, 32);
+  connect(cancel, &QPushButton::clicked, this, [this] {
+    if (ConfirmStopSearch()) {
+      closing_by_program_ = true;
+      QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+  });
+  timer_ = new QTimer(this);
+  timer_->setObjectName(QStringLiteral("时钟1"));
+  timer_->setInterval(500);
+  connect(timer_, &QTimer::timeout, this, &SearchProgressWindow::OnSearchProgressTimer);
+  timer_->start();
+}
+
+void SearchProgressWindow::SetMaximum(int maximum) {
+  // A range of 0..0 would show a busy bar; the bar keeps its maximum as a number.
+  bar_->setRange(0, std::max(maximum, 1));
+  bar_->setProperty("maximum_count", maximum);
+}
+
+void SearchProgressWindow::ShowFormula(long long f, const std::string& count_text, const std::string& formula) {
+  bar_->setValue(static_cast<int>(std::clamp<long long>(f, 0, std::numeric_limits<int>::max())));
+  counter_label_->setText(QString::fromStdString(SearchCounterText(f, count_text)));
+  formula_label_->setText(QString::fromStdString(formula));
+}
+
+void SearchProgressWindow::OnSearchProgressTimer() {
+  if (CounterHalvesEqual(counter_label_->text().toStdString())) {
+    closing_by_program_ = true;
+    close();
+  }
+}
+
+bool SearchProgressWindow::ConfirmStopSearch() {
+  const auto answer = ShowMessageBox(this, QStringLiteral("您确定停止搜索吗！"), QStringLiteral("计划搜索"),
+                                     MessageIcon::Question, QMessageBox::Yes | QMessageBox::No);
+  if (answer != QMessageBox::Yes) return false;
+  confirmed_ = true;
+  if (on_stop_) on_stop_();
+  return true;
+}
+
+void SearchProgressWindow::closeEvent(QCloseEvent* event) {
+  if (closing_by_program_ || confirmed_) {
+    timer_->stop();
+    event->accept();
+    return;
+  }
+  if (ConfirmStopSearch()) {
+    timer_->stop();
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+SearchProgressWindow* OpenSearchProgressWindow(const std::string& formula_count_text, std::function<void()> on_stop) {
+  if (!g_window) {
+    g_window = new SearchProgressWindow(nullptr);
+    g_window->show();
+  } else {
+    if (g_window->isMinimized()) g_window->showNormal();
+    g_window->raise();
+  }
+  const long long count = ParseLeadingInt(formula_count_text);
+  g_window->SetMaximum(static_cast<int>(std::clamp<long long>(count, 0, std::numeric_limits<int>::max())));
+  g_window->SetOnStop(std::move(on_stop));
+  return g_window;
+}
+
+SearchProgressWindow* CurrentSearchProgressWindow() { return g_window; }
+
+}  // namespace lq::ui

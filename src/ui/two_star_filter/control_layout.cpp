@@ -1,0 +1,78 @@
+#include "ui/two_star_filter/control_layout.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+
+namespace lq::ui {
+
+void ClickLabel::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) emit pressed();
+  QLabel::mousePressEvent(event);
+}
+
+std::map<QString, QWidget*> BuildControls(QWidget* window, const std::vector<ControlRow>& rows) {
+  std::map<QString, QWidget*> made;
+  for (const auto& row : rows) {
+    QWidget* parent = row.parent.isEmpty() ? window : made.at(row.parent);
+    QWidget* w = nullptr;
+    switch (row.kind) {
+      case ControlKind::Group:
+        w = new QGroupBox(row.caption, parent);
+        break;
+      case ControlKind::Tabs:
+        w = new QTabWidget(parent);
+        break;
+      case ControlKind::Page: {
+        auto* tabs = qobject_cast<QTabWidget*>(parent);
+        w = new QWidget;
+        tabs->addTab(w, row.caption);
+        break;
+      }
+      case ControlKind::Line:
+      case ControlKind::LineCentered:
+      case ControlKind::LineDigits: {
+        auto* line = new QLineEdit(parent);
+        if (row.kind != ControlKind::Line) line->setAlignment(Qt::AlignCenter);
+        if (row.kind == ControlKind::LineDigits)
+          line->setValidator(
+              new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), line));
+        w = line;
+        break;
+      }
+      case ControlKind::Memo: {
+        auto* memo = new QPlainTextEdit(parent);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        w = memo;
+        break;
+      }
+      case ControlKind::Check:
+        w = new QCheckBox(row.caption, parent);
+        break;
+      case ControlKind::Button:
+        w = new QPushButton(row.caption, parent);
+        break;
+      case ControlKind::Label:
+        w = new QLabel(row.caption, parent);
+        break;
+      case ControlKind::ClickLabel: {
+        auto* label = new ClickLabel(row.caption, parent);
+        label->setAttribute(Qt::WA_TranslucentBackground);
+        w = label;
+        break;
+      }
+    }
+    w->setObjectName(row.name);
+    if (row.kind != ControlKind::Page) w->setGeometry(row.rect);
+    if (row.hidden) w->hide();
+    made[row.name] = w;
+  }
+  return made;
+}
+
+}  // namespace lq::ui

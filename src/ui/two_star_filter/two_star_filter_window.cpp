@@ -1,0 +1,293 @@
+#include "ui/two_star_filter/two_star_filter_window.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <vector>
+
+#include "tools/twostar/filter_run.h"
+#include "tools/twostar/normalise.h"
+#include "tools/twostar/number_set.h"
+#include "tools/twostar/set_ops.h"
+#include "ui/common/message_box.h"
+#include "ui/two_star_filter/base_file_dialog.h"
+#include "ui/two_star_filter/control_layout.h"
+#include "ui/two_star_filter/control_text.h"
+#include "ui/two_star_filter/two_star_filter_layout.h"
+#include "ui/two_star_filter/two_star_filter_port.h"
+
+namespace lq::ui {
+
+namespace {
+
+QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// What one "清" button resets.
+struct ClearGroup {
+  QString button;
+  std::vector<QString> enable;  // digit buttons made enabled (not chosen)
+  std::vector<QString> untick;  // check boxes unticked
+  std::vector<QString> empty;   // edit boxes emptied
+};
+
+std::vector<QString> Family(const char* prefix, int from, int to, int width = 1) {
+  std::vector<QString> names;
+  for (int i = from; i <= to; ++i)
+    names.push_back(S(prefix) + QStringLiteral("%1").arg(i, width, 10, QLatin1Char('0')));
+  return names;
+}
+
+std::vector<QString> Names(std::initializer_list<const char*> names) {
+  std::vector<QString> out;
+  for (const char* n : names) out.push_back(S(n));
+  return out;
+}
+
+const std::vector<ClearGroup>& ClearGroups() {
+  static const std::vector<ClearGroup> groups = {
+      {S("按钮_十位清"), Family("按钮_十位", 0, 9), {}, {}},
+      {S("按钮_个位清"), Family("按钮_个位", 0, 9), {}, {}},
+      {S("按钮_012路清"),
+       {},
+       Names({"选择框_路00", "选择框_路01", "选择框_路02", "选择框_路10", "选择框_路11", "选择框_路12",
+              "选择框_路20", "选择框_路21", "选择框_路22"}),
+       {}},
+      {S("按钮_和值清"), {}, Family("选择框_和值", 0, 18, 2), {}},
+      {S("按钮_合尾清"), {}, Family("选择框_杀合尾", 0, 9), {}},
+      {S("按钮_单双清"), {}, Names({"选择框_单单", "选择框_单双", "选择框_双双", "选择框_双单"}), {}},
+      {S("按钮_跨度清"), {}, Family("选择框_杀跨度", 0, 9), {}},
+      {S("按钮_类型清"),
+       {},
+       Names({"选择框_对子", "选择框_连号", "选择框_杂号", "选择框_假对", "选择框_假连"}),
+       {}},
+      {S("按钮_质合清"), {}, Names({"选择框_质质", "选择框_质合", "选择框_合合", "选择框_合质"}), {}},
+      {S("按钮_大小清"), {}, Names({"选择框_大大", "选择框_大小", "选择框_小小", "选择框_小大"}), {}},
+      {S("按钮_复式清"),
+       {},
+       {},
+       Names({"编辑框_垃圾十位1", "编辑框_垃圾个位1", "编辑框_垃圾十位2", "编辑框_垃圾个位2",
+              "编辑框_垃圾十位3", "编辑框_垃圾个位3"})},
+      {S("按钮_复式清1"), {}, {}, Names({"编辑框_垃圾单式"})},
+      {S("超级按钮2"),
+       {},
+       Names({"选择框_出0个1", "选择框_出1个1", "选择框_出2个1"}),
+       Names({"编辑框过滤1"})},
+      {S("超级按钮1"),
+       {},
+       Names({"选择框_出0个2", "选择框_出1个2", "选择框_出2个2"}),
+       Names({"编辑框过滤2"})},
+  };
+  return groups;
+}
+
+// The list boxes normalised when they lose the focus, with their count labels.
+const std::vector<std::pair<QString, QString>>& ListBoxes() {
+  static const std::vector<std::pair<QString, QString>> boxes = {
+      {S("编辑框_A"), S("标签19")}, {S("编辑框_B"), S("标签23")}, {S("编辑框_垃圾单式"), S("透明标签25")}};
+  return boxes;
+}
+
+}  // namespace
+
+TwoStarFilterWindow::TwoStarFilterWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setObjectName(QStringLiteral("TwoStarFilterWindow"));
+  setWindowTitle(S("蓝晴雨-二星缩水工具"));
+  setGeometry(50, 50, 621, 432);
+  controls_ = BuildControls(this, TwoStarFilterLayout());
+  Control(S("编辑框过程2"))->raise();
+  for (int k = 1; k <= 20; ++k) Control(S("透明标签") + QString::number(k))->raise();
+  SetText(S("编辑框_号码"), twostar::TwoStarUniverse());
+  ConnectHandlers();
+}
+
+QWidget* TwoStarFilterWindow::Control(const QString& name) const {
+  auto it = controls_.find(name);
+  return it == controls_.end() ? nullptr : it->second;
+}
+
+std::string TwoStarFilterWindow::Text(const QString& control) const { return ControlText(Control(control)); }
+
+void TwoStarFilterWindow::SetText(const QString& control, const std::string& text) {
+  SetControlText(Control(control), text);
+}
+
+void TwoStarFilterWindow::SetChecked(const QString& control, bool checked) {
+  qobject_cast<QAbstractButton*>(Control(control))->setChecked(checked);
+}
+
+void TwoStarFilterWindow::ConnectHandlers() {
+  auto on_click = [this](const QString& button, auto handler) {
+    connect(qobject_cast<QAbstractButton*>(Control(button)), &QAbstractButton::clicked, this, handler);
+  };
+  on_click(S("按钮_缩水"), [this] { StartTwoStarFilter(); });
+  for (int k = 1; k <= 20; ++k)
+    connect(qobject_cast<ClickLabel*>(Control(S("透明标签") + QString::number(k))), &ClickLabel::pressed,
+            this, [this, k] { ToggleTwoStarDigitButton(k); });
+  for (const auto& group : ClearGroups()) {
+    const QString button = group.button;
+    on_click(button, [this, button] { ClearTwoStarOptionGroup(button); });
+  }
+  on_click(S("按钮_全清"), [this] { ClearAllTwoStarOptions(); });
+  connect(qobject_cast<QLineEdit*>(Control(S("编辑框过滤1"))), &QLineEdit::textChanged, this,
+          [this] { OnTwoStarKillFilterChanged(); });
+  connect(qobject_cast<QLineEdit*>(Control(S("编辑框过滤2"))), &QLineEdit::textChanged, this,
+          [this] { OnTwoStarBankerFilterChanged(); });
+  connect(qobject_cast<QPlainTextEdit*>(Control(S("编辑框2"))), &QPlainTextEdit::textChanged, this,
+          [this] { OnTwoStarBaseTextChanged(); });
+  for (const auto& [box, label] : ListBoxes()) Control(box)->installEventFilter(this);
+  Control(S("编辑框2"))->installEventFilter(this);
+  on_click(S("按钮1"), [this] { LoadTwoStarBaseFile(); });
+  for (const char* op : {"按钮10", "A排除B", "按钮8", "按钮9"}) {
+    const QString button = S(op);
+    on_click(button, [this, button] { RunSetOperation(button); });
+  }
+  on_click(S("按钮_复制大底"), [this] { CopyResultToClipboard(); });
+  on_click(S("按钮AB全清"), [this] { ClearAB(); });
+}
+
+void TwoStarFilterWindow::StartTwoStarFilter() {
+  if (running_) return;  // one run at a time
+  running_ = true;
+  QPointer<TwoStarFilterWindow> self(this);
+  TwoStarWindowPort port(this);
+  twostar::RunTwoStarFilter(port);
+  if (!self) return;  // the window went with its owner during the run
+  running_ = false;
+  if (closing_) {
+    closing_ = false;
+    if (delete_after_run_) deleteLater();
+  }
+}
+
+void TwoStarFilterWindow::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    // The run is still on the stack: end it at its next message point, delete afterwards.
+    closing_ = true;
+    delete_after_run_ = testAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+  }
+  event->accept();
+}
+
+void TwoStarFilterWindow::ToggleTwoStarDigitButton(int label_number) {
+  const QString button = label_number <= 10 ? S("按钮_十位") + QString::number(label_number - 1)
+                                            : S("按钮_个位") + QString::number(label_number - 11);
+  QWidget* w = Control(button);
+  w->setEnabled(w->testAttribute(Qt::WA_ForceDisabled));
+}
+
+void TwoStarFilterWindow::ClearTwoStarOptionGroup(const QString& button) {
+  for (const auto& group : ClearGroups()) {
+    if (group.button != button) continue;
+    for (const auto& b : group.enable) Control(b)->setEnabled(true);
+    for (const auto& c : group.untick) SetChecked(c, false);
+    for (const auto& e : group.empty) SetText(e, "");
+  }
+}
+
+void TwoStarFilterWindow::ClearAllTwoStarOptions() {
+  if (running_) return;
+  SetText(S("编辑框过程2"), "");
+  SetText(S("编辑框过程1"), "");
+  for (const char* b :
+       {"按钮_十位清", "按钮_个位清", "按钮_012路清", "按钮_和值清", "按钮_合尾清", "按钮_单双清",
+        "按钮_跨度清", "按钮_类型清", "按钮_质合清", "按钮_大小清", "按钮_复式清"})
+    ClearTwoStarOptionGroup(S(b));
+  SetText(S("标签_显示组数"), "");
+}
+
+void TwoStarFilterWindow::OnTwoStarKillFilterChanged() {
+  SetChecked(S("选择框_出0个1"), !Text(S("编辑框过滤1")).empty());
+}
+
+void TwoStarFilterWindow::OnTwoStarBankerFilterChanged() {
+  const bool any = !Text(S("编辑框过滤2")).empty();
+  SetChecked(S("选择框_出1个2"), any);
+  SetChecked(S("选择框_出2个2"), any);
+}
+
+void TwoStarFilterWindow::OnTwoStarBaseTextChanged() {
+  SetChecked(S("选择框_大底"), !Text(S("编辑框2")).empty());
+}
+
+bool TwoStarFilterWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {  // not the context menu
+    if (watched == Control(S("编辑框2"))) {
+      OnTwoStarBaseLostFocus();
+    } else {
+      for (const auto& [box, label] : ListBoxes())
+        if (watched == Control(box)) NormaliseTwoStarInput(box, label);
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TwoStarFilterWindow::NormaliseTwoStarInput(const QString& box, const QString& label) {
+  const auto normalised = twostar::NormaliseTwoStarInput(Text(box));
+  SetText(box, normalised.text);
+  SetText(label, normalised.label);
+}
+
+void TwoStarFilterWindow::OnTwoStarBaseLostFocus() {
+  const auto parsed = twostar::ParseTwoStarBase(Text(S("编辑框2")));
+  SetText(S("编辑框2"), parsed.text);
+  SetText(S("标签11"), parsed.label);
+}
+
+void TwoStarFilterWindow::LoadTwoStarBaseFile() {
+  const QString path = ChooseTwoStarBaseFile(this);
+  if (path.isEmpty()) return;
+  const auto file = twostar::ScanTwoStarBaseFile(QFile::encodeName(path).toStdString());
+  switch (file.status) {
+    case twostar::BaseFileStatus::Unreadable:
+      ShowMessageBox(this, S("无法读取文件！"), S("提示"), MessageIcon::Information);
+      return;
+    case twostar::BaseFileStatus::TooLarge:
+      ShowMessageBox(this, S("文件超过16MB，无法读取！"), S("提示"), MessageIcon::Information);
+      return;
+    case twostar::BaseFileStatus::Ok:
+      break;
+  }
+  SetText(S("编辑框2"), file.list);
+  OnTwoStarBaseLostFocus();
+}
+
+void TwoStarFilterWindow::RunSetOperation(const QString& button) {
+  if (running_) return;
+  const std::string a = Text(S("编辑框_A")), b = Text(S("编辑框_B"));
+  std::string result;
+  if (button == S("按钮10")) result = twostar::TwoStarIntersectAB(a, b);
+  if (button == S("A排除B")) result = twostar::TwoStarRemoveBFromA(a, b);
+  if (button == S("按钮8")) result = twostar::TwoStarRemoveAFromB(a, b);
+  if (button == S("按钮9")) result = twostar::TwoStarMergeAB(a, b, Text(S("编辑框_号码")));
+  SetText(S("编辑框过程2"), result);
+  if (button == S("A排除B"))
+    SetText(S("标签_显示组数"), twostar::RemovedCountText(twostar::CountItems(Text(S("编辑框过程2")))));
+}
+
+void TwoStarFilterWindow::CopyResultToClipboard() {
+  if (running_) return;
+  const std::string result = Text(S("编辑框过程2"));
+  if (result.empty()) {
+    ShowMessageBox(this, S("你还没缩水呢，亲！"), S("错误"), MessageIcon::Question);
+    return;
+  }
+  QGuiApplication::clipboard()->setText(QString::fromStdString(result));
+  ShowMessageBox(this, S("复制成功！"), S("成功"), MessageIcon::Question);
+}
+
+void TwoStarFilterWindow::ClearAB() {
+  if (running_) return;
+  SetText(S("编辑框_A"), "");
+  SetText(S("编辑框_B"), "");
+}
+
+}  // namespace lq::ui

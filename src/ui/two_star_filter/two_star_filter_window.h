@@ -1,0 +1,51 @@
+#pragma once
+// TwoStarFilterWindow: the two-star filtering tool ("二星缩水").
+#include <QString>
+#include <QWidget>
+#include <map>
+
+namespace lq::ui {
+
+class TwoStarFilterWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // `owner` (MainWindow) owns the window: it closes with its owner.
+  explicit TwoStarFilterWindow(QWidget* owner = nullptr);
+
+  // A control by its name; nullptr when there is none.
+  QWidget* Control(const QString& name) const;
+  bool IsRunning() const { return running_; }
+  // Closed during a run: the run ends at its next message point, then the window goes.
+  bool IsClosing() const { return closing_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void ConnectHandlers();
+  void StartTwoStarFilter();
+  void ToggleTwoStarDigitButton(int label_number);
+  void ClearTwoStarOptionGroup(const QString& button);
+  void ClearAllTwoStarOptions();
+  void OnTwoStarKillFilterChanged();
+  void OnTwoStarBankerFilterChanged();
+  void OnTwoStarBaseTextChanged();
+  void NormaliseTwoStarInput(const QString& box, const QString& label);
+  void OnTwoStarBaseLostFocus();
+  void LoadTwoStarBaseFile();
+  void RunSetOperation(const QString& button);
+  void CopyResultToClipboard();
+  void ClearAB();
+
+  std::string Text(const QString& control) const;
+  void SetText(const QString& control, const std::string& text);
+  void SetChecked(const QString& control, bool checked);
+
+  std::map<QString, QWidget*> controls_;
+  bool running_ = false;
+  bool closing_ = false;
+  bool delete_after_run_ = false;
+};
+
+}  // namespace lq::ui

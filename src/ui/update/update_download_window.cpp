@@ -1,0 +1,169 @@
+#include "ui/update/update_download_window.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QScreen>
+#include <QStyle>
+#include <thread>
+
+#include "core/update/update.h"
+#include "ui/common/message_box.h"
+
+namespace lq::ui {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+std::function<std::string(const std::string&)>& VersionFetcher() {
+  static std::function<std::string(const std::string&)> fetcher = [](const std::string& url) {
+    std::string body;
+    if (!FetchBytes(url, &body, 1 << 16, 30)) return std::string();
+    // A body is a text up to its first zero byte.
+    const auto zero = body.find('\0');
+    if (zero != std::string::npos) body.resize(zero);
+    return body;
+  };
+  return fetcher;
+}
+
+QPointer<UpdateDownloadWindow> g_window;
+
+}  // namespace
+
+void SetVersionFetcher(std::function<std::string(const std::string&)> fetcher) {
+  VersionFetcher() = std::move(fetcher);
+}
+
+UpdateEnvironment CurrentUpdateEnvironment() {
+  UpdateEnvironment env;
+  env.dir = QDir::currentPath().toStdString();
+  env.exe_name = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+  env.pid = static_cast<long long>(::getpid());
+  env.end_program = [](int code) { QCoreApplication::exit(code); };
+  return env;
+}
+
+Updater& Updater::Instance() {
+  static Updater* updater = [] {
+    auto* u = new Updater();
+    // Stopped with the application, before the globals go.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, u, [u] { u->Shutdown(); });
+    return u;
+  }();
+  return *updater;
+}
+
+bool Updater::StartUpdateDownload() {
+  if (!env_set_) SetEnvironment(CurrentUpdateEnvironment());
+  DownloadTask task;
+  task.url = DownloadUrl(settings_.download_server);
+  task.local_file = env_.dir + "/" + std::string(kDownloadTempFile);
+  task.connect_timeout_ms = 5000;
+  task.callback = [this](int event, double value, const DownloadTask&) {
+    OnUpdateDownloadEvent(event, value);
+    return 0;
+  };
+  if (task.url.empty()) return false;
+  total_ = 0.0;
+  return facility_.AddDownloadTask(std::move(task));
+}
+
+// Runs on the downloader's thread: the total is handed over atomically, everything that
+// touches windows moves to the main thread.
+void Updater::OnUpdateDownloadEvent(int event, double value) {
+  if (event == kDownloadTotalSize) {
+    total_ = value;
+  } else if (event == kDownloadComplete) {
+    QMetaObject::invokeMethod(this, [this] { FinishInstall(); }, Qt::QueuedConnection);
+  }
+}
+
+void Updater::FinishInstall() {
+  if (g_window) {
+    if (auto* bar = g_window->findChild<QProgressBar*>(QStringLiteral("进度条1"))) bar->setValue(100);
+  }
+  ShowMessageBox(g_window, QStringLiteral("下载完成"), QStringLiteral("提示"), MessageIcon::Information);
+  const std::string file = env_.dir + "/" + std::string(kDownloadTempFile);
+  std::string signature;
+  const bool fetched = FetchBytes(DownloadUrl(settings_.download_server) + ".sig", &signature, 4096, 30);
+  if (!fetched || !VerifyReleaseFile(file, signature, settings_.update_public_key)) {
+    QFile::remove(Q(file));
+    ShowMessageBox(g_window, QStringLiteral("更新文件校验失败，未安装。"), QStringLiteral("提示"),
+                   MessageIcon::Warning);
+    emit Completed();
+    return;
+  }
+  WriteAndStartUpdateScript(env_.dir, env_.exe_name, env_.pid);
+  emit Completed();
+  if (env_.end_program) env_.end_program(0);
+}
+
+UpdateDownloadWindow::UpdateDownloadWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName(QStringLiteral("UpdateDownloadWindow"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("蓝晴雨软件更新下载器"));
+  setFixedSize(333, 103);
+  bar_ = new QProgressBar(this);
+  bar_->setObjectName(QStringLiteral("进度条1"));
+  bar_->setGeometry(0, 0, 328, 32);
+  bar_->setRange(0, 100);
+  bar_->setValue(0);
+  label1_ = new QLabel(QStringLiteral("软件大小:未知 MB/ 已下载：未知 MB"), this);
+  label1_->setObjectName(QStringLiteral("标签1"));
+  label1_->setGeometry(4, 40, 325, 18);
+  label2_ = new QLabel(QStringLiteral("已耗时：未知 / 秒"), this);
+  label2_->setObjectName(QStringLiteral("标签2"));
+  label2_->setGeometry(4, 64, 325, 18);
+  timer_ = new QTimer(this);
+  timer_->setObjectName(QStringLiteral("时钟"));
+  timer_->setInterval(1000);
+  connect(timer_, &QTimer::timeout, this, &UpdateDownloadWindow::ShowDownloadProgress);
+  g_window = this;
+  // OnUpdateDownloadWindowCreated: start the download, then centre on the screen.
+  Updater::Instance().StartUpdateDownload();
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+  timer_->start();
+}
+
+void UpdateDownloadWindow::ShowDownloadProgress() {
+  const double done = static_cast<double>(Updater::Instance().DownloadedBytes());
+  const double total = Updater::Instance().DownloadTotal();
+  const auto p = FormatDownloadProgress(done, total, ++counter_);
+  bar_->setValue(p.bar);
+  label1_->setText(Q(p.label1));
+  label2_->setText(Q(p.label2));
+}
+
+void CheckForUpdate(QWidget* parent, const ProgramSettings& settings) {
+  const std::string url = VersionTextUrl(settings.web_server);
+  if (url.empty()) return;
+  // The request runs on a thread of its own; window messages run while it is waited for.
+  std::string text;
+  QEventLoop loop;
+  std::thread fetch([&text, &loop, url, fetcher = VersionFetcher()] {
+    text = fetcher(url);
+    QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+  });
+  loop.exec();
+  fetch.join();
+  if (!IsUpdateOffered(text)) return;
+  if (ShowMessageBox(parent, QStringLiteral("有新版本确定更新吗？"), QStringLiteral("发现新版本"),
+                     MessageIcon::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    return;
+  Updater::Instance().Configure(settings);
+  auto* window = new UpdateDownloadWindow(nullptr);
+  window->setWindowModality(Qt::ApplicationModal);
+  window->show();
+  QEventLoop modal;
+  QObject::connect(window, &QObject::destroyed, &modal, &QEventLoop::quit);
+  modal.exec();
+}
+
+}  // namespace lq::ui

@@ -1,0 +1,77 @@
+#pragma once
+// The update downloader: fetches the new program file, shows its progress, checks that the
+// file is an authentic release and installs it.
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "core/settings/program_settings.h"
+#include "core/update/download_facility.h"
+
+namespace lq::ui {
+
+// Where and as what the program runs; tests point it at a folder of their own.
+struct UpdateEnvironment {
+  std::string dir;       // the program's folder (the script and the temporary file go there)
+  std::string exe_name;  // the program's file name, without folder
+  long long pid = 0;     // the running process
+  std::function<void(int)> end_program;  // ends the program with a code
+};
+UpdateEnvironment CurrentUpdateEnvironment();
+
+// The program-wide download object: it outlives the window (closing the window does not stop
+// the download) and is stopped at exit.
+class Updater : public QObject {
+  Q_OBJECT
+ public:
+  static Updater& Instance();
+  void Configure(ProgramSettings settings) { settings_ = std::move(settings); }
+  // The environment defaults to the running program's; tests set their own.
+  void SetEnvironment(UpdateEnvironment env) { env_ = std::move(env); env_set_ = true; }
+  // Fills the task and starts the download; the result is not looked at by the window.
+  bool StartUpdateDownload();
+  std::int64_t DownloadedBytes() const { return facility_.GetDownloadedBytes(); }
+  double DownloadTotal() const { return total_.load(); }
+  void Shutdown() { facility_.Stop(); }
+
+ signals:
+  void Completed();
+
+ private:
+  Updater() = default;
+  void OnUpdateDownloadEvent(int event, double value);
+  void FinishInstall();
+  DownloadFacility facility_;
+  std::atomic<double> total_{0.0};
+  ProgramSettings settings_;
+  UpdateEnvironment env_;
+  bool env_set_ = false;
+};
+
+class UpdateDownloadWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit UpdateDownloadWindow(QWidget* parent = nullptr);
+  void ShowDownloadProgress();  // one tick of 时钟
+
+ private:
+  QProgressBar* bar_;
+  QLabel* label1_;
+  QLabel* label2_;
+  QTimer* timer_;
+  long long counter_ = 0;
+};
+
+// The version check of the created event: fetches the version text off the main thread
+// while window messages run, asks on an offer, and on Yes runs the download window modal.
+void CheckForUpdate(QWidget* parent, const ProgramSettings& settings);
+
+// Test seam: replaces the version-text fetch (address in, text out).
+void SetVersionFetcher(std::function<std::string(const std::string&)> fetcher);
+
+}  // namespace lq::ui

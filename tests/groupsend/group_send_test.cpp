@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "orchestration/group_send.h"
+#include "platform/memory_desktop.h"
+#include "platform/window_messages.h"
+
+namespace lq {
+namespace {
+
+using platform::kNoWindow;
+using platform::MemoryClipboard;
+using platform::MemoryDesktop;
+using platform::WindowHandle;
+using Pasted = MemoryDesktop::Pasted;
+
+const std::string kNotice = "\r\n重庆时时彩180412023期 开奖号码为：【12345】";
+
+class GroupSendTest : public ::testing::Test {
+ protected:
+  GroupSendInputs Inputs() {
+    return GroupSendInputs{
+        .flags = flags,
+        .chat_handles = chats,
+        .three_star_text = [this] { ++reads; return three_star; },
+        .two_star_text = [this] { return two_star; },
+        .position_text = [this] { return position; },
+        .lottery_text = [this] { return lottery; },
+        .latest_draw = [this] { return draws.Rows().empty() ? Draw{} : draws.Rows().front(); },
+        .suffix_text = suffix,
+    };
+  }
+  void Send() { SendToChats(Inputs(), desktop, clipboard); }
+  // The messages each chat got, with the paste and Enter sequences folded into one word.
+  std::vector<std::string> Steps() const {
+    std::vector<std::string> steps;
+    for (const auto& m : desktop.Messages()) {
+      const std::string who = m.window == a ? "A" : m.window == b ? "B" : "?";
+      if (m.message == platform::kWmPaste) steps.push_back(who + " paste");
+      if (m.message == platform::kWmKeyDown && m.wparam == platform::kVkReturn) steps.push_back(who + " enter");
+    }
+    return steps;
+  }
+
+  MemoryClipboard clipboard;
+  MemoryDesktop desktop{&clipboard};
+  WindowHandle a = desktop.AddWindow(kNoWindow, "TXGuiFoundation", "Chat A");
+  WindowHandle b = desktop.AddWindow(kNoWindow, "TXGuiFoundation", "Chat B");
+  GroupSendFlags flags{.auto_send = 0, .three_star = 1, .two_star = 1, .position = 1, .draw_notice = 1, .suffix = 1};
+  ChatHandleList chats{a, b};
+  std::string three_star = "三星计划", two_star = "二星计划", position = "定位计划";
+  std::string lottery = "重庆时时彩";
+  std::string suffix = "广告";
+  DrawList draws;
+  int reads = 0;
+};
+
+TEST_F(GroupSendTest, FivePassesChatByChatEachPasteFollowedByItsEnter) {
+  draws.InsertDraw(0, {"180412022", "99999"});
+  draws.InsertDraw(0, {"180412023", "12345"});
+  clipboard.SetText("the user's text");
+  Send();
+  EXPECT_EQ(desktop.Pastes(), (std::vector<Pasted>{{a, "三星计划"}, {b, "三星计划"}, {a, "二星计划"},
+                                                   {b, "二星计划"}, {a, "定位计划"}, {b, "定位计划"},
+                                                   {a, kNotice}, {b, kNotice}, {a, "广告"}, {b, "广告"}}));
+  std::vector<std::string> expected;
+  for (int pass = 0; pass < 5; ++pass) {
+    for (const char* who : {"A", "B"}) {
+      expected.push_back(std::string(who) + " paste");
+      expected.push_back(std::string(who) + " enter");
+    }
+  }
+  EXPECT_EQ(Steps(), expected);
+  // Each chat gets exactly 4 paste and 3 Enter messages per pass.
+  EXPECT_EQ(desktop.Messages().size(), 2u * 5u * 7u);
+  EXPECT_EQ(clipboard.Text(), "the user's text");
+  EXPECT_EQ(reads, 2);  // the box is read afresh for every chat
+}
+
+TEST_F(GroupSendTest, FlagsOtherThanOneSkipTheirPass) {
+  flags = {.auto_send = 0, .three_star = 0, .two_star = 2, .position = 1, .draw_notice = -1, .suffix = 1};
+  Send();
+  EXPECT_EQ(desktop.Pastes(), (std::vector<Pasted>{{a, "定位计划"}, {b, "定位计划"}, {a, "广告"}, {b, "广告"}}));
+  EXPECT_EQ(reads, 0);
+}
+
+TEST_F(GroupSendTest, EmptyTextsArePastedAndEnteredAndEmptyDrawListGivesABareNotice) {
+  three_star.clear();
+  suffix.clear();
+  flags = {.auto_send = 0, .three_star = 1, .two_star = 0, .position = 0, .draw_notice = 1, .suffix = 1};
+  chats = {a};
+  Send();
+  EXPECT_EQ(desktop.Pastes(), (std::vector<Pasted>{{a, ""}, {a, "\r\n重庆时时彩期 开奖号码为：【】"}, {a, ""}}));
+  EXPECT_EQ(Steps(), (std::vector<std::string>{"A paste", "A enter", "A paste", "A enter", "A paste", "A enter"}));
+}
+
+TEST_F(GroupSendTest, EmptyChatListSendsNothingAndLeavesTheClipboardAlone) {
+  chats.clear();
+  clipboard.SetText("mine");
+  const int sets = clipboard.SetCount();
+  Send();
+  EXPECT_TRUE(desktop.Messages().empty());
+  EXPECT_EQ(clipboard.SetCount(), sets);
+  EXPECT_EQ(reads, 0);
+}
+
+TEST_F(GroupSendTest, ClosedAndRecycledHandlesAreSkipped) {
+  const WindowHandle closed = a;
+  desktop.Destroy(closed);
+  // The system gives the closed chat's handle to a window of another program.
+  desktop.AddWindowWithHandle(closed, kNoWindow, "Notepad", "Chat A");
+  const WindowHandle untitled = desktop.AddWindow(kNoWindow, "TXGuiFoundation", "");
+  chats = {closed, untitled, 0xDEAD, b};
+  flags = {.auto_send = 0, .three_star = 1, .two_star = 0, .position = 0, .draw_notice = 0, .suffix = 0};
+  Send();
+  EXPECT_EQ(desktop.Pastes(), (std::vector<Pasted>{{b, "三星计划"}}));
+  for (const auto& m : desktop.Messages()) EXPECT_EQ(m.window, b);
+}
+
+TEST_F(GroupSendTest, ChatClosedDuringASendIsSkippedFromThenOn) {
+  desktop.SetMessageHook([this](const MemoryDesktop::Received& m) {
+    if (m.window == a && m.message == platform::kWmKeyUp && m.wparam == platform::kVkReturn) desktop.Destroy(a);
+  });
+  Send();
+  const auto pastes = desktop.Pastes();
+  ASSERT_EQ(pastes.size(), 6u);  // A once, B in all five passes
+  EXPECT_EQ(pastes[0], (Pasted{a, "三星计划"}));
+  for (std::size_t i = 1; i < pastes.size(); ++i) EXPECT_EQ(pastes[i].window, b);
+}
+
+TEST_F(GroupSendTest, ChatThatDoesNotTakeThePasteGetsNoEnter) {
+  desktop.SetFetchesOnPaste(a, false);
+  clipboard.SetText("private");
+  flags = {.auto_send = 0, .three_star = 1, .two_star = 0, .position = 0, .draw_notice = 0, .suffix = 0};
+  Send();
+  EXPECT_EQ(Steps(), (std::vector<std::string>{"A paste", "B paste", "B enter"}));
+  EXPECT_EQ(clipboard.Text(), "private");
+}
+
+TEST_F(GroupSendTest, ClipboardThatCannotBeWrittenSendsNothing) {
+  clipboard.SetFailing(true);
+  Send();
+  EXPECT_TRUE(desktop.Messages().empty());
+}
+
+TEST_F(GroupSendTest, AutomaticSendOnlyWhenAutoSendFlagIsOne) {
+  for (int value : {0, 2, -1}) {
+    flags.auto_send = value;
+    EXPECT_FALSE(SendToChatsWhenAutoSend(Inputs(), desktop, clipboard));
+  }
+  EXPECT_TRUE(desktop.Messages().empty());
+  flags.auto_send = 1;
+  EXPECT_TRUE(SendToChatsWhenAutoSend(Inputs(), desktop, clipboard));
+  EXPECT_EQ(desktop.Pastes().size(), 10u);
+}
+
+TEST_F(GroupSendTest, TwoSendsNeverOverlap) {
+  flags = {.auto_send = 0, .three_star = 1, .two_star = 0, .position = 0, .draw_notice = 0, .suffix = 0};
+  // Each message takes a moment, so two unguarded sends would interleave.
+  desktop.SetMessageHook([](const MemoryDesktop::Received&) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+  std::thread worker([this] { Send(); });
+  Send();
+  worker.join();
+  // Whole sends one after the other: A, B, A, B with every paste followed by its Enter.
+  EXPECT_EQ(Steps(), (std::vector<std::string>{"A paste", "A enter", "B paste", "B enter", "A paste", "A enter",
+                                               "B paste", "B enter"}));
+}
+
+TEST(BuildDrawNotice, ConcatenatesWithoutSeparators) {
+  EXPECT_EQ(BuildDrawNotice("重庆时时彩", {"180412023", "12345"}), kNotice);
+  EXPECT_EQ(BuildDrawNotice("", {}), "\r\n期 开奖号码为：【】");
+}
+
+}  // namespace
+}  // namespace lq

@@ -1,0 +1,306 @@
+// GroupSendWindow driven as a user would, over an in-memory desktop of messenger windows.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "orchestration/group_send.h"
+#include "platform/memory_desktop.h"
+#include "ui/common/message_box.h"
+#include "ui/group_send/group_send_window.h"
+
+using lq::ChatHandleList;
+using lq::GroupSendFlags;
+using lq::platform::kNoWindow;
+using lq::platform::MemoryClipboard;
+using lq::platform::MemoryDesktop;
+using lq::platform::WindowHandle;
+using lq::ui::GroupSendWindow;
+using lq::ui::MessageBoxSeam;
+using lq::ui::MessageIcon;
+
+class GroupSendWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // The program state the window works on, and a settings record that can refuse writes.
+  struct Program {
+    MemoryClipboard clipboard;
+    MemoryDesktop desktop{&clipboard};
+    ChatHandleList chats;
+    GroupSendFlags flags;
+    std::string suffix;
+    std::string stored_advert = "加群 12345";
+    bool write_fails = false;
+    int sends = 0;
+
+    lq::ui::GroupSendWindowContext Context() {
+      return {
+          .windows = &desktop,
+          .chat_handles = &chats,
+          .flags = &flags,
+          .suffix_text = &suffix,
+          .read_advert = [this] { return stored_advert; },
+          .write_advert =
+              [this](const std::string& text) {
+                if (write_fails) return false;
+                stored_advert = text;
+                return true;
+              },
+          .send_to_chats =
+              [this] {
+                ++sends;
+                lq::SendToChats({.flags = flags,
+                                 .chat_handles = chats,
+                                 .three_star_text = [] { return std::string("三星"); },
+                                 .two_star_text = [] { return std::string("二星"); },
+                                 .position_text = [] { return std::string("定位"); },
+                                 .lottery_text = [] { return std::string("重庆时时彩"); },
+                                 .latest_draw = [] { return lq::Draw{"180412023", "12345"}; },
+                                 .suffix_text = suffix},
+                                desktop, clipboard);
+              },
+      };
+    }
+    WindowHandle AddFriendChat(const std::string& title) {
+      const WindowHandle top = desktop.AddWindow(kNoWindow, "TXGuiFoundation", title);
+      desktop.AddWindow(top, "TXRichEdit");
+      desktop.AddWindow(top, "TXEdit");
+      return top;
+    }
+  };
+
+  template <typename T>
+  static T* Find(QWidget* window, const char* name) {
+    T* child = window->findChild<T*>(QString::fromUtf8(name));
+    if (!child) qFatal("no control %s", name);
+    return child;
+  }
+  static QStringList Rows(QWidget* window) {
+    QStringList rows;
+    auto* list = Find<QTreeWidget>(window, "列表框");
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      rows << list->topLevelItem(i)->text(0) + QStringLiteral("|") + list->topLevelItem(i)->text(1);
+    }
+    return rows;
+  }
+  static void Click(QWidget* window, const char* name) {
+    QTest::mouseClick(Find<QAbstractButton>(window, name), Qt::LeftButton);
+  }
+  static void DoubleClickRow(QWidget* window, int row) {
+    auto* list = Find<QTreeWidget>(window, "列表框");
+    const QPoint at = row < 0 ? QPoint(10, list->viewport()->height() - 5)
+                              : list->visualItemRect(list->topLevelItem(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  }
+  static std::vector<std::string> Pasted(const MemoryDesktop& desktop) {
+    std::vector<std::string> texts;
+    for (const auto& paste : desktop.Pastes()) texts.push_back(paste.text);
+    return texts;
+  }
+
+ private slots:
+  void init() {
+    MessageBoxSeam::SetAutoAnswer(true);
+    MessageBoxSeam::ClearShown();
+  }
+
+  void opensWithItsControlsAndSetsAllTextFlags() {
+    Program program;
+    program.AddFriendChat("好友A");
+    program.desktop.AddWindow(kNoWindow, "TXGuiFoundation", "TXMenuWindow");
+    program.AddFriendChat("好友B");
+    GroupSendWindow window(program.Context());
+
+    QCOMPARE(window.windowTitle(), QStringLiteral("群发设置=蓝晴雨"));
+    QCOMPARE(window.size(), QSize(366, 564));
+    QCOMPARE(Find<QGroupBox>(&window, "分组框1")->title(), QStringLiteral("群发名单"));
+    QCOMPARE(Find<QGroupBox>(&window, "分组框2")->title(), QStringLiteral("广告词句"));
+    QCOMPARE(Find<QLabel>(&window, "透明标签1")->text(), QStringLiteral("双击取消不要发送的窗口！"));
+    auto* notice = Find<QLabel>(&window, "透明标签4");
+    QCOMPARE(notice->text(), QStringLiteral("如出现群发过多，请在方案计划搜藏夹打钩选择去掉即可！"));
+    QVERIFY(notice->font().bold());
+    auto* list = Find<QTreeWidget>(&window, "列表框");
+    QCOMPARE(list->headerItem()->text(0), QStringLiteral("会话"));
+    QCOMPARE(list->headerItem()->text(1), QStringLiteral("类型"));
+    QCOMPARE(list->columnWidth(0), 180);
+    QCOMPARE(list->columnWidth(1), 80);
+    const struct {
+      const char* name;
+      const char* text;
+      bool ticked;
+    } boxes[] = {{"选择框_三星计划", "三星", true},     {"选择框_二星计划", "二星", true},
+                 {"选择框_定位计划", "定位", true},     {"选择框_提示号码", "开奖号码", true},
+                 {"选择框_后缀提示", "广告词", true},   {"选择框_自动群发", "自动群发", false}};
+    for (const auto& box : boxes) {
+      auto* check = Find<QCheckBox>(&window, box.name);
+      QCOMPARE(check->text(), QString::fromUtf8(box.text));
+      QCOMPARE(check->isChecked(), box.ticked);
+    }
+    QCOMPARE(Find<QPushButton>(&window, "按钮_刷新")->text(), QStringLiteral("刷新"));
+    QCOMPARE(Find<QPushButton>(&window, "按钮_测试发送")->text(), QStringLiteral("测试群发"));
+    QCOMPARE(Find<QPushButton>(&window, "按钮_保存设置")->text(), QStringLiteral("保存设置"));
+
+    QCOMPARE(Find<QPlainTextEdit>(&window, "编辑框1")->toPlainText(), QStringLiteral("加群 12345"));
+    QCOMPARE(Rows(&window), (QStringList{QStringLiteral("好友A|好友会话"), QStringLiteral("好友B|好友会话")}));
+    QCOMPARE(program.chats.size(), std::size_t{2});
+    QVERIFY((program.flags ==
+             GroupSendFlags{.auto_send = 0, .three_star = 1, .two_star = 1, .position = 1, .draw_notice = 1, .suffix = 1}));
+    QCOMPARE(program.suffix, std::string("加群 12345"));
+  }
+
+  void openingShowsAutomaticSendingWithoutChangingIt() {
+    Program program;
+    program.flags = {.auto_send = 1, .three_star = 0, .two_star = 0, .position = 0, .draw_notice = 0, .suffix = 0};
+    GroupSendWindow window(program.Context());
+    QVERIFY(Find<QCheckBox>(&window, "选择框_自动群发")->isChecked());
+    QVERIFY((program.flags ==
+             GroupSendFlags{.auto_send = 1, .three_star = 1, .two_star = 1, .position = 1, .draw_notice = 1, .suffix = 1}));
+  }
+
+  void saveWithAutomaticSendingTicked() {
+    Program program;
+    program.AddFriendChat("好友A");
+    auto* window = new GroupSendWindow(program.Context());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    QPointer<GroupSendWindow> alive(window);
+    for (const char* name : {"选择框_二星计划", "选择框_定位计划", "选择框_后缀提示"}) Click(window, name);
+    Click(window, "选择框_自动群发");
+    Find<QPlainTextEdit>(window, "编辑框1")->setPlainText(QStringLiteral("新广告"));
+    Click(window, "按钮_保存设置");
+
+    QCOMPARE(program.stored_advert, std::string("新广告"));
+    QVERIFY((program.flags ==
+             GroupSendFlags{.auto_send = 1, .three_star = 1, .two_star = 0, .position = 0, .draw_notice = 1, .suffix = 0}));
+    QCOMPARE(program.suffix, std::string("加群 12345"));  // kept: its box was unticked
+    QCOMPARE(MessageBoxSeam::Shown().size(), std::size_t{1});
+    QCOMPARE(MessageBoxSeam::Shown()[0].text, QStringLiteral("设置成功,当前状态:群发计划!"));
+    QCOMPARE(MessageBoxSeam::Shown()[0].caption, QStringLiteral("群发设置"));
+    QVERIFY(MessageBoxSeam::Shown()[0].icon == MessageIcon::Information);
+    QTRY_VERIFY(alive.isNull());  // the save closes the window
+
+    // The next automatic send pastes only the 三星 text and the draw notice.
+    program.Context().send_to_chats();
+    QCOMPARE(Pasted(program.desktop),
+             (std::vector<std::string>{"三星", "\r\n重庆时时彩180412023期 开奖号码为：【12345】"}));
+  }
+
+  void saveWithAutomaticSendingUntickedKeepsTheTextFlags() {
+    Program program;
+    program.flags.auto_send = 1;
+    program.suffix = "old";
+    GroupSendWindow window(program.Context());  // sets the five flags to 1, the suffix from the record
+    Click(&window, "选择框_自动群发");          // untick
+    Click(&window, "选择框_三星计划");
+    Find<QPlainTextEdit>(&window, "编辑框1")->setPlainText(QStringLiteral("只存不发"));
+    Click(&window, "按钮_保存设置");
+    QVERIFY((program.flags ==
+             GroupSendFlags{.auto_send = 0, .three_star = 1, .two_star = 1, .position = 1, .draw_notice = 1, .suffix = 1}));
+    QCOMPARE(program.suffix, std::string("加群 12345"));
+    QCOMPARE(program.stored_advert, std::string("只存不发"));
+    QCOMPARE(MessageBoxSeam::Shown().back().text, QStringLiteral("设置成功,当前状态:取消群发!"));
+  }
+
+  void failedAdvertWriteIsReportedAndTheFlagsStillSet() {
+    Program program;
+    program.write_fails = true;
+    GroupSendWindow window(program.Context());
+    Click(&window, "选择框_自动群发");
+    Click(&window, "按钮_保存设置");
+    QCOMPARE(MessageBoxSeam::Shown().size(), std::size_t{2});
+    QCOMPARE(MessageBoxSeam::Shown()[0].text, QStringLiteral("保存失败！"));
+    QCOMPARE(MessageBoxSeam::Shown()[0].caption, QStringLiteral("群发设置"));
+    QVERIFY(MessageBoxSeam::Shown()[0].icon == MessageIcon::Warning);
+    QCOMPARE(MessageBoxSeam::Shown()[1].text, QStringLiteral("设置成功,当前状态:群发计划!"));
+    QCOMPARE(program.flags.auto_send, 1);
+  }
+
+  void testSendLooksAtTheCheckBoxAndUsesTheFlagsAsSet() {
+    Program program;
+    program.AddFriendChat("好友A");
+    GroupSendWindow window(program.Context());
+    Click(&window, "按钮_测试发送");
+    QCOMPARE(program.sends, 0);
+    QCOMPARE(MessageBoxSeam::Shown().size(), std::size_t{1});
+    QCOMPARE(MessageBoxSeam::Shown()[0].text, QStringLiteral("测试群发请把自动群发勾选！"));
+    QCOMPARE(MessageBoxSeam::Shown()[0].caption, QStringLiteral("信息："));
+    QVERIFY(MessageBoxSeam::Shown()[0].icon == MessageIcon::None);
+
+    Click(&window, "选择框_三星计划");  // unticked, but the flag stays as the opening set it
+    Click(&window, "选择框_自动群发");
+    Click(&window, "按钮_测试发送");
+    QCOMPARE(program.sends, 1);
+    QCOMPARE(program.flags.auto_send, 0);  // the test send does not look at AutoSendFlag
+    const auto pasted = Pasted(program.desktop);
+    QCOMPARE(pasted.size(), std::size_t{5});
+    QCOMPARE(pasted.front(), std::string("三星"));
+    QCOMPARE(pasted.back(), std::string("加群 12345"));
+  }
+
+  void doubleClickDropsTheChatOfTheSelectedRowOnly() {
+    Program program;
+    const WindowHandle a = program.AddFriendChat("好友A");
+    program.AddFriendChat("好友B");
+    const WindowHandle c = program.AddFriendChat("好友C");
+    GroupSendWindow window(program.Context());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    DoubleClickRow(&window, 1);
+    QCOMPARE(program.chats, (ChatHandleList{a, c}));
+    QCOMPARE(Rows(&window), (QStringList{QStringLiteral("好友A|好友会话"), QStringLiteral("好友C|好友会话")}));
+
+    DoubleClickRow(&window, -1);  // on the empty area below the rows: nothing is selected
+    QCOMPARE(program.chats, (ChatHandleList{a, c}));
+    QCOMPARE(Rows(&window).size(), 2);
+
+    // The dropped chat comes back at the next refresh, after the others.
+    Click(&window, "按钮_刷新");
+    QCOMPARE(Rows(&window), (QStringList{QStringLiteral("好友A|好友会话"), QStringLiteral("好友C|好友会话"),
+                                         QStringLiteral("好友B|好友会话")}));
+  }
+
+  void refreshPrunesClosedChats() {
+    Program program;
+    const WindowHandle a = program.AddFriendChat("好友A");
+    const WindowHandle b = program.AddFriendChat("好友B");
+    GroupSendWindow window(program.Context());
+    program.desktop.Destroy(a);
+    const WindowHandle d = program.AddFriendChat("好友D");
+    Click(&window, "按钮_刷新");
+    QCOMPARE(program.chats, (ChatHandleList{b, d}));
+    QCOMPARE(Rows(&window), (QStringList{QStringLiteral("好友B|好友会话"), QStringLiteral("好友D|好友会话")}));
+  }
+
+  void openTwiceBringsTheSameWindowAndReopeningStartsAfresh() {
+    Program program;
+    auto context = program.Context();
+    GroupSendWindow* first = lq::ui::OpenGroupSendWindow(context);
+    QVERIFY(first->isVisible());
+    QVERIFY(first->parentWidget() == nullptr);
+    Click(first, "选择框_三星计划");
+    first->showMinimized();
+    QCOMPARE(lq::ui::OpenGroupSendWindow(context), first);
+    QVERIFY(!first->isMinimized());
+    QVERIFY(!Find<QCheckBox>(first, "选择框_三星计划")->isChecked());  // keeps what it shows
+
+    Click(first, "选择框_自动群发");
+    Click(first, "按钮_保存设置");
+    QPointer<GroupSendWindow> closed(first);
+    QTRY_VERIFY(closed.isNull());
+    QCOMPARE(program.flags.three_star, 0);
+
+    GroupSendWindow* second = lq::ui::OpenGroupSendWindow(context);
+    QVERIFY(Find<QCheckBox>(second, "选择框_三星计划")->isChecked());
+    QVERIFY(Find<QCheckBox>(second, "选择框_自动群发")->isChecked());
+    QCOMPARE(program.flags.three_star, 1);
+    second->close();
+  }
+};
+
+QTEST_MAIN(GroupSendWindowTest)
+#include "group_send_window_test.moc"

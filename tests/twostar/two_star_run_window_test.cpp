@@ -1,0 +1,220 @@
+// The two-star run on the real window: options chosen by control name, message points,
+// the run guard, and closing during a run.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <random>
+
+#include "fake_port.h"
+#include "tools/twostar/filter_run.h"
+#include "tools/twostar/number_set.h"
+#include "ui/common/message_box.h"
+#include "ui/two_star_filter/control_layout.h"
+#include "ui/two_star_filter/open_two_star_filter.h"
+#include "ui/two_star_filter/two_star_filter_window.h"
+#include "window_helpers.h"
+
+using namespace lq::twostar::testing;
+using lq::ui::TwoStarFilterWindow;
+
+namespace {
+
+// One set of options, applied to the window through its controls and to a fake port directly.
+struct Options {
+  std::vector<std::string> ticks;
+  std::map<std::string, std::string> texts;  // edit boxes the user fills
+  std::vector<int> digit_labels;             // 透明标签k clicked
+};
+
+void ApplyToWindow(QWidget* w, const Options& o) {
+  for (const auto& t : o.ticks) Find<QCheckBox>(w, t.c_str())->setChecked(true);
+  for (const auto& [box, text] : o.texts) SetTextOf(w, box.c_str(), text);
+  for (int k : o.digit_labels) {
+    auto* label = Find<lq::ui::ClickLabel>(w, ("透明标签" + std::to_string(k)).c_str());
+    QTest::mouseClick(label, Qt::LeftButton);
+  }
+}
+
+void ApplyToPort(FakePort& p, const Options& o) {
+  p.checked.insert(o.ticks.begin(), o.ticks.end());
+  for (const auto& [box, text] : o.texts) p.texts[box] = text;
+  for (int k : o.digit_labels)
+    p.disabled.insert((k <= 10 ? "按钮_十位" : "按钮_个位") + std::to_string(k <= 10 ? k - 1 : k - 11));
+  // What the window's text handlers tick.
+  if (!p.texts["编辑框过滤1"].empty()) p.checked.insert("选择框_出0个1");
+  if (!p.texts["编辑框过滤2"].empty()) p.checked.insert({"选择框_出1个2", "选择框_出2个2"});
+  if (!p.texts["编辑框2"].empty()) p.checked.insert("选择框_大底");
+}
+
+Options RandomOptions(std::mt19937& rng) {
+  static const char* kBoxes[] = {"选择框_路00",   "选择框_路12",   "选择框_对子",    "选择框_杂号",
+                                 "选择框_大小",   "选择框_双单",   "选择框_质合",    "选择框_杀跨度3",
+                                 "选择框_和值09", "选择框_和值18", "选择框_杀合尾8", "选择框_假连",
+                                 "选择框_合质"};
+  Options o;
+  for (const char* b : kBoxes)
+    if (rng() % 4 == 0) o.ticks.push_back(b);
+  auto digits = [&] {
+    std::string s;
+    for (int i = 0, n = static_cast<int>(rng() % 3); i < n; ++i) s += static_cast<char>('0' + rng() % 10);
+    return s;
+  };
+  o.texts["编辑框过滤1"] = rng() % 2 ? digits() : "";
+  o.texts["编辑框过滤2"] = rng() % 2 ? digits() : "";
+  o.texts["编辑框_垃圾十位1"] = digits();
+  o.texts["编辑框_垃圾个位1"] = digits();
+  if (rng() % 3 == 0) o.texts["编辑框_垃圾单式"] = "05 27 99 ";
+  if (rng() % 3 == 0) o.texts["编辑框2"] = "01 13 27 44 58 69 72 99 ";
+  for (int k = 1; k <= 20; ++k)
+    if (rng() % 12 == 0) o.digit_labels.push_back(k);
+  return o;
+}
+
+std::string CoreResult(const Options& o, std::function<bool(FakePort&, int)> hook = nullptr) {
+  FakePort port;
+  ApplyToPort(port, o);
+  if (hook) port.on_messages = [&](int point) { return hook(port, point); };
+  lq::twostar::RunTwoStarFilter(port);
+  return port.Result();
+}
+
+void ClickRun(QWidget* w) { Find<QPushButton>(w, "按钮_缩水")->click(); }
+
+}  // namespace
+
+class TwoStarRunWindowTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { lq::ui::MessageBoxSeam::SetAutoAnswer(true); }
+  void init() { lq::ui::MessageBoxSeam::ClearShown(); }
+
+  void OpensAsTheToolbarAsks() {
+    QWidget owner;
+    TwoStarFilterWindow* w = lq::ui::OpenTwoStarFilterWindow(&owner);
+    QCOMPARE(w->windowTitle(), Q("蓝晴雨-二星缩水工具"));
+    QCOMPARE(w->geometry(), QRect(50, 50, 621, 432));
+    QCOMPARE(w->parentWidget(), &owner);
+    QVERIFY(w->isWindow());
+    QCOMPARE(lq::ui::OpenTwoStarFilterWindow(&owner), w);  // brought to the front, not made again
+    w->showMinimized();
+    lq::ui::OpenTwoStarFilterWindow(&owner);
+    QVERIFY(!w->isMinimized());
+    QCOMPARE(TextOf(w, "编辑框_号码"), lq::twostar::TwoStarUniverse());
+    QVERIFY(Find(w, "选择框_大底")->isHidden());
+    QVERIFY(Find(w, "选择框_出0个1")->isHidden());
+    QVERIFY(Find(w, "分组框11")->x() >= 946);
+  }
+
+  void NothingChosenGivesTheUniverse() {
+    TwoStarFilterWindow w;
+    ClickRun(&w);
+    QCOMPARE(TextOf(&w, "编辑框过程2"), lq::twostar::TwoStarUniverse());
+    QCOMPARE(TextOf(&w, "标签_显示组数"), std::string("剩余100组！"));
+  }
+
+  void RunWithOptionsByNameEqualsTheCore() {
+    std::mt19937 rng(99);
+    for (int round = 0; round < 40; ++round) {
+      TwoStarFilterWindow w;
+      const Options o = RandomOptions(rng);
+      ApplyToWindow(&w, o);
+      ClickRun(&w);
+      const std::string expected = CoreResult(o);
+      QCOMPARE(TextOf(&w, "编辑框过程2"), expected);
+      QCOMPARE(TextOf(&w, "标签_显示组数"),
+               lq::twostar::RemainingCountText(lq::twostar::CountItems(expected)));
+    }
+  }
+
+  void KillTextChangedAtAMessagePointCounts() {
+    TwoStarFilterWindow w;
+    Options o;
+    o.texts["编辑框过滤1"] = "5";
+    ApplyToWindow(&w, o);
+    std::size_t judged = 0;
+    QTimer::singleShot(0, &w, [&] {
+      judged = lq::twostar::CountItems(TextOf(&w, "编辑框过程"));  // numbers kept so far, all before 05
+      SetTextOf(&w, "编辑框过滤1", "6");
+    });
+    ClickRun(&w);
+    QVERIFY(judged >= 1 && judged <= 5);
+    const std::string expected = CoreResult(o, [&](FakePort& p, int point) {
+      if (point == static_cast<int>(judged)) p.texts["编辑框过滤1"] = "6";
+      return true;
+    });
+    QCOMPARE(TextOf(&w, "编辑框过程2"), expected);
+    QVERIFY(TextOf(&w, "编辑框过程2") != CoreResult(o));
+  }
+
+  void RunGuardRefusesOtherJobsButOptionsStayLive() {
+    TwoStarFilterWindow w;
+    Options o;
+    o.texts["编辑框过滤2"] = "1";
+    o.digit_labels = {1};  // 按钮_十位0 chosen
+    ApplyToWindow(&w, o);
+    SetTextOf(&w, "编辑框过程2", "77 ");
+    SetTextOf(&w, "标签_显示组数", "old");
+    SetTextOf(&w, "编辑框_A", "01 ");
+    SetTextOf(&w, "编辑框_B", "02 ");
+    bool checked = false;
+    QTimer::singleShot(0, &w, [&] {
+      // Stage 15 is filling the result box.
+      const std::string so_far = TextOf(&w, "编辑框过程2");
+      for (const char* button :
+           {"按钮_缩水", "A排除B", "按钮8", "按钮9", "按钮10", "按钮_全清", "按钮_复制大底", "按钮AB全清"})
+        Find<QPushButton>(&w, button)->click();
+      QCOMPARE(TextOf(&w, "编辑框过程2"), so_far);
+      QCOMPARE(TextOf(&w, "标签_显示组数"), std::string("old"));
+      QCOMPARE(TextOf(&w, "编辑框_A"), std::string("01 "));
+      QVERIFY(!Find(&w, "按钮_十位0")->isEnabled());
+      QVERIFY(lq::ui::MessageBoxSeam::Shown().empty());
+      // An option the run reads later still counts: the 胆码 box is read per number.
+      Find<QCheckBox>(&w, "选择框_出0个2")->setChecked(true);
+      checked = true;
+    });
+    ClickRun(&w);
+    QVERIFY(checked);
+    QVERIFY(!w.IsRunning());
+    const std::string expected = CoreResult(o, [](FakePort& p, int point) {
+      if (point == 1) p.checked.insert("选择框_出0个2");
+      return true;
+    });
+    QCOMPARE(TextOf(&w, "编辑框过程2"), expected);
+    // After the run the same buttons work again.
+    Find<QPushButton>(&w, "A排除B")->click();
+    QCOMPARE(TextOf(&w, "编辑框过程2"), std::string("01 "));
+  }
+
+  void ClosingTheWindowDuringARunEndsIt() {
+    QWidget owner;
+    QPointer<TwoStarFilterWindow> w = lq::ui::OpenTwoStarFilterWindow(&owner);
+    SetTextOf(w, "编辑框过滤1", "5");
+    SetTextOf(w, "标签_显示组数", "old");
+    QPointer<QLabel> count = Find<QLabel>(w, "标签_显示组数");
+    QTimer::singleShot(0, w, [&] { w->close(); });
+    ClickRun(w);
+    QVERIFY(count);  // deleted only after the run has unwound
+    QCOMPARE(count->text(), Q("old"));
+    QTRY_VERIFY(w.isNull());
+    // Opening again makes a fresh window.
+    TwoStarFilterWindow* again = lq::ui::OpenTwoStarFilterWindow(&owner);
+    QCOMPARE(TextOf(again, "编辑框过滤1"), std::string());
+    again->close();
+  }
+
+  void OwnerDestroyedDuringARunTakesTheWindowWithoutHarm() {
+    auto* owner = new QWidget;
+    QPointer<TwoStarFilterWindow> w = lq::ui::OpenTwoStarFilterWindow(owner);
+    SetTextOf(w, "编辑框过滤1", "5");
+    QObject context;
+    QTimer::singleShot(0, &context, [&] { delete owner; });
+    ClickRun(w);
+    QVERIFY(w.isNull());
+  }
+};
+
+QTEST_MAIN(TwoStarRunWindowTest)
+#include "two_star_run_window_test.moc"

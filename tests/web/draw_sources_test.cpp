@@ -1,0 +1,164 @@
+// The two draw sources against the chart-site simulator.
+#include "core/draws/draw_sources.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "core/draws/draw_source_parsing.h"
+#include "fixtures/chart_site/chart_site_server.h"
+
+namespace lq {
+namespace {
+
+using lq::testing::ChartSiteServer;
+
+const std::string kDraws = "180101001 12345\n180101002 67890\n180101003 00000\n180102001 98765\n";
+const std::string kNewestFirst = "180102001 98765\r\n180101003 00000\r\n180101002 67890\r\n180101001 12345\r\n";
+const std::string kOldestFirst = "180101001 12345\r\n180101002 67890\r\n180101003 00000\r\n180102001 98765\r\n";
+
+TEST(ChartPagePattern, SevenLinesOf357Bytes) {
+  const std::string& p = ChartPagePattern();
+  EXPECT_EQ(p.size(), 357u);
+  EXPECT_EQ(p.rfind("\t\t\t\t\t\t\t   <td class=\"c_fbf5e3 bd_rt_a \">\r\n", 0), 0u);
+  EXPECT_NE(p.find("\r\n\t\t\t\t\t\t\t   (.*?)</td>\r\n\t\t\t\t\t\t\t  <td><i class=\"t_c_d10000\">(.*?)</i></td>"),
+            std::string::npos);
+  EXPECT_EQ(p.substr(p.size() - 61),
+            "\r\n\t\t\t\t               <td><i class=\"t_c_d10000\">(.*?)</i></td>");
+}
+
+class DrawSourcesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { site_ = new ChartSiteServer(); }
+  static void TearDownTestSuite() {
+    delete site_;
+    site_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(site_->Running());
+    ASSERT_TRUE(site_->SetDraws(kDraws));
+    ASSERT_TRUE(site_->Configure("order=newest&period_style=full&page_charset=gb2312&source1=ok&source2=ok"));
+  }
+  static ChartSiteServer* site_;
+};
+ChartSiteServer* DrawSourcesTest::site_ = nullptr;
+
+TEST_F(DrawSourcesTest, BothSourcesKeepPageOrder) {
+  EXPECT_EQ(FetchDrawsFromChartPage(site_->Host()), kNewestFirst);
+  EXPECT_EQ(FetchDrawsFromChartData(site_->Host()), kNewestFirst);
+  ASSERT_TRUE(site_->Configure("order=oldest"));
+  EXPECT_EQ(FetchDrawsFromChartPage(site_->Host()), kOldestFirst);
+  EXPECT_EQ(FetchDrawsFromChartData(site_->Host()), kOldestFirst);
+}
+
+TEST_F(DrawSourcesTest, FixedPathsAndQueryAreSent) {
+  site_->ClearRequests();
+  FetchDrawsFromChartPage(site_->Host());
+  FetchDrawsFromChartData(site_->Host());
+  EXPECT_EQ(site_->Requests(),
+            "GET /gaopin_cqssc/5xjbzs/\n"
+            "GET /zst/getchartdata?lotId=255401&chartType=x5zh&spanType=0&span=100&r=0.8412761532325346#roll_302\n"
+            "GET /_control/requests\n");
+}
+
+TEST_F(DrawSourcesTest, EmptyHostMakesNoRequest) {
+  site_->ClearRequests();
+  EXPECT_EQ(FetchDrawsFromChartPage(""), "");
+  EXPECT_EQ(FetchDrawsFromChartData(""), "");
+  EXPECT_EQ(site_->Requests(), "GET /_control/requests\n");  // only the control call itself
+}
+
+TEST_F(DrawSourcesTest, NewDrawsArriveWhileRunning) {
+  ASSERT_TRUE(site_->AddDraws("180102002 11111\n"));
+  EXPECT_EQ(FetchDrawsFromChartPage(site_->Host()), "180102002 11111\r\n" + kNewestFirst);
+  EXPECT_EQ(FetchDrawsFromChartData(site_->Host()), "180102002 11111\r\n" + kNewestFirst);
+}
+
+TEST_F(DrawSourcesTest, DuplicateRule) {
+  ASSERT_TRUE(site_->Configure("order=given"));
+  // the same period twice: one line; same period, other number: both, in page order;
+  // a number that is the beginning of an earlier one: skipped (found inside the result)
+  ASSERT_TRUE(site_->SetDraws("180101001 12345\n180101001 12345\n180101002 67890\n180101002 11111\n"
+                              "180101001 1234\n"));
+  const std::string expected = "180101001 12345\r\n180101002 67890\r\n180101002 11111\r\n";
+  EXPECT_EQ(FetchDrawsFromChartPage(site_->Host()), expected);
+  EXPECT_EQ(FetchDrawsFromChartData(site_->Host()), expected);
+}
+
+TEST_F(DrawSourcesTest, PeriodCellWithoutYearGetsTheCurrentYear) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::string yy = std::to_string(local.tm_year + 1900).substr(2);
+  ASSERT_TRUE(site_->SetDraws(yy + "0101001 12345\n" + yy + "0101002 67890\n"));
+  ASSERT_TRUE(site_->Configure("period_style=short"));
+  EXPECT_EQ(FetchDrawsFromChartPage(site_->Host()),
+            yy + "0101002 67890\r\n" + yy + "0101001 12345\r\n");
+}
+
+TEST_F(DrawSourcesTest, PageCharsets) {
+  for (const char* charset : {"utf-8", "gbk", "none"}) {
+    ASSERT_TRUE(site_->Configure(std::string("page_charset=") + charset));
+    EXPECT_EQ(FetchDrawsFromChartPage(site_->Host()), kNewestFirst) << charset;
+  }
+}
+
+TEST_F(DrawSourcesTest, SourceDownOrChangedGivesNothing) {
+  ASSERT_TRUE(site_->Configure("source1=down&source2=broken"));
+  EXPECT_EQ(FetchDrawsFromChartPage(site_->Host()), "");
+  EXPECT_EQ(FetchDrawsFromChartData(site_->Host()), "");
+  ASSERT_TRUE(site_->Configure("source1=broken&source2=down"));
+  EXPECT_EQ(FetchDrawsFromChartPage(site_->Host()), "");
+  EXPECT_EQ(FetchDrawsFromChartData(site_->Host()), "");
+  ASSERT_TRUE(site_->SetDraws(""));
+  ASSERT_TRUE(site_->Configure("source1=ok&source2=ok"));
+  EXPECT_EQ(FetchDrawsFromChartPage(site_->Host()), "");
+  EXPECT_EQ(FetchDrawsFromChartData(site_->Host()), "");
+}
+
+TEST(DrawSources, UnreachableHostGivesNothing) {
+  // a simulator that has gone: its port refuses connections
+  std::string host;
+  {
+    ChartSiteServer gone;
+    ASSERT_TRUE(gone.Running());
+    host = gone.Host();
+  }
+  EXPECT_EQ(FetchDrawsFromChartPage(host), "");
+  EXPECT_EQ(FetchDrawsFromChartData(host), "");
+}
+
+TEST(DrawLinesFromChartPage, YearPrefixAndLastNineBytes) {
+  const auto row = [](const std::string& cell) {
+    return "\t\t\t\t\t\t\t   <td class=\"c_fbf5e3 bd_rt_a \">\r\n\t\t\t\t\t\t\t   " + cell +
+           "</td>\r\n\t\t\t\t\t\t\t  <td><i class=\"t_c_d10000\">1</i></td>\r\n" +
+           "\t\t\t\t               <td><i class=\"t_c_d10000\">2</i></td>\r\n"
+           "\t\t\t\t               <td><i class=\"t_c_d10000\">3</i></td>\r\n"
+           "\t\t\t\t               <td><i class=\"t_c_d10000\">4</i></td>\r\n"
+           "\t\t\t\t               <td><i class=\"t_c_d10000\">5</i></td>\r\n";
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {"0101001", "180101001 12345\r\n"},      // seven characters: the year's last two in front
+      {"180101001", "180101001 12345\r\n"},    // nine: kept
+      {"20180101001", "180101001 12345\r\n"},  // more: the last nine
+      {"001", "2018001 12345\r\n"},            // short cells are not padded
+      {"", "2018 12345\r\n"},
+  };
+  for (const auto& [cell, expected] : cases) {
+    EXPECT_EQ(DrawLinesFromChartPage(row(cell), "2018"), expected) << cell;
+  }
+  // upper-case markup matches too (the search ignores case)
+  std::string upper = row("0101001");
+  upper.replace(upper.find("<td class"), 9, "<TD CLASS");
+  EXPECT_EQ(DrawLinesFromChartPage(upper, "2018"), "180101001 12345\r\n");
+}
+
+TEST(DrawLinesFromChartData, PeriodCellWithoutItsDash) {
+  const std::string text =
+      "<tr><td class='p' >180101-001</td><td class='g'></td><td class='a' ><strong class='r'>12345</strong></td>"
+      "<tr><td class='p' >20180101-002</td><td class='g'></td><td class='a' ><strong class='r'>6,7,8</strong></td>";
+  EXPECT_EQ(DrawLinesFromChartData(text), "180101001 12345\r\n20180101002 6,7,8\r\n");
+}
+
+}  // namespace
+}  // namespace lq

@@ -1,0 +1,193 @@
+#include "core/web/regex_matcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace lq {
+namespace {
+
+TEST(RegexMatcher, NothingBeforeTheFirstSearch) {
+  RegexMatcher m;
+  EXPECT_EQ(m.MatchCount(), 0);
+  EXPECT_EQ(m.MatchText(1), "");
+  EXPECT_EQ(m.SubMatchText(1, 1), "");
+  EXPECT_EQ(m.SubMatchCount(), 0);
+  EXPECT_EQ(m.Pattern(), "");
+  EXPECT_EQ(m.Replace("x"), "");
+}
+
+TEST(RegexMatcher, SubjectWithoutMatches) {
+  RegexMatcher m;
+  EXPECT_TRUE(m.Create("(\\d+)", "no digits here"));
+  EXPECT_EQ(m.MatchCount(), 0);
+  EXPECT_EQ(m.SubMatchText(1, 1), "");
+  EXPECT_EQ(m.SubMatchCount(), 0);
+}
+
+TEST(RegexMatcher, InvalidPatternFails) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.Create("(a)", "a"));
+  EXPECT_FALSE(m.Create("(unclosed", "unclosed"));
+  EXPECT_EQ(m.MatchCount(), 0);
+  EXPECT_EQ(m.MatchText(1), "");
+}
+
+TEST(RegexMatcher, OneBasedMatchesAndGroups) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.Create("(\\d)(\\d)-(x)?", "ab12-x 34- 56-x"));
+  ASSERT_EQ(m.MatchCount(), 3);
+  EXPECT_EQ(m.SubMatchCount(), 3);
+  EXPECT_EQ(m.MatchText(1), "12-x");
+  EXPECT_EQ(m.MatchText(2), "34-");
+  EXPECT_EQ(m.SubMatchText(2, 1), "3");
+  EXPECT_EQ(m.SubMatchText(2, 2), "4");
+  EXPECT_EQ(m.SubMatchText(2, 3), "");  // took no part in the match
+  EXPECT_EQ(m.SubMatchText(3, 3), "x");
+  // out of range
+  EXPECT_EQ(m.MatchText(0), "");
+  EXPECT_EQ(m.MatchText(4), "");
+  EXPECT_EQ(m.SubMatchText(1, 0), "");
+  EXPECT_EQ(m.SubMatchText(1, 4), "");
+  EXPECT_EQ(m.SubMatchText(4, 1), "");
+  EXPECT_EQ(m.SubMatchText(-1, 1), "");
+}
+
+TEST(RegexMatcher, GroupBeyondSixGroupPatternIsEmpty) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.Create("(a)(b)(c)(d)(e)(f)", "abcdef"));
+  EXPECT_EQ(m.SubMatchText(1, 6), "f");
+  EXPECT_EQ(m.SubMatchText(1, 7), "");
+}
+
+TEST(RegexMatcher, Positions) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.Create("b(a)", "xbaba"));
+  long long pos = 99;
+  EXPECT_EQ(m.MatchText(2, &pos), "ba");
+  EXPECT_EQ(pos, 3);
+  EXPECT_EQ(m.SubMatchText(1, 1, &pos), "a");
+  EXPECT_EQ(pos, 2);
+  EXPECT_EQ(m.MatchText(3, &pos), "");
+  EXPECT_EQ(pos, -1);
+}
+
+TEST(RegexMatcher, IgnoresCaseUnlessAsked) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.Create("<TD CLASS=\"(.*?)\">", "<td class=\"x\">"));
+  EXPECT_EQ(m.SubMatchText(1, 1), "x");
+  ASSERT_TRUE(m.Create("<TD", "<td", /*case_sensitive=*/true));
+  EXPECT_EQ(m.MatchCount(), 0);
+}
+
+TEST(RegexMatcher, DotExcludesOnlyLineFeed) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.Create("a.b", "a\rb a\nb a\tb"));
+  ASSERT_EQ(m.MatchCount(), 2);
+  EXPECT_EQ(m.MatchText(1), "a\rb");
+  EXPECT_EQ(m.MatchText(2), "a\tb");
+}
+
+TEST(RegexMatcher, WordClassIsAscii) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.Create("[-\\w]+", "中文utf-8字"));
+  ASSERT_EQ(m.MatchCount(), 1);
+  EXPECT_EQ(m.MatchText(1), "utf-8");
+  ASSERT_TRUE(m.Create("(中.)", "重庆中了√"));
+  EXPECT_EQ(m.SubMatchText(1, 1), "中了");
+}
+
+TEST(RegexMatcher, MultilineAndGlobalDefaults) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.Create("^(\\w)", "a1\nb2\nc3"));
+  EXPECT_EQ(m.MatchCount(), 3);
+  ASSERT_TRUE(m.Create("^(\\w)", "a1\nb2\nc3", false, /*multiline=*/false));
+  EXPECT_EQ(m.MatchCount(), 1);
+  ASSERT_TRUE(m.Create("\\d", "a1b2c3", false, true, /*global=*/false));
+  ASSERT_EQ(m.MatchCount(), 1);
+  EXPECT_EQ(m.MatchText(1), "1");
+}
+
+TEST(RegexMatcher, LazyRepetition) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.Create("<i>(.*?)</i>", "<i>1</i><i>2</i>"));
+  ASSERT_EQ(m.MatchCount(), 2);
+  EXPECT_EQ(m.SubMatchText(2, 1), "2");
+}
+
+TEST(RegexMatcher, EmptyMatchesAdvance) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.Create("x*", "abc"));
+  EXPECT_EQ(m.MatchCount(), 4);
+  ASSERT_TRUE(m.Create("x*", "中x"));
+  ASSERT_EQ(m.MatchCount(), 3);  // before 中, "x", at the end
+  EXPECT_EQ(m.MatchText(2), "x");
+}
+
+TEST(RegexMatcher, QuoteMarker) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.Create("a=#引号(.*?)#引号", "a=\"v\"", false, true, true, /*quote_marker=*/true));
+  EXPECT_EQ(m.SubMatchText(1, 1), "v");
+  EXPECT_EQ(m.Pattern(), "a=\"(.*?)\"");
+  ASSERT_TRUE(m.Create("a=#引号(.*?)#引号", "a=\"v\""));
+  EXPECT_EQ(m.MatchCount(), 0);
+}
+
+TEST(RegexMatcher, SecondCreateReplacesFirst) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.Create("(a)", "aaa"));
+  ASSERT_TRUE(m.Create("(b)(c)", "bc"));
+  EXPECT_EQ(m.MatchCount(), 1);
+  EXPECT_EQ(m.SubMatchText(1, 1), "b");
+  EXPECT_EQ(m.SubMatchCount(), 2);
+  EXPECT_EQ(m.Pattern(), "(b)(c)");
+}
+
+TEST(RegexMatcher, Replace) {
+  struct Case {
+    const char* pattern;
+    const char* subject;
+    bool global;
+    const char* replacement;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"(\\d)(\\d)", "a12b34", true, "[$2$1]", "a[21]b[43]"},
+      {"(\\d)(\\d)", "a12b34", false, "[$2$1]", "a[21]b34"},
+      {"\\d+", "a12b", true, "<$&>", "a<12>b"},
+      {"b", "abc", true, "$`|$'", "aa|cc"},
+      {"b", "abc", true, "$$", "a$c"},
+      {"b", "abc", true, "$9", "a$9c"},
+      {"b", "abc", true, "", "ac"},
+  };
+  for (const Case& c : cases) {
+    RegexMatcher m;
+    ASSERT_TRUE(m.Create(c.pattern, c.subject, false, true, c.global)) << c.pattern;
+    EXPECT_EQ(m.Replace(c.replacement), c.expected) << c.pattern << " " << c.replacement;
+  }
+}
+
+TEST(RegexMatcher, InvalidUtf8SubjectStillSearched) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.Create("d(e)f", std::string("abc\xff\xfe" "def\x80")));
+  ASSERT_EQ(m.MatchCount(), 1);
+  EXPECT_EQ(m.SubMatchText(1, 1), "e");
+}
+
+TEST(RegexMatcher, CatastrophicBacktrackingEndsInFailure) {
+  RegexMatcher m;
+  const std::string subject = std::string(40, 'a') + "b";
+  EXPECT_FALSE(m.Create("(a+)+$", subject));
+  EXPECT_EQ(m.MatchCount(), 0);
+  // a long alternation walk over a megabyte: bounded by the limits, no stack overflow
+  std::string long_subject;
+  for (int i = 0; i < 500'000; ++i) long_subject += "ab";
+  EXPECT_FALSE(m.Create("(?:a|b)*\\d", long_subject));
+  EXPECT_EQ(m.MatchCount(), 0);
+  // and the same matcher works afterwards
+  EXPECT_TRUE(m.Create("(b)$", long_subject));
+  EXPECT_EQ(m.MatchCount(), 1);
+}
+
+}  // namespace
+}  // namespace lq
