@@ -61,6 +61,24 @@ TEST(AppStateStart, EveryKindStartsWithItsTableSelections) {
   EXPECT_EQ(state.Plan(45).code_index, 4);  // 五星定位 "5"
 }
 
+TEST(PlanSettingsCounts, ReadAsTheComboBoxesShowThem) {
+  struct Case {
+    int index;
+    int period_count, code_count, accuracy;
+  };
+  const Case cases[] = {
+      {0, 1, 1, 10}, {2, 3, 3, 30}, {8, 9, 9, 90}, {9, 10, 9, 95}, {19, 20, 9, 95}, {25, 20, 9, 95}, {-1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    PlanSettings plan;
+    plan.period_index = plan.code_index = plan.accuracy_index = c.index;
+    EXPECT_EQ(plan.PeriodCount(), c.period_count) << c.index;
+    EXPECT_EQ(plan.CodeCount(), c.code_count) << c.index;
+    EXPECT_EQ(plan.AccuracyPercent(), c.accuracy) << c.index;
+  }
+  EXPECT_EQ(PlanSettings{}.AccuracyPercent(), 95);
+}
+
 TEST(AppStateStart, GlobalsStartEmptyOrZero) {
   AppState state;
   const StateData d = state.Snapshot();

@@ -116,8 +116,8 @@ class AppState {
   int SearchStopFlag() const;
   void SetSearchStopFlag(int flag);
 
-  std::vector<std::uint64_t> ChatHandles() const;
-  void SetChatHandles(std::vector<std::uint64_t> handles);
+  ChatHandleList ChatHandles() const;
+  void SetChatHandles(ChatHandleList handles);
   GroupSendFlags SendFlags() const;
   void SetSendFlags(GroupSendFlags flags);
   std::string SuffixText() const;

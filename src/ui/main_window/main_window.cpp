@@ -43,7 +43,7 @@ void CallKindHandler(const std::function<void(const PlanKindInfo&)>& handler, co
 
 // A combo box shows a stored index: past the last item selects the last, below 0 none.
 void ShowIndex(QComboBox* combo, int index) {
-  const int shown = index < 0 ? -1 : std::min(index, combo->count() - 1);
+  const int shown = PlanSettings::ShownIndex(index, combo->count());
   if (combo->currentIndex() != shown) combo->setCurrentIndex(shown);
 }
 
