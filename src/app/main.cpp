@@ -13,6 +13,7 @@
 #include "core/settings/program_settings.h"
 #include "core/state/app_state.h"
 #include "ui/common/main_thread.h"
+#include "ui/common/program_settings_loader.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/start_window.h"
 
@@ -24,12 +25,6 @@ struct ProgramGlobals {
   lq::AppState state;
   lq::JobRunner runner{lq::ui::MainThreadPoster()};
 };
-
-// The settings of lqycq.ini beside the program.
-lq::ProgramSettings ReadProgramSettings() {
-  // Seam: the INI loader plugs in here; until then every setting has its default.
-  return lq::ProgramSettings{};
-}
 
 void InitRuntime() { QDir::setCurrent(QCoreApplication::applicationDirPath()); }
 
@@ -56,7 +51,7 @@ int ProgramEntry(int argc, char** argv) {
   std::fesetenv(FE_DFL_ENV);
   // 3. Program globals.
   auto globals = std::make_unique<ProgramGlobals>();
-  const lq::ProgramSettings settings = ReadProgramSettings();
+  const lq::ProgramSettings settings = lq::ui::LoadProgramSettings(QCoreApplication::applicationDirPath());
   // 4. The exit routine runs after the loop (below).
   // 5. The voice clips are loaded here by the draw announcement.
   // 6. The start window, its created event run to its end.
