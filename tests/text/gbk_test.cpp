@@ -2,26 +2,95 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace lq {
 namespace {
 
-TEST(Gbk, RoundTripsChinese) {
-  const std::string utf8 = "重庆时时彩 中了√";
-  const std::string gbk = Utf8ToGbk(utf8);
-  EXPECT_EQ(gbk.size(), 17u);
-  EXPECT_EQ(GbkToUtf8(gbk), utf8);
-  EXPECT_EQ(GbkByteLength(utf8), 17u);
-  EXPECT_EQ(GbkByteLength("abc"), 3u);
+struct Case {
+  std::string utf8;
+  std::string gbk;
+};
+
+TEST(Gbk, ConvertsBothWays) {
+  const Case cases[] = {
+      {"", ""},
+      {"abc 123\r\n", "abc 123\r\n"},
+      {"重庆时时彩", "\xD6\xD8\xC7\xEC\xCA\xB1\xCA\xB1\xB2\xCA"},
+      {"中了√", "\xD6\xD0\xC1\xCB\xA1\xCC"},
+      {"挂了×", "\xB9\xD2\xC1\xCB\xA1\xC1"},
+      {"【】", "\xA1\xBE\xA1\xBF"},
+      {"３０：！", "\xA3\xB3\xA3\xB0\xA3\xBA\xA3\xA1"},
+      {"倍投器.html", "\xB1\xB6\xCD\xB6\xC6\xF7.html"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk) << c.utf8;
+    EXPECT_EQ(GbkToUtf8(c.gbk), c.utf8) << c.utf8;
+    EXPECT_EQ(GbkByteLength(c.utf8), c.gbk.size()) << c.utf8;
+  }
 }
 
+// Nothing fails: a character GBK lacks and a broken UTF-8 sequence each become one "?".
 TEST(Gbk, UnconvertibleBecomesQuestionMark) {
-  EXPECT_EQ(Utf8ToGbk("a\xF0\x9F\x98\x80z"), "a?z");
-  EXPECT_EQ(Utf8ToGbk("a\xFFz"), "a?z");
+  const Case cases[] = {
+      {"a\xF0\x9F\x98\x80z", "a?z"},       // an emoji
+      {"a\xFFz", "a?z"},                   // a byte that never starts a character
+      {"a\x80z", "a?z"},                   // a lone continuation byte
+      {"a\xE4\xB8", "a?"},                 // a character cut off at the end
+      {"\xE4\xB8" "a", "?a"},              // and in the middle
+      {"\xC0\xAF", "?"},                   // an over-long form
+      {"あア", "\xA4\xA2\xA5\xA2"},          // kana are in GBK
+      {"한국", "??"},                       // Hangul is not
+      {"ｶ", "?"},                          // nor is half-width katakana
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk) << c.utf8;
+  EXPECT_EQ(GbkByteLength("a\xF0\x9F\x98\x80z"), 3u);
+}
+
+TEST(Gbk, BrokenGbkBecomesReplacementCharacter) {
+  EXPECT_EQ(GbkToUtf8("a\x81"), "a\xEF\xBF\xBD");          // a lead byte cut off at the end
+  EXPECT_EQ(GbkToUtf8("\xFF" "b"), "\xEF\xBF\xBD" "b");    // a byte GBK never uses
+  EXPECT_EQ(GbkToUtf8("\xD6\xD0\xD6"), "中\xEF\xBF\xBD");
+}
+
+TEST(Gbk, LongTextsRoundTrip) {
+  std::string utf8;
+  for (int k = 0; k < 5000; ++k) utf8 += "号码12";
+  const std::string gbk = Utf8ToGbk(utf8);
+  EXPECT_EQ(gbk.size(), 5000u * 6);
+  EXPECT_EQ(GbkToUtf8(gbk), utf8);
+}
+
+TEST(Gbk, DeclaredCharacterSets) {
+  std::string out;
+  ASSERT_TRUE(ConvertToUtf8("\xD6\xD0", "GB2312", &out));
+  EXPECT_EQ(out, "中");
+  ASSERT_TRUE(ConvertToUtf8("\xD6\xD0", "gbk", &out));
+  EXPECT_EQ(out, "中");
+  ASSERT_TRUE(ConvertToUtf8("\xE4\xB8\xAD", "utf-8", &out));
+  EXPECT_EQ(out, "中");
+  ASSERT_TRUE(ConvertToUtf8("\xE9", "ISO-8859-1", &out));
+  EXPECT_EQ(out, "\xC3\xA9");
+  EXPECT_FALSE(ConvertToUtf8("abc", "no-such-charset", &out));
 }
 
 TEST(Gbk, ValidUtf8) {
-  EXPECT_TRUE(IsValidUtf8("中文"));
-  EXPECT_FALSE(IsValidUtf8(Utf8ToGbk("中文")));
+  const struct {
+    std::string bytes;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"abc", true},
+      {"中文√", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"\xD6\xD0\xCE\xC4", false},        // GBK bytes
+      {"\xC0\xAF", false},                // over-long
+      {"\xED\xA0\x80", false},            // a surrogate
+      {"\xF4\x90\x80\x80", false},        // beyond U+10FFFF
+      {"\xE4\xB8", false},                // cut off
+      {"\x80", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
 }
 
 }  // namespace

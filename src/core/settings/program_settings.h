@@ -12,8 +12,10 @@ struct ProgramSettings {
   std::string web_server;                 // [maker] web_server: version text and advert pages
   std::string download_server;            // [maker] download_server: the update download
   std::string site_url;                   // [maker] site_url: opened by "打开官网"
-  std::string calculator;                 // [tools] calculator: program started by "计算器"
-  std::string update_public_key;          // [update] public_key: Ed25519 key (hex) that signs releases
+  // [tools] calculator: program started by "计算器"; when the key is empty, the loader puts here
+  // the first of gnome-calculator, kcalc, galculator, xcalc found on PATH ("" when none is).
+  std::string calculator;
+  std::string update_public_key;  // [update] public_key: Ed25519 key (hex) that signs releases
 };
 
 }  // namespace lq

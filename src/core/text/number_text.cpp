@@ -1,77 +1,52 @@
 #include "core/text/number_text.h"
 
+#include <locale.h>
+
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace lq {
 
-std::string FormatReal(double value) {
-  if (std::isnan(value)) return std::signbit(value) ? "-1.#IND" : "1.#QNAN";
-  if (std::isinf(value)) return value > 0 ? "1.#INF" : "-1.#INF";
-  char buf[64];
-  // Scientific form with 13 significant digits tells the decimal exponent after rounding.
-  auto sci = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 12);
-  std::string_view s(buf, static_cast<std::size_t>(sci.ptr - buf));
-  const auto epos = s.find('e');
-  int exponent = 0;
-  std::from_chars(s.data() + epos + 1 + (s[epos + 1] == '+' ? 1 : 0), s.data() + s.size(), exponent);
-  if (exponent >= -4 && exponent <= 12) {
-    char fixed[64];
-    auto r = std::to_chars(fixed, fixed + sizeof fixed, value, std::chars_format::fixed, 12 - exponent);
-    std::string out(fixed, r.ptr);
-    if (out.find('.') != std::string::npos) {
-      while (!out.empty() && out.back() == '0') out.pop_back();
-      if (!out.empty() && out.back() == '.') out.pop_back();
-    }
-    if (out == "-0") out = "-0";
-    return out;
-  }
-  std::string mantissa(s.substr(0, epos));
-  if (mantissa.find('.') != std::string::npos) {
-    while (mantissa.back() == '0') mantissa.pop_back();
-    if (mantissa.back() == '.') mantissa.pop_back();
-  }
-  char exp[16];
-  std::snprintf(exp, sizeof exp, "e%c%03d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
-  return mantissa + exp;
-}
-
 namespace {
 
-// Folds full-width digits, signs, point and the ideographic blank to ASCII; other bytes stay.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// 10^0 .. 10^22, all exact in a double.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// strtod in the "C" locale for the rare texts std::from_chars declines (out of range).
+double StrtodC(std::string_view number) {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  const std::string copy(number);
+  return strtod_l(copy.c_str(), nullptr, c_locale);
+}
+
+// Folds full-width digits and signs to ASCII; every other byte stays. `source_ends`, when
+// given, receives for each output byte the end of its source bytes.
 std::string FoldFullWidth(std::string_view text, std::vector<std::size_t>* source_ends) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == 0xEF && i + 2 < text.size()) {
-      const auto c1 = static_cast<unsigned char>(text[i + 1]);
+    // U+FF0B "+", U+FF0D "-" and U+FF10..U+FF19 "0".."9" are EF BC 8B, EF BC 8D, EF BC 90..99.
+    if (static_cast<unsigned char>(text[i]) == 0xEF && i + 2 < text.size() &&
+        static_cast<unsigned char>(text[i + 1]) == 0xBC) {
       const auto c2 = static_cast<unsigned char>(text[i + 2]);
-      // U+FF01..U+FF5E are at EF BC 81..EF BD 9E
-      unsigned code = 0;
-      if (c1 == 0xBC && c2 >= 0x80 && c2 <= 0xBF) code = 0xFF00 + (c2 - 0x80);
-      else if (c1 == 0xBD && c2 >= 0x80 && c2 <= 0xBF) code = 0xFF40 + (c2 - 0x80);
-      if (code != 0) {
-        const char ascii = static_cast<char>(code - 0xFF00 + 0x20);
-        if ((ascii >= '0' && ascii <= '9') || ascii == '+' || ascii == '-' || ascii == '.') {
-          out.push_back(ascii);
-          i += 3;
-          if (source_ends) source_ends->push_back(i);
-          continue;
-        }
+      char ascii = 0;
+      if (c2 >= 0x90 && c2 <= 0x99) ascii = static_cast<char>('0' + (c2 - 0x90));
+      else if (c2 == 0x8B) ascii = '+';
+      else if (c2 == 0x8D) ascii = '-';
+      if (ascii != 0) {
+        out.push_back(ascii);
+        i += 3;
+        if (source_ends) source_ends->push_back(i);
+        continue;
       }
-    }
-    if (c == 0xE3 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-        static_cast<unsigned char>(text[i + 2]) == 0x80) {  // U+3000 ideographic blank
-      out.push_back(' ');
-      i += 3;
-      if (source_ends) source_ends->push_back(i);
-      continue;
     }
     out.push_back(text[i]);
     ++i;
@@ -80,46 +55,108 @@ std::string FoldFullWidth(std::string_view text, std::vector<std::size_t>* sourc
   return out;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Length of the leading number in an already folded ASCII text (0 = none).
-std::size_t ScanNumber(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && IsBlank(s[i])) ++i;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  std::size_t digits = 0;
-  while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+bool HasHighByte(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
   }
-  if (digits == 0) return 0;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    std::size_t j = i + 1;
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-    if (j < s.size() && IsDigit(s[j])) {
-      while (j < s.size() && IsDigit(s[j])) ++j;
-      i = j;
-    }
-  }
-  return i;
+  return false;
 }
 
 }  // namespace
 
+double ReadNumberPrefix(std::string_view s, std::size_t* length) {
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n && IsBlank(s[i])) ++i;
+  bool negative = false;
+  if (i < n && (s[i] == '+' || s[i] == '-')) {
+    negative = s[i] == '-';
+    ++i;
+  }
+  const std::size_t number_start = i;
+
+  // Digits with an optional point; the first 19 significant digits are gathered for the
+  // exact road.
+  std::uint64_t mantissa = 0;
+  int significant = 0;
+  int point_shift = 0;  // decimal exponent contributed by the digits themselves
+  std::size_t digit_count = 0;
+  bool in_fraction = false;
+  for (; i < n; ++i) {
+    const char c = s[i];
+    if (IsDigit(c)) {
+      ++digit_count;
+      if (mantissa == 0 && c == '0') {
+        if (in_fraction) --point_shift;
+        continue;
+      }
+      if (significant < 19) {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+        ++significant;
+        if (in_fraction) --point_shift;
+      } else {
+        ++significant;
+        if (!in_fraction) ++point_shift;
+      }
+    } else if (c == '.' && !in_fraction) {
+      in_fraction = true;
+    } else {
+      break;
+    }
+  }
+  if (digit_count == 0) {
+    if (length) *length = 0;
+    return 0.0;
+  }
+
+  // Optional exponent: only taken when at least one digit follows.
+  long exponent = 0;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    std::size_t j = i + 1;
+    bool exponent_negative = false;
+    if (j < n && (s[j] == '+' || s[j] == '-')) {
+      exponent_negative = s[j] == '-';
+      ++j;
+    }
+    if (j < n && IsDigit(s[j])) {
+      for (; j < n && IsDigit(s[j]); ++j) {
+        if (exponent < 100000) exponent = exponent * 10 + (s[j] - '0');
+      }
+      if (exponent_negative) exponent = -exponent;
+      i = j;
+    }
+  }
+  if (length) *length = i;
+
+  double value;
+  const long shift = exponent + point_shift;
+  if (mantissa == 0) {
+    value = 0.0;
+  } else if (significant <= 19 && mantissa <= (std::uint64_t{1} << 53) && shift >= -22 && shift <= 22) {
+    const double m = static_cast<double>(mantissa);
+    value = shift >= 0 ? m * kExactPowers[shift] : m / kExactPowers[-shift];
+  } else {
+    const std::string_view number = s.substr(number_start, i - number_start);
+    const auto r = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (r.ec != std::errc() || r.ptr != number.data() + number.size()) value = StrtodC(number);
+  }
+  return negative ? -value : value;
+}
+
 double ParseLeadingNumber(std::string_view text) {
-  const std::string folded = FoldFullWidth(text, nullptr);
-  const std::size_t n = ScanNumber(folded);
-  if (n == 0) return 0.0;
-  std::string number(folded.substr(0, n));
-  return std::strtod(number.c_str(), nullptr);
+  if (!HasHighByte(text)) return ReadNumberPrefix(text);
+  return ReadNumberPrefix(FoldFullWidth(text, nullptr));
 }
 
 std::size_t LeadingNumberLength(std::string_view text) {
+  std::size_t n = 0;
+  if (!HasHighByte(text)) {
+    ReadNumberPrefix(text, &n);
+    return n;
+  }
   std::vector<std::size_t> ends;
   const std::string folded = FoldFullWidth(text, &ends);
-  const std::size_t n = ScanNumber(folded);
+  ReadNumberPrefix(folded, &n);
   return n == 0 ? 0 : ends[n - 1];
 }
 
@@ -136,13 +173,13 @@ double RoundHalfAway(double value, int places) {
   if (!std::isfinite(value)) return value;
   const double scale = std::pow(10.0, places);
   const double scaled = value * scale;
-  if (!std::isfinite(scaled)) return value;
+  if (!std::isfinite(scaled) || scale == 0) return value;
   return std::round(scaled) / scale;
 }
 
 std::string IntToText(std::int64_t value) {
   char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
   return std::string(buf, r.ptr);
 }
 

@@ -1,25 +1,40 @@
 #pragma once
 // Number texts as the whole program writes and reads them.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace lq {
 
-// A real as text in the "%.13g" form: 13 significant digits, plain decimal for decimal
-// exponents -4..12, otherwise mantissa "e" sign and at least three exponent digits
-// (1e+015, 5e-005). Infinities and not-a-number: "1.#INF", "-1.#INF", "-1.#IND"
-// (invalid operation, negative NaN) and "1.#QNAN" (positive NaN).
+// Room that WriteReal needs: the longest text is 20 bytes ("-1.234567890123e-308").
+inline constexpr std::size_t kRealTextCapacity = 32;
+
+// A real as text in the "%.13g" form: rounded to 13 significant digits, plain decimal
+// without trailing zeros for decimal exponents -4..12, otherwise mantissa, "e", sign and
+// at least three exponent digits (1e+015, 5e-005). Infinities and not-a-number: "1.#INF",
+// "-1.#INF", "-1.#IND" (negative NaN, what an invalid operation yields) and "1.#QNAN"
+// (positive NaN). Negative zero is "-0", as printf writes it.
 std::string FormatReal(double value);
 
-// The longest leading number of a text (white space, sign, digits, point, exponent)
-// after folding full-width digits, signs, point and blank; 0 when there is none.
-// Never throws; a huge digit run gives inf as strtod does.
+// The same text written into `out` (at least kRealTextCapacity bytes, no terminator);
+// returns its length. Allocates nothing.
+std::size_t WriteReal(double value, char* out);
+
+// The longest leading number of an ASCII text: white space, an optional sign, digits with an
+// optional point and further digits (at least one digit in all), then optionally "e" or "E",
+// an optional sign and digits. Returns its value (0 when there is none) and stores in
+// `length` the bytes it spans, white space included (0 when there is none). No locale,
+// no folding, no allocation on the usual path; a value too large gives an infinity and one
+// too small gives 0, as strtod does.
+double ReadNumberPrefix(std::string_view text, std::size_t* length = nullptr);
+
+// The longest leading number of a text after folding full-width digits and signs
+// (U+FF10..U+FF19, U+FF0B, U+FF0D) to ASCII; 0 when there is none. Never fails.
 double ParseLeadingNumber(std::string_view text);
 
-// The number of bytes of `text` that form its leading number (after leading white
-// space is skipped the count includes it); 0 when there is none. Full-width characters
-// count with their UTF-8 length.
+// The number of bytes of `text` that form its leading number, leading white space included;
+// 0 when there is none. Full-width characters count with their UTF-8 length.
 std::size_t LeadingNumberLength(std::string_view text);
 
 // Truncation toward zero, saturating at the 64-bit range; NaN gives 0.

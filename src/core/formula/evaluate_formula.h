@@ -1,0 +1,16 @@
+#pragma once
+// The formula evaluator: a formula whose letters are already replaced by digits becomes
+// its value text.
+#include <string>
+#include <string_view>
+
+namespace lq {
+
+// Evaluates `formula` by rewriting its text piece by piece (functions, bracket groups, then
+// "^", "*" "/", "+" "-") and returns the text that is left: digits, "." and a leading "-"
+// ("\" bytes too when the formula holds a "\"). Returns the empty text when the evaluation
+// fails. With `radians` false the arguments of sin( cos( tg( ctg( are degrees.
+// Keeps no state; safe to call from any thread.
+std::string EvaluateFormula(std::string_view formula, bool radians);
+
+}  // namespace lq

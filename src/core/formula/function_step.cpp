@@ -1,0 +1,94 @@
+// The function step and the evaluator's entry.
+//
+// The names are handled one after another, each until none is left. A group runs from its
+// name to the first ")" after it, whatever lies between, so only a function whose name is
+// handled earlier is evaluated inside another one: cos(sin(0)) is 1, while in sin(cos(0))
+// the bracket step drops the inner name and the stray ")".
+#include <cmath>
+#include <string>
+
+#include "core/formula/evaluate_formula.h"
+#include "core/formula/formula_steps.h"
+#include "core/text/number_text.h"
+
+namespace lq {
+
+namespace {
+
+enum class Function { Sine, Cosine, Tangent, Cotangent };
+
+struct FunctionName {
+  std::string_view name;
+  Function function;
+};
+
+constexpr FunctionName kFunctions[] = {
+    {"sin(", Function::Sine},
+    {"cos(", Function::Cosine},
+    {"tg(", Function::Tangent},
+    {"ctg(", Function::Cotangent},
+};
+
+constexpr double kPi = 3.1415926535;
+constexpr double kHalfTurnDegrees = 180;
+
+// The first occurrence of the name at or after `from`; a "tg(" right after a "c" belongs to
+// a "ctg(" group and is passed over.
+std::size_t FindName(const std::string& s, const FunctionName& f, std::size_t from) {
+  std::size_t p = s.find(f.name, from);
+  if (f.function == Function::Tangent) {
+    while (p != std::string::npos && p > 0 && s[p - 1] == 'c') p = s.find(f.name, p + 1);
+  }
+  return p;
+}
+
+double Apply(Function function, double x) {
+  switch (function) {
+    case Function::Sine: return std::sin(x);
+    case Function::Cosine: return std::cos(x);
+    case Function::Tangent: return std::tan(x);
+    case Function::Cotangent: return 1 / std::tan(x);
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string EvaluateTrigFunctions(std::string_view text, bool radians) {
+  std::string s(text);
+  for (const FunctionName& f : kFunctions) {
+    const std::size_t name_length = f.name.size();
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t p = FindName(s, f, from);
+      if (p == std::string::npos) break;
+      const std::size_t close = s.find(')', p + name_length);
+      if (close == std::string::npos) return {};
+      // Nothing before p holds a name, and a name can only reach back over p by up to
+      // three bytes once the text at p changes; the next search starts there.
+      from = p >= 3 ? p - 3 : 0;
+      if (close == p + name_length) {  // sin() : the name and the ")" go
+        s.erase(close, 1);
+        s.erase(p, name_length);
+        continue;
+      }
+      const std::string inner = EvaluateBrackets(std::string_view(s).substr(p + name_length, close - p - name_length));
+      if (inner.empty()) return {};
+      double x = ReadNumberPrefix(inner);
+      if (!radians) x = x * kPi / kHalfTurnDegrees;
+      const double r = Apply(f.function, x);
+      if (!std::isfinite(r)) return {};
+      char value[kRealTextCapacity];
+      s.replace(p, close + 1 - p, value, WriteReal(r, value));
+    }
+  }
+  return EvaluateBrackets(s);
+}
+
+std::string EvaluateFormula(std::string_view formula, bool radians) {
+  const std::string s = EvaluateTrigFunctions(formula, radians);
+  if (s.empty()) return {};
+  return EvaluateBrackets(s);
+}
+
+}  // namespace lq

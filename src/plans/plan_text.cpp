@@ -1,0 +1,102 @@
+#include "plans/plan_text.h"
+
+#include "core/text/number_text.h"
+#include "plans/byte_text.h"
+#include "plans/plan_rules.h"
+
+namespace lq {
+
+std::string LastPeriodNumber(std::string_view first_number, int period_count) {
+  const std::int64_t last = plans::SaturatingAdd(plans::TextToInt(first_number), static_cast<std::int64_t>(period_count) - 1);
+  return plans::TextRight("00" + IntToText(last), 3);
+}
+
+std::string NextFirstPeriodNumber(std::string_view deciding_period) {
+  return plans::TextRight(IntToText(plans::SaturatingAdd(plans::TextToInt(deciding_period), 1)), 3);
+}
+
+std::string FormatRoundHeader(const PlanKindInfo& kind, std::string_view first_number, int period_count,
+                              std::string_view shown_prediction, std::string_view group_label,
+                              const PlanTextWords& words) {
+  std::string header;
+  header.reserve(64);
+  header += first_number;
+  header += '-';
+  header += LastPeriodNumber(first_number, period_count);
+  header += "期:";
+  header += group_label;
+  header += kind.kind_word;
+  header += words.left_bracket;
+  header += shown_prediction;
+  header += words.right_bracket;
+  return header;
+}
+
+std::string FormatInProgressLine(std::string_view header, int d, std::string_view in_progress_word) {
+  std::string line(header);
+  line += " 第[";
+  line += IntToText(d);
+  line += "]期";
+  line += in_progress_word;
+  return line;
+}
+
+std::string FormatFinishedLine(const PlanKindInfo& kind, std::string_view header, std::string_view period,
+                               std::string_view number, std::string_view judged_text, int d, bool hit,
+                               const PlanTextWords& words) {
+  std::string line(header);
+  line += ' ';
+  line += plans::TextRight(period, 3);
+  line += "期:";
+  line += number;
+  if (HasJudgedPart(kind)) {
+    line += '(';
+    line += judged_text;
+    line += ')';
+  }
+  line += " 第[";
+  line += IntToText(d);
+  line += "]期";
+  line += hit ? words.hit : words.miss;
+  line += "\r\n";
+  return line;
+}
+
+std::vector<std::string_view> SplitPlanLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string FavouritesBlock(std::string_view box_text, std::string_view group_send_count_text) {
+  const std::int64_t wanted = ParseLeadingInt(group_send_count_text);
+  std::string block;
+  if (wanted > 0) {
+    const auto lines = SplitPlanLines(box_text);
+    const std::size_t take =
+        static_cast<std::uint64_t>(wanted) < lines.size() ? static_cast<std::size_t>(wanted) : lines.size();
+    for (std::size_t i = lines.size() - take; i < lines.size(); ++i) {
+      block += lines[i];
+      block += "\r\n";
+    }
+  }
+  block += "\r\n";
+  return block;
+}
+
+void AppendFavouritesLines(std::string& favourites_text, bool ticked, std::string_view box_text,
+                           std::string_view group_send_count_text) {
+  if (!ticked) return;
+  favourites_text += FavouritesBlock(box_text, group_send_count_text);
+}
+
+}  // namespace lq

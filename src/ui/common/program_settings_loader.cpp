@@ -1,0 +1,89 @@
+#include "ui/common/program_settings_loader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+#include <string_view>
+
+namespace lq::ui {
+
+namespace {
+
+constexpr std::string_view kDefaultIni =
+    "[database]\n"
+    "password=mzk\n"
+    "\n"
+    "[sources]\n"
+    "chart_page_host=\n"
+    "chart_data_host=\n"
+    "\n"
+    "[maker]\n"
+    "web_server=\n"
+    "download_server=\n"
+    "site_url=\n"
+    "\n"
+    "[tools]\n"
+    "calculator=\n"
+    "\n"
+    "[update]\n"
+    "public_key=\n";
+
+constexpr const char* kCalculators[] = {"gnome-calculator", "kcalc", "galculator", "xcalc"};
+
+// Creates the file only when nothing is there; the result does not matter (a folder that
+// cannot be written leaves the program on its defaults).
+void CreateDefaultFile(const QString& path) {
+  const QByteArray native = QFile::encodeName(path);
+  const int fd = open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  const ssize_t written = write(fd, kDefaultIni.data(), kDefaultIni.size());
+  const bool complete = written == static_cast<ssize_t>(kDefaultIni.size()) && fsync(fd) == 0;
+  close(fd);
+  if (!complete) QFile::remove(path);
+}
+
+void Read(const QSettings& ini, const char* key, std::string& value) {
+  const QVariant stored = ini.value(QString::fromLatin1(key));
+  if (!stored.isValid()) return;
+  // An unquoted value with commas comes back as a list: it is still one text.
+  const QString text = stored.typeId() == QMetaType::QStringList
+                           ? stored.toStringList().join(QLatin1Char(','))
+                           : stored.toString();
+  value = text.toStdString();
+}
+
+}  // namespace
+
+ProgramSettings LoadProgramSettings(const QString& folder) {
+  const QString path = QDir(folder).filePath(QString::fromLatin1(kProgramSettingsFileName));
+  if (!QFile::exists(path)) CreateDefaultFile(path);
+
+  ProgramSettings settings;
+  const QSettings ini(path, QSettings::IniFormat);
+  Read(ini, "database/password", settings.database_password);
+  Read(ini, "sources/chart_page_host", settings.chart_page_host);
+  Read(ini, "sources/chart_data_host", settings.chart_data_host);
+  Read(ini, "maker/web_server", settings.web_server);
+  Read(ini, "maker/download_server", settings.download_server);
+  Read(ini, "maker/site_url", settings.site_url);
+  Read(ini, "tools/calculator", settings.calculator);
+  Read(ini, "update/public_key", settings.update_public_key);
+
+  if (settings.calculator.empty()) {
+    for (const char* program : kCalculators) {
+      const QString found = QStandardPaths::findExecutable(QString::fromLatin1(program));
+      if (!found.isEmpty()) {
+        settings.calculator = found.toStdString();
+        break;
+      }
+    }
+  }
+  return settings;
+}
+
+}  // namespace lq::ui

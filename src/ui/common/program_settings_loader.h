@@ -1,0 +1,16 @@
+#pragma once
+// Reads the program settings "lqycq.ini" once at start.
+#include <QString>
+
+#include "core/settings/program_settings.h"
+
+namespace lq::ui {
+
+inline constexpr char kProgramSettingsFileName[] = "lqycq.ini";
+
+// Reads folder/lqycq.ini. A missing file is first created with the defaults (readable by its
+// owner only); an existing file is read as it stands and never rewritten: missing keys take
+// their defaults, and a malformed file gives defaults where it cannot be read.
+ProgramSettings LoadProgramSettings(const QString& folder);
+
+}  // namespace lq::ui

@@ -1,0 +1,68 @@
+#include "ui/main_window/draw_list_view.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+namespace lq::ui {
+
+DrawListView::DrawListView(QWidget* parent) : QTreeWidget(parent) {
+  setObjectName(QStringLiteral("超级列表框"));
+  setColumnCount(2);
+  setHeaderLabels({QStringLiteral("期号"), QStringLiteral("号码")});
+  header()->setStretchLastSection(false);
+  setColumnWidth(0, 65);
+  setColumnWidth(1, 48);
+  setRootIsDecorated(false);
+  setItemsExpandable(false);
+  setUniformRowHeights(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setExpandsOnDoubleClick(false);
+}
+
+void DrawListView::ShowDraws(const DrawList& draws) {
+  const int selected = SelectedRow();
+  setUpdatesEnabled(false);
+  const int rows = draws.RowCount();
+  while (topLevelItemCount() > rows) delete takeTopLevelItem(topLevelItemCount() - 1);
+  for (int row = 0; row < rows; ++row) {
+    QTreeWidgetItem* item = topLevelItem(row);
+    if (item == nullptr) {
+      item = new QTreeWidgetItem;
+      addTopLevelItem(item);
+    }
+    const QString period = QString::fromStdString(draws.CellText(row, 0));
+    const QString number = QString::fromStdString(draws.CellText(row, 1));
+    if (item->text(0) != period) item->setText(0, period);
+    if (item->text(1) != number) item->setText(1, number);
+  }
+  if (selected >= rows) clearSelection();
+  setUpdatesEnabled(true);
+}
+
+int DrawListView::SelectedRow() const {
+  const QList<QTreeWidgetItem*> items = selectedItems();
+  if (items.isEmpty()) return -1;
+  return indexOfTopLevelItem(items.front());
+}
+
+Draw DrawListView::ShownDraw(int row) const {
+  const QTreeWidgetItem* item = row >= 0 ? topLevelItem(row) : nullptr;
+  if (item == nullptr) return {};
+  return {item->text(0).toStdString(), item->text(1).toStdString()};
+}
+
+void DrawListView::mousePressEvent(QMouseEvent* event) {
+  // A click outside every row leaves no row selected.
+  if (!indexAt(event->position().toPoint()).isValid()) clearSelection();
+  QTreeWidget::mousePressEvent(event);
+}
+
+void DrawListView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!indexAt(event->position().toPoint()).isValid()) clearSelection();
+  QTreeWidget::mouseDoubleClickEvent(event);
+  emit DoubleClicked();
+}
+
+}  // namespace lq::ui

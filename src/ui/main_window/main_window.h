@@ -1,0 +1,174 @@
+#pragma once
+// MainWindow: the start window. It shows the shared state (draw list, plan boxes, favourites
+// boxes, settings mirrors, status bar) and turns the user's commands into jobs and hooks.
+// Widgets only show the state: a control change is written into the state, and every change
+// of the state (from any thread) comes back as a queued re-read on the main thread.
+#include <QMainWindow>
+#include <QTime>
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/jobs/job_runner.h"
+#include "core/settings/program_settings.h"
+#include "core/state/app_state.h"
+#include "ui/common/window_slot.h"
+#include "ui/main_window/kind_controls.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+
+namespace lq::ui {
+
+class DrawListView;
+class RollUpMenu;
+
+// What later parts of the program plug into the window. Empty functions do nothing.
+struct MainWindowHooks {
+  std::function<void()> version_check;      // created event, step 2 (may open the download window)
+  std::function<void()> open_database;      // created event, step 3
+  std::function<void()> start_draw_update;  // starts DrawUpdateThread (created event and triggers)
+  std::function<void()> close_database;     // "退出系统": before the window goes
+};
+
+// Windows opened by the main window's commands.
+enum class ToolWindow {
+  Settings,         // "参数设置": modal, no owner
+  AddDraw,          // "添加号码": modal, no owner
+  ThreeStarFilter,  // "三星缩水": owned by MainWindow
+  TwoStarFilter,    // "二星缩水": owned by MainWindow
+  Conversion,       // "交集工具": no owner
+  BetCalculator,    // "倍投工具": no owner
+  GroupSend,        // "群发设置": no owner
+};
+inline constexpr int kToolWindowCount = 7;
+
+// Makes a tool window. `owner` is the main window for owned windows and nullptr otherwise;
+// a modal window should be a QDialog (it is run with exec()).
+using ToolWindowFactory = std::function<QWidget*(QWidget* owner)>;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  // `state` and `runner` must outlive the window.
+  MainWindow(AppState& state, JobRunner& runner, ProgramSettings settings, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // ---- wiring ----
+  void SetHooks(MainWindowHooks hooks) { hooks_ = std::move(hooks); }
+  void SetKindHandlers(KindHandlers handlers) { kind_handlers_ = std::move(handlers); }
+  void SetToolWindowFactory(ToolWindow which, ToolWindowFactory factory);
+  // The local clock of the countdown (tests set a fixed one).
+  void SetClock(std::function<QTime()> clock) { clock_ = std::move(clock); }
+
+  // ---- lifecycle ----
+  // The created event: caption, version check, settings database, first draw update.
+  void OnMainWindowCreated();
+
+  // ---- accessors ----
+  AppState& State() const { return state_; }
+  JobRunner& Runner() const { return runner_; }
+  const ProgramSettings& Settings() const { return settings_; }
+  const KindControls& Kind(int record) const;  // record 1..45
+  const std::array<KindControls, kPlanKindCount>& Kinds() const { return kinds_; }
+  QPlainTextEdit* FavouritesBox(FavouritesText which) const;
+  QLineEdit* Mirror(std::string_view control_name) const;  // nullptr for an unknown name
+  DrawListView* DrawListWidget() const { return draw_list_; }
+  QTabWidget* MainTab() const { return main_tab_; }
+  QTabWidget* InnerTab(std::string_view name) const;  // nullptr for an unknown name
+  QLabel* StatusPart(int part) const;                 // 0..8
+  QTimer* UpdateTimer() const { return update_timer_; }
+  QTimer* CountdownTimer() const { return countdown_timer_; }
+  QComboBox* LotteryCombo() const { return lottery_combo_; }
+  QCheckBox* VoiceCheck() const { return voice_check_; }
+  RollUpMenu* RollUp() const { return roll_up_; }
+  QToolBar* Toolbar() const { return toolbar_; }
+  QWidget* ToolWindowOpen(ToolWindow which) const;  // the open window, nullptr when none
+
+  // ---- commands ----
+  void OnToolbarClicked(int index);
+  void OnPlanMenuItem(int folder, int item);
+  void OnManualImportMenu();
+  void OnExitMenu();
+  void OnOpenSiteMenu();
+  void OnAddDrawClicked();
+  void OnManualUpdateClicked();
+  void OnLotteryComboSelected();
+  void OnUpdateTimer();
+  void OnDrawListDoubleClicked();
+  void UpdateCountdown();
+  void StartDrawUpdate();
+  // Opens a tool window, or brings the open one to the front; nullptr while no factory is set.
+  QWidget* OpenToolWindow(ToolWindow which);
+
+  // Re-reads the given parts of the state into the widgets (main thread).
+  void RefreshFromState(std::uint32_t changes);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // layout.cpp
+  void BuildLayout();
+  QWidget* BuildDrawGroup();
+  QWidget* BuildRollUpColumn();
+  QWidget* BuildPlanTabs();
+  QWidget* BuildMirrorGroup();
+  QWidget* BuildAdvertPanel();
+  // menus_toolbar.cpp
+  void BuildMenus();
+  QWidget* BuildToolbarStrip();
+  // status_bar.cpp
+  void BuildStatusBar();
+  // kind wiring (main_window.cpp)
+  void ConnectKind(KindControls& controls);
+
+  void ScheduleRefresh(std::uint32_t changes);
+  void ApplyScheduledRefresh();
+
+  AppState& state_;
+  JobRunner& runner_;
+  ProgramSettings settings_;
+  MainWindowHooks hooks_;
+  KindHandlers kind_handlers_;
+  std::function<QTime()> clock_;
+  std::array<ToolWindowFactory, kToolWindowCount> tool_factories_;
+  std::array<WindowSlot, kToolWindowCount> tool_windows_;
+
+  std::array<KindControls, kPlanKindCount> kinds_{};
+  std::array<QPlainTextEdit*, kFavouritesCount> favourites_boxes_{};
+  std::map<std::string, QLineEdit*, std::less<>> mirrors_;
+  std::map<std::string, QTabWidget*, std::less<>> inner_tabs_;
+  std::array<QLabel*, 9> status_parts_{};
+
+  DrawListView* draw_list_ = nullptr;
+  QComboBox* lottery_combo_ = nullptr;
+  QCheckBox* voice_check_ = nullptr;
+  QPushButton* update_button_ = nullptr;
+  QPushButton* add_button_ = nullptr;
+  QTimer* update_timer_ = nullptr;
+  QTimer* countdown_timer_ = nullptr;
+  RollUpMenu* roll_up_ = nullptr;
+  QTabWidget* main_tab_ = nullptr;
+  QGroupBox* mirror_group_ = nullptr;
+  QToolBar* toolbar_ = nullptr;
+
+  bool close_without_question_ = false;
+  int listener_id_ = 0;
+  std::atomic<std::uint32_t> pending_changes_{0};
+  std::atomic<bool> refresh_scheduled_{false};
+};
+
+}  // namespace lq::ui

@@ -1,0 +1,109 @@
+// The menu bar, the toolbar strip and their commands, and the roll-up menu's page choice.
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include "ui/common/message_box.h"
+#include "ui/common/shell.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/plan_menu.h"
+
+namespace lq::ui {
+
+namespace {
+
+// The ten toolbar buttons; button n has the item index 2n (a separator follows each).
+constexpr const char* kToolbarCaptions[] = {"开奖刷新", "参数设置", "三星缩水", "二星缩水", "交集工具",
+                                            "倍投工具", "打开官网", "计算器",   "群发设置", "退出系统"};
+
+}  // namespace
+
+void MainWindow::BuildMenus() {
+  QMenu* numbers = menuBar()->addMenu(QStringLiteral("号码管理(&R)"));
+  QAction* import = numbers->addAction(QStringLiteral("手动导入"));
+  numbers->addAction(QStringLiteral("手动更新"));  // has no handler: choosing it does nothing
+  QAction* exit = numbers->addAction(QStringLiteral("退出软件"));
+
+  QMenu* about = menuBar()->addMenu(QStringLiteral("关于软件"));
+  about->addAction(QStringLiteral("关于程序"));
+  about->addSeparator();
+  QAction* site = about->addAction(QStringLiteral("打开官网"));
+
+  connect(import, &QAction::triggered, this, &MainWindow::OnManualImportMenu);
+  connect(exit, &QAction::triggered, this, &MainWindow::OnExitMenu);
+  connect(site, &QAction::triggered, this, &MainWindow::OnOpenSiteMenu);
+}
+
+QWidget* MainWindow::BuildToolbarStrip() {
+  auto* strip = new QGroupBox(this);
+  strip->setObjectName(QStringLiteral("分组框1"));
+  strip->setMinimumSize(845, 31);
+  auto* layout = new QHBoxLayout(strip);
+  layout->setContentsMargins(2, 0, 2, 0);
+
+  toolbar_ = new QToolBar(strip);
+  toolbar_->setObjectName(QStringLiteral("工具条"));
+  toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  toolbar_->setMovable(false);
+  int index = 0;
+  for (const char* caption : kToolbarCaptions) {
+    QAction* action = toolbar_->addAction(QString::fromUtf8(caption));
+    action->setData(index);
+    connect(action, &QAction::triggered, this, [this, index] { OnToolbarClicked(index); });
+    toolbar_->addSeparator();
+    index += 2;
+  }
+  layout->addWidget(toolbar_);
+  return strip;
+}
+
+void MainWindow::OnToolbarClicked(int index) {
+  switch (index) {
+    case 0: OnLotteryComboSelected(); break;  // "开奖刷新": the list is not emptied
+    case 2: OpenToolWindow(ToolWindow::Settings); break;
+    case 4: OpenToolWindow(ToolWindow::ThreeStarFilter); break;
+    case 6: OpenToolWindow(ToolWindow::TwoStarFilter); break;
+    case 8: OpenToolWindow(ToolWindow::Conversion); break;
+    case 10: OpenToolWindow(ToolWindow::BetCalculator); break;
+    case 12: OpenInBrowser(QString::fromStdString(settings_.site_url)); break;
+    case 14: StartProgram(QString::fromStdString(settings_.calculator)); break;
+    case 16: OpenToolWindow(ToolWindow::GroupSend); break;
+    case 18:
+      if (ShowMessageBox(this, QStringLiteral("您确定退出程序？"), QStringLiteral("退出程序"), MessageIcon::Question,
+                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+      if (hooks_.close_database) hooks_.close_database();
+      close_without_question_ = true;
+      close();
+      break;
+    default: break;  // separators and indexes outside the bar
+  }
+}
+
+void MainWindow::OnPlanMenuItem(int folder, int item) {
+  const std::optional<PlanMenuTarget> target = PlanMenuTargetOf(folder, item);
+  if (!target) return;
+  main_tab_->setCurrentIndex(target->outer_page);
+  if (target->inner_tab.empty()) return;
+  if (QTabWidget* inner = InnerTab(target->inner_tab)) inner->setCurrentIndex(target->inner_page);
+}
+
+void MainWindow::OnManualImportMenu() { StartDrawUpdate(); }
+
+void MainWindow::OnExitMenu() {
+  if (ShowMessageBox(this, QStringLiteral("您确定退出程序？"), QStringLiteral("退出程序"), MessageIcon::Question,
+                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    return;
+  close();  // the close road asks its own question
+}
+
+void MainWindow::OnOpenSiteMenu() {
+  OpenInBrowser(QString::fromStdString(settings_.site_url));
+  ShowMessageBox(this, QStringLiteral("如软件不能 更新请到百度搜寻 蓝晴雨 "), QStringLiteral("信息："), MessageIcon::None,
+                 QMessageBox::Ok);
+}
+
+}  // namespace lq::ui

@@ -1,0 +1,176 @@
+// Reading "lqycq.ini": created with defaults and mode 0600 when missing, read as it stands
+// otherwise (never rewritten), malformed files tolerated, the calculator found on PATH.
+#include "ui/common/program_settings_loader.h"
+
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using lq::ProgramSettings;
+using lq::ui::LoadProgramSettings;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+// A PATH holding only stand-in programs with these names.
+class FakePath {
+ public:
+  explicit FakePath(const QStringList& programs) : old_(qgetenv("PATH")) {
+    for (const QString& name : programs) {
+      const QString path = dir_.filePath(name);
+      WriteAll(path, "#!/bin/sh\n");
+      QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("PATH", QFile::encodeName(dir_.path()));
+  }
+  ~FakePath() { qputenv("PATH", old_); }
+  QString File(const QString& name) const { return dir_.filePath(name); }
+
+ private:
+  QTemporaryDir dir_;
+  QByteArray old_;
+};
+
+}  // namespace
+
+class ProgramSettingsLoaderTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void MissingFileIsCreatedWithDefaults() {
+    FakePath path_programs({});
+    QTemporaryDir folder;
+    const ProgramSettings settings = LoadProgramSettings(folder.path());
+    const QString ini = folder.filePath(QStringLiteral("lqycq.ini"));
+    QVERIFY(QFile::exists(ini));
+    struct stat info {};
+    QCOMPARE(stat(QFile::encodeName(ini).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, 0600u);
+    const ProgramSettings defaults;
+    QCOMPARE(settings.database_password, std::string("mzk"));
+    QCOMPARE(settings.chart_page_host, defaults.chart_page_host);
+    QCOMPARE(settings.chart_data_host, std::string());
+    QCOMPARE(settings.web_server, std::string());
+    QCOMPARE(settings.download_server, std::string());
+    QCOMPARE(settings.site_url, std::string());
+    QCOMPARE(settings.calculator, std::string());
+    QCOMPARE(settings.update_public_key, std::string());
+    const QByteArray text = ReadAll(ini);
+    for (const char* key : {"[database]", "password=mzk", "[sources]", "chart_page_host=", "chart_data_host=",
+                            "[maker]", "web_server=", "download_server=", "site_url=", "[tools]",
+                            "calculator=", "[update]", "public_key="}) {
+      QVERIFY2(text.contains(key), key);
+    }
+    // Read again: same values, same file.
+    const ProgramSettings again = LoadProgramSettings(folder.path());
+    QCOMPARE(again.database_password, std::string("mzk"));
+    QCOMPARE(ReadAll(ini), text);
+  }
+
+  void ExistingFileIsReadAsItStands_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("web_server");
+    QTest::addColumn<QString>("site_url");
+    QTest::addColumn<QString>("public_key");
+    QTest::newRow("all keys")
+        << QByteArray(
+               "[database]\npassword=secret\n[sources]\nchart_page_host=127.0.0.1:8080\n"
+               "chart_data_host=127.0.0.1:8081\n[maker]\nweb_server=http://127.0.0.1:9000\n"
+               "download_server=http://127.0.0.1:9001\nsite_url=http://example.test/\n"
+               "[tools]\ncalculator=/usr/bin/bc\n[update]\npublic_key=ab12\n")
+        << "secret"
+        << "http://127.0.0.1:9000"
+        << "http://example.test/"
+        << "ab12";
+    QTest::newRow("missing keys take defaults") << QByteArray("[maker]\nweb_server=http://h:1\n") << "mzk"
+                                                << "http://h:1"
+                                                << ""
+                                                << "";
+    QTest::newRow("empty file") << QByteArray() << "mzk"
+                                << ""
+                                << ""
+                                << "";
+    QTest::newRow("commas and non-ASCII")
+        << QByteArray(
+               "[database]\npassword=a,b,c\n[maker]\nsite_url=http://h/\xe5\xae\x98\xe7\xbd\x91?x=1,2\n")
+        << "a,b,c"
+        << ""
+        << "http://h/官网?x=1,2"
+        << "";
+    QTest::newRow("malformed") << QByteArray(
+                                      "[database\npassword=\x01\xff\xfe\n=\n[[[\n]]\nweb_server\n[maker]\n"
+                                      "web_server=http://ok:2\n\x00\x00garbage")
+                               << QString() << "http://ok:2"
+                               << ""
+                               << "";
+    QTest::newRow("binary junk") << QByteArray(
+                                        "\x7f"
+                                        "ELF\x02\x01\x01\x00\x00\x00[\n\n=\x90\x90",
+                                        20)
+                                 << "mzk"
+                                 << ""
+                                 << ""
+                                 << "";
+  }
+
+  void ExistingFileIsReadAsItStands() {
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, password);
+    QFETCH(QString, web_server);
+    QFETCH(QString, site_url);
+    QFETCH(QString, public_key);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("lqycq.ini"));
+    WriteAll(path, ini);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    const ProgramSettings settings = LoadProgramSettings(folder.path());
+    if (!password.isNull()) QCOMPARE(QString::fromStdString(settings.database_password), password);
+    QCOMPARE(QString::fromStdString(settings.web_server), web_server);
+    QCOMPARE(QString::fromStdString(settings.site_url), site_url);
+    QCOMPARE(QString::fromStdString(settings.update_public_key), public_key);
+    QCOMPARE(ReadAll(path), ini);  // the user's file is not rewritten
+    QCOMPARE(QFile::permissions(path) & QFile::ReadOther, QFile::ReadOther);
+  }
+
+  void CalculatorIsTheFirstFoundOnPathWhenEmpty() {
+    QTemporaryDir folder;
+    {
+      FakePath programs({QStringLiteral("xcalc"), QStringLiteral("galculator")});
+      QCOMPARE(QString::fromStdString(LoadProgramSettings(folder.path()).calculator),
+               programs.File(QStringLiteral("galculator")));
+    }
+    {
+      FakePath programs(
+          {QStringLiteral("xcalc"), QStringLiteral("kcalc"), QStringLiteral("gnome-calculator")});
+      QCOMPARE(QString::fromStdString(LoadProgramSettings(folder.path()).calculator),
+               programs.File(QStringLiteral("gnome-calculator")));
+      // A calculator named in the file wins.
+      WriteAll(folder.filePath(QStringLiteral("lqycq.ini")), "[tools]\ncalculator=qalculate-gtk\n");
+      QCOMPARE(LoadProgramSettings(folder.path()).calculator, std::string("qalculate-gtk"));
+    }
+  }
+
+  void FolderThatCannotTakeTheFileGivesDefaults() {
+    QTemporaryDir parent;
+    const QString missing = parent.filePath(QStringLiteral("gone"));
+    const ProgramSettings settings = LoadProgramSettings(missing);
+    QCOMPARE(settings.database_password, std::string("mzk"));
+    QVERIFY(!QFile::exists(missing));
+  }
+};
+
+QTEST_GUILESS_MAIN(ProgramSettingsLoaderTest)
+#include "program_settings_loader_test.moc"

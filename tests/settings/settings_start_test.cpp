@@ -1,0 +1,192 @@
+// Opening the settings file at start: the first start writes the built-in records, later
+// starts open the file as it is, and a file that cannot be opened is reported once.
+#include "core/settings/settings_start.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "core/settings/built_in_records.h"
+#include "core/settings/formula_library.h"
+#include "plans/plan_kind.h"
+#include "temp_folder.h"
+
+namespace lq {
+namespace {
+
+TEST(SettingsStartTest, FirstStartWritesTheBuiltInRecords) {
+  test::TempFolder folder;
+  SettingsDatabase db;
+  const SettingsStartReport report = OpenSettingsDatabaseAtStart(db, folder.Path(), "mzk");
+  EXPECT_TRUE(report.created);
+  EXPECT_EQ(report.problem, "");
+  EXPECT_EQ(report.path, folder.File("lqycq.dll"));
+  ASSERT_TRUE(db.IsOpen());
+  EXPECT_FALSE(std::filesystem::exists(report.path + ".new")) << "no scratch file is left behind";
+  EXPECT_NE(test::ReadBytes(report.path).substr(0, 15), "SQLite format 3") << "the file is enciphered";
+
+  const auto library = BuiltInFormulaLibrary();
+  ASSERT_GE(library.size(), 500u);
+  ASSERT_EQ(db.RecordCount(), static_cast<int>(library.size()));
+  for (int record = 1; record <= db.RecordCount(); ++record) {
+    ASSERT_TRUE(db.DbGoTo(record));
+    ASSERT_EQ(db.DbReadText("公式"), library[static_cast<std::size_t>(record - 1)]) << record;
+  }
+  for (const PlanKindInfo& kind : PlanKinds()) {
+    SCOPED_TRACE(kind.name);
+    ASSERT_TRUE(db.DbGoTo(kind.record));
+    EXPECT_EQ(db.DbReadInt("期数"), 2);
+    EXPECT_EQ(db.DbReadInt("码数"), kind.start_code_index);
+    EXPECT_FALSE(db.DbReadText("应用的公式").empty());
+  }
+  for (const GroupInfo& group : Groups()) {
+    ASSERT_TRUE(db.DbGoTo(group.label_record));
+    EXPECT_EQ(db.DbReadText("参数"), group.name);
+  }
+  const std::vector<std::string> labels = {"个位", "十位", "百位", "千位", "万位", "后二",
+                                           "前二", "后三", "中三", "前三", "五星"};
+  for (int record = 1; record <= 11; ++record) {
+    ASSERT_TRUE(db.DbGoTo(record));
+    EXPECT_EQ(db.DbReadText("参数"), labels[static_cast<std::size_t>(record - 1)]);
+  }
+  ASSERT_TRUE(db.DbGoTo(1));
+  const std::pair<const char*, const char*> general[] = {
+      {"进行", "进行中..."}, {"中", "中了√"},   {"挂", "挂了×"},   {"左括号", "【"},
+      {"右括号", "】"},      {"公式数", "500"}, {"群发数量", "5"}, {"广告信息", ""}};
+  for (const auto& [field, text] : general) EXPECT_EQ(db.DbReadText(field), text) << field;
+  ASSERT_TRUE(db.DbGoTo(46));
+  EXPECT_EQ(db.DbReadText("应用的公式"), "");
+  EXPECT_EQ(db.DbReadText("参数"), "");
+}
+
+TEST(SettingsStartTest, SecondStartOpensTheFileUnchanged) {
+  test::TempFolder folder;
+  std::string path;
+  {
+    SettingsDatabase db;
+    path = OpenSettingsDatabaseAtStart(db, folder.Path(), "mzk").path;
+    ASSERT_TRUE(db.DbGoTo(1));
+    ASSERT_TRUE(db.DbWriteField("进行", std::string("等待")));
+    ASSERT_TRUE(db.DbGoTo(12));
+    ASSERT_TRUE(db.DbWriteField("码数", std::int64_t{5}));
+  }
+  const std::string bytes = test::ReadBytes(path);
+  SettingsDatabase db;
+  const SettingsStartReport report = OpenSettingsDatabaseAtStart(db, folder.Path(), "mzk");
+  EXPECT_FALSE(report.created);
+  EXPECT_EQ(report.problem, "");
+  EXPECT_EQ(test::ReadBytes(path), bytes);
+  ASSERT_TRUE(db.DbGoTo(1));
+  EXPECT_EQ(db.DbReadText("进行"), "等待");
+  ASSERT_TRUE(db.DbGoTo(12));
+  EXPECT_EQ(db.DbReadInt("码数"), 5);
+}
+
+TEST(SettingsStartTest, OtherPasswordsKeyTheFile) {
+  test::TempFolder folder;
+  const std::string password = "p'a\"ss; 密码";
+  {
+    SettingsDatabase db;
+    EXPECT_EQ(OpenSettingsDatabaseAtStart(db, folder.Path(), password).problem, "");
+  }
+  SettingsDatabase db;
+  EXPECT_FALSE(db.DbOpen(folder.File("lqycq.dll"), "mzk"));
+  ASSERT_TRUE(db.DbOpen(folder.File("lqycq.dll"), password));
+  EXPECT_EQ(db.DbReadText("进行"), "进行中...");
+}
+
+// A file that exists but cannot be opened is left exactly as it is; the program runs on with
+// empty reads and refused writes, and the start reports it once, naming the file.
+TEST(SettingsStartTest, FileThatCannotBeOpenedIsReportedAndLeftAlone) {
+  struct Case {
+    const char* name;
+    void (*prepare)(const std::string& path);
+    const char* password;
+  };
+  const Case cases[] = {
+      {"wrong password", [](const std::string& path) { ASSERT_TRUE(WriteBuiltInDatabase(path, "mzk")); },
+       "mzq"},
+      {"corrupt file",
+       [](const std::string& path) {
+         std::string junk(4096, '\0');
+         for (std::size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>((i * 7919) % 251);
+         test::WriteBytes(path, junk);
+       },
+       "mzk"},
+      {"cut-off file",
+       [](const std::string& path) {
+         ASSERT_TRUE(WriteBuiltInDatabase(path, "mzk"));
+         test::WriteBytes(path, test::ReadBytes(path).substr(0, 1000));
+       },
+       "mzk"},
+      {"empty file", [](const std::string& path) { test::WriteBytes(path, ""); }, "mzk"},
+      {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }, "mzk"},
+      {"dangling link",
+       [](const std::string& path) { std::filesystem::create_symlink(path + ".gone", path); }, "mzk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder folder;
+    const std::string path = folder.File("lqycq.dll");
+    c.prepare(path);
+    const auto type_before = std::filesystem::symlink_status(path).type();
+    const bool was_file = type_before == std::filesystem::file_type::regular;
+    const std::string before = was_file ? test::ReadBytes(path) : std::string();
+
+    SettingsDatabase db;
+    const SettingsStartReport report = OpenSettingsDatabaseAtStart(db, folder.Path(), c.password);
+    EXPECT_FALSE(report.created);
+    EXPECT_NE(report.problem.find(path), std::string::npos) << report.problem;
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_FALSE(db.DbGoTo(1));
+    EXPECT_EQ(db.DbReadText("进行"), "");
+    EXPECT_EQ(db.DbReadInt("期数"), 0);
+    EXPECT_FALSE(db.DbWriteField("进行", std::string("x")));
+    if (was_file) {
+      EXPECT_EQ(test::ReadBytes(path), before);
+    }
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), type_before) << "nothing replaced it";
+  }
+}
+
+TEST(SettingsStartTest, MissingFolderIsReported) {
+  test::TempFolder folder;
+  const std::string missing = folder.File("no-such-folder");
+  SettingsDatabase db;
+  const SettingsStartReport report = OpenSettingsDatabaseAtStart(db, missing, "mzk");
+  EXPECT_FALSE(report.created);
+  EXPECT_NE(report.problem.find(missing), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(SettingsStartTest, ReadOnlyFolderIsReported) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  {
+    // Nothing there yet: the file cannot be made.
+    test::TempFolder folder;
+    std::filesystem::permissions(folder.Path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    SettingsDatabase db;
+    const SettingsStartReport report = OpenSettingsDatabaseAtStart(db, folder.Path(), "mzk");
+    EXPECT_NE(report.problem.find(report.path), std::string::npos);
+    EXPECT_FALSE(db.DbWriteField("进行", std::string("x")));
+  }
+  {
+    // A file that opens but cannot be written: reads work, writes are refused, start says so.
+    test::TempFolder folder;
+    ASSERT_TRUE(WriteBuiltInDatabase(folder.File("lqycq.dll"), "mzk"));
+    std::filesystem::permissions(folder.Path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    SettingsDatabase db;
+    const SettingsStartReport report = OpenSettingsDatabaseAtStart(db, folder.Path(), "mzk");
+    EXPECT_NE(report.problem.find(report.path), std::string::npos);
+    EXPECT_EQ(db.DbReadText("进行"), "进行中...");
+    EXPECT_FALSE(db.DbWriteField("进行", std::string("x")));
+    EXPECT_EQ(db.DbReadText("进行"), "进行中...");
+  }
+}
+
+}  // namespace
+}  // namespace lq

@@ -1,0 +1,91 @@
+// The advert panel's two browser boxes, with the real browser engine on a real X server:
+// they fetch their two pages from the maker's server, and nothing when no server is set.
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebEngineView>
+#include <mutex>
+
+#include "window_fixture.h"
+
+using namespace lq;
+using namespace lq::ui;
+
+namespace {
+
+// A small page server on 127.0.0.1 that records the paths asked for.
+class PageServer : public QObject {
+ public:
+  PageServer() {
+    connect(&server_, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+          buffer_[socket] += socket->readAll();
+          const QByteArray request = buffer_[socket];
+          if (!request.contains("\r\n\r\n")) return;
+          const QByteArray path = request.split(' ').value(1);
+          paths_ << QString::fromLatin1(path);
+          const QByteArray body = "<html><head><title>page " + path + "</title></head><body>" + path + "</body></html>";
+          socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
+          socket->disconnectFromHost();
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+    server_.listen(QHostAddress::LocalHost, 0);
+  }
+  quint16 Port() const { return server_.serverPort(); }
+  QStringList Paths() const { return paths_; }
+
+ private:
+  QTcpServer server_;
+  QHash<QTcpSocket*, QByteArray> buffer_;
+  QStringList paths_;
+};
+
+}  // namespace
+
+class AdvertBrowserTest : public QObject {
+  Q_OBJECT
+  test::WindowFixture f;
+
+ private slots:
+  void cleanup() { f.Close(); }
+
+  void boxesShowTheTwoPagesOfTheServer() {
+    PageServer server;
+    QVERIFY(server.Port() != 0);
+    ProgramSettings settings;
+    settings.web_server = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+    f.Open(settings);
+    auto* left = f.Find<QWebEngineView>(QStringLiteral("浏览框_广告"));
+    auto* right = f.Find<QWebEngineView>(QStringLiteral("浏览框_广告1"));
+    QVERIFY(left && right);
+    QTRY_COMPARE_WITH_TIMEOUT(left->title(), QStringLiteral("page /jh/login.htm"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(right->title(), QStringLiteral("page /jh/index.htm"), 30000);
+    QStringList paths = server.Paths();
+    paths.removeAll(QStringLiteral("/favicon.ico"));
+    paths.sort();
+    QCOMPARE(paths, test::UL({"/jh/index.htm", "/jh/login.htm"}));
+  }
+
+  void noServerMeansBlankBoxesThatFetchNothing() {
+    f.Open({});
+    auto* left = f.Find<QWebEngineView>(QStringLiteral("浏览框_广告"));
+    auto* right = f.Find<QWebEngineView>(QStringLiteral("浏览框_广告1"));
+    QVERIFY(left && right);
+    QTRY_VERIFY(left->isVisible());
+    for (QWebEngineView* view : {left, right}) {
+      QVERIFY(view->url().isEmpty());
+      QVERIFY(view->title().isEmpty() || view->title() == QStringLiteral("about:blank"));
+    }
+  }
+};
+
+int main(int argc, char** argv) {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  AdvertBrowserTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+#include "advert_browser_test.moc"

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Starts the real program on an X server of its own, waits until its main window is shown,
+# saves a screenshot for a person to look at, checks that the window shows more than a blank
+# area, and ends the program.
+#   lqplan_smoke.sh <path of lqplan> <folder for the screenshot>
+set -euo pipefail
+program=$1
+shots=$2
+caption='重庆时时彩计划'
+
+if [ -z "${LQ_SMOKE_INNER:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1600x1200x24" env LQ_SMOKE_INNER=1 "$0" "$@"
+fi
+
+mkdir -p "$shots"
+export QTWEBENGINE_DISABLE_SANDBOX=1
+"$program" >"$shots/lqplan_smoke.log" 2>&1 &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+
+wid=""
+for _ in $(seq 1 240); do
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "lqplan ended before its window appeared"; cat "$shots/lqplan_smoke.log"; exit 1
+  fi
+  wid=$(xdotool search --onlyvisible --name "$caption" 2>/dev/null | head -1 || true)
+  [ -n "$wid" ] && break
+  sleep 0.25
+done
+[ -n "$wid" ] || { echo "the main window did not appear"; exit 1; }
+echo "window $wid: $(xdotool getwindowname "$wid")"
+
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+echo "geometry ${WIDTH}x${HEIGHT}+${X}+${Y}"
+[ "$WIDTH" -ge 848 ] && [ "$HEIGHT" -ge 600 ] || { echo "window too small"; exit 1; }
+
+# Wait until the window has painted: a blank area has only a few colours.
+shot="$shots/lqplan_main_window.png"
+colours=0
+for _ in $(seq 1 40); do
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$shot"
+  colours=$(convert "$shot" -format %k info:)
+  [ "$colours" -gt 50 ] && break
+  sleep 0.25
+done
+echo "screenshot $shot ($colours colours)"
+[ "$colours" -gt 50 ] || { echo "the window shows nothing"; exit 1; }
+
+kill -0 "$pid" || { echo "lqplan died"; exit 1; }
+kill -TERM "$pid"
+wait "$pid" || true
+trap - EXIT
+echo "ok"
