@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../formula/library_formulas.h"
+#include "core/settings/formula_library.h"
 #include "core/text/number_text.h"
 #include "plans/compute_plan.h"
 #include "plans/score_formula.h"
@@ -96,6 +97,39 @@ void BM_Score500Formulas(benchmark::State& state) {
   state.counters["listed"] = static_cast<double>(listed) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Score500Formulas)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+const std::vector<std::string>& BuiltInFormulas() {
+  static const std::vector<std::string> formulas = [] {
+    std::vector<std::string> out;
+    for (const std::string_view f : BuiltInFormulaLibrary()) out.emplace_back(f);
+    return out;
+  }();
+  return formulas;
+}
+
+// The built-in library scored for 个位定位 with 码数 5: arg 0 = the worst case a user can reach
+// (no start period, 期数 1: every row walked for every formula), arg 1 = start period 30 rows
+// back with 期数 3; range(1) threads as above.
+void BM_ScoreBuiltInLibrary(benchmark::State& state) {
+  const auto& kind = PlanKindByRecord(1);
+  const bool common = state.range(0) == 1;
+  const int start = common ? FindStartOffset(Draws(), Draws().Period(30)) : FindStartOffset(Draws(), "");
+  const ScoreSettings settings{common ? 3 : 1, 5, 10};
+  const auto threads = static_cast<unsigned>(state.range(1));
+  std::size_t listed = 0;
+  for (auto _ : state) {
+    const auto lines = ScoreFormulas(kind, Draws(), start, BuiltInFormulas(), settings, threads);
+    for (const auto& line : lines) listed += line.empty() ? 0 : 1;
+  }
+  state.counters["listed"] = static_cast<double>(listed) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ScoreBuiltInLibrary)
     ->Args({0, 0})
     ->Args({0, 1})
     ->Args({1, 0})

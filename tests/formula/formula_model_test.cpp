@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/formula/evaluate_formula.h"
 #include "literal_evaluator.h"
@@ -68,6 +69,39 @@ TEST(FormulaModel, AgreesOnLibraryShapedFormulas) {
     }
     while (open-- > 0) text += ")";
     ASSERT_EQ(EvaluateFormula(text, true), literal::Evaluate(text, true)) << text;
+  }
+}
+
+// The evaluator keeps the values of short groups per thread and hands them back when the same
+// group text comes again. Formulas over few digits repeat their groups all the time: every
+// value, failures included, must be the one worked out afresh, in either angle unit.
+TEST(FormulaModel, RepeatedGroupsGiveTheSameValues) {
+  std::mt19937_64 random(2024);
+  static const char* const kOperands[] = {"0", "1", "2", "3", "9", "314", "0.5", "1e5"};
+  static const char* const kOperators[] = {"+", "-", "*", "/", "^"};
+  static const char* const kOpens[] = {"(", "sin(", "cos(", "tg(", "ctg("};
+  std::vector<std::string> texts;
+  for (int k = 0; k < 400; ++k) {
+    std::string text;
+    for (int group = 0; group < 3; ++group) {
+      if (group > 0) text += kOperators[random() % std::size(kOperators)];
+      text += kOpens[random() % std::size(kOpens)];
+      text += kOperands[random() % std::size(kOperands)];
+      text += kOperators[random() % std::size(kOperators)];
+      text += kOperands[random() % std::size(kOperands)];
+      text += ")";
+    }
+    texts.push_back(text);
+  }
+  // A group failing (a divisor near zero) fails again when it is met a second time.
+  texts.insert(texts.end(), {"(1/0)+1", "(1/0)+1", "sin(1/0)", "sin(1/0)", "ctg(0)", "ctg(0)"});
+  for (int pass = 0; pass < 3; ++pass) {
+    for (const std::string& text : texts) {
+      for (const bool radians : {true, false}) {
+        ASSERT_EQ(EvaluateFormula(text, radians), literal::Evaluate(text, radians))
+            << text << " radians " << radians << " pass " << pass;
+      }
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/formula/formula_steps.h"
+#include "core/formula/step_memo.h"
 
 namespace lq {
 
@@ -32,7 +33,7 @@ struct OpenBracket {
 class BracketScan {
  public:
   BracketScan(std::string& out, std::vector<OpenBracket>& opens, std::string& inner)
-      : out_(out), opens_(opens), inner_(inner) {
+      : out_(out), opens_(opens), inner_(inner), memo_(formula::StepMemo::ForThisThread()) {
     opens_.clear();
   }
 
@@ -90,14 +91,28 @@ class BracketScan {
       }
       return true;
     }
-    inner_.assign(out_, t + 1, std::string::npos);
-    if (!RewriteArithmetic(inner_) || inner_.empty()) return false;
+    if (!GroupValue(std::string_view(out_).substr(t + 1))) return false;
     last_operator_ = open.last_operator;
     out_.resize(t);
     Append(inner_[0]);
     if (after_backslash_) backslash_from_ = std::min(backslash_from_, t + 1);
     for (std::size_t k = 1; k < inner_.size(); ++k) Filter(inner_[k]);
     return true;
+  }
+
+  // The arithmetic of a group's inner text into inner_, kept in the memo by that text.
+  bool GroupValue(std::string_view text) {
+    using formula::MemoStep;
+    using formula::StepMemo;
+    switch (memo_.Find(MemoStep::BracketGroup, text, inner_)) {
+      case StepMemo::Lookup::Value: return true;
+      case StepMemo::Lookup::Failed: return false;
+      case StepMemo::Lookup::Missing: break;
+    }
+    inner_.assign(text);
+    const bool ok = RewriteArithmetic(inner_) && !inner_.empty();
+    memo_.Store(MemoStep::BracketGroup, text, inner_, !ok);
+    return ok;
   }
 
   // An unclosed "(" disappears.
@@ -118,6 +133,7 @@ class BracketScan {
   std::string& out_;
   std::vector<OpenBracket>& opens_;
   std::string& inner_;
+  formula::StepMemo& memo_;
   std::size_t last_operator_ = kNone;  // position of the last operator byte, or kNone
   bool after_backslash_ = false;        // a backslash has passed
   std::size_t backslash_from_ = 0;      // from here on every byte but an open "(" is a backslash

@@ -10,7 +10,8 @@ namespace lq {
 // "^", "*" "/", "+" "-") and returns the text that is left: digits, "." and a leading "-"
 // ("\" bytes too when the formula holds a "\"). Returns the empty text when the evaluation
 // fails. With `radians` false the arguments of sin( cos( tg( ctg( are degrees.
-// Keeps no state; safe to call from any thread.
+// Safe to call from any thread; a per-thread memo of short group values (step_memo.h) changes
+// no result.
 std::string EvaluateFormula(std::string_view formula, bool radians);
 
 }  // namespace lq

@@ -9,6 +9,7 @@
 
 #include "core/formula/evaluate_formula.h"
 #include "core/formula/formula_steps.h"
+#include "core/formula/step_memo.h"
 #include "core/text/number_text.h"
 
 namespace lq {
@@ -20,13 +21,16 @@ enum class Function { Sine, Cosine, Tangent, Cotangent };
 struct FunctionName {
   std::string_view name;
   Function function;
+  formula::MemoStep degrees;  // the memo's step for each angle unit
+  formula::MemoStep radians;
 };
 
+using formula::MemoStep;
 constexpr FunctionName kFunctions[] = {
-    {"sin(", Function::Sine},
-    {"cos(", Function::Cosine},
-    {"tg(", Function::Tangent},
-    {"ctg(", Function::Cotangent},
+    {"sin(", Function::Sine, MemoStep::SineDegrees, MemoStep::SineRadians},
+    {"cos(", Function::Cosine, MemoStep::CosineDegrees, MemoStep::CosineRadians},
+    {"tg(", Function::Tangent, MemoStep::TangentDegrees, MemoStep::TangentRadians},
+    {"ctg(", Function::Cotangent, MemoStep::CotangentDegrees, MemoStep::CotangentRadians},
 };
 
 constexpr double kPi = 3.1415926535;
@@ -52,10 +56,25 @@ double Apply(Function function, double x) {
   return 0;
 }
 
+// The value text of one function group from its argument text; false when it fails.
+bool FunctionValue(const FunctionName& f, std::string_view argument, bool radians, std::string& inner,
+                   std::string& value) {
+  if (!RewriteBrackets(argument, inner)) return false;
+  double x = ReadNumberPrefix(inner);
+  if (!radians) x = x * kPi / kHalfTurnDegrees;
+  const double r = Apply(f.function, x);
+  if (!std::isfinite(r)) return false;
+  char text[kRealTextCapacity];
+  value.assign(text, WriteReal(r, text));
+  return true;
+}
+
 // The function step into `out`; false when the evaluation fails.
 bool RewriteFunctions(std::string_view text, bool radians, std::string& out) {
   thread_local std::string s;
   thread_local std::string inner;
+  thread_local std::string value;
+  formula::StepMemo& memo = formula::StepMemo::ForThisThread();
   s.assign(text);
   for (const FunctionName& f : kFunctions) {
     const std::size_t name_length = f.name.size();
@@ -73,13 +92,19 @@ bool RewriteFunctions(std::string_view text, bool radians, std::string& out) {
         s.erase(p, name_length);
         continue;
       }
-      if (!RewriteBrackets(std::string_view(s).substr(p + name_length, close - p - name_length), inner)) return false;
-      double x = ReadNumberPrefix(inner);
-      if (!radians) x = x * kPi / kHalfTurnDegrees;
-      const double r = Apply(f.function, x);
-      if (!std::isfinite(r)) return false;
-      char value[kRealTextCapacity];
-      s.replace(p, close + 1 - p, value, WriteReal(r, value));
+      const std::string_view argument = std::string_view(s).substr(p + name_length, close - p - name_length);
+      const MemoStep step = radians ? f.radians : f.degrees;
+      switch (memo.Find(step, argument, value)) {
+        case formula::StepMemo::Lookup::Failed: return false;
+        case formula::StepMemo::Lookup::Value: break;
+        case formula::StepMemo::Lookup::Missing: {
+          const bool ok = FunctionValue(f, argument, radians, inner, value);
+          memo.Store(step, argument, value, !ok);
+          if (!ok) return false;
+          break;
+        }
+      }
+      s.replace(p, close + 1 - p, value);
     }
   }
   return RewriteBrackets(s, out);
