@@ -21,6 +21,10 @@ namespace {
 
 constexpr double kDivisionTolerance = 1e-7;
 
+// 10^0 .. 10^16, all exact in a double.
+constexpr double kExactPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
+                                   1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+
 struct RightOperand {
   double value;                // the written text read back
   std::size_t written_length;  // bytes of the written text
@@ -48,9 +52,52 @@ bool ReadPlainInteger(std::string_view rest, RightOperand* operand) {
   return true;
 }
 
+// The next most usual one is a value written before, say a group's: a decimal in the very
+// form a value of decimal exponent -4..12 is written in ("-", no leading zero but a lone "0",
+// a fraction not ending in "0", at most 13 significant digits). It is written back unchanged,
+// and its value is the digits over a power of ten, exactly as reading the text gives it.
+bool ReadWrittenDecimal(std::string_view rest, RightOperand* operand) {
+  const std::size_t n = rest.size();
+  std::size_t i = 0;
+  const bool negative = n > 0 && rest[0] == '-';
+  if (negative) i = 1;
+  std::uint64_t digits = 0;
+  int significant = 0;
+  if (i < n && rest[i] == '0') {
+    ++i;
+  } else {
+    for (; i < n && rest[i] >= '0' && rest[i] <= '9'; ++i) {
+      digits = digits * 10 + static_cast<std::uint64_t>(rest[i] - '0');
+      if (++significant > 13) return false;
+    }
+    if (significant == 0) return false;
+  }
+  if (i >= n || rest[i] != '.') return false;
+  ++i;
+  const std::size_t fraction_start = i;
+  int leading_zeros = 0;
+  for (; i < n && rest[i] >= '0' && rest[i] <= '9'; ++i) {
+    if (digits == 0 && rest[i] == '0') {
+      ++leading_zeros;
+      continue;
+    }
+    digits = digits * 10 + static_cast<std::uint64_t>(rest[i] - '0');
+    if (++significant > 13) return false;
+  }
+  const std::size_t fraction_digits = i - fraction_start;
+  if (fraction_digits == 0 || rest[i - 1] == '0') return false;  // "5." and "0.50" are written shorter
+  if (i < n && (rest[i] == 'e' || rest[i] == 'E')) return false;
+  if (leading_zeros > 3) return false;  // below 10^-4 the value is written with an exponent
+  const double magnitude = static_cast<double>(digits) / kExactPowers[fraction_digits];
+  operand->value = negative ? -magnitude : magnitude;
+  operand->written_length = i;
+  return true;
+}
+
 RightOperand ReadRightOperand(std::string_view rest) {
   RightOperand operand;
   if (ReadPlainInteger(rest, &operand)) return operand;
+  if (ReadWrittenDecimal(rest, &operand)) return operand;
   const NumberPrefix number = ScanNumberPrefix(rest);
   char text[kRealTextCapacity];
   const std::size_t length = WriteReal(number.value, text);
@@ -65,9 +112,17 @@ double Settle(double value) {
   return std::isnan(value) ? std::copysign(std::numeric_limits<double>::quiet_NaN(), -1.0) : value;
 }
 
-// Writes the value of `left op right` into `out` and its number into `value`; false when a
-// division guard fails.
-bool WriteValue(char op, double left, double right, char* out, std::size_t* length, double* value) {
+// A value text written by an operation, with the number its text reads as when the writing
+// gave that for free.
+struct WrittenText {
+  char text[kRealTextCapacity];
+  std::size_t length = 0;
+  double read_back = 0;
+  bool known = false;
+};
+
+// Writes the value of `left op right`; false when a division guard fails.
+bool WriteValue(char op, double left, double right, WrittenText* out) {
   double v = 0;
   switch (op) {
     case '^': v = std::pow(left, right); break;
@@ -75,9 +130,10 @@ bool WriteValue(char op, double left, double right, char* out, std::size_t* leng
     case '/':
       if (std::fabs(right) <= kDivisionTolerance) return false;
       if (std::fabs(left) <= kDivisionTolerance) {
-        out[0] = '0';
-        *length = 1;
-        *value = 0;
+        out->text[0] = '0';
+        out->length = 1;
+        out->read_back = 0;
+        out->known = true;
         return true;
       }
       v = left / right;
@@ -85,24 +141,23 @@ bool WriteValue(char op, double left, double right, char* out, std::size_t* leng
     case '+': v = left + right; break;
     default: v = left - right; break;
   }
-  *value = Settle(v);
-  *length = WriteReal(*value, out);
+  out->length = WriteReal(Settle(v), out->text, out->read_back, out->known);
   return true;
 }
 
 // The value last written, so that the next operation, whose left operand it usually is,
-// need not read it again when its text is exact (an integer below 10^13).
+// need not read its text again when the writing told what it reads as.
 class WrittenValue {
  public:
-  void Remember(std::size_t position, std::size_t length, double value) {
+  void Remember(std::size_t position, const WrittenText& written) {
     position_ = position;
-    length_ = length;
-    value_ = value;
-    exact_ = std::fabs(value) < 1e13 && value == std::trunc(value);
+    length_ = written.length;
+    value_ = written.read_back;
+    known_ = written.known;
   }
 
   double Read(std::string_view s, std::size_t start, std::size_t end) const {
-    if (exact_ && start == position_ && end - start == length_) return value_;
+    if (known_ && start == position_ && end - start == length_) return value_;
     return ReadNumberPrefix(s.substr(start, end - start));
   }
 
@@ -110,7 +165,7 @@ class WrittenValue {
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   double value_ = 0;
-  bool exact_ = false;
+  bool known_ = false;
 };
 
 bool IsRecordedInProductPass(char c, std::size_t position, bool power) {
@@ -150,13 +205,11 @@ bool ProductPass(std::string& s, bool power, std::string& out) {
     const double left = last.Read(out, left_start, out.size());
     const std::string_view rest = std::string_view(s).substr(q + 1);
     const RightOperand right = ReadRightOperand(rest);
-    char value[kRealTextCapacity];
-    std::size_t value_length = 0;
-    double number = 0;
-    if (!WriteValue(s[q], left, right.value, value, &value_length, &number)) return false;
+    WrittenText value;
+    if (!WriteValue(s[q], left, right.value, &value)) return false;
     out.resize(left_start);
-    out.append(value, value_length);
-    last.Remember(left_start, value_length, number);
+    out.append(value.text, value.length);
+    last.Remember(left_start, value);
     left_start = LastRecordedEnd(out, left_start, power, left_start);
     j = q + 1 + std::min(right.written_length, rest.size());
   }
@@ -180,18 +233,16 @@ void SumPass(std::string& s) {
     const double left = last.Read(s, front, i);
     const std::string_view rest = std::string_view(s).substr(i + 1);
     const RightOperand right = ReadRightOperand(rest);
-    char value[kRealTextCapacity];
-    std::size_t value_length = 0;
-    double number = 0;
-    WriteValue(c, left, right.value, value, &value_length, &number);
+    WrittenText value;
+    WriteValue(c, left, right.value, &value);
     const std::size_t span_end = i + 1 + std::min(right.written_length, rest.size());
-    if (value_length <= span_end) {
-      front = span_end - value_length;
-      std::memcpy(s.data() + front, value, value_length);
+    if (value.length <= span_end) {
+      front = span_end - value.length;
+      std::memcpy(s.data() + front, value.text, value.length);
     } else {
-      s.replace(front, span_end - front, value, value_length);
+      s.replace(front, span_end - front, value.text, value.length);
     }
-    last.Remember(front, value_length, number);
+    last.Remember(front, value);
     i = front;
   }
   s.erase(0, front);

@@ -21,6 +21,11 @@ std::string FormatReal(double value);
 // returns its length. Allocates nothing.
 std::size_t WriteReal(double value, char* out);
 
+// WriteReal that also gives ReadNumberPrefix of the written text when that comes without
+// reading it: for integers below 10^13 and values of decimal exponent -10..12 `known` is set
+// and `read_back` holds the number; otherwise `known` is false and `read_back` is untouched.
+std::size_t WriteReal(double value, char* out, double& read_back, bool& known);
+
 // The longest leading number of an ASCII text: white space, an optional sign, digits with an
 // optional point and further digits (at least one digit in all), then optionally "e" or "E",
 // an optional sign and digits. Returns its value (0 when there is none) and stores in

@@ -123,13 +123,16 @@ struct Powers10 {
   }
 };
 constexpr Powers10 kPowers10;
+// 10^0 .. 10^22, all exact in a double.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::uint64_t kLowest13 = 1000000000000ULL;  // 10^12
 constexpr std::uint64_t kBeyond13 = 10000000000000ULL;  // 10^13
 
 // Exactly rounded 13 digits for a normal, non-integer value of decimal exponent -10..12 by
 // integer arithmetic: value = m * 2^e, so value * 10^k = m * 10^k >> -e, rounded half to
 // even as printf does. False when the value lies outside that range.
-bool ThirteenDigits(double value, char* digits, int* exp10) {
+bool ThirteenDigits(double value, char* digits, int* exp10, std::uint64_t* rounded) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
@@ -160,6 +163,7 @@ bool ThirteenDigits(double value, char* digits, int* exp10) {
       ++x;
     }
     WriteDigits(static_cast<std::uint64_t>(q), kSignificant, digits);
+    *rounded = static_cast<std::uint64_t>(q);
     *exp10 = x;
     return true;
   }
@@ -174,9 +178,20 @@ int StripZeros(const char* digits, int count) {
 }  // namespace
 
 std::size_t WriteReal(double value, char* out) {
+  double read_back = 0;
+  bool known = false;
+  return WriteReal(value, out, read_back, known);
+}
+
+std::size_t WriteReal(double value, char* out, double& read_back, bool& known) {
+  known = false;
   if (std::isnan(value)) return Copy(std::signbit(value) ? "-1.#IND" : "1.#QNAN", out);
   if (std::isinf(value)) return Copy(value > 0 ? "1.#INF" : "-1.#INF", out);
-  if (value == 0) return Copy(std::signbit(value) ? "-0" : "0", out);
+  if (value == 0) {
+    known = true;
+    read_back = value;
+    return Copy(std::signbit(value) ? "-0" : "0", out);
+  }
 
   const double magnitude = std::fabs(value);
   if (magnitude < 1e13 && value == std::trunc(value)) {
@@ -185,12 +200,22 @@ std::size_t WriteReal(double value, char* out) {
     const int count = DigitCount(whole);
     if (negative) out[0] = '-';
     WriteDigits(whole, count, out + (negative ? 1 : 0));
+    known = true;
+    read_back = value;
     return static_cast<std::size_t>(count + (negative ? 1 : 0));
   }
 
   char digits[48];
   int exp = 0;
-  if (ThirteenDigits(magnitude, digits, &exp)) {
+  std::uint64_t rounded = 0;
+  if (ThirteenDigits(magnitude, digits, &exp, &rounded)) {
+    // The text stands for rounded * 10^(exp - 12); reading it gives that quotient, correctly
+    // rounded, and a 13-digit integer and a power of ten up to 10^22 are exact doubles.
+    const int scale = kSignificant - 1 - exp;
+    const double number = scale >= 0 ? static_cast<double>(rounded) / kExactPowers[scale]
+                                     : static_cast<double>(rounded) * kExactPowers[-scale];
+    known = true;
+    read_back = value < 0 ? -number : number;
     return Layout(value < 0, digits, StripZeros(digits, kSignificant), exp, out);
   }
 
