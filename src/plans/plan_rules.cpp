@@ -34,15 +34,16 @@ std::uint16_t DigitMask(std::string_view digits) {
 }
 
 std::string MaskDigits(std::uint16_t mask) {
-  std::string out;
+  char digits[10];
+  std::size_t length = 0;
   for (int k = 0; k <= 9; ++k)
-    if ((mask >> k) & 1u) out += static_cast<char>('0' + k);
-  return out;
+    if ((mask >> k) & 1u) digits[length++] = static_cast<char>('0' + k);
+  return std::string(digits, length);
 }
 
 void MakeSetPrediction(RoundPrediction& prediction, int code_count) {
   const std::size_t take = code_count <= 0 ? 0 : static_cast<std::size_t>(code_count);
-  prediction.prediction_digits = prediction.digit_order.substr(0, take);
+  prediction.prediction_digits.assign(prediction.digit_order, 0, take);
   prediction.first_hit = DigitMask(prediction.prediction_digits);
   prediction.second_hit = prediction.first_hit;
   prediction.shown = MaskDigits(prediction.first_hit);

@@ -90,22 +90,20 @@ std::string ReplaceFormulaLetters(std::string_view formula, std::string_view let
 }
 
 std::string MakeDigitOrder(std::string_view value) {
-  std::uint64_t seen[4] = {};
-  const auto mark = [&](unsigned char c) {
-    const std::uint64_t bit = std::uint64_t{1} << (c & 63u);
-    if (seen[c >> 6] & bit) return false;
-    seen[c >> 6] |= bit;
-    return true;
-  };
-  mark('.');
-  mark('-');
-  std::string order;
-  order.reserve(15);
-  for (char c : value)
-    if (mark(static_cast<unsigned char>(c))) order += c;
+  bool seen[256] = {};
+  seen[static_cast<unsigned char>('.')] = true;
+  seen[static_cast<unsigned char>('-')] = true;
+  char order[256 + 10];  // every byte value at most once, then the digits
+  std::size_t length = 0;
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (seen[byte]) continue;
+    seen[byte] = true;
+    order[length++] = c;
+  }
   for (char c = '0'; c <= '9'; ++c)
-    if (mark(static_cast<unsigned char>(c))) order += c;
-  return order;
+    if (!seen[static_cast<unsigned char>(c)]) order[length++] = c;
+  return std::string(order, length);
 }
 
 RoundPrediction PredictFromValue(const PlanKindInfo& kind, std::string_view value, int code_count) {
