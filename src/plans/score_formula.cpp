@@ -1,5 +1,6 @@
 #include "plans/score_formula.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -14,6 +15,32 @@ namespace lq {
 namespace {
 
 std::string CountText(int count) { return count > 0 ? IntToText(count) : std::string(); }
+
+// A rough cost of scoring a formula over `rows` rows: a walk evaluates it about once per row,
+// but a formula of few letters only once for each digits its letters take (see RoundPredictor).
+double EstimatedCost(std::string_view formula, int rows) {
+  bool used[10] = {};
+  double distinct_digits = 1;
+  for (const char c : formula) {
+    if (c < 'A' || c > 'J' || used[c - 'A']) continue;
+    used[c - 'A'] = true;
+    distinct_digits *= 11;
+  }
+  const double evaluations = distinct_digits < rows ? distinct_digits : rows;
+  return evaluations * static_cast<double>(formula.size()) + 4.0 * rows;
+}
+
+// The formulas' indexes, the costliest first, so that the workers end close together.
+std::vector<std::size_t> CostliestFirst(std::span<const std::string> formulas, int rows) {
+  std::vector<double> cost(formulas.size());
+  std::vector<std::size_t> order(formulas.size());
+  for (std::size_t i = 0; i < formulas.size(); ++i) {
+    cost[i] = EstimatedCost(formulas[i], rows);
+    order[i] = i;
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cost[a] > cost[b]; });
+  return order;
+}
 
 }  // namespace
 
@@ -87,15 +114,20 @@ std::vector<std::string> ScoreFormulas(const PlanKindInfo& kind, const DrawList&
   if (threads == 0) threads = std::thread::hardware_concurrency();
   if (threads == 0) threads = 1;
   if (threads > formulas.size()) threads = static_cast<unsigned>(formulas.size());
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i = next.fetch_add(1); i < formulas.size(); i = next.fetch_add(1))
-      lines[i] = ScoreFormula(kind, draws, start_offset, formulas[i], settings).line;
-  };
   if (threads <= 1) {
-    work();
+    for (std::size_t i = 0; i < formulas.size(); ++i)
+      lines[i] = ScoreFormula(kind, draws, start_offset, formulas[i], settings).line;
     return lines;
   }
+  // Each worker takes the next formula in order of cost and writes its line in formula order.
+  const std::vector<std::size_t> order = CostliestFirst(formulas, draws.RowCount() - start_offset);
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t k = next.fetch_add(1); k < order.size(); k = next.fetch_add(1)) {
+      const std::size_t i = order[k];
+      lines[i] = ScoreFormula(kind, draws, start_offset, formulas[i], settings).line;
+    }
+  };
   std::vector<std::thread> workers;
   workers.reserve(threads - 1);
   for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
