@@ -72,16 +72,22 @@ TEST(FormulaModel, AgreesOnLibraryShapedFormulas) {
   }
 }
 
-// Right operands that look like a value the evaluator wrote and some that only nearly do: the
-// written form decides how many bytes an operation replaces.
-TEST(FormulaModel, DecimalRightOperands) {
-  for (const char* const right :
-       {"0.5", "0.50", "05.5", "-0.25", "0.0001", "0.00001", "0.0012", "1234567890123.5", "123456789012.5",
-        "0.1234567890123", "0.12345678901234", "0.5e1", "0.5E-1", "5.", ".5", "-0.0", "0.05", "9.9999999999999",
-        "10.5", "0.5.5", "-.5", "1.0", "100.25"}) {
-    for (const char* const op : {"+", "-", "*", "/", "^"}) {
-      const std::string text = std::string("(3") + op + right + "+7)*2";
-      EXPECT_EQ(EvaluateFormula(text, true), literal::Evaluate(text, true)) << text;
+// Operands that look like a value the evaluator wrote and some that only nearly do: the
+// written form of a right operand decides how many bytes an operation replaces, and a left
+// operand is read as the leading number of its text.
+TEST(FormulaModel, DecimalOperands) {
+  const char* const kNumbers[] = {"0.5", "0.50", "05.5", "-0.25", "0.0001", "0.00001", "0.0012", "1234567890123.5",
+                                  "123456789012.5", "0.1234567890123", "0.12345678901234", "0.5e1", "0.5E-1", "5.",
+                                  ".5", "-0.0", "0.05", "9.9999999999999", "10.5", "0.5.5", "-.5", "1.0", "100.25",
+                                  "0000000000000000000001.5", "123456789012345678", "0.000000000000000001", "3"};
+  for (const char* const left : kNumbers) {
+    for (const char* const right : kNumbers) {
+      for (const char* const op : {"+", "-", "*", "/", "^"}) {
+        const std::string text = std::string("(") + left + op + right + "+7)*2";
+        EXPECT_EQ(EvaluateFormula(text, true), literal::Evaluate(text, true)) << text;
+        const std::string top = std::string(left) + op + right + "*3";
+        EXPECT_EQ(EvaluateFormula(top, true), literal::Evaluate(top, true)) << top;
+      }
     }
   }
 }

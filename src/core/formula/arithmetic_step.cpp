@@ -145,6 +145,36 @@ bool WriteValue(char op, double left, double right, WrittenText* out) {
   return true;
 }
 
+// A left operand is the leading number of its text. Plain digits with a point and at most 15
+// significant digits in all are read here, as their integer over a power of ten (both exact,
+// so the quotient is the correctly rounded value, as reading the text gives); anything else
+// (blanks, "+", an exponent, long digit runs) is read in full.
+double ReadLeftOperand(std::string_view text) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  const bool negative = n > 0 && text[0] == '-';
+  if (negative) i = 1;
+  std::uint64_t digits = 0;
+  std::size_t significant = 0;
+  std::size_t digit_count = 0;
+  std::size_t fraction_digits = 0;
+  for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i, ++digit_count) {
+    digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    if (digits != 0) ++significant;
+  }
+  if (i < n && text[i] == '.') {
+    for (++i; i < n && text[i] >= '0' && text[i] <= '9'; ++i, ++digit_count, ++fraction_digits) {
+      digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+      if (digits != 0) ++significant;
+    }
+  }
+  if (digit_count == 0 || significant > 15 || fraction_digits > 16 ||
+      (i < n && (text[i] == 'e' || text[i] == 'E')))
+    return ReadNumberPrefix(text);
+  const double magnitude = static_cast<double>(digits) / kExactPowers[fraction_digits];
+  return negative ? -magnitude : magnitude;
+}
+
 // The value last written, so that the next operation, whose left operand it usually is,
 // need not read its text again when the writing told what it reads as.
 class WrittenValue {
@@ -158,7 +188,7 @@ class WrittenValue {
 
   double Read(std::string_view s, std::size_t start, std::size_t end) const {
     if (known_ && start == position_ && end - start == length_) return value_;
-    return ReadNumberPrefix(s.substr(start, end - start));
+    return ReadLeftOperand(s.substr(start, end - start));
   }
 
  private:
