@@ -89,7 +89,9 @@ std::string ReplaceFormulaLetters(std::string_view formula, std::string_view let
   return text;
 }
 
-std::string MakeDigitOrder(std::string_view value) {
+namespace {
+
+void WriteDigitOrder(std::string_view value, std::string& order_text) {
   bool seen[256] = {};
   seen[static_cast<unsigned char>('.')] = true;
   seen[static_cast<unsigned char>('-')] = true;
@@ -103,14 +105,26 @@ std::string MakeDigitOrder(std::string_view value) {
   }
   for (char c = '0'; c <= '9'; ++c)
     if (!seen[static_cast<unsigned char>(c)]) order[length++] = c;
-  return std::string(order, length);
+  order_text.assign(order, length);
+}
+
+}  // namespace
+
+std::string MakeDigitOrder(std::string_view value) {
+  std::string order;
+  WriteDigitOrder(value, order);
+  return order;
 }
 
 RoundPrediction PredictFromValue(const PlanKindInfo& kind, std::string_view value, int code_count) {
   RoundPrediction prediction;
-  prediction.digit_order = MakeDigitOrder(value);
-  plans::MakePrediction(kind, prediction, code_count);
+  FillPrediction(kind, value, code_count, prediction);
   return prediction;
+}
+
+void FillPrediction(const PlanKindInfo& kind, std::string_view value, int code_count, RoundPrediction& prediction) {
+  WriteDigitOrder(value, prediction.digit_order);
+  plans::MakePrediction(kind, prediction, code_count);
 }
 
 RoundPrediction PredictRound(const PlanKindInfo& kind, std::string_view formula, const DrawList& draws,

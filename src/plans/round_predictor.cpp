@@ -36,6 +36,7 @@ RoundPredictor::RoundPredictor(const PlanKindInfo& kind, std::string_view formul
   for (int letter = 0; letter < 10; ++letter)
     if (used[letter]) used_letters_.push_back(letter);
   filled_.reserve(prepared_.size());
+  all_filled_ = prepared_;
 }
 
 bool RoundPredictor::LetterDigits(int first_row, int (&digits)[10]) const {
@@ -60,7 +61,20 @@ bool RoundPredictor::LetterDigits(int first_row, int (&digits)[10]) const {
   return true;
 }
 
-RoundPrediction RoundPredictor::PredictFromDigits(const int (&digits)[10]) {
+void RoundPredictor::PredictFromDigits(const int (&digits)[10], RoundPrediction& prediction) {
+  bool every_letter = true;
+  for (const auto& [at, letter] : slots_) {
+    if (digits[letter] < 0) {
+      every_letter = false;
+      break;
+    }
+  }
+  if (every_letter) {
+    // Each letter takes one byte: the places stay where they are.
+    for (const auto& [at, letter] : slots_) all_filled_[at] = static_cast<char>('0' + digits[letter]);
+    FillPrediction(kind_, EvaluateFormula(all_filled_, true), code_count_, prediction);
+    return;
+  }
   filled_.clear();
   std::size_t from = 0;
   for (const auto& [at, letter] : slots_) {
@@ -69,7 +83,7 @@ RoundPrediction RoundPredictor::PredictFromDigits(const int (&digits)[10]) {
     from = at + 1;
   }
   filled_.append(prepared_, from, std::string::npos);
-  return PredictFromValue(kind_, EvaluateFormula(filled_, true), code_count_);
+  FillPrediction(kind_, EvaluateFormula(filled_, true), code_count_, prediction);
 }
 
 const RoundPrediction& RoundPredictor::Predict(int first_row) {
@@ -79,14 +93,14 @@ const RoundPrediction& RoundPredictor::Predict(int first_row) {
     return uncached_;
   }
   if (used_letters_.size() > kSharedLetterLimit) {
-    uncached_ = PredictFromDigits(digits);
+    PredictFromDigits(digits, uncached_);
     return uncached_;
   }
   std::uint64_t key = 0;
   for (int letter : used_letters_) key = key * 11 + static_cast<std::uint64_t>(digits[letter] + 1);
-  const auto found = cache_.find(key);
-  if (found != cache_.end()) return found->second;
-  return cache_.emplace(key, PredictFromDigits(digits)).first->second;
+  const auto [entry, added] = cache_.try_emplace(key);
+  if (added) PredictFromDigits(digits, entry->second);
+  return entry->second;
 }
 
 }  // namespace lq

@@ -28,7 +28,7 @@ class RoundPredictor {
   // The digit each letter A-J takes in this round (-1 = missing, the letter vanishes); false
   // when a letter of the formula would take anything but a digit.
   bool LetterDigits(int first_row, int (&digits)[10]) const;
-  RoundPrediction PredictFromDigits(const int (&digits)[10]);
+  void PredictFromDigits(const int (&digits)[10], RoundPrediction& prediction);
 
   const PlanKindInfo& kind_;
   std::string_view formula_;
@@ -37,7 +37,8 @@ class RoundPredictor {
   std::vector<int> used_letters_;                   // 0 = A … 9 = J, each once
   std::string prepared_;                            // the formula with L M N P replaced
   std::vector<std::pair<std::size_t, int>> slots_;  // (place in prepared_, letter)
-  std::string filled_;
+  std::string filled_;     // the formula of a round with a letter missing
+  std::string all_filled_;  // prepared_ with the digits of the last round that had every letter
   std::unordered_map<std::uint64_t, RoundPrediction> cache_;
   RoundPrediction uncached_;
 };

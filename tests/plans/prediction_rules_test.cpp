@@ -219,6 +219,8 @@ namespace lq {
 namespace {
 
 // Rounds whose letters read the same digits share a prediction; anything else is evaluated anew.
+// Rounds with every letter and rounds missing one alternate, so every member of a prediction
+// filled again in place must be written anew.
 TEST(RoundPredictor, SameAsPredictRound) {
   const DrawList draws = test::MakeDrawList({{"1", "12345"},
                                              {"2", "B2345"},
@@ -233,7 +235,7 @@ TEST(RoundPredictor, SameAsPredictRound) {
                                              {"11", "67890"}});
   for (const char* formula : {"A+B", "D*10+E", "F-J", "A+F+E+J", "3", "C", "A", "A+B+C+D+E+F", "A+B+C+D+E",
                               "A*L+MPN-J", "sin(A)*cos(F)+LP2"}) {
-    for (const char* name : {"个位定位", "后二单双", "中三跨度"}) {
+    for (const char* name : {"个位定位", "个位大小", "后二单双", "中三跨度", "五星定位"}) {
       const auto& kind = Kind(name);
       RoundPredictor predictor(kind, formula, draws, 3);
       for (int pass = 0; pass < 2; ++pass) {
@@ -242,6 +244,8 @@ TEST(RoundPredictor, SameAsPredictRound) {
           const RoundPrediction& got = predictor.Predict(row);
           SCOPED_TRACE(std::string(formula) + " row " + std::to_string(row));
           EXPECT_EQ(got.digit_order, expected.digit_order);
+          EXPECT_EQ(got.prediction_digits, expected.prediction_digits);
+          EXPECT_EQ(got.label, expected.label);
           EXPECT_EQ(got.shown, expected.shown);
           EXPECT_EQ(got.first_hit, expected.first_hit);
           EXPECT_EQ(got.second_hit, expected.second_hit);

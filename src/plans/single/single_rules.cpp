@@ -15,7 +15,7 @@ constexpr std::string_view kOdd = "13579";
 // ("13579"); an empty piece is found too.
 void MakeSingleLabel(const PlanKindInfo& kind, RoundPrediction& prediction, int code_count) {
   const std::size_t take = code_count <= 0 ? 0 : static_cast<std::size_t>(code_count);
-  prediction.prediction_digits = prediction.digit_order.substr(0, take);
+  prediction.prediction_digits.assign(prediction.digit_order, 0, take);
   const bool big_small = kind.type == PlanType::BigSmall;
   const std::string_view pool = big_small ? kBig : kOdd;
   const bool first = pool.find(prediction.prediction_digits) != std::string_view::npos;
