@@ -30,8 +30,8 @@ PlanInput InputOf(const StateData& d, const PlanKindInfo& kind) {
   PlanInput input;
   input.start_period = d.start_period;
   input.applied_formula = plan.applied_formula;
-  input.period_count = CountFromIndex(plan.period_index);
-  input.code_count = CountFromIndex(plan.code_index);
+  input.period_count = plan.PeriodCount();
+  input.code_count = plan.CodeCount();
   input.words = WordsOf(d.mirrors);
   input.group_label = d.mirrors.GroupLabel(kind.group);
   input.group_send_count_text = d.mirrors.send_count;
