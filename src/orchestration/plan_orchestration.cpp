@@ -91,7 +91,8 @@ void ReadCodes(AppState& state, SettingsRecords& db, int record) {
 void ReadFormula(AppState& state, SettingsRecords& db, int record) {
   state.SetAppliedFormula(record, db.DbReadText("应用的公式"));
 }
-void ReadMirror(AppState& state, SettingsRecords& db, std::string_view field, std::string SettingsMirrors::*mirror) {
+void ReadMirror(AppState& state, SettingsRecords& db, std::string_view field,
+                std::string SettingsMirrors::*mirror) {
   std::string text = db.DbReadText(field);
   state.Write(kChangeMirrors, [&](StateData& d) { d.mirrors.*mirror = std::move(text); });
 }
@@ -181,7 +182,8 @@ bool PostRefreshAllPlansThread(JobRunner& runner, AppState& state) {
 }
 
 bool PostRebuildFavouritesThread(JobRunner& runner, AppState& state) {
-  return runner.PostWorker("RebuildFavouritesThread", [&state](const CancelToken&) { RebuildFavourites(state); });
+  return runner.PostWorker("RebuildFavouritesThread",
+                           [&state](const CancelToken&) { RebuildFavourites(state); });
 }
 
 void ApplyBestFormula(AppState& state, const std::string& kind_name, const std::string& formula) {

@@ -17,7 +17,9 @@ class KindHandlersTest : public QObject {
   QComboBox* Periods(const char* kind) { return f.Find<QComboBox>(U("组合框_期数_") + U(kind)); }
   QComboBox* Codes(const char* kind) { return f.Find<QComboBox>(U("组合框_码数_") + U(kind)); }
   QCheckBox* Favourite(const char* kind) { return f.Find<QCheckBox>(U("选择框_搜藏夹_") + U(kind)); }
-  QPushButton* Button(const char* prefix, const char* kind) { return f.Find<QPushButton>(U(prefix) + U(kind)); }
+  QPushButton* Button(const char* prefix, const char* kind) {
+    return f.Find<QPushButton>(U(prefix) + U(kind));
+  }
   static int RecordOf(const char* kind) { return FindPlanKindByName(kind)->record; }
 
  private slots:
@@ -29,7 +31,8 @@ class KindHandlersTest : public QObject {
 
   void ChoosingFivePeriodsRecomputesThatPlanOnly_data() {
     QTest::addColumn<QString>("kind");
-    for (const char* kind : {"个位定位", "千位单双", "五星定位", "后二杀码", "前二大小", "中三跨度", "前三合尾"})
+    for (const char* kind :
+         {"个位定位", "千位单双", "五星定位", "后二杀码", "前二大小", "中三跨度", "前三合尾"})
       QTest::newRow(kind) << U(kind);
   }
   void ChoosingFivePeriodsRecomputesThatPlanOnly() {

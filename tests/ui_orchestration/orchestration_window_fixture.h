@@ -32,7 +32,7 @@ struct OrchestrationFixture : WindowFixture {
   }
 };
 
-  // Chooses the item with `text` as a user does: arrow keys on the focused combo box.
+// Chooses the item with `text` as a user does: arrow keys on the focused combo box.
 inline void Choose(QComboBox* combo, const QString& text) {
   const int target = combo->findText(text);
   QVERIFY(target >= 0);
@@ -43,7 +43,9 @@ inline void Choose(QComboBox* combo, const QString& text) {
 }
 
 // A box's text with "\r\n" read as one line end.
-inline QString Lines(const std::string& text) { return QString::fromStdString(text).remove(QLatin1Char('\r')); }
+inline QString Lines(const std::string& text) {
+  return QString::fromStdString(text).remove(QLatin1Char('\r'));
+}
 inline QString Lines(const QPlainTextEdit* box) { return box->toPlainText().remove(QLatin1Char('\r')); }
 
 }  // namespace lq::ui::test

@@ -1,5 +1,7 @@
 // SettingsWindow ("系统设置") on the real main window: opened from the toolbar, its controls,
 // the stored values it shows, and what a save writes, mirrors, recomputes and says.
+#include "ui/settings_window/settings_window.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -7,7 +9,6 @@
 
 #include "orchestration_window_fixture.h"
 #include "plans/plan_text.h"
-#include "ui/settings_window/settings_window.h"
 
 namespace lq::ui::test {
 
@@ -47,7 +48,8 @@ class SettingsWindowTest : public QObject {
     QTimer::singleShot(0, [&] {
       SettingsWindow* w = nullptr;
       for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == U("SettingsWindow") && top->isVisible()) w = qobject_cast<SettingsWindow*>(top);
+        if (top->objectName() == U("SettingsWindow") && top->isVisible())
+          w = qobject_cast<SettingsWindow*>(top);
       if (w == nullptr) return;
       seen = true;
       QCOMPARE(w->windowTitle(), U("系统设置"));
@@ -68,12 +70,15 @@ class SettingsWindowTest : public QObject {
       int column;
     };
     const Row rows[] = {
-        {"编辑框_前三参数", "前三参数", 0}, {"编辑框_中三参数", "中三参数", 0}, {"编辑框_后三参数", "后三参数", 0},
-        {"编辑框_前二参数", "前二参数", 0}, {"编辑框_后二参数", "后二参数", 0}, {"编辑框_群发数量", "群发量", 0},
-        {"编辑框_左括号", "左括号", 0},     {"编辑框_中", "中奖", 0},           {"编辑框_进行中", "进行中", 0},
-        {"编辑框_万位参数", "万位参数", 1}, {"编辑框_千位参数", "千位参数", 1}, {"编辑框_百位参数", "百位参数", 1},
-        {"编辑框_十位参数", "十位参数", 1}, {"编辑框_个位参数", "个位参数", 1}, {"编辑框_五星参数", "五星参数", 1},
-        {"编辑框_右括号", "右括号", 1},     {"编辑框_挂", "无中", 1},           {"编辑框_公式数", "公式搜索", 1},
+        {"编辑框_前三参数", "前三参数", 0}, {"编辑框_中三参数", "中三参数", 0},
+        {"编辑框_后三参数", "后三参数", 0}, {"编辑框_前二参数", "前二参数", 0},
+        {"编辑框_后二参数", "后二参数", 0}, {"编辑框_群发数量", "群发量", 0},
+        {"编辑框_左括号", "左括号", 0},     {"编辑框_中", "中奖", 0},
+        {"编辑框_进行中", "进行中", 0},     {"编辑框_万位参数", "万位参数", 1},
+        {"编辑框_千位参数", "千位参数", 1}, {"编辑框_百位参数", "百位参数", 1},
+        {"编辑框_十位参数", "十位参数", 1}, {"编辑框_个位参数", "个位参数", 1},
+        {"编辑框_五星参数", "五星参数", 1}, {"编辑框_右括号", "右括号", 1},
+        {"编辑框_挂", "无中", 1},           {"编辑框_公式数", "公式搜索", 1},
     };
     QCOMPARE(settings->findChildren<QLineEdit*>().size(), 18);
     QMap<QWidget*, QString> labels;
@@ -159,12 +164,14 @@ class SettingsWindowTest : public QObject {
     QCOMPARE(writes[0], std::string("write 1 进行=\"进行\" 中=\"中\" 挂=\"挂\" 左括号=\"[\" 右括号=\"]\" "
                                     "公式数=\"abc\" 参数=\"L1\" 群发数量=\"2x\""));
     QCOMPARE(writes[7], std::string("write 8 参数=\"H3\""));
-    for (int r = 2; r <= 11; ++r) QVERIFY(writes[static_cast<std::size_t>(r - 1)].rfind("write " + std::to_string(r) + " 参数=", 0) == 0);
+    for (int r = 2; r <= 11; ++r)
+      QVERIFY(writes[static_cast<std::size_t>(r - 1)].rfind("write " + std::to_string(r) + " 参数=", 0) == 0);
     // Stored exactly as typed; 群发数量 "2x" is read by its leading number: two lines a block.
     QCOMPARE(f.state->Mirrors().formula_count, std::string("abc"));
     QCOMPARE(f.state->Mirrors().send_count, std::string("2x"));
     QVERIFY(f.state->PlanText(30).find("H3") != std::string::npos);
-    QCOMPARE(FavouritesBlock("a\r\nb\r\nc\r\n", f.state->Mirrors().send_count), std::string("b\r\nc\r\n\r\n"));
+    QCOMPARE(FavouritesBlock("a\r\nb\r\nc\r\n", f.state->Mirrors().send_count),
+             std::string("b\r\nc\r\n\r\n"));
   }
 
   void StartPeriodIsTheThirtyFirstNewestOrNone() {
