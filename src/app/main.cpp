@@ -13,23 +13,23 @@
 #include "core/settings/program_settings.h"
 #include "core/state/app_state.h"
 #include "ui/common/main_thread.h"
+#include "ui/common/program_settings_loader.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/start_window.h"
+#include "ui/program/tool_windows.h"
+#include "core/settings/settings_database.h"
+#include "platform/x11_support.h"
 
 namespace {
 
 // The program globals. The runner goes before the state (members are destroyed in reverse
 // order), so no job outlives what it uses.
 struct ProgramGlobals {
+  lq::SettingsDatabase database;  // lqycq.dll, opened by the created event
+  std::unique_ptr<lq::ui::DesktopServices> desktop = lq::ui::DesktopServices::Open();
   lq::AppState state;
   lq::JobRunner runner{lq::ui::MainThreadPoster()};
 };
-
-// The settings of lqycq.ini beside the program.
-lq::ProgramSettings ReadProgramSettings() {
-  // Seam: the INI loader plugs in here; until then every setting has its default.
-  return lq::ProgramSettings{};
-}
 
 void InitRuntime() { QDir::setCurrent(QCoreApplication::applicationDirPath()); }
 
@@ -45,6 +45,7 @@ void ReleaseGlobals(ProgramGlobals& globals) {
 
 int ProgramEntry(int argc, char** argv) {
   // The browser boxes need shared GL contexts, and refuse to run as root without this.
+  lq::platform::InitX11Threads();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -56,12 +57,17 @@ int ProgramEntry(int argc, char** argv) {
   std::fesetenv(FE_DFL_ENV);
   // 3. Program globals.
   auto globals = std::make_unique<ProgramGlobals>();
-  const lq::ProgramSettings settings = ReadProgramSettings();
+  const lq::ProgramSettings settings = lq::ui::LoadProgramSettings(QCoreApplication::applicationDirPath());
   // 4. The exit routine runs after the loop (below).
   // 5. The voice clips are loaded here by the draw announcement.
   // 6. The start window, its created event run to its end.
   lq::ui::MainWindow* window = lq::ui::LoadStartWindow(
-      [&] { return new lq::ui::MainWindow(globals->state, globals->runner, settings); });
+      [&] {
+        auto* main_window = new lq::ui::MainWindow(globals->state, globals->runner, settings);
+        lq::ui::InstallToolWindows(*main_window, globals->database, *globals->desktop);
+        lq::ui::InstallAutoSend(globals->state, *globals->desktop);
+        return main_window;
+      });
   if (window == nullptr) {
     ReleaseGlobals(*globals);
     return 1;
