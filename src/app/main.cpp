@@ -17,6 +17,8 @@
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/start_window.h"
 #include "ui/program/tool_windows.h"
+#include "ui/main_window/kind_handlers.h"
+#include "ui/settings_window/settings_window.h"
 #include "core/settings/settings_database.h"
 #include "platform/x11_support.h"
 
@@ -66,6 +68,8 @@ int ProgramEntry(int argc, char** argv) {
         auto* main_window = new lq::ui::MainWindow(globals->state, globals->runner, settings);
         lq::ui::InstallToolWindows(*main_window, globals->database, *globals->desktop);
         lq::ui::InstallAutoSend(globals->state, *globals->desktop);
+        lq::ui::BindPlanKindHandlers(*main_window, globals->database);
+        lq::ui::InstallSettingsWindow(*main_window, globals->database);
         return main_window;
       });
   if (window == nullptr) {
