@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/draws/draw_list.h"
+#include "orchestration/group_send.h"
 #include "plans/plan_kind.h"
 
 namespace lq {
@@ -52,15 +53,7 @@ struct SettingsMirrors {
   static std::span<const std::string_view> ControlNames();
 };
 
-// The send flags of the group send (held only in memory, 0 at start).
-struct GroupSendFlags {
-  int auto_send = 0;    // AutoSendFlag
-  int three_star = 0;   // ThreeStarSendFlag
-  int two_star = 0;     // TwoStarSendFlag
-  int position = 0;     // PositionSendFlag
-  int draw_notice = 0;  // DrawNoticeSendFlag
-  int suffix = 0;       // SuffixSendFlag
-};
+// GroupSendFlags: the send flags of the group send (held only in memory, 0 at start).
 
 // The formula-search globals.
 struct SearchGlobals {
