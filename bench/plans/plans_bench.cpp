@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../formula/library_formulas.h"
 #include "core/text/number_text.h"
 #include "plans/compute_plan.h"
 #include "plans/score_formula.h"
@@ -28,40 +29,13 @@ DrawList MakeDraws(int rows) {
   return draws;
 }
 
-// Formulas of the library's kind: letters, constants, the four operators and "^", brackets and
-// the functions.
-std::vector<std::string> MakeFormulas(int count) {
-  std::mt19937 random(500);
-  const std::string letters = "ABCDEFGHIJLMNP";
-  const char* ops[] = {"+", "-", "*", "/", "+", "*"};
-  const char* functions[] = {"sin(", "cos(", "tg(", "ctg("};
-  std::vector<std::string> formulas;
-  for (int f = 0; f < count; ++f) {
-    std::string formula;
-    const int terms = 2 + static_cast<int>(random() % 4);
-    for (int t = 0; t < terms; ++t) {
-      if (t > 0) formula += ops[random() % 6];
-      const int shape = static_cast<int>(random() % 10);
-      const char a = letters[random() % 10];
-      const char b = letters[random() % letters.size()];
-      if (shape == 0) formula += std::string(functions[random() % 4]) + a + ")*" + IntToText(random() % 90 + 10);
-      else if (shape == 1) formula += std::string("(") + a + "+" + b + ")";
-      else if (shape == 2) formula += std::string(1, a) + "^2";
-      else if (shape == 3) formula += IntToText(random() % 9 + 1);
-      else formula += a;
-    }
-    formulas.push_back(formula);
-  }
-  return formulas;
-}
-
 const DrawList& Draws() {
   static const DrawList draws = MakeDraws(10000);
   return draws;
 }
 
 const std::vector<std::string>& Formulas() {
-  static const std::vector<std::string> formulas = MakeFormulas(500);
+  static const std::vector<std::string> formulas = bench::MakeLibraryFormulas(500);
   return formulas;
 }
 

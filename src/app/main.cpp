@@ -31,9 +31,7 @@ lq::ProgramSettings ReadProgramSettings() {
   return lq::ProgramSettings{};
 }
 
-void InitRuntime() {
-  QDir::setCurrent(QCoreApplication::applicationDirPath());
-}
+void InitRuntime() { QDir::setCurrent(QCoreApplication::applicationDirPath()); }
 
 // The exit routine: stops the job runner (cancelling and joining its worker) and removes
 // any window still left, before the globals go.

@@ -8,6 +8,7 @@
 
 #include "core/jobs/job_runner.h"
 #include "core/settings/settings_records.h"
+#include "core/settings/settings_start.h"
 #include "core/state/app_state.h"
 
 namespace lq {
@@ -49,5 +50,9 @@ bool SavePlanSettings(AppState& state, SettingsRecords& db, int record);
 // At start, when the database opens: every kind's stored 期数, 码数 and applied formula go
 // into the state. No plan is computed.
 void LoadStoredPlanSettingsAtStart(AppState& state, SettingsRecords& db);
+
+// The database opening of the created event followed by LoadStoredPlanSettingsAtStart.
+SettingsStartReport OpenSettingsDatabaseAndLoadPlans(AppState& state, SettingsDatabase& database,
+                                                     const std::string& folder, const std::string& password);
 
 }  // namespace lq

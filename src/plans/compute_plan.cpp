@@ -41,7 +41,8 @@ int FindStartOffset(const DrawList& draws, std::string_view start_period) {
 PlanOutput ComputePlan(const PlanKindInfo& kind, const DrawList& draws, const PlanInput& input) {
   PlanOutput out;
   if (draws.Period(0).empty() || input.applied_formula.empty()) {
-    if (input.favourites_ticked) out.favourites_block = FavouritesBlock(input.current_box_text, input.group_send_count_text);
+    if (input.favourites_ticked)
+      out.favourites_block = FavouritesBlock(input.current_box_text, input.group_send_count_text);
     return out;
   }
   out.box_written = true;
@@ -67,8 +68,8 @@ PlanOutput ComputePlan(const PlanKindInfo& kind, const DrawList& draws, const Pl
         const int row = ClampRow(base - d);
         const DrawVerdict verdict = JudgeDraw(kind, prediction, draws.Number(row), JudgeForm::Plan);
         if (verdict == DrawVerdict::NotDrawnYet) {
-          const std::string header = FormatRoundHeader(kind, first_number(previous_row), periods, prediction.shown,
-                                                       input.group_label, input.words);
+          const std::string header = FormatRoundHeader(kind, first_number(previous_row), periods,
+                                                       prediction.shown, input.group_label, input.words);
           open_line = FormatInProgressLine(header, d, input.words.in_progress);
           open = true;
           break;
@@ -91,8 +92,8 @@ PlanOutput ComputePlan(const PlanKindInfo& kind, const DrawList& draws, const Pl
     RoundPrediction judged;  // a label kind's judged text is its shown label
     for (long long i = finished - shown_lines; i < finished; ++i) {
       const FinishedRound& round = kept[static_cast<std::size_t>(i % kPlanFinishedLineLimit)];
-      const std::string header = FormatRoundHeader(kind, first_number(round.previous_row), periods, round.shown,
-                                                   input.group_label, input.words);
+      const std::string header = FormatRoundHeader(kind, first_number(round.previous_row), periods,
+                                                   round.shown, input.group_label, input.words);
       judged.label = round.shown;
       const std::string& number = draws.Number(round.row);
       out.plan_text += FormatFinishedLine(kind, header, draws.Period(round.row), number,
@@ -100,7 +101,8 @@ PlanOutput ComputePlan(const PlanKindInfo& kind, const DrawList& draws, const Pl
     }
     out.plan_text += open_line;
   }
-  if (input.favourites_ticked) out.favourites_block = FavouritesBlock(out.plan_text, input.group_send_count_text);
+  if (input.favourites_ticked)
+    out.favourites_block = FavouritesBlock(out.plan_text, input.group_send_count_text);
   return out;
 }
 

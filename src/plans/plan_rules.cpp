@@ -10,13 +10,17 @@ namespace plans {
 
 RuleFamily FamilyOf(const PlanKindInfo& kind) {
   switch (kind.group) {
-    case PositionGroup::FiveStar: return RuleFamily::FiveStar;
+    case PositionGroup::FiveStar:
+      return RuleFamily::FiveStar;
     case PositionGroup::LastTwo:
-    case PositionGroup::FirstTwo: return RuleFamily::TwoStar;
+    case PositionGroup::FirstTwo:
+      return RuleFamily::TwoStar;
     case PositionGroup::LastThree:
     case PositionGroup::MiddleThree:
-    case PositionGroup::FirstThree: return RuleFamily::ThreeStar;
-    default: return RuleFamily::Single;
+    case PositionGroup::FirstThree:
+      return RuleFamily::ThreeStar;
+    default:
+      return RuleFamily::Single;
   }
 }
 
@@ -50,8 +54,10 @@ void MakePrediction(const PlanKindInfo& kind, RoundPrediction& prediction, int c
     MakeSetPrediction(prediction, code_count);
     return;
   }
-  if (FamilyOf(kind) == RuleFamily::TwoStar) MakeTwoStarLabels(kind, prediction);
-  else MakeSingleLabel(kind, prediction, code_count);
+  if (FamilyOf(kind) == RuleFamily::TwoStar)
+    MakeTwoStarLabels(kind, prediction);
+  else
+    MakeSingleLabel(kind, prediction, code_count);
 }
 
 }  // namespace plans
@@ -76,9 +82,15 @@ DrawVerdict JudgeDraw(const PlanKindInfo& kind, const RoundPrediction& predictio
   bool hit = false;
   switch (plans::FamilyOf(kind)) {
     case plans::RuleFamily::Single:
-    case plans::RuleFamily::FiveStar: hit = plans::IsSingleHit(kind, prediction, bytes); break;
-    case plans::RuleFamily::TwoStar: hit = plans::IsTwoStarHit(kind, prediction, bytes); break;
-    case plans::RuleFamily::ThreeStar: hit = plans::IsThreeStarHit(kind, prediction, bytes); break;
+    case plans::RuleFamily::FiveStar:
+      hit = plans::IsSingleHit(kind, prediction, bytes);
+      break;
+    case plans::RuleFamily::TwoStar:
+      hit = plans::IsTwoStarHit(kind, prediction, bytes);
+      break;
+    case plans::RuleFamily::ThreeStar:
+      hit = plans::IsThreeStarHit(kind, prediction, bytes);
+      break;
   }
   return hit ? DrawVerdict::Hit : DrawVerdict::Miss;
 }
@@ -90,9 +102,12 @@ std::string JudgedText(const PlanKindInfo& kind, const RoundPrediction& predicti
   const std::string_view bytes = plans::GbkBytes(number, buffer);
   switch (plans::FamilyOf(kind)) {
     case plans::RuleFamily::Single:
-    case plans::RuleFamily::FiveStar: return plans::SingleJudgedText(kind, prediction, bytes);
-    case plans::RuleFamily::TwoStar: return plans::TwoStarJudgedText(kind, prediction, bytes);
-    case plans::RuleFamily::ThreeStar: return plans::ThreeStarJudgedText(kind, bytes);
+    case plans::RuleFamily::FiveStar:
+      return plans::SingleJudgedText(kind, prediction, bytes);
+    case plans::RuleFamily::TwoStar:
+      return plans::TwoStarJudgedText(kind, prediction, bytes);
+    case plans::RuleFamily::ThreeStar:
+      return plans::ThreeStarJudgedText(kind, bytes);
   }
   return {};
 }

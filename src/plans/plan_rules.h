@@ -72,11 +72,13 @@ void MakeSetPrediction(RoundPrediction& prediction, int code_count);
 // Family bodies; `bytes` is the number's GBK byte text.
 void MakeSingleLabel(const PlanKindInfo& kind, RoundPrediction& prediction, int code_count);
 bool IsSingleHit(const PlanKindInfo& kind, const RoundPrediction& prediction, std::string_view bytes);
-std::string SingleJudgedText(const PlanKindInfo& kind, const RoundPrediction& prediction, std::string_view bytes);
+std::string SingleJudgedText(const PlanKindInfo& kind, const RoundPrediction& prediction,
+                             std::string_view bytes);
 
 void MakeTwoStarLabels(const PlanKindInfo& kind, RoundPrediction& prediction);
 bool IsTwoStarHit(const PlanKindInfo& kind, const RoundPrediction& prediction, std::string_view bytes);
-std::string TwoStarJudgedText(const PlanKindInfo& kind, const RoundPrediction& prediction, std::string_view bytes);
+std::string TwoStarJudgedText(const PlanKindInfo& kind, const RoundPrediction& prediction,
+                              std::string_view bytes);
 
 bool IsThreeStarHit(const PlanKindInfo& kind, const RoundPrediction& prediction, std::string_view bytes);
 std::string ThreeStarJudgedText(const PlanKindInfo& kind, std::string_view bytes);

@@ -7,7 +7,8 @@
 namespace lq {
 
 std::string LastPeriodNumber(std::string_view first_number, int period_count) {
-  const std::int64_t last = plans::SaturatingAdd(plans::TextToInt(first_number), static_cast<std::int64_t>(period_count) - 1);
+  const std::int64_t last =
+      plans::SaturatingAdd(plans::TextToInt(first_number), static_cast<std::int64_t>(period_count) - 1);
   return plans::TextRight("00" + IntToText(last), 3);
 }
 

@@ -24,8 +24,10 @@ void ReplaceAll(std::string& text, char letter, std::string_view value) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
-    if (c == letter) out += value;
-    else out += c;
+    if (c == letter)
+      out += value;
+    else
+      out += c;
   }
   text.swap(out);
 }

@@ -1,59 +1,92 @@
 #include "plans/round_predictor.h"
 
+#include "core/formula/evaluate_formula.h"
 #include "plans/byte_text.h"
 
 namespace lq {
 
 namespace {
-// With six letters or more a walk over a few thousand draws hardly ever meets the same digits
+// With five letters or more a walk over a few thousand draws seldom meets the same digits
 // twice: sharing would cost more than it saves.
-constexpr std::size_t kSharedLetterLimit = 5;
-}
+constexpr std::size_t kSharedLetterLimit = 4;
+}  // namespace
 
 RoundPredictor::RoundPredictor(const PlanKindInfo& kind, std::string_view formula, const DrawList& draws,
                                int code_count)
     : kind_(kind), formula_(formula), draws_(draws), code_count_(code_count) {
   bool used[10] = {};
-  for (char c : formula)
-    if (c >= 'A' && c <= 'J') used[c - 'A'] = true;
+  // With digits for A-J the replacements do not meet one another, so L M N P may go in first.
+  for (char c : formula) {
+    if (c >= 'A' && c <= 'J') {
+      used[c - 'A'] = true;
+      slots_.emplace_back(prepared_.size(), c - 'A');
+      prepared_ += c;
+    } else if (c == 'L') {
+      prepared_ += "314";
+    } else if (c == 'M') {
+      prepared_ += "168";
+    } else if (c == 'N') {
+      prepared_ += "258";
+    } else if (c == 'P') {
+      prepared_ += '*';
+    } else {
+      prepared_ += c;
+    }
+  }
   for (int letter = 0; letter < 10; ++letter)
     if (used[letter]) used_letters_.push_back(letter);
+  filled_.reserve(prepared_.size());
 }
 
-bool RoundPredictor::LetterKey(int first_row, std::uint64_t& key) const {
-  key = 0;
-  if (used_letters_.size() > kSharedLetterLimit) return false;
+bool RoundPredictor::LetterDigits(int first_row, int (&digits)[10]) const {
   if (used_letters_.empty()) return true;
   const auto row_text = [&](long long row) -> const std::string& {
     return draws_.Number(row > draws_.RowCount() ? draws_.RowCount() : static_cast<int>(row));
   };
   const std::string& letter_draw = row_text(static_cast<long long>(first_row) + 1);
   const std::string& older_draw = row_text(static_cast<long long>(first_row) + 2);
-  // A number holding other than ASCII is counted in GBK bytes: such rounds are not shared.
+  // A number holding other than ASCII is counted in GBK bytes: take the general road.
   if (!plans::IsAscii(letter_draw) || !plans::IsAscii(older_draw)) return false;
   for (int letter : used_letters_) {
     const std::string& number = letter < 5 ? letter_draw : older_draw;
     const std::size_t at = static_cast<std::size_t>(letter % 5);
-    std::uint64_t code = 10;  // the character is missing: the letter vanishes
+    digits[letter] = -1;
     if (at < number.size()) {
       const char c = number[at];
       if (c < '0' || c > '9') return false;
-      code = static_cast<std::uint64_t>(c - '0');
+      digits[letter] = c - '0';
     }
-    key = key * 11 + code;
   }
   return true;
 }
 
+RoundPrediction RoundPredictor::PredictFromDigits(const int (&digits)[10]) {
+  filled_.clear();
+  std::size_t from = 0;
+  for (const auto& [at, letter] : slots_) {
+    filled_.append(prepared_, from, at - from);
+    if (digits[letter] >= 0) filled_ += static_cast<char>('0' + digits[letter]);
+    from = at + 1;
+  }
+  filled_.append(prepared_, from, std::string::npos);
+  return PredictFromValue(kind_, EvaluateFormula(filled_, true), code_count_);
+}
+
 const RoundPrediction& RoundPredictor::Predict(int first_row) {
-  std::uint64_t key = 0;
-  if (!LetterKey(first_row, key)) {
+  int digits[10] = {};
+  if (!LetterDigits(first_row, digits)) {
     uncached_ = PredictRound(kind_, formula_, draws_, first_row, code_count_);
     return uncached_;
   }
+  if (used_letters_.size() > kSharedLetterLimit) {
+    uncached_ = PredictFromDigits(digits);
+    return uncached_;
+  }
+  std::uint64_t key = 0;
+  for (int letter : used_letters_) key = key * 11 + static_cast<std::uint64_t>(digits[letter] + 1);
   const auto found = cache_.find(key);
   if (found != cache_.end()) return found->second;
-  return cache_.emplace(key, PredictRound(kind_, formula_, draws_, first_row, code_count_)).first->second;
+  return cache_.emplace(key, PredictFromDigits(digits)).first->second;
 }
 
 }  // namespace lq

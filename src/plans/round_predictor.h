@@ -1,8 +1,11 @@
 #pragma once
-// Predictions of one walk (one formula, one kind, one code count) over a draw list. A round's
-// prediction depends only on the characters that the formula's letters take from its two
-// letter draws, so rounds whose letters read the same digits share one evaluation.
+// Predictions of one walk (one formula, one kind, one code count) over a draw list. The
+// formula is prepared once: L, M, N and P put in, the places of A-J noted, so that a round
+// whose letter draws are plain digits only fills those places. A round's prediction depends
+// only on the digits its letters take, so rounds that read the same digits share one
+// evaluation.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -22,16 +25,19 @@ class RoundPredictor {
   const RoundPrediction& Predict(int first_row);
 
  private:
-  // The digits the used letters take, in base 11 (10 = missing); false when a letter takes
-  // anything but a digit, or when the formula uses too many letters for rounds to repeat
-  // (such rounds are evaluated every time).
-  bool LetterKey(int first_row, std::uint64_t& key) const;
+  // The digit each letter A-J takes in this round (-1 = missing, the letter vanishes); false
+  // when a letter of the formula would take anything but a digit.
+  bool LetterDigits(int first_row, int (&digits)[10]) const;
+  RoundPrediction PredictFromDigits(const int (&digits)[10]);
 
   const PlanKindInfo& kind_;
   std::string_view formula_;
   const DrawList& draws_;
   int code_count_;
-  std::vector<int> used_letters_;  // 0 = A … 9 = J, each once
+  std::vector<int> used_letters_;                   // 0 = A … 9 = J, each once
+  std::string prepared_;                            // the formula with L M N P replaced
+  std::vector<std::pair<std::size_t, int>> slots_;  // (place in prepared_, letter)
+  std::string filled_;
   std::unordered_map<std::uint64_t, RoundPrediction> cache_;
   RoundPrediction uncached_;
 };

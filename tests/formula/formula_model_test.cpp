@@ -1,4 +1,4 @@
-// The evaluator against a literal, slow transcription of its rules (literal_evaluator.cpp):
+// The evaluator against a slow, plain implementation of the same rules (literal_evaluator.cpp):
 // the buffered passes, the resumed searches and the bracket shortcuts must not change a
 // single value text.
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ TEST(FormulaModel, AgreesWithTheLiteralRules) {
     if (actual != expected) {
       ++failures;
       ADD_FAILURE() << "formula \"" << text << "\" radians " << radians << ": \"" << actual
-                    << "\", the literal rules give \"" << expected << "\"";
+                    << "\", the plain evaluator gives \"" << expected << "\"";
     }
   }
 }

@@ -58,6 +58,10 @@ TEST(FormulaRobustness, HostileTexts) {
       Repeat("()", kMaxInput),
       Repeat("(1", kMaxInput),
       Repeat("(", 16 * 1024) + Repeat("7", 32 * 1024) + Repeat(")", 16 * 1024),
+      // every level reads the long digit run again as its right operand
+      Repeat("(-", 16 * 1024) + Repeat("7", 32 * 1024) + Repeat(")", 16 * 1024),
+      Repeat("(1+", 24 * 1024) + Repeat("7", 16 * 1024) + Repeat(")", 8 * 1024),
+      Repeat("(", 20 * 1024) + "1" + Repeat("/3)", 44 * 1024),
       Repeat("sin(", kMaxInput / 2) + Repeat(")", kMaxInput / 2),
       Repeat("sin()", kMaxInput),
       Repeat("ssin()in(", kMaxInput) + "1)",

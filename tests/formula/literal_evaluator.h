@@ -1,7 +1,7 @@
 #pragma once
-// A slow, literal evaluator for the tests: every rule applied to the text exactly as worded,
-// positions and all, with printf for number texts and strtod for reading. The real evaluator
-// must give the same value text for every formula.
+// A slow, plain evaluator for the tests: every rule applied to the text in place, one byte
+// position at a time, with printf for number texts and strtod for reading. The real
+// evaluator must give the same value text for every formula.
 #include <string>
 #include <string_view>
 

@@ -172,17 +172,18 @@ TEST_F(JobRunnerTest, ManyThreadsPostingMixedJobsNeverOverlapAndKeepEachPostersO
     posters.emplace_back([&, t] {
       for (int i = 0; i < kJobsPerThread; ++i) {
         const bool main = (i + t) % 3 == 0;
-        runner.Post(main ? JobThread::Main : JobThread::Worker, "stress", [&, t, i, main](const CancelToken&) {
-          guard.Enter();
-          if ((std::this_thread::get_id() == main_id) != main) wrong_thread.fetch_add(1);
-          if (i % 17 == 0) std::this_thread::sleep_for(100us);
-          {
-            std::lock_guard lock(m);
-            seen[static_cast<std::size_t>(t)].push_back(i);
-          }
-          guard.Leave();
-          done.fetch_add(1);
-        });
+        runner.Post(main ? JobThread::Main : JobThread::Worker, "stress",
+                    [&, t, i, main](const CancelToken&) {
+                      guard.Enter();
+                      if ((std::this_thread::get_id() == main_id) != main) wrong_thread.fetch_add(1);
+                      if (i % 17 == 0) std::this_thread::sleep_for(100us);
+                      {
+                        std::lock_guard lock(m);
+                        seen[static_cast<std::size_t>(t)].push_back(i);
+                      }
+                      guard.Leave();
+                      done.fetch_add(1);
+                    });
       }
     });
   }
@@ -202,7 +203,8 @@ TEST_F(JobRunnerTest, ManyThreadsPostingMixedJobsNeverOverlapAndKeepEachPostersO
   for (int t = 0; t < kThreads; ++t) {
     const auto& list = seen[static_cast<std::size_t>(t)];
     ASSERT_EQ(list.size(), static_cast<std::size_t>(kJobsPerThread));
-    for (int i = 0; i < kJobsPerThread; ++i) EXPECT_EQ(list[static_cast<std::size_t>(i)], i) << "poster " << t;
+    for (int i = 0; i < kJobsPerThread; ++i)
+      EXPECT_EQ(list[static_cast<std::size_t>(i)], i) << "poster " << t;
   }
 }
 

@@ -1,10 +1,11 @@
 // Whole plan computations on the small draw list, worked out by hand, and the walk's edge cases.
+#include "plans/compute_plan.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "core/text/number_text.h"
-#include "plans/compute_plan.h"
 #include "draw_fixture.h"
 
 namespace lq {
@@ -12,7 +13,8 @@ namespace {
 
 const PlanKindInfo& Kind(std::string_view name) { return *FindPlanKindByName(name); }
 
-PlanInput Input(std::string_view start, std::string_view formula, int periods, int codes, std::string_view label) {
+PlanInput Input(std::string_view start, std::string_view formula, int periods, int codes,
+                std::string_view label) {
   PlanInput input;
   input.start_period = start;
   input.applied_formula = formula;
@@ -208,8 +210,9 @@ TEST(ComputePlan, StartPeriodRules) {
   EXPECT_EQ(FindStartOffset(draws, "180513002"), 6);
   // start at the newest draw: one judged period, then the open round
   const auto newest = ComputePlan(Kind("个位定位"), draws, Input("180513007", "37.25", 2, 1, "个位"));
-  EXPECT_EQ(newest.plan_text, "007-008期:个位定位 【3】 007期:62643(3) 第[1]期中了√\r\n"
-                              "008-009期:个位定位 【3】 第[1]期进行中...");
+  EXPECT_EQ(newest.plan_text,
+            "007-008期:个位定位 【3】 007期:62643(3) 第[1]期中了√\r\n"
+            "008-009期:个位定位 【3】 第[1]期进行中...");
 }
 
 TEST(ComputePlan, EmptyInProgressWordNoLongerErasesThePlan) {
@@ -240,8 +243,7 @@ TEST(ComputePlan, NoPeriodCountLeavesAnEmptyBox) {
 // A list of `rows` draws whose units digit is 3, so 个位定位 with the formula 3 hits every round.
 DrawList LongList(int rows) {
   std::vector<std::pair<std::string, std::string>> oldest_first;
-  for (int i = 0; i < rows; ++i)
-    oldest_first.emplace_back(IntToText(180000000 + i), "12343");
+  for (int i = 0; i < rows; ++i) oldest_first.emplace_back(IntToText(180000000 + i), "12343");
   return test::MakeDrawList(oldest_first);
 }
 
@@ -258,7 +260,8 @@ TEST(ComputePlan, LongWalksKeepTheLastFinishedLines) {
   } cases[] = {{118, 119}, {119, 120}, {150, 120}, {999, 120}};
   for (const auto& c : cases) {
     const DrawList draws = LongList(c.start_row + 1);
-    const auto out = ComputePlan(Kind("个位定位"), draws, Input(draws.Period(c.start_row), "3", 1, 1, "个位"));
+    const auto out =
+        ComputePlan(Kind("个位定位"), draws, Input(draws.Period(c.start_row), "3", 1, 1, "个位"));
     SCOPED_TRACE(c.start_row);
     EXPECT_EQ(CountLines(out.plan_text, "\r\n"), c.finished_lines);
     EXPECT_EQ(CountLines(out.plan_text, "中了√"), c.finished_lines);
@@ -282,13 +285,14 @@ namespace {
 TEST(ComputePlans, SpreadOverThreadsEqualsOneAtATime) {
   std::mt19937 random(45);
   std::vector<std::pair<std::string, std::string>> oldest_first;
-  for (int i = 0; i < 700; ++i) oldest_first.emplace_back(IntToText(180000000 + i), IntToText(100000 + random() % 100000).substr(1));
+  for (int i = 0; i < 700; ++i)
+    oldest_first.emplace_back(IntToText(180000000 + i), IntToText(100000 + random() % 100000).substr(1));
   const DrawList draws = test::MakeDrawList(oldest_first);
   std::vector<PlanRequest> requests;
   for (const int record : RecomputeOrder()) {
     const auto& kind = PlanKindByRecord(record);
-    auto input = Input("", record % 3 == 0 ? "A+B*C" : "(F+J)*L/7+E", record % 4 + 1, kind.start_code_index + 1,
-                       GroupOf(kind.group).name);
+    auto input = Input("", record % 3 == 0 ? "A+B*C" : "(F+J)*L/7+E", record % 4 + 1,
+                       kind.start_code_index + 1, GroupOf(kind.group).name);
     input.favourites_ticked = record % 2 == 0;
     requests.push_back(PlanRequest{&kind, input});
   }
@@ -299,6 +303,91 @@ TEST(ComputePlans, SpreadOverThreadsEqualsOneAtATime) {
     EXPECT_EQ(parallel[i].plan_text, one.plan_text);
     EXPECT_EQ(parallel[i].favourites_block, one.favourites_block);
     EXPECT_TRUE(parallel[i].box_written);
+  }
+}
+
+}  // namespace
+}  // namespace lq
+
+namespace lq {
+namespace {
+
+// Every kind over the last three draws (32384, 123456, 62643) with 期数 1 and the formula 37.25
+// (digit order 3725014689): the shown prediction, then each draw's judged text and verdict.
+struct ShortWalk {
+  const char* kind;
+  int codes;
+  const char* shown;
+  const char* judged[3];
+  const char* verdicts;  // h = hit, m = miss
+};
+
+const ShortWalk kShortWalks[] = {
+    {"个位定位", 2, "37", {"4", "5", "3"}, "mmh"},
+    {"个位大小", 2, "小", {"小", "小", "小"}, "hmh"},
+    {"个位单双", 1, "单", {"单", "单", "单"}, "mhh"},
+    {"十位定位", 2, "37", {"8", "4", "4"}, "mmm"},
+    {"十位大小", 2, "小", {"小", "小", "小"}, "mhh"},
+    {"十位单双", 1, "单", {"单", "单", "单"}, "mmm"},
+    {"百位定位", 2, "37", {"3", "3", "6"}, "hhm"},
+    {"百位大小", 2, "小", {"小", "小", "小"}, "hhm"},
+    {"百位单双", 1, "单", {"单", "单", "单"}, "hhm"},
+    {"千位定位", 2, "37", {"2", "2", "2"}, "mmm"},
+    {"千位大小", 2, "小", {"小", "小", "小"}, "hhh"},
+    {"千位单双", 1, "单", {"单", "单", "单"}, "mmm"},
+    {"万位定位", 2, "37", {"3", "1", "6"}, "hmm"},
+    {"万位大小", 2, "小", {"小", "小", "小"}, "hhm"},
+    {"万位单双", 1, "单", {"单", "单", "单"}, "hhm"},
+    {"五星定位", 2, "37", {"", "", ""}, "hhh"},
+    {"后二定位", 3, "237", {"84", "56", "43"}, "mmm"},
+    {"后二胆码", 3, "237", {"84", "56", "43"}, "mmh"},
+    {"后二杀码", 3, "237", {"84", "56", "43"}, "hhm"},
+    {"后二跨度", 3, "237", {"84", "56", "43"}, "mmm"},
+    {"后二合尾", 3, "237", {"84", "56", "43"}, "hmh"},
+    {"后二单双", 3, "单单", {"单单", "单单", "单单"}, "mmm"},
+    {"后二大小", 3, "小大", {"小大", "小大", "小大"}, "mhm"},
+    {"前二定位", 3, "237", {"32", "12", "62"}, "hmm"},
+    {"前二胆码", 3, "237", {"32", "12", "62"}, "hhh"},
+    {"前二杀码", 3, "237", {"32", "12", "62"}, "mmm"},
+    {"前二跨度", 3, "237", {"32", "12", "62"}, "mmm"},
+    {"前二合尾", 3, "237", {"32", "12", "62"}, "mhm"},
+    {"前二单双", 3, "单单", {"单单", "单单", "单单"}, "mmm"},
+    {"前二大小", 3, "小大", {"小大", "小大", "小大"}, "mmm"},
+    {"后三定位", 5, "02357", {"384", "456", "643"}, "mmm"},
+    {"后三胆码", 5, "02357", {"384", "456", "643"}, "hhh"},
+    {"后三杀码", 5, "02357", {"384", "456", "643"}, "mmm"},
+    {"后三跨度", 5, "02357", {"384", "456", "643"}, "hhh"},
+    {"后三合尾", 5, "02357", {"384", "456", "643"}, "hhh"},
+    {"中三定位", 5, "02357", {"238", "345", "264"}, "mmm"},
+    {"中三胆码", 5, "02357", {"238", "345", "264"}, "hhh"},
+    {"中三杀码", 5, "02357", {"238", "345", "264"}, "mmm"},
+    {"中三跨度", 5, "02357", {"238", "345", "264"}, "mhm"},
+    {"中三合尾", 5, "02357", {"238", "345", "264"}, "hmh"},
+    {"前三定位", 5, "02357", {"323", "123", "626"}, "hmm"},
+    {"前三胆码", 5, "02357", {"323", "123", "626"}, "hhh"},
+    {"前三杀码", 5, "02357", {"323", "123", "626"}, "mmm"},
+    {"前三跨度", 5, "02357", {"323", "123", "626"}, "mhm"},
+    {"前三合尾", 5, "02357", {"323", "123", "626"}, "mmm"},
+};
+
+TEST(ComputePlan, EveryKindOverTheLastDraws) {
+  const DrawList draws = test::FixtureList();
+  ASSERT_EQ(std::size(kShortWalks), static_cast<std::size_t>(kPlanKindCount));
+  for (const auto& walk : kShortWalks) {
+    const auto& kind = Kind(walk.kind);
+    const std::string label(GroupOf(kind.group).name);
+    const std::string head = "期:" + label + std::string(kind.kind_word) + "【" + walk.shown + "】 ";
+    const char* periods[] = {"005", "006", "007"};
+    const char* numbers[] = {"32384", "123456", "62643"};
+    std::string expected;
+    for (int i = 0; i < 3; ++i) {
+      expected += std::string(periods[i]) + "-" + periods[i] + head + periods[i] + "期:" + numbers[i];
+      if (kind.group != PositionGroup::FiveStar) expected += std::string("(") + walk.judged[i] + ")";
+      expected += walk.verdicts[i] == 'h' ? " 第[1]期中了√\r\n" : " 第[1]期挂了×\r\n";
+    }
+    expected += "008-008" + head + "第[1]期进行中...";
+    const auto out = ComputePlan(kind, draws, Input("180513005", "37.25", 1, walk.codes, label));
+    EXPECT_EQ(out.plan_text, expected) << walk.kind;
   }
 }
 

@@ -1,11 +1,11 @@
 // Letters, digit order, predictions and judging of every group and type.
 #include <gtest/gtest.h>
 
+#include "draw_fixture.h"
 #include "plans/plan_kind.h"
 #include "plans/plan_rules.h"
 #include "plans/prediction.h"
 #include "plans/round_predictor.h"
-#include "draw_fixture.h"
 
 namespace lq {
 namespace {
@@ -27,14 +27,14 @@ TEST(ReplaceFormulaLetters, LettersAndConstants) {
       {"A*10+J", "12345", "67890", "1*10+0"},
       {"A+B+C+D+E", "12345", "", "1+2+3+4+5"},
       {"F+G+H+I+J", "", "67890", "6+7+8+9+0"},
-      {"A+B", "", "", "+"},            // both letter rows past the oldest row
-      {"A+F", "12345", "", "1+"},      // second-oldest start: F-J vanish
+      {"A+B", "", "", "+"},        // both letter rows past the oldest row
+      {"A+F", "12345", "", "1+"},  // second-oldest start: F-J vanish
       {"2P3", "", "", "2*3"},
       {"L+M+N", "", "", "314+168+258"},
       {"a+K+O+Q+sin(A)", "9", "", "a+K+O+Q+sin(9)"},  // lower case, K and the rest stay
       {"AAA", "7", "", "777"},
-      {"E", "1234", "", ""},           // a missing fifth character
-      {"A", "B2345", "", "2"},         // replaced one letter after another: A -> B -> 2
+      {"E", "1234", "", ""},    // a missing fifth character
+      {"A", "B2345", "", "2"},  // replaced one letter after another: A -> B -> 2
       {"A+F*2-L", "12345", "67890", "1+6*2-314"},
   };
   for (const auto& c : cases)
@@ -46,10 +46,9 @@ TEST(MakeDigitOrder, Examples) {
     const char* value;
     const char* order;
   } cases[] = {
-      {"37.25", "3725014689"},  {"-37.25", "3725014689"}, {"0.5", "0512346789"},
-      {"", "0123456789"},       {"-12.5", "1250346789"},  {"3", "3012456789"},
-      {"98765.4321", "9876543210"}, {"3.1415926535", "3145926078"},
-      {"1.966270504756e+077", "19627054e+38"},
+      {"37.25", "3725014689"},      {"-37.25", "3725014689"},       {"0.5", "0512346789"},
+      {"", "0123456789"},           {"-12.5", "1250346789"},        {"3", "3012456789"},
+      {"98765.4321", "9876543210"}, {"3.1415926535", "3145926078"}, {"1.966270504756e+077", "19627054e+38"},
   };
   for (const auto& c : cases) EXPECT_EQ(MakeDigitOrder(c.value), c.order) << c.value;
 }
@@ -90,20 +89,17 @@ TEST(PredictFromValue, SinglePositionLabels) {
   } cases[] = {
       {"37.25", 3, "小", "双"},  // 372 is no piece of either
       {"97", 2, "小", "双"},     // not ascending
-      {"79", 2, "小", "单"},
-      {"67", 2, "大", "双"},
-      {"789", 3, "大", "双"},
-      {"13", 2, "小", "单"},
-      {"579", 3, "小", "单"},  // 579 is no piece of 56789
-      {"5", 1, "大", "单"},
-      {"8", 1, "大", "双"},
-      {"", 1, "小", "双"},       // failed evaluation: 0123456789
-      {"56789", 6, "小", "双"},  // six digits never fit
-      {"56789", 0, "大", "单"},  // an empty piece is found
+      {"79", 2, "小", "单"},    {"67", 2, "大", "双"},  {"789", 3, "大", "双"},
+      {"13", 2, "小", "单"},    {"579", 3, "小", "单"},                       // 579 is no piece of 56789
+      {"5", 1, "大", "单"},     {"8", 1, "大", "双"},   {"", 1, "小", "双"},  // failed evaluation: 0123456789
+      {"56789", 6, "小", "双"},                                               // six digits never fit
+      {"56789", 0, "大", "单"},                                               // an empty piece is found
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(PredictFromValue(Kind("个位大小"), c.value, c.codes).shown, c.big_small) << c.value << "/" << c.codes;
-    EXPECT_EQ(PredictFromValue(Kind("万位单双"), c.value, c.codes).shown, c.odd_even) << c.value << "/" << c.codes;
+    EXPECT_EQ(PredictFromValue(Kind("个位大小"), c.value, c.codes).shown, c.big_small)
+        << c.value << "/" << c.codes;
+    EXPECT_EQ(PredictFromValue(Kind("万位单双"), c.value, c.codes).shown, c.odd_even)
+        << c.value << "/" << c.codes;
   }
 }
 
@@ -153,8 +149,8 @@ TEST(JudgeDraw, EveryGroupAndType) {
       {"个位大小", "37.25", 3, "12349", M, M, "小"},  // the predicted label, not the drawn one's
       {"个位大小", "37.25", 3, "12344", H, H, "小"},
       {"千位单双", "37.25", 3, "18000", H, H, "双"},
-      {"个位定位", "37.25", 3, "1234", H, N, ""},     // an empty judged character hits a set
-      {"个位定位", "37.25", 0, "1234", M, N, ""},     // ... but not an empty one
+      {"个位定位", "37.25", 3, "1234", H, N, ""},  // an empty judged character hits a set
+      {"个位定位", "37.25", 0, "1234", M, N, ""},  // ... but not an empty one
       {"个位定位", "37.25", 3, "", N, N, ""},
       {"五星定位", "7", 1, "12745", H, H, ""},
       {"五星定位", "7", 1, "12345", M, M, ""},
@@ -167,10 +163,10 @@ TEST(JudgeDraw, EveryGroupAndType) {
       {"后二胆码", "98765.4321", 3, "12345", M, M, "45"},
       {"后二杀码", "98765.4321", 3, "12345", H, H, "45"},
       {"后二杀码", "98765.4321", 3, "12348", M, M, "48"},
-      {"后二杀码", "1", 0, "12345", H, H, "45"},      // an empty set: 杀码 always hits
+      {"后二杀码", "1", 0, "12345", H, H, "45"},  // an empty set: 杀码 always hits
       {"后二定位", "1", 0, "12345", M, M, "45"},
-      {"后二跨度", "4701", 3, "12359", H, H, "59"},    // 5-9 = -4: its last character 4
-      {"后二合尾", "3701", 3, "12346", H, H, "46"},    // 4+6 = 10: 0
+      {"后二跨度", "4701", 3, "12359", H, H, "59"},  // 5-9 = -4: its last character 4
+      {"后二合尾", "3701", 3, "12346", H, H, "46"},  // 4+6 = 10: 0
       {"前二合尾", "3701", 3, "64123", H, H, "64"},
       {"后二大小", "98765.4321", 3, "12361", H, H, "大小"},
       {"前二大小", "98765.4321", 3, "61234", H, H, "大小"},
@@ -185,10 +181,10 @@ TEST(JudgeDraw, EveryGroupAndType) {
       {"中三胆码", "37.25", 5, "18431", H, H, "843"},
       {"前三杀码", "37.25", 5, "14699", H, H, "146"},
       {"前三杀码", "37.25", 5, "14299", M, M, "142"},
-      {"后三跨度", "6", 1, "80417", H, H, "417"},      // 7-1 = 6
-      {"后三跨度", "0", 1, "00444", H, H, "444"},      // equal digits: span 0
-      {"后三合尾", "7", 1, "00999", H, H, "999"},      // 27: 7
-      {"后三合尾", "0", 1, "00190", H, H, "190"},      // 10: 0
+      {"后三跨度", "6", 1, "80417", H, H, "417"},  // 7-1 = 6
+      {"后三跨度", "0", 1, "00444", H, H, "444"},  // equal digits: span 0
+      {"后三合尾", "7", 1, "00999", H, H, "999"},  // 27: 7
+      {"后三合尾", "0", 1, "00190", H, H, "190"},  // 10: 0
       {"后三合尾", "0", 1, "00000", H, H, "000"},
       // a six-character number shows the three rules apart: 中三 judges positions 2-4 (0 4 1),
       // spans the last three of the first four (041: 4) and shows the first three of the last
@@ -219,16 +215,24 @@ TEST(JudgeDraw, EveryGroupAndType) {
 }  // namespace
 }  // namespace lq
 
-
 namespace lq {
 namespace {
 
 // Rounds whose letters read the same digits share a prediction; anything else is evaluated anew.
 TEST(RoundPredictor, SameAsPredictRound) {
-  const DrawList draws = test::MakeDrawList({{"1", "12345"}, {"2", "B2345"}, {"3", "中1234"}, {"4", "12345"},
-                                             {"5", "1２345"}, {"6", ""},      {"7", "12"},     {"8", "12345"},
-                                             {"9", "67890"},  {"10", "12345"}, {"11", "67890"}});
-  for (const char* formula : {"A+B", "D*10+E", "F-J", "A+F+E+J", "3", "C", "A", "A+B+C+D+E+F"}) {
+  const DrawList draws = test::MakeDrawList({{"1", "12345"},
+                                             {"2", "B2345"},
+                                             {"3", "中1234"},
+                                             {"4", "12345"},
+                                             {"5", "1２345"},
+                                             {"6", ""},
+                                             {"7", "12"},
+                                             {"8", "12345"},
+                                             {"9", "67890"},
+                                             {"10", "12345"},
+                                             {"11", "67890"}});
+  for (const char* formula : {"A+B", "D*10+E", "F-J", "A+F+E+J", "3", "C", "A", "A+B+C+D+E+F", "A+B+C+D+E",
+                              "A*L+MPN-J", "sin(A)*cos(F)+LP2"}) {
     for (const char* name : {"个位定位", "后二单双", "中三跨度"}) {
       const auto& kind = Kind(name);
       RoundPredictor predictor(kind, formula, draws, 3);

@@ -1,12 +1,13 @@
 // Search scoring: counts, accuracy rounding, the threshold, the line, and the parallel run.
+#include "plans/score_formula.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "core/text/number_text.h"
-#include "plans/compute_plan.h"
-#include "plans/score_formula.h"
 #include "draw_fixture.h"
+#include "plans/compute_plan.h"
 
 namespace lq {
 namespace {
@@ -20,9 +21,9 @@ TEST(ScoreAccuracy, Rounding) {
     double accuracy;
     const char* text;
   } cases[] = {
-      {19, 1, 95, "95"},      {2, 1, 66.67, "66.67"}, {1, 2, 33.33, "33.33"}, {1, 31, 3.13, "3.13"},
+      {19, 1, 95, "95"},         {2, 1, 66.67, "66.67"}, {1, 2, 33.33, "33.33"}, {1, 31, 3.13, "3.13"},
       {23, 137, 14.38, "14.38"},  // a hair below 1437.5 before the 1e-12 lift
-      {3, 0, 100, "100"},     {1, 1, 50, "50"},       {0, 4, 0, "0"},         {7, 1, 87.5, "87.5"},
+      {3, 0, 100, "100"},        {1, 1, 50, "50"},       {0, 4, 0, "0"},         {7, 1, 87.5, "87.5"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ScoreAccuracy(c.hits, c.misses), c.accuracy) << c.hits << "/" << c.misses;
@@ -51,15 +52,16 @@ TEST(ScoreFormula, CountsAccuracyAndLines) {
       {"hmh", 60, 2, 1, "3 1 1 66.67\r\n"},
       {"hmh", 70, 2, 1, ""},
       {"hm", 50, 1, 1, "3 1 1 50\r\n"},
-      {"h" + std::string(31, 'm'), 10, 1, 31, ""},           // 3.13
+      {"h" + std::string(31, 'm'), 10, 1, 31, ""},  // 3.13
       {"h" + std::string(31, 'm') + std::string(23, 'h'), 10, 24, 31, "3 1 1 43.64\r\n"},
       {std::string(23, 'h') + std::string(137, 'm'), 10, 23, 137, "3 1 1 14.38\r\n"},
-      {std::string(500, 'h'), 95, 500, 0, "3 1 1 100\r\n"},   // no cap
+      {std::string(500, 'h'), 95, 500, 0, "3 1 1 100\r\n"},  // no cap
       {"mmmm", 10, 0, 4, ""},
   };
   for (const auto& c : cases) {
     const DrawList draws = Rounds(c.pattern);
-    const auto score = ScoreFormula(Kind("个位定位"), draws, FindStartOffset(draws, ""), "3", {1, 1, c.threshold});
+    const auto score =
+        ScoreFormula(Kind("个位定位"), draws, FindStartOffset(draws, ""), "3", {1, 1, c.threshold});
     SCOPED_TRACE(c.pattern);
     EXPECT_EQ(score.hits, c.hits);
     EXPECT_EQ(score.misses, c.misses);
@@ -95,8 +97,11 @@ TEST(ScoreFormula, RoundsAndOpenRounds) {
 
 TEST(ScoreFormula, FirstThreeSumTailJudgesShortNumbers) {
   // 前三合尾 with the set {6}: 1234 sums to 6 on its first three characters
-  const DrawList draws = test::MakeDrawList({{"180513001", "99999"}, {"180513002", "12345"}, {"180513003", "1234"},
-                                            {"180513004", "12399"}, {"180513005", "55555"}});
+  const DrawList draws = test::MakeDrawList({{"180513001", "99999"},
+                                             {"180513002", "12345"},
+                                             {"180513003", "1234"},
+                                             {"180513004", "12399"},
+                                             {"180513005", "55555"}});
   const int start = FindStartOffset(draws, "180513002");
   const auto sum_tail = ScoreFormula(Kind("前三合尾"), draws, start, "6", {1, 1, 10});
   EXPECT_EQ(sum_tail.hits, 3);
@@ -131,9 +136,26 @@ TEST(ScoreFormulas, ParallelEqualsOneAtATime) {
     oldest_first.emplace_back(IntToText(180000000 + i), number);
   }
   const DrawList draws = test::MakeDrawList(oldest_first);
-  const std::vector<std::string> formulas = {
-      "A+B", "A*B+C", "(A+F)*L/7", "J-E", "", "P", "A/0", "M*N+D", "A^2+G", "3", "B+C+D+E+F+G+H+I+J", "A*10+B",
-      "(C+H)/2", "L+M-N", "E*E+I*I", "A-B-C-D", "0.5", "G*H/(I+1)", "D+D+D", "2P3+A"};
+  const std::vector<std::string> formulas = {"A+B",
+                                             "A*B+C",
+                                             "(A+F)*L/7",
+                                             "J-E",
+                                             "",
+                                             "P",
+                                             "A/0",
+                                             "M*N+D",
+                                             "A^2+G",
+                                             "3",
+                                             "B+C+D+E+F+G+H+I+J",
+                                             "A*10+B",
+                                             "(C+H)/2",
+                                             "L+M-N",
+                                             "E*E+I*I",
+                                             "A-B-C-D",
+                                             "0.5",
+                                             "G*H/(I+1)",
+                                             "D+D+D",
+                                             "2P3+A"};
   for (const char* name : {"个位定位", "五星定位", "后二跨度", "前二大小", "中三跨度", "前三合尾"}) {
     const int start = FindStartOffset(draws, draws.Period(1000));
     for (int periods : {1, 3}) {

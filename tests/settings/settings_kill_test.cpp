@@ -22,6 +22,16 @@ namespace {
 
 constexpr std::int32_t kReady = -1;
 
+// The sanitizer build runs every step many times slower; it looks for memory faults, so fewer
+// rounds do there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kWriteRounds = 8;
+constexpr int kMakeRounds = 6;
+#else
+constexpr int kWriteRounds = 25;
+constexpr int kMakeRounds = 12;
+#endif
+
 // A text of several database pages that differs with n, so a torn write shows.
 std::string BigText(std::int64_t n) {
   const std::string unit = "第" + std::to_string(n) + "次保存;";
@@ -64,7 +74,7 @@ TEST(SettingsKillTest, WritesKilledAtRandomPointsLeaveOldOrNewValues) {
     ASSERT_TRUE(db.DbWriteFields(start));
   }
   std::mt19937 rng(1103);
-  for (int round = 0; round < 25; ++round) {
+  for (int round = 0; round < kWriteRounds; ++round) {
     SCOPED_TRACE(round);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -117,7 +127,7 @@ TEST(SettingsKillTest, FirstStartKilledWhileMakingTheFileStartsCleanNextTime) {
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
   std::mt19937 rng(2018);
   int killed = 0;
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < kMakeRounds; ++round) {
     SCOPED_TRACE(round);
     test::TempFolder folder;
     const pid_t child = fork();
@@ -142,7 +152,7 @@ TEST(SettingsKillTest, FirstStartKilledWhileMakingTheFileStartsCleanNextTime) {
     ASSERT_TRUE(db.DbGoTo(1));
     EXPECT_EQ(db.DbReadText("群发数量"), "5");
   }
-  EXPECT_GT(killed, 3) << "too few kills landed while the file was being made";
+  EXPECT_GT(killed, kMakeRounds / 4) << "too few kills landed while the file was being made";
 }
 
 }  // namespace

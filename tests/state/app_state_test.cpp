@@ -14,7 +14,7 @@ TEST(AppStateStart, MirrorsHoldTheirStartingTexts) {
   AppState state;
   const SettingsMirrors mirrors = state.Mirrors();
   const std::pair<const char*, const char*> expected[] = {
-      {"编辑框_进行中", "进行中..."}, {"编辑框_中", "中了√"},     {"编辑框_挂", "挂了×"},
+      {"编辑框_进行中", "进行中..."}, {"编辑框_中", "中了√"},      {"编辑框_挂", "挂了×"},
       {"编辑框_左括号", ""},          {"编辑框_右括号", ""},       {"编辑框_公式数", "500"},
       {"编辑框_群发数量", "5"},       {"编辑框_五星参数", ""},     {"编辑框_万位参数", "万位"},
       {"编辑框_千位参数", "千位"},    {"编辑框_百位参数", "百位"}, {"编辑框_十位参数", "十位"},
@@ -59,6 +59,24 @@ TEST(AppStateStart, EveryKindStartsWithItsTableSelections) {
   EXPECT_EQ(state.Plan(17).code_index, 2);  // 后二胆码 "3"
   EXPECT_EQ(state.Plan(32).code_index, 0);  // 后三杀码 "1"
   EXPECT_EQ(state.Plan(45).code_index, 4);  // 五星定位 "5"
+}
+
+TEST(PlanSettingsCounts, ReadAsTheComboBoxesShowThem) {
+  struct Case {
+    int index;
+    int period_count, code_count, accuracy;
+  };
+  const Case cases[] = {
+      {0, 1, 1, 10}, {2, 3, 3, 30}, {8, 9, 9, 90}, {9, 10, 9, 95}, {19, 20, 9, 95}, {25, 20, 9, 95}, {-1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    PlanSettings plan;
+    plan.period_index = plan.code_index = plan.accuracy_index = c.index;
+    EXPECT_EQ(plan.PeriodCount(), c.period_count) << c.index;
+    EXPECT_EQ(plan.CodeCount(), c.code_count) << c.index;
+    EXPECT_EQ(plan.AccuracyPercent(), c.accuracy) << c.index;
+  }
+  EXPECT_EQ(PlanSettings{}.AccuracyPercent(), 95);
 }
 
 TEST(AppStateStart, GlobalsStartEmptyOrZero) {
@@ -126,8 +144,8 @@ TEST(AppStateNotify, EachWriteTellsWhatChanged) {
   });
   EXPECT_EQ(written, 42);
   EXPECT_EQ(seen, (std::vector<std::uint32_t>{kChangeDraws, kChangePlanSettings, kChangePlanTexts,
-                                                kChangeFavourites, kChangeStatus, kChangeUpdateTimer,
-                                                kChangeMirrors | kChangeSearch}));
+                                              kChangeFavourites, kChangeStatus, kChangeUpdateTimer,
+                                              kChangeMirrors | kChangeSearch}));
   EXPECT_EQ(state.Plan(5).period_index, 7);
   EXPECT_EQ(state.FavouritesShown(FavouritesText::TwoStar), "two");
   EXPECT_EQ(state.FavouritesShown(FavouritesText::Position), "");

@@ -154,6 +154,18 @@ TEST(ReadNumberPrefix, RangeEndsAsStrtod) {
   EXPECT_EQ(ReadNumberPrefix("0." + std::string(300, '0') + "1e300"), 0.1);
   EXPECT_EQ(ReadNumberPrefix("4.9406564584124654e-324"), 4.9406564584124654e-324);
   EXPECT_EQ(ReadNumberPrefix(std::string(300, '0') + "7"), 7.0);
+  // around both ends of the range every text reads as strtod reads it
+  const std::string edges[] = {
+      "1e308", "1.7976931348623157e308", "1.7976931348623159e308", "1.8e308", std::string(308, '9'),
+      std::string(309, '9'), std::string(310, '9'), "0." + std::string(309, '9') + "e309", "2.4703282292062328e-324",
+      "2.4703282292062327e-324", "2.4e-324", "0." + std::string(323, '0') + "5", "0." + std::string(324, '0') + "9",
+      "0." + std::string(325, '0') + "9", "1e-325", "123e-326", "0.00001e-320", "100000e303", "0.001e311",
+  };
+  for (const std::string& text : edges) {
+    const double expected = std::strtod(text.c_str(), nullptr);
+    EXPECT_EQ(ReadNumberPrefix(text), expected) << text;
+    EXPECT_EQ(ReadNumberPrefix("-" + text), -expected) << text;
+  }
   std::size_t length = 0;
   ReadNumberPrefix(nines + "+1", &length);
   EXPECT_EQ(length, nines.size());

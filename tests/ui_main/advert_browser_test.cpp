@@ -24,9 +24,11 @@ class PageServer : public QObject {
           if (!request.contains("\r\n\r\n")) return;
           const QByteArray path = request.split(' ').value(1);
           paths_ << QString::fromLatin1(path);
-          const QByteArray body = "<html><head><title>page " + path + "</title></head><body>" + path + "</body></html>";
-          socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
-                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
+          const QByteArray body =
+              "<html><head><title>page " + path + "</title></head><body>" + path + "</body></html>";
+          socket->write(
+              "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+              QByteArray::number(body.size()) + "\r\n\r\n" + body);
           socket->disconnectFromHost();
         });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);

@@ -88,12 +88,16 @@ class MainWindowCommandsTest : public QObject {
     for (int i = 0; i < 4; ++i)
       QTest::addRow("后二 %d", i) << 4 << i << 3 << U("选择夹_后二") << i + 7 << U("编辑框_后二") + U(two[i]);
     for (int i = 4; i < 7; ++i)
-      QTest::addRow("后二 %d", i) << 4 << i << 4 << U("选择夹_后二1") << i - 4 << U("编辑框_后二") + U(two[i]);
+      QTest::addRow("后二 %d", i) << 4 << i << 4 << U("选择夹_后二1") << i - 4
+                                  << U("编辑框_后二") + U(two[i]);
     const char* single[] = {"定位", "大小", "单双"};
     for (int i = 0; i < 3; ++i) {
-      QTest::addRow("万位 %d", i) << 5 << i << 7 << U("选择夹_个1") << i + 1 << U("编辑框_万位") + U(single[i]);
-      QTest::addRow("百位 %d", i) << 7 << i << 6 << U("选择夹_个") << i + 6 << U("编辑框_百位") + U(single[i]);
-      QTest::addRow("十位 %d", i) << 8 << i << 6 << U("选择夹_个") << i + 3 << U("编辑框_十位") + U(single[i]);
+      QTest::addRow("万位 %d", i) << 5 << i << 7 << U("选择夹_个1") << i + 1
+                                  << U("编辑框_万位") + U(single[i]);
+      QTest::addRow("百位 %d", i) << 7 << i << 6 << U("选择夹_个") << i + 6
+                                  << U("编辑框_百位") + U(single[i]);
+      QTest::addRow("十位 %d", i) << 8 << i << 6 << U("选择夹_个") << i + 3
+                                  << U("编辑框_十位") + U(single[i]);
       QTest::addRow("个位 %d", i) << 9 << i << 6 << U("选择夹_个") << i << U("编辑框_个位") + U(single[i]);
     }
     QTest::addRow("千位 0") << 6 << 0 << 6 << U("选择夹_个") << 9 << U("编辑框_千位定位");
@@ -181,11 +185,12 @@ class MainWindowCommandsTest : public QObject {
     MessageBoxSeam::QueueAnswer(QMessageBox::Yes);
     QVERIFY(f.window->close());
     QTRY_VERIFY(f.window.isNull());
-    QVERIFY(owned_ptr.isNull());            // goes with its owner
-    QVERIFY(!ownerless_ptr.isNull());       // stays open and keeps the program alive
+    QVERIFY(owned_ptr.isNull());       // goes with its owner
+    QVERIFY(!ownerless_ptr.isNull());  // stays open and keeps the program alive
     QVERIFY(ownerless_ptr->isVisible());
     QCOMPARE(Shown().size(), 1u);
-    delete ownerless_ptr.data();
+    ownerless_ptr->close();
+    QTRY_VERIFY(ownerless_ptr.isNull());  // closing deletes it
   }
 
   void exitMenuAsksTwoQuestions_data() {
@@ -203,7 +208,8 @@ class MainWindowCommandsTest : public QObject {
     QFETCH(int, questions);
     QFETCH(bool, closed);
     MessageBoxSeam::QueueAnswer(static_cast<QMessageBox::StandardButton>(first));
-    if (second != QMessageBox::NoButton) MessageBoxSeam::QueueAnswer(static_cast<QMessageBox::StandardButton>(second));
+    if (second != QMessageBox::NoButton)
+      MessageBoxSeam::QueueAnswer(static_cast<QMessageBox::StandardButton>(second));
     MenuItem(f.window, 0, QStringLiteral("退出软件"))->trigger();
     const auto boxes = Shown();
     QCOMPARE(static_cast<int>(boxes.size()), questions);
@@ -279,7 +285,8 @@ class MainWindowCommandsTest : public QObject {
         {"１８0101001", "第180101002期 剩余 "},
         {"99999999999999999999", "第9223372036854775807期 剩余 "},
     };
-    for (const auto& [period, label] : cases) QCOMPARE(QString::fromStdString(ComputeCountdown(period, 12, 0, 0).label), QString::fromUtf8(label));
+    for (const auto& [period, label] : cases)
+      QCOMPARE(QString::fromStdString(ComputeCountdown(period, 12, 0, 0).label), QString::fromUtf8(label));
   }
 
   void countdownTimerWritesTheStatusBarEverySecond() {
@@ -304,7 +311,8 @@ class MainWindowCommandsTest : public QObject {
     QCOMPARE(Shown().size(), 0u);  // no question asked
 
     // Outside every row: nothing is deleted, even with a row selected before.
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(view->topLevelItem(0)).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualItemRect(view->topLevelItem(0)).center());
     const QPoint below(10, view->viewport()->height() - 5);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, below);
     QCOMPARE(f.state->DrawCount(), 2);
@@ -314,7 +322,8 @@ class MainWindowCommandsTest : public QObject {
     AddDraws(*f.state, {{"180101002", "22222"}, {"180101001", "11111"}});
     DrawListView* view = f.window->DrawListWidget();
     QTRY_COMPARE(view->topLevelItemCount(), 2);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(view->topLevelItem(1)).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualItemRect(view->topLevelItem(1)).center());
     // A worker inserts a newer draw; the view has not been redrawn yet.
     f.state->Write(kChangeNone, [](StateData& d) { d.draws.InsertDraw(0, {"180101003", "33333"}); });
     f.window->OnDrawListDoubleClicked();
@@ -329,7 +338,7 @@ class MainWindowCommandsTest : public QObject {
     AddDraws(*f.state, {{"180101002", "22222"}, {"180101001", "11111"}});
 
     QTest::mouseClick(f.Find<QPushButton>(QStringLiteral("按钮_更新")), Qt::LeftButton);  // empties first
-    ClickToolbar(f.window, 0);                                                             // 开奖刷新
+    ClickToolbar(f.window, 0);                                                            // 开奖刷新
     MenuItem(f.window, 0, QStringLiteral("手动导入"))->trigger();
     MenuItem(f.window, 0, QStringLiteral("手动更新"))->trigger();  // does nothing
     f.state->InsertDraw(0, {"180101003", "33333"});
@@ -356,8 +365,8 @@ class MainWindowCommandsTest : public QObject {
     auto note = [&](const char* name) {
       return [&calls, name](const PlanKindInfo& kind) { calls.emplace_back(name, kind.record); };
     };
-    f.window->SetKindHandlers({note("search"), note("save"), note("refresh"), note("periods"), note("codes"),
-                               note("favourite")});
+    f.window->SetKindHandlers(
+        {note("search"), note("save"), note("refresh"), note("periods"), note("codes"), note("favourite")});
     for (const PlanKindInfo& kind : PlanKinds()) {
       calls.clear();
       const KindControls& c = f.window->Kind(kind.record);
@@ -370,8 +379,10 @@ class MainWindowCommandsTest : public QObject {
       emit c.accuracy->activated(3);
       c.favourite->click();
       const auto r = kind.record;
-      QCOMPARE(calls, (std::vector<std::pair<std::string, int>>{
-                          {"search", r}, {"save", r}, {"refresh", r}, {"periods", r}, {"codes", r}, {"favourite", r}}));
+      QCOMPARE(
+          calls,
+          (std::vector<std::pair<std::string, int>>{
+              {"search", r}, {"save", r}, {"refresh", r}, {"periods", r}, {"codes", r}, {"favourite", r}}));
       const PlanSettings plan = f.state->Plan(r);
       QCOMPARE(plan.period_index, 6);
       QCOMPARE(plan.code_index, 8);
@@ -437,8 +448,10 @@ class MainWindowCommandsTest : public QObject {
     QCOMPARE(f.window->DrawListWidget()->topLevelItem(0)->text(0), QStringLiteral("180101009"));
     QTRY_COMPARE(f.window->StatusPart(2)->text(), QStringLiteral("180101009"));
     QCOMPARE(f.window->StatusPart(4)->text(), QStringLiteral("98765"));
-    QTRY_COMPARE(f.window->Kind(30).plan_box->toPlainText(), QStringLiteral("001-003期:后三定位 [01234567] 进行中..."));
-    QTRY_COMPARE(f.window->FavouritesBox(FavouritesText::ThreeStar)->toPlainText(), QStringLiteral("三星收藏"));
+    QTRY_COMPARE(f.window->Kind(30).plan_box->toPlainText(),
+                 QStringLiteral("001-003期:后三定位 [01234567] 进行中..."));
+    QTRY_COMPARE(f.window->FavouritesBox(FavouritesText::ThreeStar)->toPlainText(),
+                 QStringLiteral("三星收藏"));
     QTRY_COMPARE(f.window->Mirror("编辑框_左括号")->text(), QStringLiteral("【"));
     QCOMPARE(f.window->Mirror("编辑框_五星参数")->text(), QStringLiteral("五星"));
     QTRY_VERIFY(f.window->UpdateTimer()->isActive());
@@ -464,7 +477,8 @@ class MainWindowCommandsTest : public QObject {
     for (int index : {2, 4, 6, 8, 10, 16}) ClickToolbar(f.window, index);
     QTest::mouseClick(f.Find<QPushButton>(QStringLiteral("按钮_添加")), Qt::LeftButton);
     QCOMPARE(QApplication::topLevelWidgets().size(), before.size());
-    for (int w = 0; w < kToolWindowCount; ++w) QCOMPARE(f.window->ToolWindowOpen(static_cast<ToolWindow>(w)), nullptr);
+    for (int w = 0; w < kToolWindowCount; ++w)
+      QCOMPARE(f.window->ToolWindowOpen(static_cast<ToolWindow>(w)), nullptr);
     QCOMPARE(Shown().size(), 0u);
   }
 

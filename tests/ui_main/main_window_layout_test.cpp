@@ -89,7 +89,8 @@ class MainWindowLayoutTest : public QObject {
                                     "千位计划", "百位计划", "十位计划", "个位计划", "五星及综合"});
     QCOMPARE(roll->count(), folders.size());
     for (int i = 0; i < roll->count(); ++i) QCOMPARE(roll->itemText(i), folders[i]);
-    const QStringList first_two = UL({"前二复式", "前二胆码", "前二杀码", "前二跨度", "前二合尾", "前二单双", "前二大小"});
+    const QStringList first_two =
+        UL({"前二复式", "前二胆码", "前二杀码", "前二跨度", "前二合尾", "前二单双", "前二大小"});
     QCOMPARE(roll->FolderList(3)->count(), first_two.size());
     for (int i = 0; i < first_two.size(); ++i) QCOMPARE(roll->FolderList(3)->item(i)->text(), first_two[i]);
     const QStringList last = UL({"五星胆码", "定位综合", "二星综合", "三星综合"});
@@ -101,7 +102,8 @@ class MainWindowLayoutTest : public QObject {
   void planTabsHoldTheirPagesInOrder() {
     auto* main_tab = f.Find<QTabWidget>(QStringLiteral("选择夹_主菜单"));
     QVERIFY(main_tab);
-    QCOMPARE(TabCaptions(main_tab), UL({"三星", "中三", "后三", "二星1", "二星2", "二星3", "个位1", "个位2", "个位3"}));
+    QCOMPARE(TabCaptions(main_tab),
+             UL({"三星", "中三", "后三", "二星1", "二星2", "二星3", "个位1", "个位2", "个位3"}));
     struct Inner {
       const char* name;
       int outer;
@@ -111,9 +113,11 @@ class MainWindowLayoutTest : public QObject {
         {"选择夹_前三", 0, UL({"前式", "前胆", "前杀", "前跨", "前合"})},
         {"选择夹_中三", 1, UL({"定位", "胆码", "杀码", "跨度", "合尾"})},
         {"选择夹_后三", 2, UL({"定位", "胆码", "杀码", "跨度", "合尾", "综合"})},
-        {"选择夹_后二", 3, UL({"定位", "胆码", "杀码", "跨度", "合尾", "单双", "大小", "定位", "胆码", "杀码", "跨度"})},
+        {"选择夹_后二", 3,
+         UL({"定位", "胆码", "杀码", "跨度", "合尾", "单双", "大小", "定位", "胆码", "杀码", "跨度"})},
         {"选择夹_后二1", 4, UL({"合尾", "单双", "大小", "收藏夹"})},
-        {"选择夹_个", 6, UL({"个位", "个小", "个双", "十位", "十小", "十双", "百位", "百小", "百双", "千个", "千小"})},
+        {"选择夹_个", 6,
+         UL({"个位", "个小", "个双", "十位", "十小", "十双", "百位", "百小", "百双", "千个", "千小"})},
         {"选择夹_个1", 7, UL({"千双", "万位", "万小", "万双", "收藏夹", "五星"})},
     };
     for (const Inner& inner : inners) {
@@ -165,8 +169,8 @@ class MainWindowLayoutTest : public QObject {
       QVERIFY(tab);
       QWidget* page = tab->widget(kind.page_index);
       QCOMPARE(tab->tabText(kind.page_index), Q(kind.page_caption));
-      for (QWidget* control : std::initializer_list<QWidget*>{box, period_combo, code_combo, accuracy_combo, search,
-                                                              save, refresh, favourite})
+      for (QWidget* control : std::initializer_list<QWidget*>{box, period_combo, code_combo, accuracy_combo,
+                                                              search, save, refresh, favourite})
         QVERIFY2(page->isAncestorOf(control), qPrintable(control->objectName()));
       QCOMPARE(&f.window->Kind(kind.record), &f.window->Kinds()[static_cast<std::size_t>(kind.record - 1)]);
       QCOMPARE(f.window->Kind(kind.record).plan_box, box);
@@ -195,7 +199,8 @@ class MainWindowLayoutTest : public QObject {
       QVERIFY(f.Find<QTabWidget>(QString::fromUtf8(p.tab))->widget(p.page)->isAncestorOf(box));
       QCOMPARE(box->toPlainText(), QString());
     }
-    QCOMPARE(f.window->FavouritesBox(FavouritesText::TwoStar)->objectName(), QStringLiteral("编辑框_二星收藏夹"));
+    QCOMPARE(f.window->FavouritesBox(FavouritesText::TwoStar)->objectName(),
+             QStringLiteral("编辑框_二星收藏夹"));
   }
 
   void hiddenMirrorsHoldTheirStartingTexts() {
@@ -204,7 +209,7 @@ class MainWindowLayoutTest : public QObject {
     QCOMPARE(group->title(), QStringLiteral("三星设置"));
     QVERIFY(!group->isVisible());
     const std::pair<const char*, const char*> mirrors[] = {
-        {"编辑框_进行中", "进行中..."}, {"编辑框_中", "中了√"},     {"编辑框_挂", "挂了×"},
+        {"编辑框_进行中", "进行中..."}, {"编辑框_中", "中了√"},      {"编辑框_挂", "挂了×"},
         {"编辑框_左括号", ""},          {"编辑框_右括号", ""},       {"编辑框_公式数", "500"},
         {"编辑框_群发数量", "5"},       {"编辑框_五星参数", ""},     {"编辑框_万位参数", "万位"},
         {"编辑框_千位参数", "千位"},    {"编辑框_百位参数", "百位"}, {"编辑框_十位参数", "十位"},
@@ -225,7 +230,8 @@ class MainWindowLayoutTest : public QObject {
     QCOMPARE(menus[1]->text(), QStringLiteral("关于软件"));
     QStringList first, second;
     for (QAction* a : menus[0]->menu()->actions()) first << a->text();
-    for (QAction* a : menus[1]->menu()->actions()) second << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (QAction* a : menus[1]->menu()->actions())
+      second << (a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(first, UL({"手动导入", "手动更新", "退出软件"}));
     QCOMPARE(second, UL({"关于程序", "-", "打开官网"}));
 
@@ -234,8 +240,8 @@ class MainWindowLayoutTest : public QObject {
     QVERIFY(bar);
     const QList<QAction*> items = bar->actions();
     QCOMPARE(items.size(), 20);
-    const QStringList captions = UL({"开奖刷新", "参数设置", "三星缩水", "二星缩水", "交集工具",
-                                     "倍投工具", "打开官网", "计算器", "群发设置", "退出系统"});
+    const QStringList captions = UL({"开奖刷新", "参数设置", "三星缩水", "二星缩水", "交集工具", "倍投工具",
+                                     "打开官网", "计算器", "群发设置", "退出系统"});
     for (int i = 0; i < 20; ++i) {
       if (i % 2 == 1) {
         QVERIFY(items[i]->isSeparator());

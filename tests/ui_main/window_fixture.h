@@ -51,13 +51,13 @@ struct WindowFixture {
 };
 
 // Every test program of this folder starts the same way.
-#define LQ_WINDOW_TEST_MAIN(TestClass)                                  \
-  int main(int argc, char** argv) {                                     \
-    qputenv("LQ_NO_WEB_ENGINE", "1");                                   \
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);         \
-    QApplication app(argc, argv);                                       \
-    TestClass test;                                                     \
-    return QTest::qExec(&test, argc, argv);                             \
+#define LQ_WINDOW_TEST_MAIN(TestClass)                          \
+  int main(int argc, char** argv) {                             \
+    qputenv("LQ_NO_WEB_ENGINE", "1");                           \
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); \
+    QApplication app(argc, argv);                               \
+    TestClass test;                                             \
+    return QTest::qExec(&test, argc, argv);                     \
   }
 
 }  // namespace lq::ui::test

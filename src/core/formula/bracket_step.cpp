@@ -31,7 +31,10 @@ struct OpenBracket {
 // The scan of `text` into `out`; false when a bracket group fails.
 class BracketScan {
  public:
-  explicit BracketScan(std::string& out) : out_(out) {}
+  BracketScan(std::string& out, std::vector<OpenBracket>& opens, std::string& inner)
+      : out_(out), opens_(opens), inner_(inner) {
+    opens_.clear();
+  }
 
   bool Run(std::string_view text) {
     out_.clear();
@@ -113,8 +116,8 @@ class BracketScan {
   }
 
   std::string& out_;
-  std::vector<OpenBracket> opens_;
-  std::string inner_;
+  std::vector<OpenBracket>& opens_;
+  std::string& inner_;
   std::size_t last_operator_ = kNone;  // position of the last operator byte, or kNone
   bool after_backslash_ = false;        // a backslash has passed
   std::size_t backslash_from_ = 0;      // from here on every byte but an open "(" is a backslash
@@ -122,9 +125,15 @@ class BracketScan {
 
 }  // namespace
 
+bool RewriteBrackets(std::string_view text, std::string& out) {
+  thread_local std::vector<OpenBracket> opens;
+  thread_local std::string inner;
+  return BracketScan(out, opens, inner).Run(text) && RewriteArithmetic(out) && !out.empty();
+}
+
 std::string EvaluateBrackets(std::string_view text) {
   std::string s;
-  if (!BracketScan(s).Run(text) || !RewriteArithmetic(s)) return {};
+  if (!RewriteBrackets(text, s)) return {};
   return s;
 }
 

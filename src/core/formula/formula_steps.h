@@ -17,8 +17,9 @@ std::string EvaluateBrackets(std::string_view text);
 // The three operator passes: "^"; "*" and "/"; "+" and "-".
 std::string EvaluateArithmetic(std::string_view text);
 
-// In-place form of EvaluateArithmetic for the other steps: false when the evaluation fails
-// (a division by a right operand of magnitude 1e-7 or less). `text` is then unspecified.
+// The forms the steps use among themselves: the result goes into `out` (or `text`), and false
+// means the evaluation failed. They reuse per-thread buffers and must not be re-entered.
 bool RewriteArithmetic(std::string& text);
+bool RewriteBrackets(std::string_view text, std::string& out);
 
 }  // namespace lq

@@ -52,10 +52,11 @@ double Apply(Function function, double x) {
   return 0;
 }
 
-}  // namespace
-
-std::string EvaluateTrigFunctions(std::string_view text, bool radians) {
-  std::string s(text);
+// The function step into `out`; false when the evaluation fails.
+bool RewriteFunctions(std::string_view text, bool radians, std::string& out) {
+  thread_local std::string s;
+  thread_local std::string inner;
+  s.assign(text);
   for (const FunctionName& f : kFunctions) {
     const std::size_t name_length = f.name.size();
     std::size_t from = 0;
@@ -63,7 +64,7 @@ std::string EvaluateTrigFunctions(std::string_view text, bool radians) {
       const std::size_t p = FindName(s, f, from);
       if (p == std::string::npos) break;
       const std::size_t close = s.find(')', p + name_length);
-      if (close == std::string::npos) return {};
+      if (close == std::string::npos) return false;
       // Nothing before p holds a name, and a name can only reach back over p by up to
       // three bytes once the text at p changes; the next search starts there.
       from = p >= 3 ? p - 3 : 0;
@@ -72,23 +73,43 @@ std::string EvaluateTrigFunctions(std::string_view text, bool radians) {
         s.erase(p, name_length);
         continue;
       }
-      const std::string inner = EvaluateBrackets(std::string_view(s).substr(p + name_length, close - p - name_length));
-      if (inner.empty()) return {};
+      if (!RewriteBrackets(std::string_view(s).substr(p + name_length, close - p - name_length), inner)) return false;
       double x = ReadNumberPrefix(inner);
       if (!radians) x = x * kPi / kHalfTurnDegrees;
       const double r = Apply(f.function, x);
-      if (!std::isfinite(r)) return {};
+      if (!std::isfinite(r)) return false;
       char value[kRealTextCapacity];
       s.replace(p, close + 1 - p, value, WriteReal(r, value));
     }
   }
-  return EvaluateBrackets(s);
+  return RewriteBrackets(s, out);
+}
+
+// A value of digits and points with at most a leading "-" is what the second bracket run
+// would give back unchanged.
+bool IsPlainValue(const std::string& value) {
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (!((c >= '0' && c <= '9') || c == '.' || (c == '-' && i == 0))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string EvaluateTrigFunctions(std::string_view text, bool radians) {
+  std::string out;
+  if (!RewriteFunctions(text, radians, out)) return {};
+  return out;
 }
 
 std::string EvaluateFormula(std::string_view formula, bool radians) {
-  const std::string s = EvaluateTrigFunctions(formula, radians);
-  if (s.empty()) return {};
-  return EvaluateBrackets(s);
+  thread_local std::string first;
+  if (!RewriteFunctions(formula, radians, first)) return {};
+  if (IsPlainValue(first)) return first;
+  std::string value;
+  if (!RewriteBrackets(first, value)) return {};
+  return value;
 }
 
 }  // namespace lq

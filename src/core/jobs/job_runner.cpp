@@ -164,9 +164,8 @@ std::string JobRunner::CurrentJobName() const {
 
 bool JobRunner::WaitIdle(std::chrono::milliseconds timeout) const {
   std::unique_lock lock(impl_->mutex);
-  return impl_->idle_cv.wait_for(lock, timeout, [this] {
-    return impl_->stopping || (!impl_->running && impl_->queue.empty());
-  });
+  return impl_->idle_cv.wait_for(
+      lock, timeout, [this] { return impl_->stopping || (!impl_->running && impl_->queue.empty()); });
 }
 
 }  // namespace lq

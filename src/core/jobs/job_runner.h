@@ -45,7 +45,9 @@ class JobRunner {
   // posted on the main thread while no job runs or waits runs at once, before Post returns;
   // otherwise every job waits for the ones posted before it.
   bool Post(JobThread thread, std::string name, JobFn job);
-  bool PostMain(std::string name, JobFn job) { return Post(JobThread::Main, std::move(name), std::move(job)); }
+  bool PostMain(std::string name, JobFn job) {
+    return Post(JobThread::Main, std::move(name), std::move(job));
+  }
   bool PostWorker(std::string name, JobFn job) {
     return Post(JobThread::Worker, std::move(name), std::move(job));
   }
@@ -55,7 +57,7 @@ class JobRunner {
   // handed to the loop and never ran is dropped). Idempotent.
   void Shutdown();
 
-  bool IsRunningJob() const;      // a job is running or handed to its thread
+  bool IsRunningJob() const;  // a job is running or handed to its thread
   std::size_t WaitingCount() const;
   std::string CurrentJobName() const;  // "" when idle
   bool OnMainThread() const { return std::this_thread::get_id() == main_thread_; }

@@ -33,6 +33,7 @@ class SettingsDatabase final : public SettingsRecords {
   FieldValue DbReadField(std::string_view field) override;
   bool DbWriteField(std::string_view field, const FieldValue& value) override;
   bool DbWriteFields(std::span<const FieldWrite> writes) override;
+  int DbRecordCount() override { return RecordCount(); }
 
   bool IsOpen() const;
   // True when the open file cannot be written (read-only file or folder).

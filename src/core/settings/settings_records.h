@@ -34,6 +34,10 @@ class SettingsRecords {
   virtual bool DbWriteField(std::string_view field, const FieldValue& value) = 0;
   // Writes several fields of the current record as one transaction: all of them or none.
   virtual bool DbWriteFields(std::span<const FieldWrite> writes) = 0;
+  // How many records the open database holds (0 when none is open); -1 when this
+  // implementation cannot tell. Lets a writer refuse a record that does not exist instead of
+  // landing on the last one.
+  virtual int DbRecordCount() { return -1; }
 
   // A text field of the current record ("" for anything else).
   std::string DbReadText(std::string_view field) { return FieldText(DbReadField(field)); }

@@ -124,10 +124,10 @@ void AppState::SetSearchStopFlag(int flag) {
 }
 
 // ---- Group send ----
-std::vector<std::uint64_t> AppState::ChatHandles() const {
+ChatHandleList AppState::ChatHandles() const {
   return Read([](const StateData& d) { return d.chat_handles; });
 }
-void AppState::SetChatHandles(std::vector<std::uint64_t> handles) {
+void AppState::SetChatHandles(ChatHandleList handles) {
   Write(kChangeGroupSend, [&](StateData& d) { d.chat_handles = std::move(handles); });
 }
 GroupSendFlags AppState::SendFlags() const {

@@ -17,17 +17,17 @@ namespace lq {
 // What a change touched. Listeners re-read only those parts.
 enum StateChange : std::uint32_t {
   kChangeNone = 0,
-  kChangeDraws = 1u << 0,        // DrawList rows
-  kChangeStatus = 1u << 1,       // status bar parts 2 and 4
-  kChangePlanTexts = 1u << 2,    // plan boxes
-  kChangePlanSettings = 1u << 3, // combo selections, favourites ticks, applied formulas
-  kChangeFavourites = 1u << 4,   // the three favourites boxes (shown texts)
-  kChangeMirrors = 1u << 5,      // settings mirrors
-  kChangeUpdateTimer = 1u << 6,  // 时钟_更新 period
-  kChangeSearch = 1u << 7,       // search globals
-  kChangeGroupSend = 1u << 8,    // chat handles, send flags, suffix text
-  kChangeDrawGroup = 1u << 9,    // lottery combo text, voice tick
-  kChangePeriods = 1u << 10,     // StartPeriod, LastSeenPeriod
+  kChangeDraws = 1u << 0,         // DrawList rows
+  kChangeStatus = 1u << 1,        // status bar parts 2 and 4
+  kChangePlanTexts = 1u << 2,     // plan boxes
+  kChangePlanSettings = 1u << 3,  // combo selections, favourites ticks, applied formulas
+  kChangeFavourites = 1u << 4,    // the three favourites boxes (shown texts)
+  kChangeMirrors = 1u << 5,       // settings mirrors
+  kChangeUpdateTimer = 1u << 6,   // 时钟_更新 period
+  kChangeSearch = 1u << 7,        // search globals
+  kChangeGroupSend = 1u << 8,     // chat handles, send flags, suffix text
+  kChangeDrawGroup = 1u << 9,     // lottery combo text, voice tick
+  kChangePeriods = 1u << 10,      // StartPeriod, LastSeenPeriod
   kChangeAll = 0xFFFFFFFFu,
 };
 
@@ -116,8 +116,8 @@ class AppState {
   int SearchStopFlag() const;
   void SetSearchStopFlag(int flag);
 
-  std::vector<std::uint64_t> ChatHandles() const;
-  void SetChatHandles(std::vector<std::uint64_t> handles);
+  ChatHandleList ChatHandles() const;
+  void SetChatHandles(ChatHandleList handles);
   GroupSendFlags SendFlags() const;
   void SetSendFlags(GroupSendFlags flags);
   std::string SuffixText() const;

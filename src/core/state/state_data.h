@@ -1,6 +1,7 @@
 #pragma once
 // The data every job and window shares while the program runs. Plain values only; the
 // AppState object guards them and tells the windows what changed.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -9,25 +10,42 @@
 #include <vector>
 
 #include "core/draws/draw_list.h"
-#include "orchestration/group_send.h"
+#include "orchestration/chat_handle_list.h"
+#include "orchestration/group_send.h"  // GroupSendFlags
 #include "plans/plan_kind.h"
 
 namespace lq {
-
-// One plan kind's working settings: what its combo boxes and favourites box show.
-struct PlanSettings {
-  int period_index = 2;    // 期数 selection index (count - 1); -1 = no item selected
-  int code_index = 0;      // 码数 selection index (count - 1); -1 = no item selected
-  std::string applied_formula;  // AppliedFormula; empty computes nothing
-  int accuracy_index = 9;  // 正确率 selection index (items 10..90, 95); never stored
-  bool favourite = false;  // 选择框_搜藏夹 ticked
-};
 
 // Items of the three combo boxes of a kind.
 inline constexpr int kPeriodItemCount = 20;  // "1".."20"
 inline constexpr int kCodeItemCount = 9;     // "1".."9"
 inline constexpr std::array<std::string_view, 10> kAccuracyItems = {"10", "20", "30", "40", "50",
                                                                     "60", "70", "80", "90", "95"};
+
+// One plan kind's working settings: what its combo boxes and favourites box show. The
+// indexes are selection indexes as stored in the settings record; the combo boxes show an
+// index past their last item as the last item and an index below 0 as no item, and the
+// counts below read them the same way (the number of the shown text, 0 for none).
+struct PlanSettings {
+  int period_index = 2;         // 期数 selection index (count - 1)
+  int code_index = 0;           // 码数 selection index (count - 1)
+  std::string applied_formula;  // AppliedFormula; empty computes nothing
+  int accuracy_index = 9;       // 正确率 selection index; never stored
+  bool favourite = false;       // 选择框_搜藏夹 ticked
+
+  static int ShownIndex(int index, int item_count) { return index < 0 ? -1 : std::min(index, item_count - 1); }
+  int PeriodCount() const { return ShownIndex(period_index, kPeriodItemCount) + 1; }
+  int CodeCount() const { return ShownIndex(code_index, kCodeItemCount) + 1; }
+  // The threshold in per cent: the number of the shown item, 0 when none is shown.
+  int AccuracyPercent() const {
+    const int shown = ShownIndex(accuracy_index, static_cast<int>(kAccuracyItems.size()));
+    if (shown < 0) return 0;
+    int value = 0;
+    for (char c : kAccuracyItems[static_cast<std::size_t>(shown)]) value = value * 10 + (c - '0');
+    return value;
+  }
+};
+
 
 // The run-time mirrors of the general settings (hidden edit boxes of the main window).
 struct SettingsMirrors {
@@ -53,8 +71,6 @@ struct SettingsMirrors {
   static std::span<const std::string_view> ControlNames();
 };
 
-// GroupSendFlags: the send flags of the group send (held only in memory, 0 at start).
-
 // The formula-search globals.
 struct SearchGlobals {
   std::string searched_plan_kind;  // SearchedPlanKind: Chinese kind name of the last search
@@ -63,9 +79,9 @@ struct SearchGlobals {
 };
 
 struct StateData {
-  DrawList draws;                 // DrawList, row 0 newest
-  std::string start_period;       // StartPeriod (始期)
-  std::string last_seen_period;   // LastSeenPeriod
+  DrawList draws;                // DrawList, row 0 newest
+  std::string start_period;      // StartPeriod (始期)
+  std::string last_seen_period;  // LastSeenPeriod
 
   std::array<PlanSettings, kPlanKindCount> plans = StartingPlanSettings();  // index = record - 1
   std::array<std::string, kPlanKindCount> plan_texts;  // text of 编辑框_<kind>, index = record - 1
@@ -77,16 +93,16 @@ struct StateData {
   std::array<std::string, kFavouritesCount> favourites_shown;
 
   SearchGlobals search;
-  std::vector<std::uint64_t> chat_handles;  // ChatHandleList (X11 window ids)
-  GroupSendFlags send_flags;
+  ChatHandleList chat_handles;  // ChatHandleList
+  GroupSendFlags send_flags;    // the six GroupSendFlags, AutoSendFlag among them
   std::string suffix_text;  // SuffixText
 
   // What the draw group and the status bar show.
   std::string lottery_text = "重庆时时彩";  // 组合框_开奖
-  bool announce_draws = true;              // 选择框_报号 "语音" ticked
-  int update_timer_ms = 0;                 // 时钟_更新 period, 0 = stopped
-  std::string status_period;               // status bar part 2
-  std::string status_number;               // status bar part 4
+  bool announce_draws = true;               // 选择框_报号 "语音" ticked
+  int update_timer_ms = 0;                  // 时钟_更新 period, 0 = stopped
+  std::string status_period;                // status bar part 2
+  std::string status_number;                // status bar part 4
 
   static std::array<PlanSettings, kPlanKindCount> StartingPlanSettings();
 

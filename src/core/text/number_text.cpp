@@ -65,6 +65,13 @@ bool HasHighByte(std::string_view text) {
 }  // namespace
 
 double ReadNumberPrefix(std::string_view s, std::size_t* length) {
+  const NumberPrefix number = ScanNumberPrefix(s);
+  if (length) *length = number.length;
+  return number.value;
+}
+
+NumberPrefix ScanNumberPrefix(std::string_view s) {
+  NumberPrefix result;
   const std::size_t n = s.size();
   std::size_t i = 0;
   while (i < n && IsBlank(s[i])) ++i;
@@ -78,36 +85,38 @@ double ReadNumberPrefix(std::string_view s, std::size_t* length) {
   // Digits with an optional point; the first 19 significant digits are gathered for the
   // exact road.
   std::uint64_t mantissa = 0;
-  int significant = 0;
+  std::size_t significant = 0;
   int point_shift = 0;  // decimal exponent contributed by the digits themselves
-  std::size_t digit_count = 0;
-  bool in_fraction = false;
-  for (; i < n; ++i) {
-    const char c = s[i];
-    if (IsDigit(c)) {
-      ++digit_count;
-      if (mantissa == 0 && c == '0') {
-        if (in_fraction) --point_shift;
-        continue;
-      }
-      if (significant < 19) {
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-        ++significant;
-        if (in_fraction) --point_shift;
-      } else {
-        ++significant;
-        if (!in_fraction) ++point_shift;
-      }
-    } else if (c == '.' && !in_fraction) {
-      in_fraction = true;
+  const std::size_t integer_start = i;
+  while (i < n && s[i] == '0') ++i;
+  for (; i < n && IsDigit(s[i]); ++i) {
+    if (significant < 19) {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(s[i] - '0');
     } else {
-      break;
+      ++point_shift;
     }
+    ++significant;
   }
-  if (digit_count == 0) {
-    if (length) *length = 0;
-    return 0.0;
+  std::size_t digit_count = i - integer_start;
+  const std::size_t integer_significant = significant;
+  int leading_fraction_zeros = 0;
+  if (i < n && s[i] == '.') {
+    ++i;
+    const std::size_t fraction_start = i;
+    if (significant == 0) {
+      for (; i < n && s[i] == '0'; ++i) ++leading_fraction_zeros;
+      point_shift -= leading_fraction_zeros;
+    }
+    for (; i < n && IsDigit(s[i]); ++i) {
+      if (significant < 19) {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(s[i] - '0');
+        --point_shift;
+      }
+      ++significant;
+    }
+    digit_count += i - fraction_start;
   }
+  if (digit_count == 0) return result;
 
   // Optional exponent: only taken when at least one digit follows.
   long exponent = 0;
@@ -126,11 +135,20 @@ double ReadNumberPrefix(std::string_view s, std::size_t* length) {
       i = j;
     }
   }
-  if (length) *length = i;
+  result.length = i;
+  result.significant = significant;
 
   double value;
   const long shift = exponent + point_shift;
+  // The value lies in [10^(order-1), 10^order): far outside the range of a double, a long
+  // digit run needs no library to become an infinity or zero.
+  const long order = integer_significant > 0 ? static_cast<long>(integer_significant) + exponent
+                                             : exponent - leading_fraction_zeros;
   if (mantissa == 0) {
+    value = 0.0;
+  } else if (order > 310) {
+    value = std::numeric_limits<double>::infinity();
+  } else if (order < -325) {
     value = 0.0;
   } else if (significant <= 19 && mantissa <= (std::uint64_t{1} << 53) && shift >= -22 && shift <= 22) {
     const double m = static_cast<double>(mantissa);
@@ -140,7 +158,8 @@ double ReadNumberPrefix(std::string_view s, std::size_t* length) {
     const auto r = std::from_chars(number.data(), number.data() + number.size(), value);
     if (r.ec != std::errc() || r.ptr != number.data() + number.size()) value = StrtodC(number);
   }
-  return negative ? -value : value;
+  result.value = negative ? -value : value;
+  return result;
 }
 
 double ParseLeadingNumber(std::string_view text) {

@@ -29,6 +29,14 @@ std::size_t WriteReal(double value, char* out);
 // too small gives 0, as strtod does.
 double ReadNumberPrefix(std::string_view text, std::size_t* length = nullptr);
 
+// ReadNumberPrefix with what a caller that writes the number again needs to know.
+struct NumberPrefix {
+  double value = 0;
+  std::size_t length = 0;       // bytes spanned, white space included; 0 when there is none
+  std::size_t significant = 0;  // digits from the first non-zero one on
+};
+NumberPrefix ScanNumberPrefix(std::string_view text);
+
 // The longest leading number of a text after folding full-width digits and signs
 // (U+FF10..U+FF19, U+FF0B, U+FF0D) to ASCII; 0 when there is none. Never fails.
 double ParseLeadingNumber(std::string_view text);

@@ -1,6 +1,8 @@
 // Writing reals in the "%.13g" form without iostreams or printf.
 //
-// The usual road takes the shortest round-trip digits (std::to_chars, no precision) and
+// Integers below 10^13 are written as integers. Other values of decimal exponent -10..12 get
+// their 13 digits by exact integer arithmetic. For the rest the road takes the shortest
+// round-trip digits (std::to_chars, no precision) and
 // rounds them to 13 significant digits. That equals rounding the exact binary value, except
 // when the shortest digits end exactly on a half-way 14th digit, and for subnormals, whose
 // few bits make the shortest digits too coarse; only then the exactly rounded digits are
@@ -18,6 +20,31 @@ namespace lq {
 namespace {
 
 constexpr int kSignificant = 13;
+
+// Writes the decimal digits of `value`, exactly `count` of them (leading zeros included).
+void WriteDigits(std::uint64_t value, int count, char* out) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  int k = count;
+  while (k >= 2) {
+    const auto pair = static_cast<std::size_t>(value % 100) * 2;
+    value /= 100;
+    out[--k] = kPairs[pair + 1];
+    out[--k] = kPairs[pair];
+  }
+  if (k == 1) out[0] = static_cast<char>('0' + value % 10);
+}
+
+int DigitCount(std::uint64_t value) {
+  int count = 1;
+  while (value >= 10) {
+    value /= 10;
+    ++count;
+  }
+  return count;
+}
 
 std::size_t Copy(const char* text, char* out) {
   const std::size_t n = std::strlen(text);
@@ -84,6 +111,61 @@ int SplitScientific(const char* first, const char* last, char* digits, int* exp)
   return count;
 }
 
+__extension__ typedef unsigned __int128 Uint128;
+
+constexpr int kMaxScale = 22;  // 10^22 times a 53-bit mantissa still fits in 128 bits
+
+struct Powers10 {
+  Uint128 value[kMaxScale + 1];
+  constexpr Powers10() : value() {
+    value[0] = 1;
+    for (int k = 1; k <= kMaxScale; ++k) value[k] = value[k - 1] * 10;
+  }
+};
+constexpr Powers10 kPowers10;
+constexpr std::uint64_t kLowest13 = 1000000000000ULL;  // 10^12
+constexpr std::uint64_t kBeyond13 = 10000000000000ULL;  // 10^13
+
+// Exactly rounded 13 digits for a normal, non-integer value of decimal exponent -10..12 by
+// integer arithmetic: value = m * 2^e, so value * 10^k = m * 10^k >> -e, rounded half to
+// even as printf does. False when the value lies outside that range.
+bool ThirteenDigits(double value, char* digits, int* exp10) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  if (biased == 0) return false;
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int shift = 1075 - biased;  // value = m * 2^-shift
+  if (shift <= 0 || shift >= 127) return false;
+  // floor(log10(value)) up to one either way; the loop below corrects it.
+  int x = ((biased - 1023) * 78913) >> 18;  // floor(e * log10(2)), an arithmetic shift
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int k = kSignificant - 1 - x;
+    if (k < 0 || k > kMaxScale) return false;
+    const Uint128 n = static_cast<Uint128>(m) * kPowers10.value[k];
+    Uint128 q = n >> shift;
+    if (q < kLowest13) {
+      --x;
+      continue;
+    }
+    if (q >= kBeyond13) {
+      ++x;
+      continue;
+    }
+    const Uint128 rest = n - (q << shift);
+    const Uint128 half = static_cast<Uint128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+    if (q == kBeyond13) {
+      q = kLowest13;
+      ++x;
+    }
+    WriteDigits(static_cast<std::uint64_t>(q), kSignificant, digits);
+    *exp10 = x;
+    return true;
+  }
+  return false;
+}
+
 int StripZeros(const char* digits, int count) {
   while (count > 1 && digits[count - 1] == '0') --count;
   return count;
@@ -98,14 +180,22 @@ std::size_t WriteReal(double value, char* out) {
 
   const double magnitude = std::fabs(value);
   if (magnitude < 1e13 && value == std::trunc(value)) {
-    const auto r = std::to_chars(out, out + kRealTextCapacity, static_cast<std::int64_t>(value));
-    return static_cast<std::size_t>(r.ptr - out);
+    const bool negative = value < 0;
+    const auto whole = static_cast<std::uint64_t>(magnitude);
+    const int count = DigitCount(whole);
+    if (negative) out[0] = '-';
+    WriteDigits(whole, count, out + (negative ? 1 : 0));
+    return static_cast<std::size_t>(count + (negative ? 1 : 0));
+  }
+
+  char digits[48];
+  int exp = 0;
+  if (ThirteenDigits(magnitude, digits, &exp)) {
+    return Layout(value < 0, digits, StripZeros(digits, kSignificant), exp, out);
   }
 
   char sci[48];
   auto r = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
-  char digits[48];
-  int exp = 0;
   int count = SplitScientific(sci, r.ptr, digits, &exp);
   if (magnitude < std::numeric_limits<double>::min()) {
     // Subnormals carry too few bits for the shortest digits to stand for the value.

@@ -39,7 +39,8 @@ bool IsSingleHit(const PlanKindInfo& kind, const RoundPrediction& prediction, st
   return Found(prediction.first_hit, ByteAt(bytes, kind.positions[0]));
 }
 
-std::string SingleJudgedText(const PlanKindInfo& kind, const RoundPrediction& prediction, std::string_view bytes) {
+std::string SingleJudgedText(const PlanKindInfo& kind, const RoundPrediction& prediction,
+                             std::string_view bytes) {
   if (kind.group == PositionGroup::FiveStar) return {};
   if (IsLabelType(kind.type)) return prediction.label;
   const int byte = ByteAt(bytes, kind.positions[0]);

@@ -10,7 +10,9 @@ namespace lq::plans {
 
 namespace {
 
-std::string_view Right(std::string_view s, std::size_t n) { return s.size() <= n ? s : s.substr(s.size() - n); }
+std::string_view Right(std::string_view s, std::size_t n) {
+  return s.size() <= n ? s : s.substr(s.size() - n);
+}
 std::string_view Left(std::string_view s, std::size_t n) { return s.substr(0, n); }
 
 // 后三: the last three characters; 中三: the last three of the first four; 前三: the first three.
@@ -46,7 +48,8 @@ bool IsThreeStarHit(const PlanKindInfo& kind, const RoundPrediction& prediction,
     }
     case PlanType::SumTail:
       return Found(set, '0' + (DigitValue(digits[0]) + DigitValue(digits[1]) + DigitValue(digits[2])) % 10);
-    default: return false;
+    default:
+      return false;
   }
 }
 

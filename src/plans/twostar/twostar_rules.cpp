@@ -14,8 +14,10 @@ namespace {
 void AddLabel(bool big_small, char c, std::string& label, std::uint16_t& hit) {
   const std::string_view pool = big_small ? "56789" : "13579";
   const bool first = pool.find(c) != std::string_view::npos;
-  if (big_small) label += first ? "大" : "小";
-  else label += first ? "单" : "双";
+  if (big_small)
+    label += first ? "大" : "小";
+  else
+    label += first ? "单" : "双";
   hit = DigitMask(first ? pool : (big_small ? "01234" : "02468"));
 }
 
@@ -39,20 +41,27 @@ bool IsTwoStarHit(const PlanKindInfo& kind, const RoundPrediction& prediction, s
   const int d2 = ByteAt(bytes, kind.positions[1]);
   const std::uint16_t set = prediction.first_hit;
   switch (kind.type) {
-    case PlanType::Position: return Found(set, d1) && Found(set, d2);
-    case PlanType::Banker: return Found(set, d1) || Found(set, d2);
-    case PlanType::Kill: return !Found(set, d1) && !Found(set, d2);
+    case PlanType::Position:
+      return Found(set, d1) && Found(set, d2);
+    case PlanType::Banker:
+      return Found(set, d1) || Found(set, d2);
+    case PlanType::Kill:
+      return !Found(set, d1) && !Found(set, d2);
     // The last character of the difference's (sum's) text is its absolute value (its tail).
-    case PlanType::Span: return Found(set, '0' + std::abs(DigitValue(d1) - DigitValue(d2)));
-    case PlanType::SumTail: return Found(set, '0' + (DigitValue(d1) + DigitValue(d2)) % 10);
+    case PlanType::Span:
+      return Found(set, '0' + std::abs(DigitValue(d1) - DigitValue(d2)));
+    case PlanType::SumTail:
+      return Found(set, '0' + (DigitValue(d1) + DigitValue(d2)) % 10);
     case PlanType::BigSmall:
-    case PlanType::OddEven: return Found(prediction.first_hit, d1) && Found(prediction.second_hit, d2);
+    case PlanType::OddEven:
+      return Found(prediction.first_hit, d1) && Found(prediction.second_hit, d2);
   }
   return false;
 }
 
 // The set kinds show the drawn characters: the last two for 后二, the first two for 前二.
-std::string TwoStarJudgedText(const PlanKindInfo& kind, const RoundPrediction& prediction, std::string_view bytes) {
+std::string TwoStarJudgedText(const PlanKindInfo& kind, const RoundPrediction& prediction,
+                              std::string_view bytes) {
   if (IsLabelType(kind.type)) return prediction.label;
   if (kind.group == PositionGroup::LastTwo)
     return FromGbkBytes(bytes.size() <= 2 ? bytes : bytes.substr(bytes.size() - 2));

@@ -41,11 +41,14 @@ KindControls BuildKindPage(const PlanKindInfo& kind, QWidget* page) {
   c.kind = &kind;
 
   QStringList accuracy_items;
-  for (std::string_view item : kAccuracyItems) accuracy_items << QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size()));
+  for (std::string_view item : kAccuracyItems)
+    accuracy_items << QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size()));
 
-  c.periods = MakeCombo(Name("组合框_期数_", kind), Counting(kPeriodItemCount), kind.start_period_index, 35, page);
+  c.periods =
+      MakeCombo(Name("组合框_期数_", kind), Counting(kPeriodItemCount), kind.start_period_index, 35, page);
   c.codes = MakeCombo(Name("组合框_码数_", kind), Counting(kCodeItemCount), kind.start_code_index, 35, page);
-  c.accuracy = MakeCombo(Name("正确率_", kind), accuracy_items, static_cast<int>(kAccuracyItems.size()) - 1, 42, page);
+  c.accuracy =
+      MakeCombo(Name("正确率_", kind), accuracy_items, static_cast<int>(kAccuracyItems.size()) - 1, 42, page);
 
   c.refresh = new QPushButton(QStringLiteral("刷新"), page);
   c.refresh->setObjectName(Name("按钮_刷新计划_", kind));

@@ -21,7 +21,9 @@ namespace lq::ui {
 
 namespace {
 
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 struct OuterPage {
   std::string_view caption;
@@ -29,9 +31,9 @@ struct OuterPage {
 };
 
 constexpr OuterPage kOuterPages[] = {
-    {"三星", "选择夹_前三"},  {"中三", "选择夹_中三"}, {"后三", "选择夹_后三"},
+    {"三星", "选择夹_前三"},  {"中三", "选择夹_中三"},   {"后三", "选择夹_后三"},
     {"二星1", "选择夹_后二"}, {"二星2", "选择夹_后二1"}, {"二星3", ""},
-    {"个位1", "选择夹_个"},   {"个位2", "选择夹_个1"},  {"个位3", ""},
+    {"个位1", "选择夹_个"},   {"个位2", "选择夹_个1"},   {"个位3", ""},
 };
 
 struct FavouritesPage {
@@ -163,10 +165,12 @@ QWidget* MainWindow::BuildPlanTabs() {
     };
     std::vector<Entry> entries;
     for (const PlanKindInfo& kind : PlanKinds())
-      if (kind.tab == outer.inner_tab) entries.push_back({kind.page_index, kind.page_caption, &kind, nullptr});
+      if (kind.tab == outer.inner_tab)
+        entries.push_back({kind.page_index, kind.page_caption, &kind, nullptr});
     for (const FavouritesPage& fav : kFavouritesPages)
       if (fav.inner_tab == outer.inner_tab) entries.push_back({fav.page_index, fav.caption, nullptr, &fav});
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.index < b.index; });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.index < b.index; });
 
     for (const Entry& entry : entries) {
       auto* inner_page = new QWidget(inner);

@@ -43,7 +43,7 @@ void CallKindHandler(const std::function<void(const PlanKindInfo&)>& handler, co
 
 // A combo box shows a stored index: past the last item selects the last, below 0 none.
 void ShowIndex(QComboBox* combo, int index) {
-  const int shown = index < 0 ? -1 : std::min(index, combo->count() - 1);
+  const int shown = PlanSettings::ShownIndex(index, combo->count());
   if (combo->currentIndex() != shown) combo->setCurrentIndex(shown);
 }
 
@@ -78,8 +78,8 @@ void MainWindow::OnMainWindowCreated() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (close_without_question_ ||
-      ShowMessageBox(this, QStringLiteral("您确定关闭程序？"), QStringLiteral("关闭软件"), MessageIcon::Question,
-                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+      ShowMessageBox(this, QStringLiteral("您确定关闭程序？"), QStringLiteral("关闭软件"),
+                     MessageIcon::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
     event->accept();
     return;
   }
@@ -89,7 +89,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 // ---- accessors ----
 
-const KindControls& MainWindow::Kind(int record) const { return kinds_.at(static_cast<std::size_t>(record - 1)); }
+const KindControls& MainWindow::Kind(int record) const {
+  return kinds_.at(static_cast<std::size_t>(record - 1));
+}
 
 QPlainTextEdit* MainWindow::FavouritesBox(FavouritesText which) const {
   return favourites_boxes_[static_cast<std::size_t>(which)];
@@ -128,7 +130,8 @@ QWidget* MainWindow::OpenToolWindow(ToolWindow which) {
   });
   if (spec.modal) {
     // Runs until the window is closed; the window deletes itself then.
-    if (auto* dialog = qobject_cast<QDialog*>(window); dialog != nullptr && !dialog->isHidden()) dialog->exec();
+    if (auto* dialog = qobject_cast<QDialog*>(window); dialog != nullptr && !dialog->isHidden())
+      dialog->exec();
     return slot.Window();
   }
   return window;
@@ -160,7 +163,9 @@ void MainWindow::OnDrawListDoubleClicked() {
   runner_.PostMain("删除开奖号码", [state = &state_, row, shown](const CancelToken&) {
     state->Write(kChangeDraws, [&](StateData& d) {
       const auto& rows = d.draws.Rows();
-      auto matches = [&](int r) { return d.draws.Period(r) == shown.period && d.draws.Number(r) == shown.number; };
+      auto matches = [&](int r) {
+        return d.draws.Period(r) == shown.period && d.draws.Number(r) == shown.number;
+      };
       if (matches(row)) {
         d.draws.DeleteRow(row);
         return;
@@ -193,9 +198,11 @@ void MainWindow::ConnectKind(KindControls& c) {
     state_.SetFavourite(record, ticked);
     CallKindHandler(kind_handlers_.favourite_clicked, kind);
   });
-  connect(c.search, &QPushButton::clicked, this, [this, &kind] { CallKindHandler(kind_handlers_.search, kind); });
+  connect(c.search, &QPushButton::clicked, this,
+          [this, &kind] { CallKindHandler(kind_handlers_.search, kind); });
   connect(c.save, &QPushButton::clicked, this, [this, &kind] { CallKindHandler(kind_handlers_.save, kind); });
-  connect(c.refresh, &QPushButton::clicked, this, [this, &kind] { CallKindHandler(kind_handlers_.refresh, kind); });
+  connect(c.refresh, &QPushButton::clicked, this,
+          [this, &kind] { CallKindHandler(kind_handlers_.refresh, kind); });
 }
 
 // ---- state to widgets ----

@@ -69,6 +69,7 @@ class MainWindow : public QMainWindow {
   // ---- wiring ----
   void SetHooks(MainWindowHooks hooks) { hooks_ = std::move(hooks); }
   void SetKindHandlers(KindHandlers handlers) { kind_handlers_ = std::move(handlers); }
+  const KindHandlers& GetKindHandlers() const { return kind_handlers_; }
   void SetToolWindowFactory(ToolWindow which, ToolWindowFactory factory);
   // The local clock of the countdown (tests set a fixed one).
   void SetClock(std::function<QTime()> clock) { clock_ = std::move(clock); }

@@ -62,24 +62,43 @@ QWidget* MainWindow::BuildToolbarStrip() {
 
 void MainWindow::OnToolbarClicked(int index) {
   switch (index) {
-    case 0: OnLotteryComboSelected(); break;  // "开奖刷新": the list is not emptied
-    case 2: OpenToolWindow(ToolWindow::Settings); break;
-    case 4: OpenToolWindow(ToolWindow::ThreeStarFilter); break;
-    case 6: OpenToolWindow(ToolWindow::TwoStarFilter); break;
-    case 8: OpenToolWindow(ToolWindow::Conversion); break;
-    case 10: OpenToolWindow(ToolWindow::BetCalculator); break;
-    case 12: OpenInBrowser(QString::fromStdString(settings_.site_url)); break;
-    case 14: StartProgram(QString::fromStdString(settings_.calculator)); break;
-    case 16: OpenToolWindow(ToolWindow::GroupSend); break;
+    case 0:
+      OnLotteryComboSelected();
+      break;  // "开奖刷新": the list is not emptied
+    case 2:
+      OpenToolWindow(ToolWindow::Settings);
+      break;
+    case 4:
+      OpenToolWindow(ToolWindow::ThreeStarFilter);
+      break;
+    case 6:
+      OpenToolWindow(ToolWindow::TwoStarFilter);
+      break;
+    case 8:
+      OpenToolWindow(ToolWindow::Conversion);
+      break;
+    case 10:
+      OpenToolWindow(ToolWindow::BetCalculator);
+      break;
+    case 12:
+      OpenInBrowser(QString::fromStdString(settings_.site_url));
+      break;
+    case 14:
+      StartProgram(QString::fromStdString(settings_.calculator));
+      break;
+    case 16:
+      OpenToolWindow(ToolWindow::GroupSend);
+      break;
     case 18:
-      if (ShowMessageBox(this, QStringLiteral("您确定退出程序？"), QStringLiteral("退出程序"), MessageIcon::Question,
-                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+      if (ShowMessageBox(this, QStringLiteral("您确定退出程序？"), QStringLiteral("退出程序"),
+                         MessageIcon::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
       if (hooks_.close_database) hooks_.close_database();
       close_without_question_ = true;
       close();
       break;
-    default: break;  // separators and indexes outside the bar
+    default:
+      break;  // separators and indexes outside the bar
   }
 }
 
@@ -94,16 +113,16 @@ void MainWindow::OnPlanMenuItem(int folder, int item) {
 void MainWindow::OnManualImportMenu() { StartDrawUpdate(); }
 
 void MainWindow::OnExitMenu() {
-  if (ShowMessageBox(this, QStringLiteral("您确定退出程序？"), QStringLiteral("退出程序"), MessageIcon::Question,
-                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+  if (ShowMessageBox(this, QStringLiteral("您确定退出程序？"), QStringLiteral("退出程序"),
+                     MessageIcon::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
     return;
   close();  // the close road asks its own question
 }
 
 void MainWindow::OnOpenSiteMenu() {
   OpenInBrowser(QString::fromStdString(settings_.site_url));
-  ShowMessageBox(this, QStringLiteral("如软件不能 更新请到百度搜寻 蓝晴雨 "), QStringLiteral("信息："), MessageIcon::None,
-                 QMessageBox::Ok);
+  ShowMessageBox(this, QStringLiteral("如软件不能 更新请到百度搜寻 蓝晴雨 "), QStringLiteral("信息："),
+                 MessageIcon::None, QMessageBox::Ok);
 }
 
 }  // namespace lq::ui

@@ -76,13 +76,19 @@ std::optional<PlanMenuTarget> PlanMenuTargetOf(int folder, int item) {
       return std::nullopt;
     case 10:
       switch (item) {
-        case 0: return PlanMenuTarget{7, "选择夹_个1", 5};
-        case 1: return PlanMenuTarget{7, "选择夹_个1", 4};
-        case 2: return PlanMenuTarget{4, "选择夹_后二1", 3};
-        case 3: return PlanMenuTarget{2, "选择夹_后三", 5};
-        default: return std::nullopt;
+        case 0:
+          return PlanMenuTarget{7, "选择夹_个1", 5};
+        case 1:
+          return PlanMenuTarget{7, "选择夹_个1", 4};
+        case 2:
+          return PlanMenuTarget{4, "选择夹_后二1", 3};
+        case 3:
+          return PlanMenuTarget{2, "选择夹_后三", 5};
+        default:
+          return std::nullopt;
       }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 

@@ -14,8 +14,8 @@ struct RollUpFolder {
 std::span<const RollUpFolder> RollUpFolders();
 
 struct PlanMenuTarget {
-  int outer_page;                // page of 选择夹_主菜单
-  std::string_view inner_tab;    // empty: only the outer page is selected
+  int outer_page;              // page of 选择夹_主菜单
+  std::string_view inner_tab;  // empty: only the outer page is selected
   int inner_page = -1;
 };
 

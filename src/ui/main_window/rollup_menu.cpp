@@ -7,7 +7,9 @@
 namespace lq::ui {
 
 namespace {
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 }  // namespace
 
 RollUpMenu::RollUpMenu(QWidget* parent) : QToolBox(parent) {
@@ -18,8 +20,9 @@ RollUpMenu::RollUpMenu(QWidget* parent) : QToolBox(parent) {
     list->setObjectName(QStringLiteral("卷帘式菜单1_") + QString::number(folder_index));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     for (std::string_view item : folder.items) list->addItem(Q(item));
-    connect(list, &QListWidget::itemClicked, this,
-            [this, list, folder_index](QListWidgetItem* item) { emit ItemClicked(folder_index, list->row(item)); });
+    connect(list, &QListWidget::itemClicked, this, [this, list, folder_index](QListWidgetItem* item) {
+      emit ItemClicked(folder_index, list->row(item));
+    });
     addItem(list, Q(folder.caption));
     ++folder_index;
   }

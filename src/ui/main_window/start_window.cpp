@@ -13,7 +13,8 @@ MainWindow* LoadStartWindow(const std::function<MainWindow*()>& make) {
     window = nullptr;
   }
   if (window == nullptr) {
-    ShowMessageBox(nullptr, QStringLiteral("载入启动窗口失败"), QStringLiteral("信息："), MessageIcon::Critical);
+    ShowMessageBox(nullptr, QStringLiteral("载入启动窗口失败"), QStringLiteral("信息："),
+                   MessageIcon::Critical);
     return nullptr;
   }
   window->show();

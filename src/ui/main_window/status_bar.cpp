@@ -51,7 +51,8 @@ QLabel* MainWindow::StatusPart(int part) const {
 
 void MainWindow::UpdateCountdown() {
   const QTime now = clock_ ? clock_() : QTime::currentTime();
-  const CountdownTexts texts = ComputeCountdown(state_.DrawCell(0, 0), now.hour(), now.minute(), now.second());
+  const CountdownTexts texts =
+      ComputeCountdown(state_.DrawCell(0, 0), now.hour(), now.minute(), now.second());
   status_parts_[7]->setText(QString::fromStdString(texts.label));
   status_parts_[8]->setText(QString::fromStdString(texts.time_left));
 }

@@ -1,0 +1,197 @@
+#include "ui/settings_window/settings_window.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "orchestration/plan_orchestration.h"
+#include "ui/common/message_box.h"
+#include "ui/main_window/main_window.h"
+
+namespace lq::ui {
+
+const std::array<SettingsBoxRow, kSettingsBoxCount> kSettingsBoxes{{
+    {"编辑框_前三参数", "前三参数", "前三", "参数", 10, 0, 0},
+    {"编辑框_中三参数", "中三参数", "中三", "参数", 9, 0, 1},
+    {"编辑框_后三参数", "后三参数", "后三", "参数", 8, 0, 2},
+    {"编辑框_前二参数", "前二参数", "前二", "参数", 7, 0, 3},
+    {"编辑框_后二参数", "后二参数", "后二", "参数", 6, 0, 4},
+    {"编辑框_万位参数", "万位参数", "万位", "参数", 5, 1, 0},
+    {"编辑框_千位参数", "千位参数", "千位", "参数", 4, 1, 1},
+    {"编辑框_百位参数", "百位参数", "百位", "参数", 3, 1, 2},
+    {"编辑框_十位参数", "十位参数", "十位", "参数", 2, 1, 3},
+    {"编辑框_个位参数", "个位参数", "个位", "参数", 1, 1, 4},
+    {"编辑框_五星参数", "五星参数", "五星", "参数", 11, 1, 5},
+    {"编辑框_群发数量", "群发量", "5", "群发数量", 1, 0, 5},
+    {"编辑框_左括号", "左括号", "【", "左括号", 1, 0, 6},
+    {"编辑框_右括号", "右括号", "】", "右括号", 1, 1, 6},
+    {"编辑框_中", "中奖", "中了√", "中", 1, 0, 7},
+    {"编辑框_挂", "无中", "挂了×", "挂", 1, 1, 7},
+    {"编辑框_进行中", "进行中", "进行中...", "进行", 1, 0, 8},
+    {"编辑框_公式数", "公式搜索", "500", "公式数", 1, 1, 8},
+}};
+
+namespace {
+
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// Record 1's fields in the order they are read and written, by the box that shows them.
+constexpr std::string_view kRecordOneOrder[] = {"编辑框_进行中", "编辑框_中",     "编辑框_挂",
+                                                "编辑框_左括号", "编辑框_右括号", "编辑框_公式数",
+                                                "编辑框_个位参数", "编辑框_群发数量"};
+
+// The box holding field 参数 of record `record` (2..11).
+const SettingsBoxRow& LabelRowOf(int record) {
+  for (const SettingsBoxRow& row : kSettingsBoxes)
+    if (row.field == "参数" && row.record == record) return row;
+  return kSettingsBoxes[0];  // not reached: records 1..11 all have one
+}
+
+const SettingsBoxRow& RowNamed(std::string_view name) {
+  for (const SettingsBoxRow& row : kSettingsBoxes)
+    if (row.name == name) return row;
+  return kSettingsBoxes[0];  // not reached for the names above
+}
+
+// Geometry of the 273 x 302 window: two columns of ten rows.
+constexpr int kTop = 8;
+constexpr int kRowHeight = 28;
+constexpr int kLabelWidth = 56;
+constexpr int kEditWidth = 66;
+constexpr int kColumnX[2] = {6, 140};
+
+}  // namespace
+
+SettingsWindow::SettingsWindow(AppState& state, JobRunner& runner, SettingsRecords& db, QWidget* parent)
+    : QDialog(parent), state_(state), runner_(runner), db_(db) {
+  setObjectName(QStringLiteral("SettingsWindow"));
+  setWindowTitle(QStringLiteral("系统设置"));
+  setFixedSize(273, 302);
+  BuildControls();
+  connect(save_, &QPushButton::clicked, this, &SettingsWindow::SaveSystemSettings);
+  LoadSettingsWindow();
+}
+
+void SettingsWindow::BuildControls() {
+  for (std::size_t i = 0; i < kSettingsBoxes.size(); ++i) {
+    const SettingsBoxRow& row = kSettingsBoxes[i];
+    const int x = kColumnX[row.column];
+    const int y = kTop + row.row * kRowHeight;
+    auto* label = new QLabel(Q(row.label), this);
+    label->setGeometry(x, y + 3, kLabelWidth, 20);
+    auto* box = new QLineEdit(Q(row.initial_text), this);
+    box->setObjectName(Q(row.name));
+    box->setGeometry(x + kLabelWidth + 2, y, kEditWidth, 22);
+    label->setBuddy(box);
+    boxes_[i] = box;
+  }
+  const int last_y = kTop + 9 * kRowHeight;
+  auto* label = new QLabel(QStringLiteral("始期"), this);
+  label->setGeometry(kColumnX[0], last_y + 3, kLabelWidth, 20);
+  start_period_ = new QComboBox(this);
+  start_period_->setObjectName(QStringLiteral("组合框1"));
+  start_period_->setGeometry(kColumnX[0] + kLabelWidth + 2, last_y, kEditWidth + 8, 22);
+  label->setBuddy(start_period_);
+  save_ = new QPushButton(QStringLiteral("保存设置"), this);
+  save_->setObjectName(QStringLiteral("按钮_保存设置"));
+  save_->setGeometry(kColumnX[1] + 20, last_y - 2, 100, 26);
+}
+
+QLineEdit* SettingsWindow::Box(std::string_view name) const {
+  for (std::size_t i = 0; i < kSettingsBoxes.size(); ++i)
+    if (kSettingsBoxes[i].name == name) return boxes_[i];
+  return nullptr;
+}
+
+void SettingsWindow::LoadSettingsWindow() {
+  // 1-2. Every period of the draw list, newest first; the 31st newest chosen when there is one.
+  const DrawList draws = state_.Draws();
+  start_period_->clear();
+  for (int row = 0; row < draws.RowCount(); ++row) start_period_->addItem(QString::fromStdString(draws.Period(row)));
+  start_period_->setCurrentIndex(draws.RowCount() > 30 ? 30 : -1);
+  // 3-4. The stored values, as a job: the database's current record is shared.
+  QPointer<SettingsWindow> guard(this);
+  runner_.PostMain("LoadSettingsWindow", [guard](const CancelToken&) {
+    if (!guard.isNull()) guard->FillFromDatabase();
+  });
+}
+
+void SettingsWindow::FillFromDatabase() {
+  // Without an open database the window keeps the texts of its definition.
+  if (!db_.DbGoTo(1)) return;
+  for (std::string_view name : kRecordOneOrder)
+    Box(name)->setText(QString::fromStdString(db_.DbReadText(RowNamed(name).field)));
+  for (int record = 2; record <= 11; ++record) {
+    db_.DbGoTo(record);
+    Box(LabelRowOf(record).name)->setText(QString::fromStdString(db_.DbReadText("参数")));
+  }
+}
+
+// Record 1's eight fields in one transaction, then 参数 of records 2 to 11. A record the
+// database lacks is not written (going to it would land on another record). True only when
+// every write was stored.
+bool SettingsWindow::WriteToDatabase() {
+  const int count = db_.DbRecordCount();
+  const auto exists = [count](int record) { return count < 0 || record <= count; };
+  bool stored = true;
+  std::vector<std::string> texts;
+  std::vector<FieldWrite> writes;
+  texts.reserve(std::size(kRecordOneOrder));
+  for (std::string_view name : kRecordOneOrder) texts.push_back(Box(name)->text().toStdString());
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    writes.push_back(FieldWrite{RowNamed(kRecordOneOrder[i]).field, FieldValue{texts[i]}});
+  stored = exists(1) && db_.DbGoTo(1) && db_.DbWriteFields(writes);
+  for (int record = 2; record <= 11; ++record) {
+    if (!exists(record) || !db_.DbGoTo(record)) {
+      stored = false;
+      continue;
+    }
+    const FieldWrite label{"参数", FieldValue{Box(LabelRowOf(record).name)->text().toStdString()}};
+    if (!db_.DbWriteFields(std::span(&label, 1))) stored = false;
+  }
+  return stored;
+}
+
+void SettingsWindow::SaveSystemSettings() {
+  QPointer<SettingsWindow> guard(this);
+  AppState& state = state_;
+  runner_.PostMain("SaveSystemSettings", [guard, &state](const CancelToken&) {
+    if (guard.isNull()) return;
+    SettingsWindow& window = *guard;
+    // 1-2. The database.
+    const bool stored = window.WriteToDatabase();
+    // 3. The mirrors of the main window, exactly as typed.
+    SettingsMirrors mirrors = state.Mirrors();
+    for (std::size_t i = 0; i < kSettingsBoxes.size(); ++i)
+      if (std::string* mirror = mirrors.ByControlName(kSettingsBoxes[i].name))
+        *mirror = window.boxes_[i]->text().toStdString();
+    state.SetMirrors(std::move(mirrors));
+    // 4. StartPeriod: what 组合框1 shows (empty with no period chosen).
+    state.SetStartPeriod(window.start_period_->currentText().toStdString());
+    // 5. Every plan with the new words, labels and start period.
+    RefreshAllPlans(state);
+    // 6. Shown once the job has ended; the window stays open.
+    QTimer::singleShot(0, guard.data(), [stored] {
+      if (stored)
+        ShowMessageBox(nullptr, QStringLiteral("保存成功！"), QStringLiteral("保存设置"), MessageIcon::Information);
+      else
+        ShowMessageBox(nullptr, QStringLiteral("保存失败！"), QStringLiteral("保存设置"), MessageIcon::Warning);
+    });
+  });
+}
+
+void InstallSettingsWindow(MainWindow& window, SettingsRecords& db) {
+  AppState* state = &window.State();
+  JobRunner* runner = &window.Runner();
+  SettingsRecords* records = &db;
+  window.SetToolWindowFactory(ToolWindow::Settings, [state, runner, records](QWidget* owner) -> QWidget* {
+    return new SettingsWindow(*state, *runner, *records, owner);
+  });
+}
+
+}  // namespace lq::ui

@@ -1,0 +1,68 @@
+#pragma once
+// SettingsWindow ("系统设置"): edits the general settings (plan-text words, brackets, group
+// labels, 公式数, 群发数量) and sets StartPeriod. Modal, without an owner.
+#include <QDialog>
+#include <array>
+#include <string_view>
+
+#include "core/jobs/job_runner.h"
+#include "core/settings/settings_records.h"
+#include "core/state/app_state.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace lq::ui {
+
+class MainWindow;
+
+// One edit box of the window with its label, the text of the window definition and where it
+// is stored: field `field` of record `record`.
+struct SettingsBoxRow {
+  std::string_view name;   // objectName, also the name of the main window's mirror
+  std::string_view label;
+  std::string_view initial_text;
+  std::string_view field;
+  int record;
+  int column;  // 0 left, 1 right
+  int row;     // from the top of its column
+};
+inline constexpr int kSettingsBoxCount = 18;
+// In the order of the window definition.
+extern const std::array<SettingsBoxRow, kSettingsBoxCount> kSettingsBoxes;
+
+class SettingsWindow : public QDialog {
+  Q_OBJECT
+ public:
+  // Runs LoadSettingsWindow (as a job) once it is made.
+  SettingsWindow(AppState& state, JobRunner& runner, SettingsRecords& db, QWidget* parent = nullptr);
+
+  // The created event: 组合框1 from the draw list, the boxes from records 1 to 11.
+  void LoadSettingsWindow();
+  // 按钮_保存设置 clicked: records 1 to 11 written, the mirrors and StartPeriod set, every plan
+  // recomputed, then "保存成功！" or "保存失败！".
+  void SaveSystemSettings();
+
+  QLineEdit* Box(std::string_view name) const;  // nullptr for an unknown name
+  QComboBox* StartPeriodCombo() const { return start_period_; }
+  QPushButton* SaveButton() const { return save_; }
+
+ private:
+  void BuildControls();
+  void FillFromDatabase();
+  bool WriteToDatabase();
+
+  AppState& state_;
+  JobRunner& runner_;
+  SettingsRecords& db_;
+  std::array<QLineEdit*, kSettingsBoxCount> boxes_{};
+  QComboBox* start_period_ = nullptr;  // 组合框1
+  QPushButton* save_ = nullptr;        // 按钮_保存设置
+};
+
+// Binds the toolbar's "参数设置" to a SettingsWindow over the window's state and runner and
+// `db` (which must outlive the window).
+void InstallSettingsWindow(MainWindow& window, SettingsRecords& db);
+
+}  // namespace lq::ui

@@ -1,0 +1,68 @@
+#include "ui/three_star_filter/run_mirror.h"
+
+#include <QMetaObject>
+
+namespace lq::ui {
+
+bool ThreeStarControlMirror::Flag(threestar::ControlKey key) const {
+  std::lock_guard lock(mutex_);
+  return state_.Flag(key);
+}
+
+std::string ThreeStarControlMirror::Text(threestar::ControlKey key) const {
+  std::lock_guard lock(mutex_);
+  return state_.Text(key);
+}
+
+bool ThreeStarControlMirror::TextHasChar(threestar::ControlKey key, char c) const {
+  std::lock_guard lock(mutex_);
+  return state_.Text(key).find(c) != std::string::npos;
+}
+
+void ThreeStarControlMirror::SetFlag(threestar::ControlKey key, bool on) {
+  std::lock_guard lock(mutex_);
+  state_.SetFlag(key, on);
+}
+
+void ThreeStarControlMirror::SetText(threestar::ControlKey key, std::string text) {
+  std::lock_guard lock(mutex_);
+  state_.SetText(key, std::move(text));
+}
+
+WindowRunPort::WindowRunPort(ThreeStarControlMirror& mirror, QObject* context, ThreeStarRunView view,
+                             std::stop_token stop, MessagePointHook hook)
+    : mirror_(mirror), context_(context), view_(std::move(view)), stop_(std::move(stop)), hook_(std::move(hook)) {}
+
+void WindowRunPort::Post(std::function<void()> call) {
+  // Queued onto the window's thread; dropped with the window.
+  if (QObject* context = context_.data()) {
+    QMetaObject::invokeMethod(context, std::move(call), Qt::QueuedConnection);
+  }
+}
+
+void WindowRunPort::SetWorkingText(threestar::ControlKey box, const std::string& text) {
+  mirror_.SetText(box, text);
+  Post([f = view_.working_box_changed, box] { f(box); });
+}
+
+void WindowRunPort::SetProgress(int position) {
+  Post([f = view_.set_progress, position] { f(position); });
+}
+
+void WindowRunPort::HideProgress() { Post(view_.hide_progress); }
+
+void WindowRunPort::ShowResult(const std::string& text) {
+  Post([f = view_.show_result, t = QString::fromStdString(text)] { f(t); });
+}
+
+void WindowRunPort::ShowCount(const std::string& text) {
+  Post([f = view_.show_count, t = QString::fromStdString(text)] { f(t); });
+}
+
+void WindowRunPort::RunEnded() { Post(view_.run_ended); }
+
+void WindowRunPort::MessagePoint(int stage) {
+  if (hook_) hook_(stage, stop_);
+}
+
+}  // namespace lq::ui

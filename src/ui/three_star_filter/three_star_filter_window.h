@@ -1,0 +1,81 @@
+#pragma once
+// The three-star filtering tool: options, base list, the filter run on a worker thread, the list
+// operations of A and B, the prize check and copying the result.
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <thread>
+
+#include "tools/threestar/controls.h"
+#include "ui/three_star_filter/run_mirror.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace lq::ui {
+
+class DigitLabel;
+
+class ThreeStarFilterWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Shows the open-file dialog and returns the chosen path, or an empty text when cancelled.
+  using OpenFileFunction = std::function<QString(QWidget* parent, const QString& start_folder)>;
+  // Called on the run's thread at every message point of a stage (tests change options there).
+  using MessagePointHook = WindowRunPort::MessagePointHook;
+
+  explicit ThreeStarFilterWindow(QWidget* owner = nullptr);
+  ~ThreeStarFilterWindow() override;
+
+  static void SetOpenFileFunction(OpenFileFunction function);
+  static void SetMessagePointHook(MessagePointHook hook);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  template <typename T>
+  T* Find(const char* name) const;
+  void ConnectMirror();
+  void ConnectHandlers();
+
+  void StartThreeStarFilter();
+  void StopRun();
+  void LoadThreeStarBaseFile();
+  void NormaliseBox(QPlainTextEdit* box, QLabel* label, bool anywhere);
+  void ShowSetResult(const std::string& list, const std::string& count_text);
+  void CheckPrizeNumber();
+  void CopyResultToClipboard();
+  void AppendPairChoice(QComboBox* combo, QLineEdit* pair_box);
+  void SetDigitRow(const char* prefix, int first, const QColor& colour);
+  void Message(const char* text, bool error);
+
+  ThreeStarControlMirror mirror_;
+  std::stop_source stop_;
+  std::thread worker_;
+
+  QPlainTextEdit* base_box_ = nullptr;
+  QPlainTextEdit* result_box_ = nullptr;
+  QPlainTextEdit* junk_box_ = nullptr;
+  QPlainTextEdit* a_box_ = nullptr;
+  QPlainTextEdit* b_box_ = nullptr;
+  QLabel* count_label_ = nullptr;
+  QLabel* base_count_ = nullptr;
+  QPushButton* run_button_ = nullptr;
+  QPushButton* browse_button_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+};
+
+// Opens the tool owned by `owner`, or brings the open one to the front.
+ThreeStarFilterWindow* OpenThreeStarFilterWindow(QWidget* owner);
+
+}  // namespace lq::ui

@@ -1,0 +1,416 @@
+// The three-star filtering window driven through its controls, found by their names.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+#include "tools/threestar/control_state.h"
+#include "tools/threestar/filter_engine.h"
+#include "tools/threestar/number_lists.h"
+#include "ui/common/message_box.h"
+#include "ui/three_star_filter/digit_label.h"
+#include "ui/three_star_filter/three_star_filter_window.h"
+
+using lq::ui::DigitLabel;
+using lq::ui::MessageBoxSeam;
+using lq::ui::ThreeStarFilterWindow;
+
+namespace {
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+}  // namespace
+
+class ThreeStarWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QPointer<ThreeStarFilterWindow> window_;
+
+  template <typename T>
+  T* Get(const char* name) {
+    T* w = window_->findChild<T*>(U(name));
+    if (!w) qFatal("no control %s", name);
+    return w;
+  }
+  void Click(const char* button) { QTest::mouseClick(Get<QPushButton>(button), Qt::LeftButton); }
+  void Tick(const char* box) { Get<QCheckBox>(box)->click(); }
+  void ChooseDigit(const char* label) { QTest::mouseClick(Get<DigitLabel>(label), Qt::LeftButton); }
+  void FocusOut(QWidget* box, Qt::FocusReason reason = Qt::MouseFocusReason) {
+    QFocusEvent event(QEvent::FocusOut, reason);
+    QApplication::sendEvent(box, &event);
+  }
+  QString ResultText() { return Get<QPlainTextEdit>("编辑框结果")->toPlainText(); }
+  bool RunEnded() { return !Get<QLabel>("标签15")->text().isEmpty() && Get<QPushButton>("按钮3")->isEnabled(); }
+  QStringList MessagesShown() {
+    QStringList texts;
+    for (const auto& record : MessageBoxSeam::Shown()) {
+      if (record.caption != U("提示")) return {U("wrong caption: ") + record.caption};
+      texts << record.text;
+    }
+    return texts;
+  }
+
+ private slots:
+  void initTestCase() { MessageBoxSeam::SetAutoAnswer(true); }
+
+  void init() {
+    MessageBoxSeam::ClearShown();
+    ThreeStarFilterWindow::SetMessagePointHook(nullptr);
+    ThreeStarFilterWindow::SetOpenFileFunction(nullptr);
+    window_ = lq::ui::OpenThreeStarFilterWindow(nullptr);
+    QVERIFY(window_);
+  }
+
+  void cleanup() {
+    if (window_) window_->close();
+    QTRY_VERIFY(window_.isNull());  // deleted on close
+  }
+
+  void startingState() {
+    QCOMPARE(window_->windowTitle(), U("蓝晴雨-三星缩水工具  "));
+    QCOMPARE(lq::ui::OpenThreeStarFilterWindow(nullptr), window_.data());  // the open window again
+    const auto labels = window_->findChildren<DigitLabel*>();
+    QCOMPARE(labels.size(), 50);
+    for (DigitLabel* label : labels) QCOMPARE(label->TextColour(), QColor(0xFF, 0, 0));
+    for (QCheckBox* box : window_->findChildren<QCheckBox*>()) QVERIFY(!box->isChecked());
+    QCOMPARE(window_->findChildren<QCheckBox*>().size(), 55 + 8 + 28 + 10 + 16 + 6 + 10 + 27 + 39 + 1);
+    QVERIFY(!Get<QPushButton>("按钮大底浏览")->isEnabled());
+    QVERIFY(Get<QProgressBar>("进度条1")->isHidden());
+    QCOMPARE(Get<QProgressBar>("进度条1")->maximum(), 140);
+    QCOMPARE(Get<QLineEdit>("编辑框_号码")->text().toStdString(), lq::threestar::ThreeStarUniverseBoxText());
+    auto* tabs = Get<QTabWidget>("高级选择夹1");
+    QCOMPARE(tabs->count(), 5);
+    QCOMPARE(tabs->tabText(4), U("号码交集"));
+    for (const char* name : {"组合框1", "组合框2", "组合框3"}) {
+      auto* combo = Get<QComboBox>(name);
+      QCOMPARE(combo->count(), 98);
+      QCOMPARE(combo->findText(U("06")), -1);
+      QCOMPARE(combo->findText(U("66")), -1);
+    }
+    QCOMPARE(Get<QComboBox>("组合框2")->currentText(), U("百 个"));
+    QVERIFY(Get<QLineEdit>("编辑框21")->isReadOnly());
+    QVERIFY(Get<QPlainTextEdit>("编辑框结果")->isReadOnly());
+    QCOMPARE(Get<QLineEdit>("编辑框5")->maxLength(), 3);
+    for (const char* box : {"编辑框1", "编辑框过滤1", "编辑框过滤2", "编辑框2", "编辑框3", "编辑框4", "三星合尾"}) {
+      QVERIFY(Get<QLineEdit>(box)->isHidden());
+    }
+  }
+
+  void digitLabelsAndClearButtons() {
+    ChooseDigit("后三百标签3");
+    QCOMPARE(Get<DigitLabel>("后三百标签3")->TextColour(), QColor(0x80, 0x80, 0x80));
+    ChooseDigit("后三百标签3");
+    QCOMPARE(Get<DigitLabel>("后三百标签3")->TextColour(), QColor(0xFF, 0, 0));
+    ChooseDigit("后三百标签4");
+    Click("按钮_百位清");
+    QVERIFY(!Get<DigitLabel>("后三百标签4")->IsChosen());
+
+    ChooseDigit("胆码2");
+    Tick("选择框57");
+    Get<QLineEdit>("编辑框过滤1")->setText(U("2"));
+    Click("按钮_胆码清");
+    QVERIFY(!Get<DigitLabel>("胆码2")->IsChosen());
+    QVERIFY(!Get<QCheckBox>("选择框57")->isChecked());
+    QVERIFY(Get<QLineEdit>("编辑框过滤1")->text().isEmpty());
+
+    Tick("选择框124");
+    Tick("三星合尾5");
+    Tick("选择框95");
+    Click("按钮_混合清");
+    Click("按钮_三星合尾清");
+    Click("按钮_三星跨度清");
+    for (const char* box : {"选择框124", "三星合尾5", "选择框95"}) QVERIFY(!Get<QCheckBox>(box)->isChecked());
+
+    Get<QLineEdit>("编辑框16")->setText(U("12"));
+    Click("按钮6");
+    QVERIFY(Get<QLineEdit>("编辑框16")->text().isEmpty());
+  }
+
+  void pairCombosStopAfterTenPairs() {
+    auto* combo = Get<QComboBox>("组合框1");
+    auto* box = Get<QLineEdit>("编辑框21");
+    for (int i = 0; i < 12; ++i) {
+      const int index = combo->findText(U("12"));
+      combo->setCurrentIndex(index);
+      emit combo->activated(index);
+    }
+    QCOMPARE(box->text(), U("12,").repeated(10));
+    Click("按钮5");
+    QVERIFY(box->text().isEmpty());
+    QCOMPARE(Get<QComboBox>("组合框1")->currentText(), U("百 十 位"));
+    QCOMPARE(Get<QComboBox>("组合框3")->currentText(), U("十 个 位"));
+  }
+
+  void baseSwitchAndClearButtons() {
+    Tick("选择框_大底");
+    QVERIFY(Get<QPushButton>("按钮大底浏览")->isEnabled());
+    Get<QPlainTextEdit>("编辑框结果1")->setPlainText(U("123 456"));
+    FocusOut(Get<QPlainTextEdit>("编辑框结果1"));
+    QCOMPARE(Get<QLabel>("标签24")->text(), U("一共输入了:2注!"));
+    Tick("选择框_大底");
+    QVERIFY(!Get<QPushButton>("按钮大底浏览")->isEnabled());
+    QVERIFY(Get<QPlainTextEdit>("编辑框结果1")->toPlainText().isEmpty());
+    QVERIFY(Get<QLabel>("标签24")->text().isEmpty());
+
+    Get<QPlainTextEdit>("编辑框_垃圾大底")->setPlainText(U("12345"));
+    FocusOut(Get<QPlainTextEdit>("编辑框_垃圾大底"));
+    QCOMPARE(Get<QPlainTextEdit>("编辑框_垃圾大底")->toPlainText(), U("123 234 345 "));
+    Click("按钮_清空垃圾大底");
+    QVERIFY(Get<QPlainTextEdit>("编辑框_垃圾大底")->toPlainText().isEmpty());
+    QCOMPARE(Get<QLabel>("标签2")->text(), U("一共输入了:3注!"));
+  }
+
+  void focusOutNormalisesTypedLists() {
+    auto* a = Get<QPlainTextEdit>("编辑框_A");
+    a->setPlainText(U("999\n000\n999\n"));  // lines as the box gives them
+    FocusOut(a, Qt::PopupFocusReason);   // the context menu: nothing happens
+    QCOMPARE(a->toPlainText(), U("999\n000\n999\n"));
+    FocusOut(a);
+    QCOMPARE(a->toPlainText(), U("000 999 "));
+    QCOMPARE(Get<QLabel>("标签19")->text(), U("一共输入了:2注!"));
+    a->clear();
+    FocusOut(a);
+    QCOMPARE(Get<QLabel>("标签19")->text(), U("一共输入了:2注!"));
+
+    // A real focus change does it too.
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_));
+    auto* b = Get<QPlainTextEdit>("编辑框_B");
+    b->setFocus();
+    QTest::keyClicks(b, U("123,456"));
+    Get<QLineEdit>("编辑框5")->setFocus();
+    QTRY_COMPARE(b->toPlainText(), U("123 456 "));
+    QCOMPARE(Get<QLabel>("标签23")->text(), U("一共输入了:2注!"));
+  }
+
+  void setOperationsAndPrizeCheck() {
+    Get<QPlainTextEdit>("编辑框_A")->setPlainText(U("001 002 003 "));
+    Get<QPlainTextEdit>("编辑框_B")->setPlainText(U("002 003 004 "));
+    const struct {
+      const char* button;
+      const char* result;
+      const char* count;
+    } cases[] = {{"按钮10", "002 003 ", "交集后剩余:2注！"},
+                 {"A排除B", "001 ", "交集后剩余:1注！"},
+                 {"按钮8", "004 ", "交集后剩余:1注！"},
+                 {"按钮9", "001 002 003 004 ", "交集后剩余:4注！"}};
+    for (const auto& c : cases) {
+      Click(c.button);
+      QCOMPARE(ResultText(), U(c.result));
+      QCOMPARE(Get<QLabel>("标签15")->text(), U(c.count));
+    }
+    auto* drawn = Get<QLineEdit>("编辑框5");
+    const struct {
+      const char* drawn;
+      const char* message;
+    } prizes[] = {{"", "请先输入3位开奖号"}, {"12", "请先输入3位开奖号"}, {"003", "恭喜你，中大奖了!"},
+                  {"005", "很遗憾，未找到开奖号码!"}};
+    for (const auto& p : prizes) {
+      MessageBoxSeam::ClearShown();
+      drawn->setText(U(p.drawn));
+      Click("按钮4");
+      QCOMPARE(MessagesShown(), QStringList{U(p.message)});
+    }
+    Get<QPlainTextEdit>("编辑框_B")->clear();
+    Click("A排除B");
+    QCOMPARE(ResultText(), U("001 002 003 "));
+    Click("按钮AB全清");
+    QVERIFY(Get<QPlainTextEdit>("编辑框_A")->toPlainText().isEmpty());
+    QCOMPARE(Get<QLabel>("标签19")->text(), QString());  // set only by normalising
+  }
+
+  void copyButton() {
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->setText(U("before"));
+    Click("按钮2");
+    QCOMPARE(MessagesShown(), QStringList{U("未发现号码")});
+    QCOMPARE(clipboard->text(), U("before"));
+    MessageBoxSeam::ClearShown();
+    Get<QPlainTextEdit>("编辑框_A")->setPlainText(U("123 "));
+    Get<QPlainTextEdit>("编辑框_B")->setPlainText(U("456 "));
+    Click("按钮9");
+    Click("按钮2");
+    QCOMPARE(MessagesShown(), QStringList{U("复制成功")});
+    QCOMPARE(clipboard->text(), U("123 456 "));
+  }
+
+  void baseFileDialog() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString seen_folder;
+    QString answer;
+    ThreeStarFilterWindow::SetOpenFileFunction([&](QWidget*, const QString& folder) {
+      seen_folder = folder;
+      return answer;
+    });
+    Tick("选择框_大底");
+    auto* base = Get<QPlainTextEdit>("编辑框结果1");
+    base->setPlainText(U("111 "));
+
+    answer.clear();  // cancelled
+    Click("按钮大底浏览");
+    QCOMPARE(seen_folder, QCoreApplication::applicationDirPath());
+    QCOMPARE(base->toPlainText(), U("111 "));
+    QVERIFY(MessageBoxSeam::Shown().empty());
+
+    answer = dir.filePath(QStringLiteral("missing.txt"));
+    Click("按钮大底浏览");
+    QCOMPARE(base->toPlainText(), U("111 "));
+    QCOMPARE(MessagesShown(), QStringList{U("无法读取文件！")});
+
+    QFile huge(dir.filePath(QStringLiteral("huge.txt")));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(16 * 1024 * 1024 + 1));
+    huge.close();
+    MessageBoxSeam::ClearShown();
+    answer = huge.fileName();
+    Click("按钮大底浏览");
+    QCOMPARE(base->toPlainText(), U("111 "));
+    QCOMPARE(MessagesShown(), QStringList{U("文件超过16MB，无法读取！")});
+
+    QFile file(dir.filePath(QStringLiteral("base.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("321\r\n123\r\n555");
+    file.close();
+    answer = file.fileName();
+    Click("按钮大底浏览");
+    QCOMPARE(base->toPlainText(), U("123 321 555 "));
+    QCOMPARE(Get<QLabel>("标签24")->text(), U("一共输入了:3注!"));
+
+    // The run starts from the loaded base list.
+    Click("按钮3");
+    QTRY_VERIFY_WITH_TIMEOUT(RunEnded(), 20000);
+    QCOMPARE(ResultText(), U("123 321 555"));
+  }
+
+  void runShowsTheEngineResult() {
+    ChooseDigit("胆码1");
+    Tick("选择框57");
+    ChooseDigit("后三个标签9");
+    Tick("三星合尾0");
+    Tick("选择框124");
+    Tick("选择框12");
+    Tick("选择框_三星路012");
+    Tick("选择框_百十与百个合数4");
+    Tick("选择框_百十与百个合数出0个");
+    Get<QLineEdit>("编辑框9")->setText(U("1"));
+    Get<QLineEdit>("编辑框16")->setText(U("5"));
+    Get<QLineEdit>("编辑框17")->setText(U("6"));
+    Get<QLineEdit>("编辑框18")->setText(U("7"));
+    auto* combo = Get<QComboBox>("组合框2");
+    combo->setCurrentIndex(combo->findText(U("13")));
+    emit combo->activated(combo->currentIndex());
+
+    lq::threestar::MemoryRunPort expected;
+    for (const char* name : {"胆码1", "选择框57", "后三个标签9", "三星合尾0", "选择框124", "选择框12", "选择框_三星路012",
+                             "选择框_百十与百个合数4", "选择框_百十与百个合数出0个"}) {
+      expected.state.SetFlag(name, true);
+    }
+    for (const auto& [box, text] : {std::pair{"编辑框9", "1"}, {"编辑框16", "5"}, {"编辑框17", "6"}, {"编辑框18", "7"},
+                                    {"编辑框22", "13,"}}) {
+      expected.state.SetText(box, text);
+    }
+    lq::threestar::RunThreeStarFilter(expected, std::stop_token(), std::chrono::milliseconds(0));
+    QVERIFY(!expected.result.empty());
+
+    Get<QLabel>("标签15")->setText(U("old"));
+    Click("按钮3");
+    QVERIFY(!Get<QPushButton>("按钮3")->isEnabled());
+    QVERIFY(Get<QLabel>("标签15")->text().isEmpty());
+    QVERIFY(!Get<QProgressBar>("进度条1")->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(RunEnded(), 20000);
+    QCOMPARE(ResultText().toStdString(), expected.result);
+    QCOMPARE(Get<QLabel>("标签15")->text().toStdString(), expected.count);
+    QVERIFY(Get<QProgressBar>("进度条1")->isHidden());
+    QCOMPARE(Get<QProgressBar>("进度条1")->value(), 140);
+    QCOMPARE(Get<QLineEdit>("编辑框过滤1")->text(), U("1"));
+    QCOMPARE(Get<QLineEdit>("编辑框4")->text(), U("9"));
+    QCOMPARE(Get<QLineEdit>("三星合尾")->text(), U("0"));
+  }
+
+  void runWithNothingChosen() {
+    Click("按钮3");
+    QTRY_VERIFY_WITH_TIMEOUT(RunEnded(), 20000);
+    QCOMPARE(ResultText().toStdString(), lq::threestar::ThreeStarUniverseBoxText());
+    QCOMPARE(Get<QLabel>("标签15")->text(), U(" 共计直选：1000注     共需投资2000元"));
+  }
+
+  void optionChangedDuringARunCounts() {
+    std::atomic<bool> reached{false};
+    std::atomic<bool> release{false};
+    ThreeStarFilterWindow::SetMessagePointHook([&](int stage, std::stop_token stop) {
+      if (stage != 1 || reached.exchange(true)) return;
+      while (!release && !stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    ChooseDigit("胆码0");
+    for (const char* box : {"选择框56", "选择框57", "选择框58", "选择框59"}) Tick(box);
+    Click("按钮3");
+    QTRY_VERIFY(reached.load());
+    // The window stays usable while the run waits on its thread.
+    QCOMPARE(ResultText(), U("缩水中...请稍后..."));
+    Tick("选择框93");  // span 0, read by stage 4 of this run
+    release = true;
+    QTRY_VERIFY_WITH_TIMEOUT(RunEnded(), 20000);
+    QCOMPARE(Get<QLabel>("标签15")->text(), U(" 共计直选：990注     共需投资1980元"));
+    QVERIFY(!ResultText().contains(U("777")));
+  }
+
+  void closingDuringARunCancelsIt() {
+    std::atomic<bool> reached{false};
+    std::atomic<bool> saw_stop{false};
+    ThreeStarFilterWindow::SetMessagePointHook([&](int, std::stop_token stop) {
+      reached = true;
+      while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      saw_stop = true;
+    });
+    Get<QLineEdit>("编辑框7")->setText(U("5"));
+    Click("按钮3");
+    QTRY_VERIFY(reached.load());
+    QVERIFY(window_->close());
+    QVERIFY(saw_stop.load());  // joined before close returned
+    QTRY_VERIFY(window_.isNull());
+    ThreeStarFilterWindow::SetMessagePointHook(nullptr);
+
+    window_ = lq::ui::OpenThreeStarFilterWindow(nullptr);
+    QVERIFY(Get<QPushButton>("按钮3")->isEnabled());
+    QVERIFY(ResultText().isEmpty());
+    QVERIFY(Get<QLineEdit>("编辑框7")->text().isEmpty());
+  }
+
+  void ownerClosingDuringARunCancelsIt() {
+    window_->close();
+    QTRY_VERIFY(window_.isNull());
+    auto* owner = new QWidget;
+    owner->show();
+    window_ = lq::ui::OpenThreeStarFilterWindow(owner);
+    QCOMPARE(window_->parentWidget(), owner);
+    std::atomic<bool> reached{false};
+    ThreeStarFilterWindow::SetMessagePointHook([&](int, std::stop_token stop) {
+      reached = true;
+      while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    Get<QLineEdit>("编辑框7")->setText(U("5"));
+    Click("按钮3");
+    QTRY_VERIFY(reached.load());
+    delete owner;  // takes the tool window with it
+    QVERIFY(window_.isNull());
+  }
+};
+
+QTEST_MAIN(ThreeStarWindowTest)
+#include "window_test.moc"
