@@ -12,6 +12,10 @@ namespace lq {
 
 namespace {
 
+// Below this many rounds per chunk (a few milliseconds of work) starting threads costs more
+// than it saves.
+constexpr long long kRoundsWorthSpreading = 8000;
+
 bool SameSettings(const ScoreSettings& a, const ScoreSettings& b) {
   return a.period_count == b.period_count && a.code_count == b.code_count && a.threshold == b.threshold;
 }
@@ -101,8 +105,11 @@ SearchRunOutcome SearchFormulas(const PlanKindInfo& kind, AppState& state, Setti
         readable.push_back(*formulas.back());
       }
     }
+    // Spreading pays only when there is enough to walk: a short walk is scored right here.
+    const long long rounds = static_cast<long long>(draws.RowCount() - start_offset) * (last - f + 1);
+    const unsigned workers = rounds >= kRoundsWorthSpreading ? threads : 1u;
     const std::vector<std::string> scored =
-        ScoreFormulas(kind, draws, start_offset, readable, settings, threads);
+        ScoreFormulas(kind, draws, start_offset, readable, settings, workers);
     std::vector<const std::string*> lines(formulas.size(), nullptr);
     for (std::size_t i = 0; i < readable_index.size(); ++i) lines[readable_index[i]] = &scored[i];
 
