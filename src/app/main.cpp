@@ -16,6 +16,7 @@
 #include "core/state/app_state.h"
 #include "orchestration/draw_updater.h"
 #include "orchestration/plan_orchestration.h"
+#include "platform/x11_support.h"
 #include "ui/add_draw/add_draw_window.h"
 #include "ui/common/main_thread.h"
 #include "ui/common/message_box.h"
@@ -23,6 +24,7 @@
 #include "ui/main_window/kind_handlers.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/start_window.h"
+#include "ui/program/tool_windows.h"
 #include "ui/search/formula_search_run.h"
 #include "ui/update/update_download_window.h"
 #include "ui/voice/voice_player.h"
@@ -33,8 +35,9 @@ namespace {
 // posts to the runner) before the runner, the runner before the database and the state, so
 // no job outlives what it uses.
 struct ProgramGlobals {
+  lq::SettingsDatabase database;  // lqycq.dll, opened by the created event
+  std::unique_ptr<lq::ui::DesktopServices> desktop = lq::ui::DesktopServices::Open();
   lq::AppState state;
-  lq::SettingsDatabase database;
   lq::JobRunner runner{lq::ui::MainThreadPoster()};
   std::unique_ptr<lq::DrawUpdater> draw_updater;
 };
@@ -108,6 +111,7 @@ void ReleaseGlobals(ProgramGlobals& globals) {
 }
 
 int ProgramEntry(int argc, char** argv) {
+  lq::platform::InitX11Threads();
   // The browser boxes need shared GL contexts, and refuse to run as root without this.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
@@ -129,6 +133,8 @@ int ProgramEntry(int argc, char** argv) {
   lq::ui::MainWindow* window = lq::ui::LoadStartWindow([&] {
     auto* made = new lq::ui::MainWindow(globals->state, globals->runner, settings);
     WireMainWindow(*made, *globals);
+    lq::ui::InstallToolWindows(*made, globals->database, *globals->desktop);
+    lq::ui::InstallAutoSend(globals->state, *globals->desktop);
     return made;
   });
   if (window == nullptr) {

@@ -33,7 +33,9 @@ struct PlanSettings {
   int accuracy_index = 9;       // 正确率 selection index; never stored
   bool favourite = false;       // 选择框_搜藏夹 ticked
 
-  static int ShownIndex(int index, int item_count) { return index < 0 ? -1 : std::min(index, item_count - 1); }
+  static int ShownIndex(int index, int item_count) {
+    return index < 0 ? -1 : std::min(index, item_count - 1);
+  }
   int PeriodCount() const { return ShownIndex(period_index, kPeriodItemCount) + 1; }
   int CodeCount() const { return ShownIndex(code_index, kCodeItemCount) + 1; }
   // The threshold in per cent: the number of the shown item, 0 when none is shown.
@@ -45,7 +47,6 @@ struct PlanSettings {
     return value;
   }
 };
-
 
 // The run-time mirrors of the general settings (hidden edit boxes of the main window).
 struct SettingsMirrors {
@@ -95,7 +96,7 @@ struct StateData {
   SearchGlobals search;
   ChatHandleList chat_handles;  // ChatHandleList
   GroupSendFlags send_flags;    // the six GroupSendFlags, AutoSendFlag among them
-  std::string suffix_text;  // SuffixText
+  std::string suffix_text;      // SuffixText
 
   // What the draw group and the status bar show.
   std::string lottery_text = "重庆时时彩";  // 组合框_开奖

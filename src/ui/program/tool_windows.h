@@ -1,0 +1,40 @@
+#pragma once
+// Binds the windows of the toolbar and the group send to the main window and the program's
+// shared state.
+#include <memory>
+
+#include "orchestration/group_send.h"
+#include "platform/foreign_windows.h"
+#include "platform/text_clipboard.h"
+
+namespace lq {
+class AppState;
+class JobRunner;
+class SettingsRecords;
+}  // namespace lq
+
+namespace lq::ui {
+
+class MainWindow;
+
+// The other programs' windows and the clipboard the group send works with. Without an X
+// display both are empty stand-ins: discovery finds no chat and nothing is pasted.
+struct DesktopServices {
+  std::unique_ptr<platform::ForeignWindows> windows;
+  std::unique_ptr<platform::TextClipboard> clipboard;
+  static std::unique_ptr<DesktopServices> Open();
+};
+
+// What the group send reads from the program's state: the three favourites boxes, the
+// lottery text, row 0 of the draw list, and the list, flags and suffix text (those three are
+// guarded by GroupSendLock()).
+GroupSendInputs MakeGroupSendInputs(AppState& state);
+
+// The toolbar's tool windows: "三星缩水" and "二星缩水" owned by the main window, "交集工具",
+// "倍投工具" and "群发设置" without an owner.
+void InstallToolWindows(MainWindow& window, SettingsRecords& database, DesktopServices& desktop);
+
+// RefreshAllPlans ends with the group send when AutoSendFlag is 1.
+void InstallAutoSend(AppState& state, DesktopServices& desktop);
+
+}  // namespace lq::ui

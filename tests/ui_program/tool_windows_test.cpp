@@ -1,0 +1,105 @@
+// The toolbar opens the tool windows with their owners, once each, and the group send reads
+// the program's state.
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include "core/settings/settings_database.h"
+#include "core/settings/settings_start.h"
+#include "orchestration/group_send.h"
+#include "platform/memory_desktop.h"
+#include "ui/main_window/main_window.h"
+#include "ui/program/tool_windows.h"
+#include "ui_main/window_fixture.h"
+
+using namespace lq;
+using namespace lq::ui;
+using namespace lq::ui::test;
+
+class ToolWindowsTest : public QObject {
+  Q_OBJECT
+
+  WindowFixture fixture_;
+  QTemporaryDir folder_;
+  SettingsDatabase database_;
+  std::unique_ptr<DesktopServices> desktop_;
+
+  void ClickToolbar(const char* caption) {
+    for (QAction* action : fixture_.window->Toolbar()->actions())
+      if (action->text() == U(caption)) return action->trigger();
+    QFAIL(caption);
+  }
+
+  QWidget* TopLevel(const char* object_name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == U(object_name) && w->isVisible()) return w;
+    return nullptr;
+  }
+
+  int CountTopLevel(const char* object_name) {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == U(object_name) && w->isVisible()) ++n;
+    return n;
+  }
+
+ private slots:
+  void init() {
+    fixture_.Open();
+    OpenSettingsDatabaseAtStart(database_, folder_.path().toStdString(), "mzk");
+    desktop_ = std::make_unique<DesktopServices>();
+    desktop_->windows = std::make_unique<platform::MemoryDesktop>();
+    desktop_->clipboard = std::make_unique<platform::MemoryClipboard>();
+    InstallToolWindows(*fixture_.window, database_, *desktop_);
+  }
+
+  void cleanup() {
+    fixture_.Close();
+    database_.DbClose();
+  }
+
+  void filterToolsAreOwnedByTheMainWindow() {
+    ClickToolbar("三星缩水");
+    ClickToolbar("二星缩水");
+    QWidget* three = fixture_.window->ToolWindowOpen(ToolWindow::ThreeStarFilter);
+    QWidget* two = fixture_.window->ToolWindowOpen(ToolWindow::TwoStarFilter);
+    QVERIFY(three && two);
+    QCOMPARE(three->parentWidget(), fixture_.window.data());
+    QCOMPARE(two->parentWidget(), fixture_.window.data());
+    ClickToolbar("三星缩水");  // a second click opens no second window
+    QCOMPARE(fixture_.window->ToolWindowOpen(ToolWindow::ThreeStarFilter), three);
+  }
+
+  void conversionAndGroupSendHaveNoOwner() {
+    ClickToolbar("交集工具");
+    ClickToolbar("群发设置");
+    QWidget* conversion = fixture_.window->ToolWindowOpen(ToolWindow::Conversion);
+    QWidget* group_send = fixture_.window->ToolWindowOpen(ToolWindow::GroupSend);
+    QVERIFY(conversion && group_send);
+    QCOMPARE(conversion->parentWidget(), nullptr);
+    QCOMPARE(group_send->parentWidget(), nullptr);
+    ClickToolbar("群发设置");
+    QCOMPARE(fixture_.window->ToolWindowOpen(ToolWindow::GroupSend), group_send);
+  }
+
+  void groupSendReadsTheShownFavouritesAndRowZero() {
+    auto& state = *fixture_.state;
+    state.SetFavouritesShown(FavouritesText::ThreeStar, "三星块");
+    state.InsertDraw(0, Draw{"181214050", "12345"});
+    const GroupSendInputs inputs = MakeGroupSendInputs(state);
+    QCOMPARE(QString::fromStdString(inputs.three_star_text()), U("三星块"));
+    QCOMPARE(QString::fromStdString(inputs.latest_draw().number), U("12345"));
+    QCOMPARE(QString::fromStdString(inputs.lottery_text()), U("重庆时时彩"));
+    {
+      std::lock_guard lock(GroupSendLock());
+      QCOMPARE(inputs.flags.auto_send, 0);
+    }
+    // The window changes the state's own flags: opening it sets the five text flags.
+    ClickToolbar("群发设置");
+    std::lock_guard lock(GroupSendLock());
+    QCOMPARE(inputs.flags.three_star, 1);
+    QCOMPARE(state.SendFlags().three_star, 1);
+  }
+};
+
+LQ_WINDOW_TEST_MAIN(ToolWindowsTest)
+#include "tool_windows_test.moc"
