@@ -16,7 +16,6 @@
 #include "core/state/app_state.h"
 #include "orchestration/draw_updater.h"
 #include "orchestration/plan_orchestration.h"
-#include "platform/x11_support.h"
 #include "ui/add_draw/add_draw_window.h"
 #include "ui/common/main_thread.h"
 #include "ui/common/message_box.h"
@@ -26,8 +25,12 @@
 #include "ui/main_window/start_window.h"
 #include "ui/program/tool_windows.h"
 #include "ui/search/formula_search_run.h"
+#include "ui/settings_window/settings_window.h"
 #include "ui/update/update_download_window.h"
 #include "ui/voice/voice_player.h"
+
+// Last: the X11 headers define macros that clash with Qt names.
+#include "platform/x11_support.h"  // NOLINT
 
 namespace {
 
@@ -134,6 +137,7 @@ int ProgramEntry(int argc, char** argv) {
     auto* made = new lq::ui::MainWindow(globals->state, globals->runner, settings);
     WireMainWindow(*made, *globals);
     lq::ui::InstallToolWindows(*made, globals->database, *globals->desktop);
+    lq::ui::InstallSettingsWindow(*made, globals->database);
     lq::ui::InstallAutoSend(globals->state, *globals->desktop);
     return made;
   });
