@@ -1,6 +1,7 @@
 // ProgramEntry: the program's first routine. Prepares the run time, makes the program
-// globals, opens the main window with its created event run to its end, runs the message
-// loop until no window of the program is left, and then releases the globals.
+// globals, loads the voice clips, opens the main window with its created event run to its end
+// (version check, settings database, first draw update), runs the message loop until no
+// window of the program is left, and then releases the globals.
 #include <unistd.h>
 
 #include <QApplication>
@@ -11,32 +12,101 @@
 
 #include "core/jobs/job_runner.h"
 #include "core/settings/program_settings.h"
+#include "core/settings/settings_start.h"
 #include "core/state/app_state.h"
+#include "orchestration/draw_updater.h"
+#include "orchestration/plan_orchestration.h"
+#include "ui/add_draw/add_draw_window.h"
 #include "ui/common/main_thread.h"
+#include "ui/common/message_box.h"
 #include "ui/common/program_settings_loader.h"
+#include "ui/main_window/kind_handlers.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/start_window.h"
 #include "ui/program/tool_windows.h"
-#include "core/settings/settings_database.h"
-#include "platform/x11_support.h"
+#include "ui/search/formula_search_run.h"
+#include "ui/settings_window/settings_window.h"
+#include "ui/update/update_download_window.h"
+#include "ui/voice/voice_player.h"
+
+// Last: the X11 headers define macros that clash with Qt names.
+#include "platform/x11_support.h"  // NOLINT
 
 namespace {
 
-// The program globals. The runner goes before the state (members are destroyed in reverse
-// order), so no job outlives what it uses.
+// The program globals. Members go in reverse order: the draw updater (whose fetch thread
+// posts to the runner) before the runner, the runner before the database and the state, so
+// no job outlives what it uses.
 struct ProgramGlobals {
   lq::SettingsDatabase database;  // lqycq.dll, opened by the created event
   std::unique_ptr<lq::ui::DesktopServices> desktop = lq::ui::DesktopServices::Open();
   lq::AppState state;
   lq::JobRunner runner{lq::ui::MainThreadPoster()};
+  std::unique_ptr<lq::DrawUpdater> draw_updater;
 };
 
-void InitRuntime() { QDir::setCurrent(QCoreApplication::applicationDirPath()); }
+QString ProgramFolder() { return QCoreApplication::applicationDirPath(); }
 
-// The exit routine: stops the job runner (cancelling and joining its worker) and removes
-// any window still left, before the globals go.
+void InitRuntime() { QDir::setCurrent(ProgramFolder()); }
+
+// DrawUpdateThread's parts: the two sources of the INI's hosts, and the new-draw chain.
+std::unique_ptr<lq::DrawUpdater> MakeDrawUpdater(ProgramGlobals& g, const lq::ProgramSettings& settings) {
+  auto fetch = [settings] { return lq::FetchDrawSources(settings); };
+  lq::NewDrawActions actions;
+  actions.announce = [](const std::string& number) {
+    lq::ui::Announcer::Instance().AnnounceLatestDraw(number);
+  };
+  actions.load_plan_settings = [&g](const lq::CancelToken&) { lq::LoadPlanSettings(g.state, g.database); };
+  actions.start_refresh_all = [&g] { lq::PostRefreshAllPlansThread(g.runner, g.state); };
+  return std::make_unique<lq::DrawUpdater>(g.state, g.runner, std::move(fetch), std::move(actions));
+}
+
+// The created event's steps and the windows the main window opens on this road.
+void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
+  lq::ui::MainWindowHooks hooks;
+  hooks.version_check = [&window] { lq::ui::CheckForUpdate(&window, window.Settings()); };
+  hooks.open_database = [&window, &g] {
+    const lq::SettingsStartReport report = lq::OpenSettingsDatabaseAndLoadPlans(
+        g.state, g.database, ProgramFolder().toStdString(), window.Settings().database_password);
+    if (!report.problem.empty())
+      lq::ui::ShowMessageBox(&window, QString::fromStdString(report.problem),
+                             QString::fromUtf8(lq::kSettingsProblemCaption.data(),
+                                               static_cast<int>(lq::kSettingsProblemCaption.size())),
+                             lq::ui::MessageIcon::Warning);
+  };
+  hooks.start_draw_update = [&g] { g.draw_updater->Start(); };
+  hooks.close_database = [&g] { g.database.DbClose(); };
+  window.SetHooks(std::move(hooks));
+
+  lq::ui::FormulaSearchServices search;
+  search.state = &g.state;
+  search.runner = &g.runner;
+  search.library = &g.database;
+  search.apply = [&g](const std::string& kind_name, const std::string& formula) {
+    g.runner.PostMain("应用公式", [&g, kind_name, formula](const lq::CancelToken&) {
+      lq::ApplyBestFormula(g.state, kind_name, formula);
+    });
+  };
+  search.main_window = &window;
+  lq::ui::KindHandlers handlers = window.GetKindHandlers();
+  handlers.search = lq::ui::MakeSearchButtonHandler(std::move(search));
+  window.SetKindHandlers(std::move(handlers));
+  lq::ui::BindPlanKindHandlers(window, g.database);
+
+  lq::ui::AddDrawServices add;
+  add.state = &g.state;
+  add.runner = &g.runner;
+  add.load_plan_settings = [&g](const lq::CancelToken&) { lq::LoadPlanSettings(g.state, g.database); };
+  window.SetToolWindowFactory(lq::ui::ToolWindow::AddDraw, [add](QWidget* owner) -> QWidget* {
+    return new lq::ui::AddDrawWindow(add, owner);
+  });
+}
+
+// The exit routine: stops the job runner (cancelling and joining its worker) and the draw
+// updater, and removes any window still left, before the globals go.
 void ReleaseGlobals(ProgramGlobals& globals) {
   globals.runner.Shutdown();
+  globals.draw_updater.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QList<QPointer<QWidget>> left;
   for (QWidget* widget : QApplication::topLevelWidgets()) left.append(widget);
@@ -44,8 +114,8 @@ void ReleaseGlobals(ProgramGlobals& globals) {
 }
 
 int ProgramEntry(int argc, char** argv) {
-  // The browser boxes need shared GL contexts, and refuse to run as root without this.
   lq::platform::InitX11Threads();
+  // The browser boxes need shared GL contexts, and refuse to run as root without this.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -55,19 +125,22 @@ int ProgramEntry(int argc, char** argv) {
   InitRuntime();
   // 2. Floating point: defaults, every exception masked (a division by zero gives inf/NaN).
   std::fesetenv(FE_DFL_ENV);
-  // 3. Program globals.
+  // 3. Program globals, and the settings of lqycq.ini beside the program.
   auto globals = std::make_unique<ProgramGlobals>();
-  const lq::ProgramSettings settings = lq::ui::LoadProgramSettings(QCoreApplication::applicationDirPath());
+  const lq::ProgramSettings settings = lq::ui::LoadProgramSettings(ProgramFolder());
+  globals->draw_updater = MakeDrawUpdater(*globals, settings);
   // 4. The exit routine runs after the loop (below).
-  // 5. The voice clips are loaded here by the draw announcement.
+  // 5. The voice clips.
+  lq::ui::InitVoiceSamples();
   // 6. The start window, its created event run to its end.
-  lq::ui::MainWindow* window = lq::ui::LoadStartWindow(
-      [&] {
-        auto* main_window = new lq::ui::MainWindow(globals->state, globals->runner, settings);
-        lq::ui::InstallToolWindows(*main_window, globals->database, *globals->desktop);
-        lq::ui::InstallAutoSend(globals->state, *globals->desktop);
-        return main_window;
-      });
+  lq::ui::MainWindow* window = lq::ui::LoadStartWindow([&] {
+    auto* made = new lq::ui::MainWindow(globals->state, globals->runner, settings);
+    WireMainWindow(*made, *globals);
+    lq::ui::InstallToolWindows(*made, globals->database, *globals->desktop);
+    lq::ui::InstallSettingsWindow(*made, globals->database);
+    lq::ui::InstallAutoSend(globals->state, *globals->desktop);
+    return made;
+  });
   if (window == nullptr) {
     ReleaseGlobals(*globals);
     return 1;

@@ -30,8 +30,8 @@ PlanInput InputOf(const StateData& d, const PlanKindInfo& kind) {
   PlanInput input;
   input.start_period = d.start_period;
   input.applied_formula = plan.applied_formula;
-  input.period_count = CountFromIndex(plan.period_index);
-  input.code_count = CountFromIndex(plan.code_index);
+  input.period_count = plan.PeriodCount();
+  input.code_count = plan.CodeCount();
   input.words = WordsOf(d.mirrors);
   input.group_label = d.mirrors.GroupLabel(kind.group);
   input.group_send_count_text = d.mirrors.send_count;
@@ -91,7 +91,8 @@ void ReadCodes(AppState& state, SettingsRecords& db, int record) {
 void ReadFormula(AppState& state, SettingsRecords& db, int record) {
   state.SetAppliedFormula(record, db.DbReadText("应用的公式"));
 }
-void ReadMirror(AppState& state, SettingsRecords& db, std::string_view field, std::string SettingsMirrors::*mirror) {
+void ReadMirror(AppState& state, SettingsRecords& db, std::string_view field,
+                std::string SettingsMirrors::*mirror) {
   std::string text = db.DbReadText(field);
   state.Write(kChangeMirrors, [&](StateData& d) { d.mirrors.*mirror = std::move(text); });
 }
@@ -181,7 +182,8 @@ bool PostRefreshAllPlansThread(JobRunner& runner, AppState& state) {
 }
 
 bool PostRebuildFavouritesThread(JobRunner& runner, AppState& state) {
-  return runner.PostWorker("RebuildFavouritesThread", [&state](const CancelToken&) { RebuildFavourites(state); });
+  return runner.PostWorker("RebuildFavouritesThread",
+                           [&state](const CancelToken&) { RebuildFavourites(state); });
 }
 
 void ApplyBestFormula(AppState& state, const std::string& kind_name, const std::string& formula) {

@@ -6,8 +6,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plans/compute_plan.h"
@@ -48,8 +48,8 @@ class PlanOrchestrationTest : public ::testing::Test {
     });
   }
   // The plan of `record` computed directly with the inputs given here.
-  std::string DirectPlan(int record, int periods, int codes, const std::string& formula, const std::string& label,
-                         const PlanTextWords& words) const {
+  std::string DirectPlan(int record, int periods, int codes, const std::string& formula,
+                         const std::string& label, const PlanTextWords& words) const {
     PlanInput input;
     input.applied_formula = formula;
     input.period_count = periods;
@@ -67,7 +67,9 @@ class PlanOrchestrationTest : public ::testing::Test {
 
 // The fields of a record in the order the load reads them.
 std::vector<std::string> FieldsOf(int record) {
-  if (record == 1) return {"期数", "码数", "应用的公式", "进行", "中", "挂", "左括号", "右括号", "参数", "公式数", "群发数量"};
+  if (record == 1)
+    return {"期数",   "码数",   "应用的公式", "进行",   "中",      "挂",
+            "左括号", "右括号", "参数",       "公式数", "群发数量"};
   if (record <= 10) return {"期数", "码数", "参数", "应用的公式"};
   if (record == 11) return {"参数", "期数", "码数", "应用的公式"};
   return {"期数", "码数", "应用的公式"};
@@ -75,9 +77,12 @@ std::vector<std::string> FieldsOf(int record) {
 
 TEST_F(PlanOrchestrationTest, LoadReadsRecordsInOrderStoresEachValueAtOnceAndComputesEachPlanAfterItsRecord) {
   const int listener = state_.AddListener([this](std::uint32_t changes) {
-    if (changes & kChangeFavourites) db_.trace.push_back("boxes");
-    else if (changes & kChangePlanTexts) db_.trace.push_back("plan");
-    else if (changes & (kChangePlanSettings | kChangeMirrors)) db_.trace.push_back("store");
+    if (changes & kChangeFavourites)
+      db_.trace.push_back("boxes");
+    else if (changes & kChangePlanTexts)
+      db_.trace.push_back("plan");
+    else if (changes & (kChangePlanSettings | kChangeMirrors))
+      db_.trace.push_back("store");
   });
   LoadPlanSettings(state_, db_);
   state_.RemoveListener(listener);
@@ -149,9 +154,9 @@ TEST_F(PlanOrchestrationTest, StoredIndexesAreTruncatedAndKeptWithinTheItems) {
       {FieldValue{-0.5}, 0, 0},
       {FieldValue{std::int64_t{8}}, 8, 8},
       {FieldValue{8.99}, 8, 8},
-      {FieldValue{std::int64_t{9}}, 9, 8},     // past the last 码数 item: the last
+      {FieldValue{std::int64_t{9}}, 9, 8},  // past the last 码数 item: the last
       {FieldValue{std::int64_t{19}}, 19, 8},
-      {FieldValue{std::int64_t{20}}, 19, 8},   // past the last 期数 item: the last
+      {FieldValue{std::int64_t{20}}, 19, 8},  // past the last 期数 item: the last
       {FieldValue{1e12}, 19, 8},
       {FieldValue{std::int64_t{-1}}, -1, -1},  // below 0: nothing selected
       {FieldValue{-7.9}, -1, -1},
@@ -195,7 +200,8 @@ TEST_F(PlanOrchestrationTest, LoadRefreshAndRebuildGiveTheSameTexts) {
 
   // The 定位 text holds its blocks in the fixed order: records 1, 2, 14, then 45 (五星).
   std::string expected_position;
-  for (int r : {1, 2, 14, 45}) expected_position += FavouritesBlock(plans[static_cast<std::size_t>(r - 1)], "3");
+  for (int r : {1, 2, 14, 45})
+    expected_position += FavouritesBlock(plans[static_cast<std::size_t>(r - 1)], "3");
   EXPECT_EQ(shown[0], expected_position);
   std::string expected_three;
   for (int r : {30, 44}) expected_three += FavouritesBlock(plans[static_cast<std::size_t>(r - 1)], "3");

@@ -27,7 +27,9 @@ class RecordingRecords : public SettingsRecords {
 
   int Count() const { return static_cast<int>(records_.size()); }
   Record& At(int record) { return records_.at(static_cast<std::size_t>(record - 1)); }
-  void Set(int record, std::string_view field, FieldValue value) { At(record)[std::string(field)] = std::move(value); }
+  void Set(int record, std::string_view field, FieldValue value) {
+    At(record)[std::string(field)] = std::move(value);
+  }
   FieldValue Get(int record, std::string_view field) {
     const Record& r = At(record);
     const auto it = r.find(field);

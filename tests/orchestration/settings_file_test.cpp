@@ -26,8 +26,9 @@ class SettingsFileTest : public ::testing::Test {
     db_.DbClose();
     sqlite3* raw = OpenKeyedConnection(report_.path, "mzk", false);
     ASSERT_NE(raw, nullptr);
-    const std::string sql = "DELETE FROM records WHERE rowid NOT IN (SELECT rowid FROM records ORDER BY rowid LIMIT " +
-                            std::to_string(count) + ");";
+    const std::string sql =
+        "DELETE FROM records WHERE rowid NOT IN (SELECT rowid FROM records ORDER BY rowid LIMIT " +
+        std::to_string(count) + ");";
     ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(raw);
     ASSERT_TRUE(db_.DbOpen(report_.path, "mzk"));

@@ -24,7 +24,12 @@ for _ in $(seq 1 240); do
     echo "lqplan ended before its window appeared"; cat "$shots/lqplan_smoke.log"; exit 1
   fi
   wid=$(xdotool search --onlyvisible --name "$caption" 2>/dev/null | head -1 || true)
-  [ -n "$wid" ] && break
+  # The window may be made again once its browser boxes start: take one that stays.
+  if [ -n "$wid" ]; then
+    sleep 0.5
+    xdotool getwindowgeometry "$wid" >/dev/null 2>&1 && break
+    wid=""
+  fi
   sleep 0.25
 done
 [ -n "$wid" ] || { echo "the main window did not appear"; exit 1; }

@@ -256,6 +256,22 @@ class UpdateWindowTest : public QObject {
     CheckForUpdate(nullptr, ProgramSettings{});
     QVERIFY(asked_url.empty());
   }
+
+  void versionTextComesFromTheWebServer() {
+    SetVersionFetcher(nullptr);
+    Write(served_.path() + QStringLiteral("/cq/gx.txt"), "2018.04");
+    FileServer server(served_.path());
+    ProgramSettings settings;
+    settings.web_server = server.Url();
+    MessageBoxSeam::QueueAnswer(QMessageBox::No);
+    CheckForUpdate(nullptr, settings);
+    QCOMPARE(MessageBoxSeam::Shown().size(), 1u);
+    QCOMPARE(MessageBoxSeam::Shown().front().text, QStringLiteral("有新版本确定更新吗？"));
+    MessageBoxSeam::ClearShown();
+    Write(served_.path() + QStringLiteral("/cq/gx.txt"), "2018.04\r\n");
+    CheckForUpdate(nullptr, settings);
+    QVERIFY(MessageBoxSeam::Shown().empty());
+  }
 };
 
 QTEST_MAIN(UpdateWindowTest)

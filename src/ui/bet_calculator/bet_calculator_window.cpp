@@ -1,3 +1,4 @@
+#include "ui/common/window_slot.h"
 #include "ui/bet_calculator/bet_calculator_window.h"
 
 #include <QCoreApplication>
@@ -69,15 +70,7 @@ void BetCalculatorWindow::resizeEvent(QResizeEvent* event) {
 }
 
 BetCalculatorWindow* OpenBetCalculatorWindow() {
-  if (g_window) {
-    if (g_window->isMinimized()) g_window->showNormal();
-    g_window->raise();
-    g_window->activateWindow();
-    return g_window;
-  }
-  g_window = new BetCalculatorWindow(nullptr);
-  g_window->show();
-  return g_window;
+  return ShowOrRaise(g_window, [] { return new BetCalculatorWindow(nullptr); });
 }
 
 }  // namespace lq::ui

@@ -10,6 +10,18 @@ namespace lq::ui {
 // Shows `window` in front of the others, restoring it first when it is minimised.
 void BringToFront(QWidget* window);
 
+// The one-window rule for a window kept by its own pointer: when `open` still holds a window
+// it is brought to the front; otherwise `make()` gives a new one, deleted when it closes.
+template <class Window, class Make>
+Window* ShowOrRaise(QPointer<Window>& open, Make make) {
+  if (!open) {
+    open = make();
+    open->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  BringToFront(open);
+  return open;
+}
+
 class WindowSlot {
  public:
   using Factory = std::function<QWidget*()>;

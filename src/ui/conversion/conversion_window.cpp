@@ -1,3 +1,4 @@
+#include "ui/common/window_slot.h"
 #include "ui/conversion/conversion_window.h"
 
 #include <QAbstractButton>
@@ -179,15 +180,7 @@ void ConversionWindow::ClearConversionPage(const QString& button) {
 
 ConversionWindow* OpenConversionWindow() {
   static QPointer<ConversionWindow> open;
-  if (!open) {
-    open = new ConversionWindow(nullptr);
-    open->setAttribute(Qt::WA_DeleteOnClose);
-  }
-  if (open->isMinimized()) open->showNormal();
-  open->show();
-  open->raise();
-  open->activateWindow();
-  return open;
+  return ShowOrRaise(open, [] { return new ConversionWindow(nullptr); });
 }
 
 }  // namespace lq::ui

@@ -1,3 +1,4 @@
+#include "ui/common/window_slot.h"
 #include "ui/group_send/group_send_window.h"
 
 #include <QCheckBox>
@@ -188,15 +189,7 @@ bool GroupSendWindow::eventFilter(QObject* watched, QEvent* event) {
 
 GroupSendWindow* OpenGroupSendWindow(const GroupSendWindowContext& context) {
   static QPointer<GroupSendWindow> open;
-  if (!open) {
-    open = new GroupSendWindow(context);
-    open->setAttribute(Qt::WA_DeleteOnClose);
-  }
-  open->setWindowState(open->windowState() & ~Qt::WindowMinimized);
-  open->show();
-  open->raise();
-  open->activateWindow();
-  return open;
+  return ShowOrRaise(open, [&context] { return new GroupSendWindow(context); });
 }
 
 }  // namespace lq::ui

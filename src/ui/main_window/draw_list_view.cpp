@@ -1,5 +1,6 @@
 #include "ui/main_window/draw_list_view.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
 
@@ -12,6 +13,12 @@ DrawListView::DrawListView(QWidget* parent) : QTreeWidget(parent) {
   header()->setStretchLastSection(false);
   setColumnWidth(0, 65);
   setColumnWidth(1, 48);
+  // The columns keep their narrow widths: the font shrinks until a nine-digit period fits.
+  QFont list_font = font();
+  while (QFontMetrics(list_font).horizontalAdvance(QStringLiteral("888888888")) > 58 &&
+         list_font.pointSizeF() > 6.0)
+    list_font.setPointSizeF(list_font.pointSizeF() - 0.5);
+  setFont(list_font);
   setRootIsDecorated(false);
   setItemsExpandable(false);
   setUniformRowHeights(true);

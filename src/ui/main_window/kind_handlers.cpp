@@ -14,7 +14,8 @@ namespace {
 // The kind's plan, as a job on the main thread.
 void PostKindPlan(MainWindow& window, int record) {
   AppState& state = window.State();
-  window.Runner().PostMain("ComputePlan", [&state, record](const CancelToken&) { ComputeKindPlan(state, record); });
+  window.Runner().PostMain("ComputePlan",
+                           [&state, record](const CancelToken&) { ComputeKindPlan(state, record); });
 }
 
 }  // namespace
@@ -45,7 +46,9 @@ void FillPlanKindHandlers(KindHandlers& handlers, MainWindow& window, SettingsRe
   handlers.refresh = recompute;
   handlers.periods_selected = recompute;
   handlers.codes_selected = recompute;
-  handlers.favourite_clicked = [w](const PlanKindInfo&) { PostRebuildFavouritesThread(w->Runner(), w->State()); };
+  handlers.favourite_clicked = [w](const PlanKindInfo&) {
+    PostRebuildFavouritesThread(w->Runner(), w->State());
+  };
 }
 
 void BindPlanKindHandlers(MainWindow& window, SettingsRecords& db) {

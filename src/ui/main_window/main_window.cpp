@@ -19,12 +19,12 @@ namespace lq::ui {
 
 namespace {
 
-struct ToolWindowSpec {
+struct ToolWindowTraits {
   bool owned_by_main;
   bool modal;
 };
 
-constexpr ToolWindowSpec kToolWindows[kToolWindowCount] = {
+constexpr ToolWindowTraits kToolWindows[kToolWindowCount] = {
     {false, true},   // Settings
     {false, true},   // AddDraw
     {true, false},   // ThreeStarFilter
@@ -117,18 +117,18 @@ QWidget* MainWindow::OpenToolWindow(ToolWindow which) {
   const auto i = static_cast<std::size_t>(which);
   const ToolWindowFactory& factory = tool_factories_[i];
   if (!factory) return nullptr;  // its window does not exist yet: the command stays inert
-  const ToolWindowSpec spec = kToolWindows[i];
+  const ToolWindowTraits traits = kToolWindows[i];
   WindowSlot& slot = tool_windows_[i];
-  QWidget* owner = spec.owned_by_main ? this : nullptr;
+  QWidget* owner = traits.owned_by_main ? this : nullptr;
   QWidget* window = slot.ShowOrRaise([&]() -> QWidget* {
     QWidget* made = factory(owner);
     if (made == nullptr) return nullptr;
     if (owner != nullptr && made->parentWidget() != owner) made->setParent(owner);
     made->setWindowFlag(Qt::Window, true);
-    if (spec.modal) made->setWindowModality(Qt::ApplicationModal);
+    if (traits.modal) made->setWindowModality(Qt::ApplicationModal);
     return made;
   });
-  if (spec.modal) {
+  if (traits.modal) {
     // Runs until the window is closed; the window deletes itself then.
     if (auto* dialog = qobject_cast<QDialog*>(window); dialog != nullptr && !dialog->isHidden())
       dialog->exec();

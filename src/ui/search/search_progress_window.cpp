@@ -60,7 +60,8 @@ void SearchProgressWindow::SetMaximum(int maximum) {
   bar_->setProperty("maximum_count", maximum);
 }
 
-void SearchProgressWindow::ShowFormula(long long f, const std::string& count_text, const std::string& formula) {
+void SearchProgressWindow::ShowFormula(long long f, const std::string& count_text,
+                                       const std::string& formula) {
   bar_->setValue(static_cast<int>(std::clamp<long long>(f, 0, std::numeric_limits<int>::max())));
   counter_label_->setText(QString::fromStdString(SearchCounterText(f, count_text)));
   formula_label_->setText(QString::fromStdString(formula));
@@ -71,6 +72,11 @@ void SearchProgressWindow::OnSearchProgressTimer() {
     closing_by_program_ = true;
     close();
   }
+}
+
+void SearchProgressWindow::CloseWithoutQuestion() {
+  closing_by_program_ = true;
+  close();
 }
 
 bool SearchProgressWindow::ConfirmStopSearch() {
@@ -96,7 +102,8 @@ void SearchProgressWindow::closeEvent(QCloseEvent* event) {
   }
 }
 
-SearchProgressWindow* OpenSearchProgressWindow(const std::string& formula_count_text, std::function<void()> on_stop) {
+SearchProgressWindow* OpenSearchProgressWindow(const std::string& formula_count_text,
+                                               std::function<void()> on_stop) {
   if (!g_window) {
     g_window = new SearchProgressWindow(nullptr);
     g_window->show();

@@ -21,6 +21,9 @@ class SearchProgressWindow : public QWidget {
   // Called when the user confirms stopping (the caller sets its stop flag).
   void SetOnStop(std::function<void()> on_stop) { on_stop_ = std::move(on_stop); }
   bool ConfirmStopSearch();
+  // Closes the window without the question (a search that tries no formula, or that ends
+  // because the main window has gone).
+  void CloseWithoutQuestion();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -38,7 +41,8 @@ class SearchProgressWindow : public QWidget {
 
 // OpenSearchProgress's window part: opens the window (or brings the open one to the front),
 // sets the bar's maximum from the formula-count text and wires the stop confirmation.
-SearchProgressWindow* OpenSearchProgressWindow(const std::string& formula_count_text, std::function<void()> on_stop);
+SearchProgressWindow* OpenSearchProgressWindow(const std::string& formula_count_text,
+                                               std::function<void()> on_stop);
 // The open window, if any.
 SearchProgressWindow* CurrentSearchProgressWindow();
 

@@ -38,11 +38,13 @@ const std::array<SettingsBoxRow, kSettingsBoxCount> kSettingsBoxes{{
 
 namespace {
 
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // Record 1's fields in the order they are read and written, by the box that shows them.
-constexpr std::string_view kRecordOneOrder[] = {"编辑框_进行中", "编辑框_中",     "编辑框_挂",
-                                                "编辑框_左括号", "编辑框_右括号", "编辑框_公式数",
+constexpr std::string_view kRecordOneOrder[] = {"编辑框_进行中",   "编辑框_中",      "编辑框_挂",
+                                                "编辑框_左括号",   "编辑框_右括号",  "编辑框_公式数",
                                                 "编辑框_个位参数", "编辑框_群发数量"};
 
 // The box holding field 参数 of record `record` (2..11).
@@ -112,7 +114,8 @@ void SettingsWindow::LoadSettingsWindow() {
   // 1-2. Every period of the draw list, newest first; the 31st newest chosen when there is one.
   const DrawList draws = state_.Draws();
   start_period_->clear();
-  for (int row = 0; row < draws.RowCount(); ++row) start_period_->addItem(QString::fromStdString(draws.Period(row)));
+  for (int row = 0; row < draws.RowCount(); ++row)
+    start_period_->addItem(QString::fromStdString(draws.Period(row)));
   start_period_->setCurrentIndex(draws.RowCount() > 30 ? 30 : -1);
   // 3-4. The stored values, as a job: the database's current record is shared.
   QPointer<SettingsWindow> guard(this);
@@ -178,9 +181,11 @@ void SettingsWindow::SaveSystemSettings() {
     // 6. Shown once the job has ended; the window stays open.
     QTimer::singleShot(0, guard.data(), [stored] {
       if (stored)
-        ShowMessageBox(nullptr, QStringLiteral("保存成功！"), QStringLiteral("保存设置"), MessageIcon::Information);
+        ShowMessageBox(nullptr, QStringLiteral("保存成功！"), QStringLiteral("保存设置"),
+                       MessageIcon::Information);
       else
-        ShowMessageBox(nullptr, QStringLiteral("保存失败！"), QStringLiteral("保存设置"), MessageIcon::Warning);
+        ShowMessageBox(nullptr, QStringLiteral("保存失败！"), QStringLiteral("保存设置"),
+                       MessageIcon::Warning);
     });
   });
 }

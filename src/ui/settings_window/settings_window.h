@@ -20,7 +20,7 @@ class MainWindow;
 // One edit box of the window with its label, the text of the window definition and where it
 // is stored: field `field` of record `record`.
 struct SettingsBoxRow {
-  std::string_view name;   // objectName, also the name of the main window's mirror
+  std::string_view name;  // objectName, also the name of the main window's mirror
   std::string_view label;
   std::string_view initial_text;
   std::string_view field;

@@ -1,3 +1,4 @@
+#include "ui/common/window_slot.h"
 #include "ui/three_star_filter/three_star_filter_window.h"
 
 #include <QApplication>
@@ -334,17 +335,7 @@ void ThreeStarFilterWindow::Message(const char* text, bool error) {
 
 ThreeStarFilterWindow* OpenThreeStarFilterWindow(QWidget* owner) {
   static QPointer<ThreeStarFilterWindow> open;
-  if (open) {
-    if (open->isMinimized()) open->showNormal();
-    open->show();
-    open->raise();
-    open->activateWindow();
-    return open;
-  }
-  open = new ThreeStarFilterWindow(owner);
-  open->setAttribute(Qt::WA_DeleteOnClose);
-  open->show();
-  return open;
+  return ShowOrRaise(open, [owner] { return new ThreeStarFilterWindow(owner); });
 }
 
 }  // namespace lq::ui

@@ -1,3 +1,4 @@
+#include "ui/common/window_slot.h"
 #include "ui/two_star_filter/open_two_star_filter.h"
 
 #include <QPointer>
@@ -8,15 +9,8 @@ namespace lq::ui {
 
 TwoStarFilterWindow* OpenTwoStarFilterWindow(QWidget* owner) {
   static QPointer<TwoStarFilterWindow> open;
-  if (!open || open->IsClosing()) {
-    open = new TwoStarFilterWindow(owner);
-    open->setAttribute(Qt::WA_DeleteOnClose);
-  }
-  if (open->isMinimized()) open->showNormal();
-  open->show();
-  open->raise();
-  open->activateWindow();
-  return open;
+  if (open && open->IsClosing()) open = nullptr;  // a window still ending its run gives way
+  return ShowOrRaise(open, [owner] { return new TwoStarFilterWindow(owner); });
 }
 
 }  // namespace lq::ui

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/update/update.h"
+#include "core/web/http_request.h"
 #include "ui/common/message_box.h"
 
 namespace lq::ui {
@@ -20,15 +21,12 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+std::string FetchVersionText(const std::string& url) {
+  return HttpRequest(url);  // a GET with the default headers and time-out; "" on any failure
+}
+
 std::function<std::string(const std::string&)>& VersionFetcher() {
-  static std::function<std::string(const std::string&)> fetcher = [](const std::string& url) {
-    std::string body;
-    if (!FetchBytes(url, &body, 1 << 16, 30)) return std::string();
-    // A body is a text up to its first zero byte.
-    const auto zero = body.find('\0');
-    if (zero != std::string::npos) body.resize(zero);
-    return body;
-  };
+  static std::function<std::string(const std::string&)> fetcher = FetchVersionText;
   return fetcher;
 }
 
@@ -37,7 +35,7 @@ QPointer<UpdateDownloadWindow> g_window;
 }  // namespace
 
 void SetVersionFetcher(std::function<std::string(const std::string&)> fetcher) {
-  VersionFetcher() = std::move(fetcher);
+  VersionFetcher() = fetcher ? std::move(fetcher) : FetchVersionText;
 }
 
 UpdateEnvironment CurrentUpdateEnvironment() {

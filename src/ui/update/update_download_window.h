@@ -71,7 +71,7 @@ class UpdateDownloadWindow : public QWidget {
 // while window messages run, asks on an offer, and on Yes runs the download window modal.
 void CheckForUpdate(QWidget* parent, const ProgramSettings& settings);
 
-// Test seam: replaces the version-text fetch (address in, text out).
+// Test seam: replaces the version-text fetch (address in, text out); empty restores the real one.
 void SetVersionFetcher(std::function<std::string(const std::string&)> fetcher);
 
 }  // namespace lq::ui

@@ -1,0 +1,114 @@
+// The formula search run over the built-in 500-formula library.
+//   worst case: 10,000 draws, 期数 1, no start period (every row is a round: 5 million
+//   predictions per search);
+//   common case: the start period 30 rows back.
+// Each is measured as the program runs it (chunks over every core) and one formula at a time
+// on one thread; both give the same result, which the benchmark checks once.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "core/settings/formula_library.h"
+#include "core/state/app_state.h"
+#include "orchestration/formula_search.h"
+
+namespace lq {
+namespace {
+
+class Library final : public SettingsRecords {
+ public:
+  Library() {
+    for (std::string_view f : BuiltInFormulaLibrary()) formulas_.emplace_back(f);
+  }
+  void DbClose() override {}
+  bool DbGoTo(int record) override {
+    current_ = std::clamp(record, 1, static_cast<int>(formulas_.size()));
+    return true;
+  }
+  FieldValue DbReadField(std::string_view) override {
+    return formulas_[static_cast<std::size_t>(current_ - 1)];
+  }
+  bool DbWriteField(std::string_view, const FieldValue&) override { return false; }
+  bool DbWriteFields(std::span<const FieldWrite>) override { return false; }
+
+ private:
+  std::vector<std::string> formulas_;
+  int current_ = 1;
+};
+
+class QuietHost final : public SearchHost {
+ public:
+  void ShowFormula(long long, const std::string&, const std::string&) override {}
+  bool ProcessEvents() override { return true; }
+  void CloseProgress() override {}
+  void ShowBestFormulas(const std::string&, const std::string&) override {}
+};
+
+void FillState(AppState& state, int draws, int start_rows_back) {
+  state.Write(kChangeAll, [&](StateData& d) {
+    unsigned x = 2024u;
+    for (int i = draws; i >= 1; --i) {
+      x = x * 1664525u + 1013904223u;
+      char period[16], number[8];
+      std::snprintf(period, sizeof period, "%09d", 100000000 + i);
+      std::snprintf(number, sizeof number, "%05u", (x >> 9) % 100000u);
+      d.draws.InsertDraw(-1, Draw{period, number});
+    }
+    d.start_period = start_rows_back > 0 ? d.draws.Period(start_rows_back) : std::string();
+    for (auto& plan : d.plans) {
+      plan.period_index = 0;    // 期数 1
+      plan.code_index = 4;      // 码数 5
+      plan.accuracy_index = 4;  // 50: about half the formulas are listed
+    }
+    d.mirrors.formula_count = "500";
+  });
+}
+
+std::string RunSearch(AppState& state, const PlanKindInfo& kind, const SearchRunOptions& options) {
+  Library library;
+  QuietHost host;
+  CancelToken cancel;
+  BeginSearch(state, kind);
+  SearchFormulas(kind, state, library, host, cancel, options);
+  return state.Search().result;
+}
+
+void BM_Search(benchmark::State& bench, const char* kind_name, int start_rows_back, bool one_at_a_time) {
+  AppState state;
+  FillState(state, 10000, start_rows_back);
+  const PlanKindInfo& kind = *FindPlanKindByName(kind_name);
+  const SearchRunOptions options = one_at_a_time ? SearchRunOptions{1, 1} : SearchRunOptions{};
+  const std::string reference = RunSearch(state, kind, {1, 1});
+  if (RunSearch(state, kind, {}) != reference)
+    throw std::runtime_error("chunked run differs from one at a time");
+  std::size_t lines = 0;
+  for (char c : reference) lines += c == '\n';
+  for (auto _ : bench) benchmark::DoNotOptimize(RunSearch(state, kind, options));
+  bench.counters["listed"] = static_cast<double>(lines);
+}
+
+BENCHMARK_CAPTURE(BM_Search, worst_units_position, "个位定位", 0, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Search, worst_units_position_one_at_a_time, "个位定位", 0, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+BENCHMARK_CAPTURE(BM_Search, worst_five_star, "五星定位", 0, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Search, worst_units_big_small, "个位大小", 0, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Search, common_units_position, "个位定位", 30, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Search, common_units_position_one_at_a_time, "个位定位", 30, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace lq
+
+BENCHMARK_MAIN();

@@ -1,0 +1,76 @@
+#pragma once
+// The draw update: the two web sources read on a thread of their own (they touch no shared
+// state), then one job of the runner that inserts the newer draws, shows the newest in the
+// status bar and, on a draw not acted on yet, runs the new-draw chain. The update timer is
+// stopped while an update runs and set to 15 seconds at its end.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/jobs/job_runner.h"
+#include "core/settings/program_settings.h"
+#include "core/state/app_state.h"
+
+namespace lq {
+
+inline constexpr int kDrawUpdateIntervalMs = 15000;
+
+// What the two sources gave: lines "period number\r\n", "" for a source that failed.
+struct DrawSourceTexts {
+  std::string chart_page;  // source 1
+  std::string chart_data;  // source 2
+};
+
+// Source 1 (the chart page) then source 2 (the chart data) of the settings' two hosts.
+DrawSourceTexts FetchDrawSources(const ProgramSettings& settings);
+
+// The new-draw chain, run only while 选择框_报号 is ticked. Empty functions do nothing.
+struct NewDrawActions {
+  // AnnounceLatestDraw: schedules the clips and returns at once.
+  std::function<void(const std::string& newest_number)> announce;
+  // LoadPlanSettings, on the update's own thread.
+  std::function<void(const CancelToken&)> load_plan_settings;
+  // Starts RefreshAllPlansThread (queued after the update; not waited for).
+  std::function<void()> start_refresh_all;
+};
+
+struct DrawUpdateOutcome {
+  int inserted = 0;        // rows inserted from both sources
+  bool new_draw = false;   // row 0 held a period newer than LastSeenPeriod
+  bool chain_ran = false;  // the announcement, settings load and refresh were started
+};
+
+// UpdateDraws after the two fetches: source 1's lines, then source 2's, each compared with
+// row 0 as it stands then; status-bar parts 2 and 4; the new-draw test and StartPeriod from
+// row 15; the chain while draws are announced; the timer back to 15 seconds.
+DrawUpdateOutcome UpdateDraws(AppState& state, const DrawSourceTexts& sources, const NewDrawActions& actions,
+                              const CancelToken& cancel);
+
+// Starts draw updates (DrawUpdateThread) one at a time. A trigger while an update runs is not
+// lost: it waits, and one more update starts as soon as the running one has ended (several
+// such triggers make one update).
+class DrawUpdater {
+ public:
+  using FetchSources = std::function<DrawSourceTexts()>;
+
+  // `state` and `runner` must outlive the updater.
+  DrawUpdater(AppState& state, JobRunner& runner, FetchSources fetch, NewDrawActions actions);
+  ~DrawUpdater();  // waits for a fetch in progress; posts nothing afterwards
+  DrawUpdater(const DrawUpdater&) = delete;
+  DrawUpdater& operator=(const DrawUpdater&) = delete;
+
+  // Any thread: stops the update timer and starts an update (or marks one to follow).
+  void Start();
+  // True from Start until the update's job has ended and no further update is due.
+  bool Busy() const;
+  // Waits until no update runs; false on time-out.
+  bool WaitIdle(std::chrono::milliseconds timeout) const;
+  int UpdatesRun() const;  // updates whose job has ended
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace lq

@@ -1,0 +1,167 @@
+// The real program end to end: a copy of lqplan in a folder of its own, with lqycq.ini naming
+// the chart-site simulator as both draw sources, runs on an X server of its own. A probe
+// loaded into it reports what the main window shows. Within seconds the list holds the site's
+// draws newest first, the status bar the newest, and the plans of the built-in formulas fill
+// their boxes; a draw added to the site comes in at the next tick of the 15-second timer.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "fixtures/chart_site/chart_site_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::string Period(int i) {
+  char p[16];
+  std::snprintf(p, sizeof p, "180101%03d", i);
+  return p;
+}
+std::string Number(int i) {
+  char n[8];
+  std::snprintf(n, sizeof n, "%05d", (i * 7919 + 17) % 100000);
+  return n;
+}
+
+struct Report {
+  std::vector<std::pair<std::string, std::string>> rows;
+  std::string status2, status4;
+  int plans_filled = -1, plan_boxes = -1;
+  std::string window;
+};
+
+Report ReadReport(const fs::path& path) {
+  Report report;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    if (key == "row") {
+      std::string period, number;
+      words >> period;
+      std::getline(words >> std::ws, number);
+      report.rows.emplace_back(period, number);
+    } else if (key == "status2") {
+      std::getline(words >> std::ws, report.status2);
+    } else if (key == "status4") {
+      std::getline(words >> std::ws, report.status4);
+    } else if (key == "plans") {
+      words >> report.plans_filled >> report.plan_boxes;
+    } else if (key == "window") {
+      std::getline(words >> std::ws, report.window);
+    }
+  }
+  return report;
+}
+
+class LqplanEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(site_.Running());
+    std::string draws;
+    for (int i = 1; i <= 40; ++i) draws += Period(i) + " " + Number(i) + "\n";
+    ASSERT_TRUE(site_.SetDraws(draws));
+    char pattern[] = "/tmp/lqplan_e2e_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    fs::copy_file(LQ_LQPLAN_PATH, folder_ / "lqplan");
+    std::ofstream ini(folder_ / "lqycq.ini");
+    ini << "[sources]\nchart_page_host=" << site_.Host() << "\nchart_data_host=" << site_.Host()
+        << "\n[maker]\nweb_server=" << site_.Host() << "\ndownload_server=" << site_.Host() << "\n";
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      ::kill(-pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+  void StartProgram() {
+    pid_ = ::fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      ::setsid();  // its own process group: the test ends it and its X server together
+      const std::string report = (folder_ / "report").string();
+      ::setenv("LQ_E2E_REPORT", report.c_str(), 1);
+      ::setenv("LD_PRELOAD", LQ_PROBE_PATH, 1);
+      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+      ::setenv("LQ_NO_WEB_ENGINE", "1", 1);
+      const std::string program = (folder_ / "lqplan").string();
+      const std::string log = (folder_ / "lqplan.log").string();
+      std::freopen(log.c_str(), "w", stdout);
+      std::freopen(log.c_str(), "a", stderr);
+      ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1200x24", program.c_str(),
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  // Reads the probe's report until `done` holds; the last report either way.
+  Report WaitFor(std::chrono::seconds limit, const std::function<bool(const Report&)>& done) {
+    Report report;
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+      report = ReadReport(folder_ / "report");
+      if (done(report)) break;
+      std::this_thread::sleep_for(200ms);
+    }
+    return report;
+  }
+  std::string Log() {
+    std::ifstream in(folder_ / "lqplan.log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  lq::testing::ChartSiteServer site_{{"--order", "oldest"}};
+  fs::path folder_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(LqplanEndToEnd, DrawsFlowInAndPlansFill) {
+  StartProgram();
+  // The first update: 40 draws newest first, the newest in the status bar, every plan box of
+  // a kind with a built-in formula filled.
+  Report report =
+      WaitFor(60s, [](const Report& r) { return r.rows.size() == 40 && r.plans_filled == r.plan_boxes; });
+  ASSERT_EQ(report.rows.size(), 40u) << Log();
+  EXPECT_EQ(report.window, "重庆时时彩计划");
+  for (int row = 0; row < 40; ++row) {
+    EXPECT_EQ(report.rows[row].first, Period(40 - row)) << row;
+    EXPECT_EQ(report.rows[row].second, Number(40 - row)) << row;
+  }
+  EXPECT_EQ(report.status2, Period(40));
+  EXPECT_EQ(report.status4, Number(40));
+  EXPECT_EQ(report.plan_boxes, 45);
+  EXPECT_EQ(report.plans_filled, 45);
+  EXPECT_TRUE(fs::exists(folder_ / "lqycq.dll"));  // written from the built-in records
+
+  // A draw added at the site arrives at the next tick, 15 seconds after the last update.
+  const auto added = Clock::now();
+  ASSERT_TRUE(site_.AddDraws(Period(41) + " " + Number(41) + "\n"));
+  report = WaitFor(40s, [](const Report& r) { return !r.rows.empty() && r.rows[0].first == Period(41); });
+  const auto waited = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - added).count();
+  ASSERT_FALSE(report.rows.empty());
+  EXPECT_EQ(report.rows[0].first, Period(41));
+  EXPECT_EQ(report.rows[0].second, Number(41));
+  EXPECT_EQ(report.rows.size(), 41u);
+  EXPECT_LE(waited, 20);
+  report = WaitFor(10s, [](const Report& r) { return r.status2 == Period(41); });
+  EXPECT_EQ(report.status2, Period(41));
+  EXPECT_EQ(report.status4, Number(41));
+}
+
+}  // namespace

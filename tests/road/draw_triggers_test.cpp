@@ -1,0 +1,151 @@
+// The triggers of the draw update through the main window, against the chart-site simulator
+// named by the program's INI: the created event's first update, "手动更新" (the list emptied
+// first), 组合框_开奖, toolbar button 0, the menu "手动导入" and the update timer; the window's
+// list, status bar and 时钟_更新 follow the state.
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include "fixtures/chart_site/chart_site_server.h"
+#include "orchestration/draw_updater.h"
+#include "ui/common/program_settings_loader.h"
+#include "ui_main/window_fixture.h"
+
+namespace lq::ui {
+namespace {
+
+using test::U;
+using namespace std::chrono_literals;
+
+std::string SiteDraws(int first, int last) {
+  std::string lines;
+  for (int i = first; i <= last; ++i)
+    lines += "180101" + QString::number(i).rightJustified(3, QLatin1Char('0')).toStdString() + " " +
+             QString::number(10000 + i).toStdString() + "\n";
+  return lines;
+}
+
+class DrawTriggersTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<lq::testing::ChartSiteServer> site_;
+  test::WindowFixture fx_;
+  std::unique_ptr<DrawUpdater> updater_;
+  std::vector<std::string> chain_;
+
+  QTreeWidget* List() { return fx_.Find<QTreeWidget>(U("超级列表框")); }
+  void WaitUpdates(int count) {
+    QTRY_VERIFY_WITH_TIMEOUT(updater_->UpdatesRun() >= count && !updater_->Busy(), 20000);
+    QTRY_VERIFY(!fx_.runner->IsRunningJob());
+  }
+  QAction* Action(QWidget* parent, const QString& text) {
+    for (QAction* a : parent->findChildren<QAction*>())
+      if (a->text() == text) return a;
+    return nullptr;
+  }
+
+ private slots:
+  void init() {
+    QVERIFY(dir_.isValid());
+    site_ = std::make_unique<lq::testing::ChartSiteServer>(std::vector<std::string>{"--order", "oldest"});
+    QVERIFY(site_->Running());
+    QVERIFY(site_->SetDraws(SiteDraws(1, 30)));
+    // The program's INI names the simulator as both sources.
+    QFile ini(dir_.filePath(U("lqycq.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(("[sources]\nchart_page_host=" + site_->Host() + "\nchart_data_host=" + site_->Host() + "\n")
+                  .c_str());
+    ini.close();
+    const ProgramSettings settings = LoadProgramSettings(dir_.path());
+    QCOMPARE(settings.chart_page_host, site_->Host());
+    fx_.Open(settings);
+    chain_.clear();
+    NewDrawActions actions;
+    actions.announce = [this](const std::string& n) { chain_.push_back("announce " + n); };
+    actions.load_plan_settings = [this](const CancelToken&) { chain_.push_back("load"); };
+    actions.start_refresh_all = [this] { chain_.push_back("refresh"); };
+    updater_ = std::make_unique<DrawUpdater>(
+        *fx_.state, *fx_.runner, [settings] { return FetchDrawSources(settings); }, std::move(actions));
+    MainWindowHooks hooks;
+    std::vector<std::string>* chain = &chain_;
+    hooks.version_check = [chain] { chain->push_back("version"); };
+    hooks.open_database = [chain] { chain->push_back("database"); };
+    hooks.start_draw_update = [this] { updater_->Start(); };
+    fx_.window->SetHooks(std::move(hooks));
+  }
+  void cleanup() {
+    updater_.reset();
+    fx_.Close();
+    site_.reset();
+  }
+
+  void CreatedEventStartsTheFirstUpdateLast() {
+    QVERIFY(!fx_.window->UpdateTimer()->isActive());  // stopped until the first update ends
+    fx_.window->OnMainWindowCreated();
+    QCOMPARE(chain_.front(), std::string("version"));
+    QCOMPARE(chain_.at(1), std::string("database"));
+    WaitUpdates(1);
+    QTRY_COMPARE(List()->topLevelItemCount(), 30);
+    QCOMPARE(List()->topLevelItem(0)->text(0), U("180101030"));
+    QCOMPARE(List()->topLevelItem(29)->text(0), U("180101001"));
+    QTRY_COMPARE(fx_.Find<QLabel>(U("状态条1_2"))->text(), U("180101030"));
+    QCOMPARE(fx_.Find<QLabel>(U("状态条1_4"))->text(), U("10030"));
+    QTRY_VERIFY(fx_.window->UpdateTimer()->isActive());
+    QCOMPARE(fx_.window->UpdateTimer()->interval(), kDrawUpdateIntervalMs);
+    QCOMPARE(chain_, (std::vector<std::string>{"version", "database", "announce 10030", "load", "refresh"}));
+  }
+
+  // Each on-demand trigger runs one more update, which brings in what the site added.
+  void EveryTriggerStartsAnUpdate() {
+    fx_.window->OnMainWindowCreated();
+    WaitUpdates(1);
+    const std::vector<std::pair<const char*, std::function<void()>>> triggers = {
+        {"组合框_开奖", [this] { emit fx_.Find<QComboBox>(U("组合框_开奖"))->activated(0); }},
+        {"toolbar button 0", [this] { fx_.window->Toolbar()->actions().at(0)->trigger(); }},
+        {"手动导入", [this] { Action(fx_.window->menuBar(), U("手动导入"))->trigger(); }},
+        {"时钟_更新", [this] { fx_.window->UpdateTimer()->start(10); }},  // a tick due at once
+    };
+    int next = 31;
+    int updates = 1;
+    for (const auto& [name, trigger] : triggers) {
+      QVERIFY2(site_->AddDraws(SiteDraws(next, next)), name);
+      trigger();
+      WaitUpdates(++updates);
+      QTRY_COMPARE(List()->topLevelItemCount(), next);
+      QVERIFY2(List()->topLevelItem(0)->text(0) ==
+                   U("180101") + QString::number(next).rightJustified(3, QLatin1Char('0')),
+               name);
+      ++next;
+    }
+  }
+
+  // "手动更新" empties the list at once and the update refills it; the newest period was
+  // acted on already, so the chain does not run again.
+  void ManualUpdateEmptiesThenRefills() {
+    fx_.window->OnMainWindowCreated();
+    WaitUpdates(1);
+    chain_.clear();
+    fx_.Find<QPushButton>(U("按钮_更新"))->click();
+    WaitUpdates(2);
+    QTRY_COMPARE(List()->topLevelItemCount(), 30);
+    QCOMPARE(fx_.state->DrawCount(), 30);
+    QCOMPARE(List()->topLevelItem(0)->text(0), U("180101030"));
+    QVERIFY(chain_.empty());
+  }
+};
+
+}  // namespace
+}  // namespace lq::ui
+
+LQ_WINDOW_TEST_MAIN(lq::ui::DrawTriggersTest)
+#include "draw_triggers_test.moc"
