@@ -49,15 +49,31 @@ double ThreadCpuNanoseconds() {
   return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
-// Each formula timed on its own (thread CPU time of 50 calls, the best of the iterations, so
-// that a busy machine does not count), then the median over the 500 formulas.
+// The 500 formulas, each with the letters of 50 different rounds.
+const std::vector<std::vector<std::string>>& RoundTexts() {
+  static const std::vector<std::vector<std::string>> texts = [] {
+    std::vector<std::vector<std::string>> out;
+    for (const std::string& f : lq::bench::MakeLibraryFormulas(kFormulas)) {
+      std::vector<std::string> rounds;
+      for (int r = 0; r < 50; ++r)
+        rounds.push_back(lq::bench::ReplaceLetters(f, lq::bench::SampleDraw(r + 1), lq::bench::SampleDraw(r)));
+      out.push_back(std::move(rounds));
+    }
+    return out;
+  }();
+  return texts;
+}
+
+// Each formula timed on its own (thread CPU time of its 50 rounds, the best of the iterations,
+// so that a busy machine does not count), then the median over the 500 formulas. The rounds
+// differ, as in a walk: the evaluator's memo of group values helps only as much as it does there.
 void BM_FormulaMedian(benchmark::State& state) {
-  const auto& texts = ReplacedFormulas();
+  const auto& texts = RoundTexts();
   std::vector<double> nanoseconds(texts.size(), 1e18);
   for (auto _ : state) {
     for (std::size_t k = 0; k < texts.size(); ++k) {
       const double start = ThreadCpuNanoseconds();
-      for (int r = 0; r < 50; ++r) benchmark::DoNotOptimize(lq::EvaluateFormula(texts[k], true));
+      for (const std::string& text : texts[k]) benchmark::DoNotOptimize(lq::EvaluateFormula(text, true));
       nanoseconds[k] = std::min(nanoseconds[k], (ThreadCpuNanoseconds() - start) / 50);
     }
   }
