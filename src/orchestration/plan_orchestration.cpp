@@ -1,5 +1,7 @@
 #include "orchestration/plan_orchestration.h"
 
+#include "orchestration/group_send.h"
+
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -163,7 +165,11 @@ void RebuildFavourites(AppState& state) {
 
 void RefreshAllPlans(AppState& state) {
   RebuildFavourites(state);
-  if (state.SendFlags().auto_send != 1) return;
+  {
+    // The send flags are changed by the group-send window under the send's own lock.
+    std::lock_guard lock(GroupSendLock());
+    if (state.SendFlags().auto_send != 1) return;
+  }
   std::function<void()> hook;
   {
     std::lock_guard lock(HookMutex());
