@@ -81,9 +81,10 @@ BENCHMARK(BM_Compute16SinglePlans)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond
 void BM_ComputeAll45Plans(benchmark::State& state) { RunPlans(state, RecomputeOrder()); }
 BENCHMARK(BM_ComputeAll45Plans)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// 500 formulas scored for one kind: arg 0 = start period at the oldest row (every row walked,
-// 期数 1: 5 million predictions), arg 1 = start period 30 rows back (the common case).
-void BM_Score500Formulas(benchmark::State& state) {
+// Scores a formula list for 个位定位 with 码数 5: range(0) 0 = the worst case a user can reach
+// (no start period, 期数 1: every row walked for every formula), 1 = start period 30 rows back
+// with 期数 3 (the common case); range(1) threads as above.
+void ScoreList(benchmark::State& state, const std::vector<std::string>& formulas) {
   const auto& kind = PlanKindByRecord(1);
   const bool common = state.range(0) == 1;
   const int start = common ? FindStartOffset(Draws(), Draws().Period(30)) : FindStartOffset(Draws(), "");
@@ -91,18 +92,11 @@ void BM_Score500Formulas(benchmark::State& state) {
   const auto threads = static_cast<unsigned>(state.range(1));
   std::size_t listed = 0;
   for (auto _ : state) {
-    const auto lines = ScoreFormulas(kind, Draws(), start, Formulas(), settings, threads);
+    const auto lines = ScoreFormulas(kind, Draws(), start, formulas, settings, threads);
     for (const auto& line : lines) listed += line.empty() ? 0 : 1;
   }
   state.counters["listed"] = static_cast<double>(listed) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_Score500Formulas)
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 
 const std::vector<std::string>& BuiltInFormulas() {
   static const std::vector<std::string> formulas = [] {
@@ -113,29 +107,13 @@ const std::vector<std::string>& BuiltInFormulas() {
   return formulas;
 }
 
-// The built-in library scored for 个位定位 with 码数 5: arg 0 = the worst case a user can reach
-// (no start period, 期数 1: every row walked for every formula), arg 1 = start period 30 rows
-// back with 期数 3; range(1) threads as above.
-void BM_ScoreBuiltInLibrary(benchmark::State& state) {
-  const auto& kind = PlanKindByRecord(1);
-  const bool common = state.range(0) == 1;
-  const int start = common ? FindStartOffset(Draws(), Draws().Period(30)) : FindStartOffset(Draws(), "");
-  const ScoreSettings settings{common ? 3 : 1, 5, 10};
-  const auto threads = static_cast<unsigned>(state.range(1));
-  std::size_t listed = 0;
-  for (auto _ : state) {
-    const auto lines = ScoreFormulas(kind, Draws(), start, BuiltInFormulas(), settings, threads);
-    for (const auto& line : lines) listed += line.empty() ? 0 : 1;
-  }
-  state.counters["listed"] = static_cast<double>(listed) / static_cast<double>(state.iterations());
-}
-BENCHMARK(BM_ScoreBuiltInLibrary)
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// 500 generated library-shaped formulas (5 million predictions in the worst case).
+void BM_Score500Formulas(benchmark::State& state) { ScoreList(state, Formulas()); }
+// The built-in library itself.
+void BM_ScoreBuiltInLibrary(benchmark::State& state) { ScoreList(state, BuiltInFormulas()); }
+
+BENCHMARK(BM_Score500Formulas)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScoreBuiltInLibrary)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace lq
