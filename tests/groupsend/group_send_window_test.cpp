@@ -1,4 +1,5 @@
 // GroupSendWindow driven as a user would, over an in-memory desktop of messenger windows.
+#include "fixed_send_inputs.h"
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -53,15 +54,7 @@ class GroupSendWindowTest : public QObject {
           .send_to_chats =
               [this] {
                 ++sends;
-                lq::SendToChats({.flags = flags,
-                                 .chat_handles = chats,
-                                 .three_star_text = [] { return std::string("三星"); },
-                                 .two_star_text = [] { return std::string("二星"); },
-                                 .position_text = [] { return std::string("定位"); },
-                                 .lottery_text = [] { return std::string("重庆时时彩"); },
-                                 .latest_draw = [] { return lq::Draw{"180412023", "12345"}; },
-                                 .suffix_text = suffix},
-                                desktop, clipboard);
+                lq::SendToChats(lq::test::FixedSendInputs(flags, chats, suffix), desktop, clipboard);
               },
       };
     }
