@@ -22,19 +22,17 @@ class Library final : public SettingsRecords {
     for (std::string_view f : BuiltInFormulaLibrary()) formulas_.emplace_back(f);
   }
   void DbClose() override {}
-  bool DbGoTo(int record) override {
-    current_ = std::clamp(record, 1, static_cast<int>(formulas_.size()));
-    return true;
+  int DbRecordCount() override { return static_cast<int>(formulas_.size()); }
+  using SettingsRecords::ReadFields;
+  std::optional<std::vector<FieldValue>> ReadFields(int record,
+                                                    std::span<const std::string_view> fields) override {
+    const int current = std::clamp(record, 1, static_cast<int>(formulas_.size()));
+    return std::vector<FieldValue>(fields.size(), formulas_[static_cast<std::size_t>(current - 1)]);
   }
-  FieldValue DbReadField(std::string_view) override {
-    return formulas_[static_cast<std::size_t>(current_ - 1)];
-  }
-  bool DbWriteField(std::string_view, const FieldValue&) override { return false; }
-  bool DbWriteFields(std::span<const FieldWrite>) override { return false; }
+  bool WriteRecords(std::span<const RecordWrite>) override { return false; }
 
  private:
   std::vector<std::string> formulas_;
-  int current_ = 1;
 };
 
 class QuietHost final : public SearchHost {

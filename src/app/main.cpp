@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QTimer>
 #include <cfenv>
 #include <memory>
 
@@ -65,14 +66,22 @@ std::unique_ptr<lq::DrawUpdater> MakeDrawUpdater(ProgramGlobals& g, const lq::Pr
 void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
   lq::ui::MainWindowHooks hooks;
   hooks.version_check = [&window] { lq::ui::CheckForUpdate(&window, window.Settings()); };
+  // A job like every other user of the database and the plan settings (at once when none runs);
+  // a problem is shown once the job has ended.
   hooks.open_database = [&window, &g] {
-    const lq::SettingsStartReport report = lq::OpenSettingsDatabaseAndLoadPlans(
-        g.state, g.database, ProgramFolder().toStdString(), window.Settings().database_password);
-    if (!report.problem.empty())
-      lq::ui::ShowMessageBox(&window, QString::fromStdString(report.problem),
-                             QString::fromUtf8(lq::kSettingsProblemCaption.data(),
-                                               static_cast<int>(lq::kSettingsProblemCaption.size())),
-                             lq::ui::MessageIcon::Warning);
+    QPointer<lq::ui::MainWindow> guard(&window);
+    g.runner.PostMain("OpenSettingsDatabase", [guard, &g](const lq::CancelToken&) {
+      if (guard.isNull()) return;
+      const lq::SettingsStartReport report = lq::OpenSettingsDatabaseAndLoadPlans(
+          g.state, g.database, ProgramFolder().toStdString(), guard->Settings().database_password);
+      if (report.problem.empty()) return;
+      QTimer::singleShot(0, guard.data(), [guard, problem = report.problem] {
+        lq::ui::ShowMessageBox(guard.data(), QString::fromStdString(problem),
+                               QString::fromUtf8(lq::kSettingsProblemCaption.data(),
+                                                 static_cast<int>(lq::kSettingsProblemCaption.size())),
+                               lq::ui::MessageIcon::Warning);
+      });
+    });
   };
   hooks.start_draw_update = [&g] { g.draw_updater->Start(); };
   hooks.close_database = [&g] { g.database.DbClose(); };

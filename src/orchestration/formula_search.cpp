@@ -55,8 +55,10 @@ ScoreSettings KindScoreSettings(const PlanSettings& plan) {
 
 std::optional<std::string> ReadLibraryFormula(SettingsRecords& library, long long f) {
   const int record = static_cast<int>(std::clamp<long long>(f, 1, INT_MAX));
-  if (!library.DbGoTo(record)) return std::nullopt;
-  const FieldValue value = library.DbReadField("公式");
+  const std::string_view field[] = {"公式"};
+  const std::optional<std::vector<FieldValue>> values = library.ReadFields(record, field);
+  if (!values) return std::nullopt;
+  const FieldValue& value = values->front();
   if (const auto* text = std::get_if<std::string>(&value)) return *text;
   if (std::holds_alternative<std::monostate>(value)) return std::string();
   return std::nullopt;

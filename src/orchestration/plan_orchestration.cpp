@@ -1,11 +1,13 @@
 #include "orchestration/plan_orchestration.h"
 
-#include "orchestration/group_send.h"
-
 #include <mutex>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "orchestration/group_send.h"
 #include "plans/compute_plan.h"
 #include "plans/plan_kind.h"
 
@@ -82,33 +84,61 @@ int ComboIndex(std::int64_t stored, int item_count) {
   return static_cast<int>(stored);
 }
 
-void ReadPeriods(AppState& state, SettingsRecords& db, int record) {
-  const int index = ComboIndex(db.DbReadInt("期数"), kPeriodItemCount);
-  state.SetPeriodIndex(record, index);
+void StorePeriods(AppState& state, int record, const FieldValue& value) {
+  state.SetPeriodIndex(record, ComboIndex(FieldInt(value), kPeriodItemCount));
 }
-void ReadCodes(AppState& state, SettingsRecords& db, int record) {
-  const int index = ComboIndex(db.DbReadInt("码数"), kCodeItemCount);
-  state.SetCodeIndex(record, index);
+void StoreCodes(AppState& state, int record, const FieldValue& value) {
+  state.SetCodeIndex(record, ComboIndex(FieldInt(value), kCodeItemCount));
 }
-void ReadFormula(AppState& state, SettingsRecords& db, int record) {
-  state.SetAppliedFormula(record, db.DbReadText("应用的公式"));
+void StoreFormula(AppState& state, int record, const FieldValue& value) {
+  state.SetAppliedFormula(record, FieldText(value));
 }
-void ReadMirror(AppState& state, SettingsRecords& db, std::string_view field,
-                std::string SettingsMirrors::*mirror) {
-  std::string text = db.DbReadText(field);
+void StoreMirror(AppState& state, std::string SettingsMirrors::*mirror, const FieldValue& value) {
+  std::string text = FieldText(value);
   state.Write(kChangeMirrors, [&](StateData& d) { d.mirrors.*mirror = std::move(text); });
 }
 // Field 参数 of records 1..11 is the label of the group whose label record it is, whatever kind
 // the record holds otherwise.
-void ReadGroupLabel(AppState& state, SettingsRecords& db, int record) {
-  std::string text = db.DbReadText("参数");
+void StoreGroupLabel(AppState& state, int record, const FieldValue& value) {
   for (const GroupInfo& group : Groups()) {
     if (group.label_record != record) continue;
+    std::string text = FieldText(value);
     state.Write(kChangeMirrors, [&](StateData& d) {
       d.mirrors.group_labels[static_cast<std::size_t>(group.group)] = std::move(text);
     });
     return;
   }
+}
+
+// The fields the load reads from a record, in the order it stores them.
+std::span<const std::string_view> LoadedFields(int record) {
+  static constexpr std::string_view kFirst[] = {"期数",   "码数",   "应用的公式", "进行",   "中",      "挂",
+                                                "左括号", "右括号", "参数",       "公式数", "群发数量"};
+  static constexpr std::string_view kLabelled[] = {"期数", "码数", "参数", "应用的公式"};
+  static constexpr std::string_view kFiveStarLabel[] = {"参数", "期数", "码数", "应用的公式"};
+  static constexpr std::string_view kPlain[] = {"期数", "码数", "应用的公式"};
+  if (record == 1) return kFirst;
+  if (record <= 10) return kLabelled;
+  if (record == 11) return kFiveStarLabel;
+  return kPlain;
+}
+
+// One field of a record read by the load, stored where it belongs.
+void StoreLoadedField(AppState& state, int record, std::string_view field, const FieldValue& value) {
+  static constexpr std::pair<std::string_view, std::string SettingsMirrors::*> kWords[] = {
+      {"进行", &SettingsMirrors::in_progress},
+      {"中", &SettingsMirrors::hit},
+      {"挂", &SettingsMirrors::miss},
+      {"左括号", &SettingsMirrors::left_bracket},
+      {"右括号", &SettingsMirrors::right_bracket},
+      {"公式数", &SettingsMirrors::formula_count},
+      {"群发数量", &SettingsMirrors::send_count}};
+  if (field == "期数") return StorePeriods(state, record, value);
+  if (field == "码数") return StoreCodes(state, record, value);
+  if (field == "应用的公式") return StoreFormula(state, record, value);
+  if (field == "参数") return StoreGroupLabel(state, record, value);
+  for (const auto& [name, mirror] : kWords)
+    if (name == field) return StoreMirror(state, mirror, value);
 }
 
 }  // namespace
@@ -124,33 +154,13 @@ void ComputeKindPlan(AppState& state, int record) {
 void LoadPlanSettings(AppState& state, SettingsRecords& db) {
   EmptyFavouritesTexts(state);
   for (int record = 1; record <= kPlanKindCount; ++record) {
-    db.DbGoTo(record);
-    if (record == 1) {
-      ReadPeriods(state, db, record);
-      ReadCodes(state, db, record);
-      ReadFormula(state, db, record);
-      ReadMirror(state, db, "进行", &SettingsMirrors::in_progress);
-      ReadMirror(state, db, "中", &SettingsMirrors::hit);
-      ReadMirror(state, db, "挂", &SettingsMirrors::miss);
-      ReadMirror(state, db, "左括号", &SettingsMirrors::left_bracket);
-      ReadMirror(state, db, "右括号", &SettingsMirrors::right_bracket);
-      ReadGroupLabel(state, db, record);
-      ReadMirror(state, db, "公式数", &SettingsMirrors::formula_count);
-      ReadMirror(state, db, "群发数量", &SettingsMirrors::send_count);
-    } else if (record <= 10) {
-      ReadPeriods(state, db, record);
-      ReadCodes(state, db, record);
-      ReadGroupLabel(state, db, record);
-      ReadFormula(state, db, record);
-    } else if (record == 11) {
-      ReadGroupLabel(state, db, record);
-      ReadPeriods(state, db, record);
-      ReadCodes(state, db, record);
-      ReadFormula(state, db, record);
-    } else {
-      ReadPeriods(state, db, record);
-      ReadCodes(state, db, record);
-      ReadFormula(state, db, record);
+    // The record's fields in one call: what is stored is one record's state, whoever else
+    // reads or writes the database meanwhile. Without an open database nothing is stored and
+    // the plans run with what the state holds.
+    const std::span<const std::string_view> fields = LoadedFields(record);
+    if (const std::optional<std::vector<FieldValue>> values = db.ReadFields(record, fields)) {
+      for (std::size_t i = 0; i < fields.size(); ++i)
+        StoreLoadedField(state, record, fields[i], (*values)[i]);
     }
     ComputeKindPlan(state, record);
   }
@@ -201,24 +211,23 @@ void ApplyBestFormula(AppState& state, const std::string& kind_name, const std::
 
 bool SavePlanSettings(AppState& state, SettingsRecords& db, int record) {
   if (record < 1 || record > kPlanKindCount) return false;
-  const int count = db.DbRecordCount();
-  if (count >= 0 && count < record) return false;
-  if (!db.DbGoTo(record)) return false;
   const PlanSettings plan = state.Plan(record);
-  const FieldWrite writes[] = {
-      {"期数", FieldValue{static_cast<std::int64_t>(plan.period_index)}},
-      {"码数", FieldValue{static_cast<std::int64_t>(plan.code_index)}},
-      {"应用的公式", FieldValue{plan.applied_formula}},
-  };
-  return db.DbWriteFields(writes);
+  // Addressed to the record itself: a database lacking it refuses the write.
+  return db.WriteFields(record, {
+                                    {"期数", FieldValue{static_cast<std::int64_t>(plan.period_index)}},
+                                    {"码数", FieldValue{static_cast<std::int64_t>(plan.code_index)}},
+                                    {"应用的公式", FieldValue{plan.applied_formula}},
+                                });
 }
 
 void LoadStoredPlanSettingsAtStart(AppState& state, SettingsRecords& db) {
+  static constexpr std::string_view kFields[] = {"期数", "码数", "应用的公式"};
   for (int record = 1; record <= kPlanKindCount; ++record) {
-    if (!db.DbGoTo(record)) return;  // no database open: the starting settings stay
-    ReadPeriods(state, db, record);
-    ReadCodes(state, db, record);
-    ReadFormula(state, db, record);
+    const std::optional<std::vector<FieldValue>> values = db.ReadFields(record, kFields);
+    if (!values) return;  // no database open: the starting settings stay
+    StorePeriods(state, record, (*values)[0]);
+    StoreCodes(state, record, (*values)[1]);
+    StoreFormula(state, record, (*values)[2]);
   }
 }
 

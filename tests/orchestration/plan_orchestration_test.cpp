@@ -87,17 +87,18 @@ TEST_F(PlanOrchestrationTest, LoadReadsRecordsInOrderStoresEachValueAtOnceAndCom
   LoadPlanSettings(state_, db_);
   state_.RemoveListener(listener);
 
+  // One read call per record, naming its fields in order; then each value stored.
   std::vector<std::string> expected;
   for (int r = 1; r <= 45; ++r) {
-    expected.push_back("goto " + std::to_string(r));
-    for (const std::string& field : FieldsOf(r)) {
-      expected.push_back("read " + std::to_string(r) + " " + field);
-      expected.push_back("store");
-    }
+    std::string read = "read " + std::to_string(r);
+    for (const std::string& field : FieldsOf(r)) read += " " + field;
+    expected.push_back(read);
+    for (std::size_t i = 0; i < FieldsOf(r).size(); ++i) expected.push_back("store");
     expected.push_back("plan");
   }
   expected.push_back("boxes");
   EXPECT_EQ(db_.trace, expected);
+  EXPECT_EQ(db_.Current(), 45) << "the load leaves record 45 current";
 
   const SettingsMirrors m = state_.Mirrors();
   EXPECT_EQ(m.in_progress, "进行");
@@ -320,7 +321,8 @@ TEST_F(PlanOrchestrationTest, SaveWritesTheThreeFieldsOfItsRecordInOneTransactio
   state_.SetAppliedFormula(18, "A*B");
   db_.trace.clear();
   EXPECT_TRUE(SavePlanSettings(state_, db_, 18));
-  EXPECT_EQ(db_.trace, (std::vector<std::string>{"goto 18", "write 18 期数=4 码数=1 应用的公式=\"A*B\""}));
+  EXPECT_EQ(db_.trace,
+            (std::vector<std::string>{"begin", "write 18 期数=4 码数=1 应用的公式=\"A*B\"", "commit"}));
 
   state_.SetAppliedFormula(45, "");
   EXPECT_TRUE(SavePlanSettings(state_, db_, 45));
@@ -334,10 +336,11 @@ TEST_F(PlanOrchestrationTest, SaveThatFailsReportsFalseAndNeverWritesAnotherReco
 
   RecordingRecords short_db(20);
   FillPlanRecords(short_db);
-  short_db.trace.clear();
   EXPECT_FALSE(SavePlanSettings(state_, short_db, 21));
   EXPECT_FALSE(SavePlanSettings(state_, short_db, 44));
-  EXPECT_TRUE(short_db.trace.empty()) << short_db.trace.front();
+  EXPECT_EQ(short_db.writes_accepted, 0);
+  EXPECT_EQ(short_db.Get(20, "应用的公式"), FieldValue{std::string("A+B*3+0")})
+      << "a save landed on the last record";
   EXPECT_TRUE(SavePlanSettings(state_, short_db, 20));
 
   short_db.open = false;

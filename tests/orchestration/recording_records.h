@@ -2,6 +2,8 @@
 // An in-memory settings database that records every call, and a small draw list: the
 // fixtures of the orchestration tests.
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,12 +19,12 @@ class RecordingRecords : public SettingsRecords {
 
   explicit RecordingRecords(int record_count = 45) : records_(static_cast<std::size_t>(record_count)) {}
 
-  // Trace entries: "goto N", "read N field", "write N field=value,…" ("N" is the record
-  // actually current).
+  // Trace entries: "read N field field…" for one read call ("N" is the record read, after
+  // clamping); for one write call "begin", then "write N field=value,…" per record, then
+  // "commit" or "rollback".
   std::vector<std::string> trace;
   bool open = true;
   bool fail_writes = false;
-  bool report_count = true;  // false: DbRecordCount answers -1 (cannot tell)
   int writes_accepted = 0;
 
   int Count() const { return static_cast<int>(records_.size()); }
@@ -35,33 +37,47 @@ class RecordingRecords : public SettingsRecords {
     const auto it = r.find(field);
     return it == r.end() ? FieldValue{} : it->second;
   }
+  int Current() const { return current_; }
 
   void DbClose() override { open = false; }
-  bool DbGoTo(int record) override {
-    if (!open) return false;
+  int DbRecordCount() override { return open ? Count() : 0; }
+  using SettingsRecords::ReadFields;
+  std::optional<std::vector<FieldValue>> ReadFields(int record,
+                                                    std::span<const std::string_view> fields) override {
+    if (!open) {
+      trace.push_back("read closed");
+      return std::nullopt;
+    }
     current_ = record < 1 ? 1 : (record > Count() ? Count() : record);
-    trace.push_back("goto " + std::to_string(current_));
-    return true;
-  }
-  FieldValue DbReadField(std::string_view field) override {
-    trace.push_back("read " + std::to_string(current_) + " " + std::string(field));
-    if (!open) return {};
-    return Get(current_, field);
-  }
-  bool DbWriteField(std::string_view field, const FieldValue& value) override {
-    const FieldWrite one{field, value};
-    return DbWriteFields(std::span(&one, 1));
-  }
-  bool DbWriteFields(std::span<const FieldWrite> writes) override {
-    std::string entry = "write " + std::to_string(current_);
-    for (const FieldWrite& w : writes) entry += " " + std::string(w.field) + "=" + Show(w.value);
+    std::string entry = "read " + std::to_string(current_);
+    std::vector<FieldValue> values;
+    for (std::string_view field : fields) {
+      entry += " " + std::string(field);
+      values.push_back(Get(current_, field));
+    }
     trace.push_back(entry);
-    if (!open || fail_writes) return false;
-    for (const FieldWrite& w : writes) Set(current_, w.field, w.value);
+    return values;
+  }
+  bool WriteRecords(std::span<const RecordWrite> writes) override {
+    trace.push_back("begin");
+    bool fits = open && !fail_writes;
+    for (const RecordWrite& write : writes) {
+      std::string entry = "write " + std::to_string(write.record);
+      for (const FieldWrite& w : write.fields) entry += " " + std::string(w.field) + "=" + Show(w.value);
+      trace.push_back(entry);
+      fits = fits && write.record >= 1 && write.record <= Count();
+    }
+    if (!fits) {
+      trace.push_back("rollback");
+      return false;
+    }
+    for (const RecordWrite& write : writes)
+      for (const FieldWrite& w : write.fields) Set(write.record, w.field, w.value);
+    if (!writes.empty()) current_ = writes.back().record;
+    trace.push_back("commit");
     ++writes_accepted;
     return true;
   }
-  int DbRecordCount() override { return report_count ? (open ? Count() : 0) : -1; }
 
   static std::string Show(const FieldValue& value) {
     if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);

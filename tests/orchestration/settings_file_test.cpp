@@ -43,10 +43,9 @@ class SettingsFileTest : public ::testing::Test {
 
 TEST_F(SettingsFileTest, StoredSettingsAreInTheStateOnceTheFileOpens) {
   for (int r = 1; r <= 45; ++r) {
-    ASSERT_TRUE(db_.DbGoTo(r));
-    EXPECT_EQ(state_.Plan(r).period_index, db_.DbReadInt("期数")) << r;
-    EXPECT_EQ(state_.Plan(r).code_index, db_.DbReadInt("码数")) << r;
-    EXPECT_EQ(state_.AppliedFormula(r), db_.DbReadText("应用的公式")) << r;
+    EXPECT_EQ(state_.Plan(r).period_index, db_.ReadInt(r, "期数")) << r;
+    EXPECT_EQ(state_.Plan(r).code_index, db_.ReadInt(r, "码数")) << r;
+    EXPECT_EQ(state_.AppliedFormula(r), db_.ReadText(r, "应用的公式")) << r;
     EXPECT_EQ(state_.PlanText(r), "");
   }
 }
@@ -68,12 +67,10 @@ TEST_F(SettingsFileTest, SavedKindComesBackAtTheNextLoad) {
 
 TEST_F(SettingsFileTest, SaveAgainstAFileLackingTheRecordWritesNothing) {
   CutTo(30);
-  ASSERT_TRUE(db_.DbGoTo(30));
-  const FieldValue before = db_.DbReadField("应用的公式");
+  const FieldValue before = db_.ReadField(30, "应用的公式");
   state_.SetAppliedFormula(44, "E*E");
   EXPECT_FALSE(SavePlanSettings(state_, db_, 44));
-  ASSERT_TRUE(db_.DbGoTo(30));
-  EXPECT_EQ(db_.DbReadField("应用的公式"), before) << "the save landed on the last record";
+  EXPECT_EQ(db_.ReadField(30, "应用的公式"), before) << "the save landed on the last record";
   state_.SetAppliedFormula(30, "E*E");
   EXPECT_TRUE(SavePlanSettings(state_, db_, 30));
 }

@@ -54,24 +54,24 @@ class MemoryLibrary final : public SettingsRecords {
     return MemoryLibrary(std::move(values));
   }
   void DbClose() override { open_ = false; }
-  bool DbGoTo(int record) override {
-    if (!open_ || formulas_.empty()) return false;
-    current_ = std::clamp(record, 1, static_cast<int>(formulas_.size()));
+  int DbRecordCount() override { return open_ ? static_cast<int>(formulas_.size()) : 0; }
+  using SettingsRecords::ReadFields;
+  std::optional<std::vector<FieldValue>> ReadFields(int record,
+                                                    std::span<const std::string_view> fields) override {
+    if (!open_ || formulas_.empty()) return std::nullopt;
+    const int current = std::clamp(record, 1, static_cast<int>(formulas_.size()));
     ++reads_;
-    return true;
+    std::vector<FieldValue> values;
+    for (std::string_view field : fields)
+      values.push_back(field == "公式" ? formulas_[static_cast<std::size_t>(current - 1)] : FieldValue{});
+    return values;
   }
-  FieldValue DbReadField(std::string_view field) override {
-    if (!open_ || current_ == 0 || field != "公式") return {};
-    return formulas_[static_cast<std::size_t>(current_ - 1)];
-  }
-  bool DbWriteField(std::string_view, const FieldValue&) override { return false; }
-  bool DbWriteFields(std::span<const FieldWrite>) override { return false; }
+  bool WriteRecords(std::span<const RecordWrite>) override { return false; }
   int reads_ = 0;
 
  private:
   std::vector<FieldValue> formulas_;
   bool open_ = true;
-  int current_ = 0;
 };
 
 struct Shown {

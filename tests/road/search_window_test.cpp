@@ -110,9 +110,8 @@ class SearchWindowTest : public QObject {
     auto* progress = w->findChild<QProgressBar*>(QStringLiteral("进度条1"));
     QCOMPARE(progress->value(), bar);
     QCOMPARE(progress->maximum(), bar);
-    database_.DbGoTo(bar);
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("透明标签2"))->text(),
-             QString::fromStdString(database_.DbReadText("公式")));
+             QString::fromStdString(database_.ReadText(bar, "公式")));
     QTRY_VERIFY_WITH_TIMEOUT(CurrentSearchProgressWindow() == nullptr, 1500);
     QCOMPARE(fx_.state->SearchStopFlag(), 0);
     QVERIFY(CurrentBestFormulaWindow() != nullptr);
@@ -147,8 +146,7 @@ class SearchWindowTest : public QObject {
     QCOMPARE(outcome.formulas_tried, 1LL);
     QCOMPARE(fx_.state->SearchStopFlag(), 1);
     const std::string first_line = full.substr(0, full.find("\r\n") + 2);
-    database_.DbGoTo(1);
-    const std::string formula1 = database_.DbReadText("公式");
+    const std::string formula1 = database_.ReadText(1, "公式");
     QCOMPARE(fx_.state->Search().result,
              first_line.rfind(formula1 + " ", 0) == 0 ? first_line : std::string());
     QTRY_VERIFY_WITH_TIMEOUT(CurrentSearchProgressWindow() == nullptr, 1000);

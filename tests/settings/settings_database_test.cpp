@@ -1,8 +1,10 @@
 // The record operations on a real settings file: current record, clamping, a closed database,
-// type checks, numeric conversion, transactional writes and durability across reopen.
+// type checks, numeric conversion, transactional writes across records, durability across
+// reopen, and calls from several threads at once.
 #include "core/settings/settings_database.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <climits>
@@ -56,8 +58,8 @@ TEST_F(SettingsDatabaseTest, GoToClampsToFirstAndLastRecord) {
 }
 
 TEST_F(SettingsDatabaseTest, OneCurrentRecordServesEveryReaderAndWriter) {
-  SettingsRecords& reader = db_;
-  SettingsRecords& writer = db_;
+  SettingsDatabase& reader = db_;
+  SettingsDatabase& writer = db_;
   ASSERT_TRUE(writer.DbGoTo(7));
   ASSERT_TRUE(writer.DbWriteField("应用的公式", std::string("A+B")));
   EXPECT_EQ(reader.DbReadText("应用的公式"), "A+B");
@@ -77,7 +79,10 @@ TEST_F(SettingsDatabaseTest, ClosedDatabaseReadsNothingAndRefusesWrites) {
   EXPECT_FALSE(db_.DbWriteField("进行", std::string("x")));
   EXPECT_FALSE(db_.DbWriteField("期数", std::int64_t{3}));
   const FieldWrite writes[] = {{"进行", std::string("x")}};
-  EXPECT_FALSE(db_.DbWriteFields(writes));
+  EXPECT_FALSE(db_.WriteFields(1, writes));
+  EXPECT_FALSE(db_.ReadFields(1, {"进行", "期数"}).has_value());
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(db_.ReadField(1, "进行")));
+  EXPECT_EQ(db_.DbRecordCount(), 0);
   db_.DbClose();  // closing twice is harmless
   ASSERT_TRUE(db_.DbOpen(path_, "mzk"));
   ASSERT_TRUE(db_.DbGoTo(1));
@@ -167,14 +172,14 @@ TEST_F(SettingsDatabaseTest, SeveralFieldsAreWrittenAllOrNothing) {
       {},
   };
   for (const auto& writes : refused) {
-    EXPECT_FALSE(db_.DbWriteFields(writes));
+    EXPECT_FALSE(db_.WriteFields(20, writes));
     EXPECT_EQ(db_.DbReadInt("期数"), periods);
     EXPECT_EQ(db_.DbReadInt("码数"), codes);
     EXPECT_EQ(db_.DbReadText("应用的公式"), formula);
   }
   const FieldWrite save[] = {
       {"期数", std::int64_t{7}}, {"码数", 3.0}, {"应用的公式", std::string("(A+F)*3")}};
-  ASSERT_TRUE(db_.DbWriteFields(save));
+  ASSERT_TRUE(db_.WriteFields(20, save));
   Reopen();
   ASSERT_TRUE(db_.DbGoTo(20));
   EXPECT_EQ(db_.DbReadInt("期数"), 7);
@@ -182,31 +187,119 @@ TEST_F(SettingsDatabaseTest, SeveralFieldsAreWrittenAllOrNothing) {
   EXPECT_EQ(db_.DbReadText("应用的公式"), "(A+F)*3");
 }
 
-TEST_F(SettingsDatabaseTest, CallsFromSeveralThreadsKeepTheConnectionWhole) {
-  // Jobs never interleave in the program; a stray call from another thread must still not
-  // corrupt the connection. Each thread writes whole-record values and reads them back.
+TEST_F(SettingsDatabaseTest, RecordAddressedReadsClampTheRecordAndMakeItCurrent) {
+  const int last = db_.RecordCount();
+  const auto& library = BuiltInFormulaLibrary();
+  struct Case {
+    int requested;
+    int expected;
+  };
+  const Case cases[] = {{1, 1}, {45, 45}, {0, 1}, {INT_MIN, 1}, {last + 1, last}, {INT_MAX, last}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.requested);
+    const auto values = db_.ReadFields(c.requested, {"公式", "没有这个字段", "期数"});
+    ASSERT_TRUE(values.has_value());
+    ASSERT_EQ(values->size(), 3u);
+    EXPECT_EQ(FieldText((*values)[0]), library[static_cast<std::size_t>(c.expected - 1)]);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>((*values)[1])) << "an unknown field reads as NULL";
+    EXPECT_TRUE(std::holds_alternative<std::int64_t>((*values)[2]));
+    EXPECT_EQ(db_.CurrentRecord(), c.expected);
+  }
+  EXPECT_EQ(db_.ReadText(1, "公式数"), "500");
+  EXPECT_EQ(db_.ReadInt(1, "公式数"), 0) << "a text field read as integer";
+  EXPECT_EQ(db_.ReadText(1, "期数"), "") << "an integer field read as text";
+  EXPECT_EQ(db_.ReadInt(1, "期数"), kDefaultPeriodIndex);
+}
+
+TEST_F(SettingsDatabaseTest, WriteAcrossRecordsIsOneTransaction) {
+  const auto label = [this](int record) { return db_.ReadText(record, "参数"); };
+  const std::string word = db_.ReadText(1, "进行");
+  const std::string label1 = label(1);
+  const std::string label11 = label(11);
+  const int last = db_.RecordCount();
+  // Each of these fails at its last record; nothing of the earlier records may stay.
+  const std::vector<std::vector<RecordWrite>> refused = {
+      {{1, {{"进行", std::string("新")}, {"参数", std::string("P1")}}}, {11, {{"期数", std::string("x")}}}},
+      {{1, {{"参数", std::string("P1")}}},
+       {11, {{"参数", std::string("P11")}}},
+       {last + 1, {{"参数", std::string("Q")}}}},
+      {{1, {{"参数", std::string("P1")}}}, {0, {{"参数", std::string("Q")}}}},
+      {{1, {{"参数", std::string("P1")}}}, {11, {{"没有", std::string("x")}}}},
+      {{1, {{"参数", std::string("P1")}}}, {11, {}}},
+      {},
+  };
+  for (const auto& writes : refused) {
+    EXPECT_FALSE(db_.WriteRecords(writes));
+    EXPECT_EQ(db_.ReadText(1, "进行"), word);
+    EXPECT_EQ(label(1), label1);
+    EXPECT_EQ(label(11), label11);
+    EXPECT_EQ(db_.ReadText(last, "参数"), "");
+  }
+  const std::vector<RecordWrite> save = {{1, {{"进行", std::string("新")}, {"参数", std::string("P1")}}},
+                                         {11, {{"参数", std::string("P11")}}},
+                                         {7, {{"期数", 4.0}}}};
+  ASSERT_TRUE(db_.WriteRecords(save));
+  EXPECT_EQ(db_.CurrentRecord(), 7) << "the last record written is current";
+  Reopen();
+  EXPECT_EQ(db_.ReadText(1, "进行"), "新");
+  EXPECT_EQ(label(1), "P1");
+  EXPECT_EQ(label(11), "P11");
+  EXPECT_EQ(db_.ReadInt(7, "期数"), 4);
+}
+
+TEST_F(SettingsDatabaseTest, UpdateFailingInsideTheTransactionRollsBackTheRecordsBeforeIt) {
+  // The file itself refuses one value (as a full disk or an I/O error would refuse the
+  // update): record 1 was updated inside the transaction, and must come back unchanged.
+  db_.DbClose();
+  sqlite3* raw = OpenKeyedConnection(path_, "mzk", false);
+  ASSERT_NE(raw, nullptr);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "CREATE TRIGGER refuse BEFORE UPDATE ON records WHEN NEW.\"参数\" = 'BOOM' "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  ASSERT_TRUE(db_.DbOpen(path_, "mzk"));
+  const std::vector<RecordWrite> save = {{1, {{"进行", std::string("新")}, {"参数", std::string("P1")}}},
+                                         {2, {{"参数", std::string("BOOM")}}}};
+  EXPECT_FALSE(db_.WriteRecords(save));
+  EXPECT_EQ(db_.ReadText(1, "进行"), kDefaultInProgressWord);
+  EXPECT_EQ(db_.ReadText(1, "参数"), "个位");
+  EXPECT_EQ(db_.ReadText(2, "参数"), "十位");
+  // The connection is usable afterwards: no transaction was left open.
+  EXPECT_TRUE(db_.WriteFields(2, {{"参数", std::string("P2")}}));
+  Reopen();
+  EXPECT_EQ(db_.ReadText(1, "参数"), "个位");
+  EXPECT_EQ(db_.ReadText(2, "参数"), "P2");
+}
+
+TEST_F(SettingsDatabaseTest, CallsFromSeveralThreadsEachStayOnTheirRecord) {
+  // Each thread writes and reads back its own record with one call each, while the others do
+  // the same: every read sees exactly the thread's own last write.
   std::vector<std::thread> threads;
   std::atomic<int> failures{0};
+  std::atomic<int> wrong_reads{0};
   for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([this, t, &failures] {
+    threads.emplace_back([this, t, &failures, &wrong_reads] {
       for (int i = 0; i < 40; ++i) {
-        const FieldWrite writes[] = {{"期数", std::int64_t{t}}, {"应用的公式", "T" + std::to_string(t)}};
-        db_.DbGoTo(100 + t);
-        if (!db_.DbWriteFields(writes)) ++failures;
-        db_.DbReadText("公式");
+        const FieldWrite writes[] = {{"期数", std::int64_t{t * 100 + i}},
+                                     {"应用的公式", "T" + std::to_string(t * 100 + i)}};
+        if (!db_.WriteFields(100 + t, writes)) ++failures;
+        const auto values = db_.ReadFields(100 + t, {"期数", "应用的公式"});
+        if (!values || FieldInt((*values)[0]) != t * 100 + i ||
+            FieldText((*values)[1]) != "T" + std::to_string(t * 100 + i))
+          ++wrong_reads;
+        db_.ReadText(200 + t, "公式");
       }
     });
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(wrong_reads.load(), 0);
+  Reopen();
   for (int t = 0; t < 4; ++t) {
-    // Records written by different threads hold consistent pairs (the current record may have
-    // moved between a thread's go-to and its write, but never inside one write).
-    ASSERT_TRUE(db_.DbGoTo(100 + t));
-    const std::string formula = db_.DbReadText("应用的公式");
-    if (formula.starts_with("T")) {
-      EXPECT_EQ(formula, "T" + std::to_string(db_.DbReadInt("期数")));
-    }
+    EXPECT_EQ(db_.ReadInt(100 + t, "期数"), t * 100 + 39);
+    EXPECT_EQ(db_.ReadText(100 + t, "应用的公式"), "T" + std::to_string(t * 100 + 39));
   }
 }
 

@@ -58,7 +58,7 @@ void Report(int fd, std::int32_t value) {
   for (;; ++i) {
     if (!db.DbWriteField("期数", i)) _exit(4);
     const FieldWrite pair[] = {{"应用的公式", "v" + std::to_string(i)}, {"广告信息", BigText(i)}};
-    if (!db.DbWriteFields(pair)) _exit(5);
+    if (!db.WriteFields(1, pair)) _exit(5);
     Report(fd, static_cast<std::int32_t>(i));
   }
 }
@@ -71,7 +71,7 @@ TEST(SettingsKillTest, WritesKilledAtRandomPointsLeaveOldOrNewValues) {
     ASSERT_EQ(OpenSettingsDatabaseAtStart(db, folder.Path(), "mzk").problem, "");
     const FieldWrite start[] = {
         {"期数", std::int64_t{0}}, {"应用的公式", std::string("v0")}, {"广告信息", BigText(0)}};
-    ASSERT_TRUE(db.DbWriteFields(start));
+    ASSERT_TRUE(db.WriteFields(1, start));
   }
   std::mt19937 rng(1103);
   for (int round = 0; round < kWriteRounds; ++round) {

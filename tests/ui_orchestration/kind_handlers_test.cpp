@@ -3,6 +3,7 @@
 // stores the kind's record and tells how it went.
 #include <QCheckBox>
 #include <QPushButton>
+#include <algorithm>
 
 #include "orchestration_window_fixture.h"
 #include "plans/compute_plan.h"
@@ -157,7 +158,8 @@ class KindHandlersTest : public QObject {
     QCOMPARE(shown.text, U("保存成功！"));
     QCOMPARE(shown.caption, U("保存设置"));
     QCOMPARE(shown.icon, MessageIcon::Information);
-    QCOMPARE(f.db.trace, (std::vector<std::string>{"goto 18", "write 18 期数=4 码数=1 应用的公式=\"A-B\""}));
+    QCOMPARE(f.db.trace,
+             (std::vector<std::string>{"begin", "write 18 期数=4 码数=1 应用的公式=\"A-B\"", "commit"}));
   }
 
   void FailedSaveSaysSoWithAWarning() {
@@ -181,7 +183,7 @@ class KindHandlersTest : public QObject {
     QTRY_COMPARE(MessageBoxSeam::Shown().size(), std::size_t{3});
     for (const MessageRecord& shown : MessageBoxSeam::Shown()) QCOMPARE(shown.text, U("保存失败！"));
     QCOMPARE(short_db.writes_accepted, 0);
-    QVERIFY(short_db.trace.empty());
+    QCOMPARE(std::count(short_db.trace.begin(), short_db.trace.end(), std::string("commit")), 0);
     QCOMPARE(short_db.Get(29, "应用的公式"), FieldValue{std::string("A+B*3+1")});
     Button("按钮_保存设置_", "前二大小")->click();  // record 29 is there
     QTRY_COMPARE(MessageBoxSeam::Shown().size(), std::size_t{4});

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 #include "orchestration_window_fixture.h"
 #include "plans/plan_text.h"
@@ -150,7 +151,7 @@ class SettingsWindowTest : public QObject {
     QVERIFY(settings->isVisible());  // the window stays open
   }
 
-  void SaveWritesRecordOneInOneTransactionThenTheLabels() {
+  void SaveWritesRecordOneAndTheLabelsInOneTransaction() {
     OpenSettings(f.db);
     Box("编辑框_后三参数")->setText(U("H3"));
     Box("编辑框_公式数")->setText(U("abc"));
@@ -161,6 +162,10 @@ class SettingsWindowTest : public QObject {
     for (const std::string& entry : f.db.trace)
       if (entry.rfind("write", 0) == 0) writes.push_back(entry);
     QCOMPARE(writes.size(), std::size_t{11});
+    // One transaction: begin, the eleven records, commit.
+    QCOMPARE(std::count(f.db.trace.begin(), f.db.trace.end(), std::string("begin")), 1);
+    QCOMPARE(f.db.trace.front(), std::string("begin"));
+    QCOMPARE(f.db.trace[12], std::string("commit"));
     QCOMPARE(writes[0], std::string("write 1 进行=\"进行\" 中=\"中\" 挂=\"挂\" 左括号=\"[\" 右括号=\"]\" "
                                     "公式数=\"abc\" 参数=\"L1\" 群发数量=\"2x\""));
     QCOMPARE(writes[7], std::string("write 8 参数=\"H3\""));
@@ -214,22 +219,23 @@ class SettingsWindowTest : public QObject {
     QCOMPARE(f.db.Get(1, "挂"), FieldValue{std::string("挂")});
   }
 
-  void ShortDatabaseIsNotWrittenPastItsEnd() {
+  void ShortDatabaseIsNotWrittenAtAll() {
+    // Records 6 to 11 are not there: the save is refused whole, nothing lands on record 5.
     lq::test::RecordingRecords short_db(5);
     lq::test::FillPlanRecords(short_db);
     OpenSettings(short_db);
     Box("编辑框_五星参数")->setText(U("W"));
+    Box("编辑框_个位参数")->setText(U("U"));
+    Box("编辑框_挂")->setText(U("X"));
     short_db.trace.clear();
     SaveAndWaitForMessage();
     QCOMPARE(MessageBoxSeam::Shown().front().text, U("保存失败！"));
-    int writes = 0;
-    for (const std::string& entry : short_db.trace) {
-      if (entry.rfind("write", 0) != 0) continue;
-      ++writes;
-      QVERIFY2(std::stoi(entry.substr(6)) <= 5, entry.c_str());  // records 6-11 are not there
-    }
-    QCOMPARE(writes, 5);
+    QCOMPARE(short_db.writes_accepted, 0);
+    QCOMPARE(short_db.trace.back(), std::string("rollback"));
     QCOMPARE(short_db.Get(5, "参数"), FieldValue{std::string("L5")});
+    QCOMPARE(short_db.Get(1, "参数"), FieldValue{std::string("L1")});
+    QCOMPARE(short_db.Get(1, "挂"), FieldValue{std::string("挂")});
+    QCOMPARE(f.state->Mirrors().miss, std::string("X"));  // the running program follows the boxes
   }
 };
 

@@ -1,14 +1,19 @@
 // The toolbar opens the tool windows with their owners, once each, and the group send reads
 // the program's state.
+#include "ui/program/tool_windows.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 
 #include "core/settings/settings_database.h"
 #include "core/settings/settings_start.h"
 #include "orchestration/group_send.h"
 #include "platform/memory_desktop.h"
+#include "ui/common/message_box.h"
 #include "ui/main_window/main_window.h"
-#include "ui/program/tool_windows.h"
 #include "ui_main/window_fixture.h"
 
 using namespace lq;
@@ -98,6 +103,28 @@ class ToolWindowsTest : public QObject {
     std::lock_guard lock(GroupSendLock());
     QCOMPARE(inputs.flags.three_star, 1);
     QCOMPARE(state.SendFlags().three_star, 1);
+  }
+
+  void groupSendAdvertIsRecordOnesFieldWhateverRecordIsCurrent() {
+    QVERIFY(database_.WriteFields(1, {{"广告信息", std::string("本店广告")}}));
+    const std::string advert2 = database_.ReadText(2, "广告信息");
+    database_.ReadText(30, "公式");  // another record current: the window still reads record 1
+    ClickToolbar("群发设置");
+    QWidget* window = fixture_.window->ToolWindowOpen(ToolWindow::GroupSend);
+    QVERIFY(window != nullptr);
+    auto* box = window->findChild<QPlainTextEdit*>(U("编辑框1"));
+    QCOMPARE(box->toPlainText(), U("本店广告"));
+    QCOMPARE(database_.CurrentRecord(), 1);
+    box->setPlainText(U("新的广告\n第二行"));
+    database_.ReadText(30, "公式");
+    MessageBoxSeam::SetAutoAnswer(true);
+    MessageBoxSeam::ClearShown();
+    QTest::mouseClick(window->findChild<QPushButton*>(U("按钮_保存设置")), Qt::LeftButton);
+    QCOMPARE(MessageBoxSeam::Shown().size(), std::size_t{1});
+    QCOMPARE(MessageBoxSeam::Shown()[0].text, U("设置成功,当前状态:取消群发!"));
+    QCOMPARE(database_.CurrentRecord(), 1);
+    QCOMPARE(database_.ReadText(1, "广告信息"), std::string("新的广告\n第二行"));
+    QCOMPARE(database_.ReadText(2, "广告信息"), advert2);
   }
 };
 

@@ -196,56 +196,125 @@ const SettingsDatabase::Column* SettingsDatabase::FindColumn(std::string_view fi
   return found == columns_.end() ? nullptr : &found->second;
 }
 
-FieldValue SettingsDatabase::DbReadField(std::string_view field) {
-  std::lock_guard lock(mutex_);
-  if (db_ == nullptr || current_ == 0 || FindColumn(field) == nullptr) return {};
-  sqlite3_stmt* statement = Statement("SELECT " + QuoteIdentifier(field) + " FROM " +
-                                      QuoteIdentifier(kSettingsTable) + " WHERE rowid=?;");
-  if (statement == nullptr) return {};
-  FieldValue value;
-  sqlite3_bind_int64(statement, 1, record_ids_[current_ - 1]);
-  if (sqlite3_step(statement) == SQLITE_ROW) {
-    switch (sqlite3_column_type(statement, 0)) {
-      case SQLITE_INTEGER:
-        value = static_cast<std::int64_t>(sqlite3_column_int64(statement, 0));
-        break;
-      case SQLITE_FLOAT:
-        value = sqlite3_column_double(statement, 0);
-        break;
-      case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        value = std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
-        break;
-      }
-      default:
-        break;
+namespace {
+
+FieldValue ColumnValue(sqlite3_stmt* statement, int column) {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+      return static_cast<std::int64_t>(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
     }
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+// The fields of one record in one SELECT, so they come from one state of the file.
+std::optional<std::vector<FieldValue>> SettingsDatabase::ReadFields(
+    int record, std::span<const std::string_view> fields) {
+  std::lock_guard lock(mutex_);
+  if (db_ == nullptr || record_ids_.empty()) return std::nullopt;
+  const int last = static_cast<int>(record_ids_.size());
+  current_ = record < 1 ? 1 : (record > last ? last : record);
+  std::vector<FieldValue> values(fields.size());
+  std::vector<std::size_t> asked;  // indexes of the fields that exist
+  std::string sql = "SELECT ";
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (FindColumn(fields[i]) == nullptr) continue;
+    if (!asked.empty()) sql += ", ";
+    sql += QuoteIdentifier(fields[i]);
+    asked.push_back(i);
+  }
+  if (asked.empty()) return values;
+  sql += " FROM " + QuoteIdentifier(kSettingsTable) + " WHERE rowid=?;";
+  sqlite3_stmt* statement = Statement(sql);
+  if (statement == nullptr) return values;
+  sqlite3_bind_int64(statement, 1, record_ids_[static_cast<std::size_t>(current_ - 1)]);
+  if (sqlite3_step(statement) == SQLITE_ROW) {
+    for (std::size_t c = 0; c < asked.size(); ++c)
+      values[asked[c]] = ColumnValue(statement, static_cast<int>(c));
   }
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
-  return value;
+  return values;
+}
+
+FieldValue SettingsDatabase::DbReadField(std::string_view field) {
+  int record = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (db_ == nullptr || current_ == 0) return {};
+    record = current_;
+  }
+  // The current record only moves by this caller's own calls (the cursor has one owner).
+  const std::string_view one[] = {field};
+  std::optional<std::vector<FieldValue>> values = ReadFields(record, one);
+  return values && !values->empty() ? std::move(values->front()) : FieldValue{};
 }
 
 bool SettingsDatabase::DbWriteField(std::string_view field, const FieldValue& value) {
-  const FieldWrite write{field, value};
-  std::lock_guard lock(mutex_);
-  return UpdateLocked(std::span<const FieldWrite>(&write, 1));
+  int record = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (db_ == nullptr || current_ == 0) return false;
+    record = current_;
+  }
+  return WriteFields(record, {FieldWrite{field, value}});
 }
 
-bool SettingsDatabase::DbWriteFields(std::span<const FieldWrite> writes) {
+void SettingsDatabase::SetRecordWrittenHook(std::function<void(int record)> hook) {
   std::lock_guard lock(mutex_);
-  return UpdateLocked(writes);
+  record_written_hook_ = std::move(hook);
 }
 
-// One UPDATE of the current record in autocommit mode: SQLite makes it one transaction,
-// durable on disk when the step returns.
-bool SettingsDatabase::UpdateLocked(std::span<const FieldWrite> writes) {
-  if (db_ == nullptr || current_ == 0 || writes.empty()) return false;
-  std::vector<FieldValue> stored(writes.size());
+bool SettingsDatabase::WriteRecords(std::span<const RecordWrite> writes) {
+  std::lock_guard lock(mutex_);
+  return WriteRecordsLocked(writes);
+}
+
+// Everything is checked before the file is touched; then one transaction updates every record
+// and commits, durable on disk when the commit returns. Any failure rolls the whole back.
+bool SettingsDatabase::WriteRecordsLocked(std::span<const RecordWrite> writes) {
+  if (db_ == nullptr || writes.empty()) return false;
+  const int last = static_cast<int>(record_ids_.size());
+  std::vector<std::vector<FieldWrite>> stored(writes.size());
+  for (std::size_t w = 0; w < writes.size(); ++w) {
+    const RecordWrite& write = writes[w];
+    if (write.record < 1 || write.record > last || write.fields.empty()) return false;
+    for (const FieldWrite& field : write.fields) {
+      const Column* column = FindColumn(field.field);
+      FieldValue value;
+      if (column == nullptr || !ConvertForField(column->type, field.value, value)) return false;
+      stored[w].push_back(FieldWrite{field.field, std::move(value)});
+    }
+  }
+  if (!Exec(db_, "BEGIN IMMEDIATE;")) return false;
+  for (std::size_t w = 0; w < writes.size(); ++w) {
+    const int record = writes[w].record;
+    if (!UpdateLocked(record_ids_[static_cast<std::size_t>(record - 1)], stored[w])) {
+      Exec(db_, "ROLLBACK;");
+      return false;
+    }
+    if (record_written_hook_) record_written_hook_(record);
+  }
+  if (!Exec(db_, "COMMIT;")) {
+    if (sqlite3_get_autocommit(db_) == 0) Exec(db_, "ROLLBACK;");
+    return false;
+  }
+  current_ = writes.back().record;
+  return true;
+}
+
+// One UPDATE of one record with values already converted for their fields.
+bool SettingsDatabase::UpdateLocked(long long row_id, std::span<const FieldWrite> writes) {
   std::string sql = "UPDATE " + QuoteIdentifier(kSettingsTable) + " SET ";
   for (std::size_t i = 0; i < writes.size(); ++i) {
-    const Column* column = FindColumn(writes[i].field);
-    if (column == nullptr || !ConvertForField(column->type, writes[i].value, stored[i])) return false;
     if (i > 0) sql += ", ";
     sql += QuoteIdentifier(writes[i].field) + "=?";
   }
@@ -253,10 +322,9 @@ bool SettingsDatabase::UpdateLocked(std::span<const FieldWrite> writes) {
   sqlite3_stmt* statement = Statement(sql);
   if (statement == nullptr) return false;
   bool bound = true;
-  for (std::size_t i = 0; i < stored.size(); ++i)
-    bound = bound && Bind(statement, static_cast<int>(i) + 1, stored[i]);
-  bound = bound && sqlite3_bind_int64(statement, static_cast<int>(stored.size()) + 1,
-                                      record_ids_[current_ - 1]) == SQLITE_OK;
+  for (std::size_t i = 0; i < writes.size(); ++i)
+    bound = bound && Bind(statement, static_cast<int>(i) + 1, writes[i].value);
+  bound = bound && sqlite3_bind_int64(statement, static_cast<int>(writes.size()) + 1, row_id) == SQLITE_OK;
   const bool done = bound && sqlite3_step(statement) == SQLITE_DONE && sqlite3_changes(db_) == 1;
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);

@@ -1,7 +1,10 @@
 #pragma once
 // The settings database: an encrypted SQLCipher file holding one table of numbered records
-// whose columns are the named fields. Usable from any thread; a mutex keeps the connection and
-// the current record whole should two calls ever meet.
+// whose columns are the named fields. Usable from any thread: every operation is one call under
+// one mutex, and the record-addressed ones (SettingsRecords) are the way callers reach the
+// file. The cursor operations DbGoTo / DbReadField / DbWriteField keep the current record's
+// rules for a single caller that owns the database (the database's own checks and tools).
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -29,17 +32,32 @@ class SettingsDatabase final : public SettingsRecords {
   // the file is missing, is no database, the password is wrong or it holds no record table.
   bool DbOpen(const std::string& path, const std::string& password);
   void DbClose() override;
-  bool DbGoTo(int record) override;
-  FieldValue DbReadField(std::string_view field) override;
-  bool DbWriteField(std::string_view field, const FieldValue& value) override;
-  bool DbWriteFields(std::span<const FieldWrite> writes) override;
   int DbRecordCount() override { return RecordCount(); }
+  using SettingsRecords::ReadFields;
+  std::optional<std::vector<FieldValue>> ReadFields(int record,
+                                                    std::span<const std::string_view> fields) override;
+  bool WriteRecords(std::span<const RecordWrite> writes) override;
+
+  // Makes record `record` (1-based) current; a number past the last record selects the last,
+  // a number below 1 the first. False, and nothing changes, without an open database.
+  bool DbGoTo(int record);
+  // The value of a field of the current record; NULL (monostate) when no database is open or
+  // the field does not exist.
+  FieldValue DbReadField(std::string_view field);
+  std::string DbReadText(std::string_view field) { return FieldText(DbReadField(field)); }
+  std::int64_t DbReadInt(std::string_view field) { return FieldInt(DbReadField(field)); }
+  // Writes one field of the current record, durable when it returns (WriteRecords' rules).
+  bool DbWriteField(std::string_view field, const FieldValue& value);
 
   bool IsOpen() const;
   // True when the open file cannot be written (read-only file or folder).
   bool IsReadOnly() const;
   int RecordCount() const;
   int CurrentRecord() const;  // 0 without an open database
+
+  // Runs inside every WriteRecords transaction, under the lock, right after a record has been
+  // updated and before the transaction commits. Lets a test stop the process there.
+  void SetRecordWrittenHook(std::function<void(int record)> hook);
 
  private:
   struct Column {
@@ -48,7 +66,8 @@ class SettingsDatabase final : public SettingsRecords {
   void CloseLocked();
   sqlite3_stmt* Statement(const std::string& sql);
   const Column* FindColumn(std::string_view field) const;
-  bool UpdateLocked(std::span<const FieldWrite> writes);
+  bool UpdateLocked(long long row_id, std::span<const FieldWrite> writes);
+  bool WriteRecordsLocked(std::span<const RecordWrite> writes);
 
   mutable std::mutex mutex_;
   sqlite3* db_ = nullptr;
@@ -57,6 +76,7 @@ class SettingsDatabase final : public SettingsRecords {
   std::vector<long long> record_ids_;  // row ids in record order
   int current_ = 0;                    // 1-based current record, 0 when closed
   std::map<std::string, sqlite3_stmt*> statements_;
+  std::function<void(int record)> record_written_hook_;
 };
 
 // Opens `path` with `password` as a raw SQLCipher connection and runs one query that touches

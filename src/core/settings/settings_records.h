@@ -1,11 +1,15 @@
 #pragma once
-// The record operations every user of the settings database goes through. The database has
-// one current record, shared by every reader and writer: go to a record, then read or write
-// fields of it. Tests substitute their own implementation to trace or fake the calls.
+// The record operations every user of the settings database goes through. Each one names its
+// record and is one call: it goes to the record and reads or writes its fields under one lock,
+// so no caller depends on a current record that another thread could move in between. Tests
+// substitute their own implementation to trace or fake the calls.
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/settings/settings_fields.h"
 
@@ -16,33 +20,51 @@ struct FieldWrite {
   FieldValue value;
 };
 
+// The fields to write into one record.
+struct RecordWrite {
+  int record = 0;
+  std::vector<FieldWrite> fields;
+};
+
 class SettingsRecords {
  public:
   virtual ~SettingsRecords() = default;
 
   // Closes the database; afterwards no database is open.
   virtual void DbClose() = 0;
-  // Makes record `record` (1-based) current; a number past the last record selects the last,
-  // a number below 1 the first. False, and nothing changes, without an open database.
-  virtual bool DbGoTo(int record) = 0;
-  // The value of a field of the current record; NULL (monostate) when no database is open or
-  // the field does not exist.
-  virtual FieldValue DbReadField(std::string_view field) = 0;
-  // Writes one field of the current record, committed when it returns. Numbers are converted
-  // between numeric types. False when no database is open, the field does not exist, the value's
-  // kind does not fit the field, or the write did not reach the file.
-  virtual bool DbWriteField(std::string_view field, const FieldValue& value) = 0;
-  // Writes several fields of the current record as one transaction: all of them or none.
-  virtual bool DbWriteFields(std::span<const FieldWrite> writes) = 0;
-  // How many records the open database holds (0 when none is open); -1 when this
-  // implementation cannot tell. Lets a writer refuse a record that does not exist instead of
-  // landing on the last one.
-  virtual int DbRecordCount() { return -1; }
+  // How many records the open database holds (0 when none is open).
+  virtual int DbRecordCount() = 0;
 
-  // A text field of the current record ("" for anything else).
-  std::string DbReadText(std::string_view field) { return FieldText(DbReadField(field)); }
-  // An integer field of the current record (integer part of a number, 0 for anything else).
-  std::int64_t DbReadInt(std::string_view field) { return FieldInt(DbReadField(field)); }
+  // The values of `fields` of record `record` (1-based), in the order asked, read in one go;
+  // the record becomes the current one. A number past the last record reads the last, a
+  // number below 1 the first. A field that does not exist reads as NULL (monostate).
+  // nullopt without an open database.
+  virtual std::optional<std::vector<FieldValue>> ReadFields(int record,
+                                                            std::span<const std::string_view> fields) = 0;
+
+  // Writes every field of every record named, as one transaction: all of them reach the file
+  // or none does, and the whole is durable when the call returns. Numbers are converted between
+  // numeric types. False, and nothing changes, when no database is open, a record number is
+  // not one of the database's records (a write never lands on another record), a field does
+  // not exist, a value does not fit its field (a text meeting a numeric field), or the
+  // transaction did not reach the file. The last record written becomes the current one.
+  virtual bool WriteRecords(std::span<const RecordWrite> writes) = 0;
+
+  // ReadFields for one field: NULL when it cannot be read.
+  FieldValue ReadField(int record, std::string_view field);
+  // A text field of record `record` ("" for anything else).
+  std::string ReadText(int record, std::string_view field) { return FieldText(ReadField(record, field)); }
+  // An integer field of record `record` (integer part of a number, 0 for anything else).
+  std::int64_t ReadInt(int record, std::string_view field) { return FieldInt(ReadField(record, field)); }
+  std::optional<std::vector<FieldValue>> ReadFields(int record,
+                                                    std::initializer_list<std::string_view> fields) {
+    return ReadFields(record, std::span<const std::string_view>(fields.begin(), fields.size()));
+  }
+  // WriteRecords for fields of one record.
+  bool WriteFields(int record, std::span<const FieldWrite> fields);
+  bool WriteFields(int record, std::initializer_list<FieldWrite> fields) {
+    return WriteFields(record, std::span<const FieldWrite>(fields.begin(), fields.size()));
+  }
 };
 
 }  // namespace lq

@@ -2,6 +2,7 @@
 
 #include "core/settings/settings_records.h"
 #include "core/state/app_state.h"
+#include "orchestration/general_settings.h"
 #include "orchestration/plan_orchestration.h"
 #include "platform/memory_desktop.h"
 #include "platform/x11_clipboard.h"
@@ -40,7 +41,9 @@ GroupSendInputs MakeGroupSendInputs(AppState& state) {
       [&state] { return state.FavouritesShown(FavouritesText::TwoStar); },
       [&state] { return state.FavouritesShown(FavouritesText::Position); },
       [&state] { return state.LotteryText(); },
-      [&state] { return Draw{state.DrawCell(0, 0), state.DrawCell(0, 1)}; },
+      [&state] {
+        return Draw{state.DrawCell(0, 0), state.DrawCell(0, 1)};
+      },
       data->suffix_text,
   };
 }
@@ -50,34 +53,34 @@ void InstallToolWindows(MainWindow& window, SettingsRecords& database, DesktopSe
                               [](QWidget* owner) -> QWidget* { return new ThreeStarFilterWindow(owner); });
   window.SetToolWindowFactory(ToolWindow::TwoStarFilter,
                               [](QWidget* owner) -> QWidget* { return new TwoStarFilterWindow(owner); });
-  window.SetToolWindowFactory(ToolWindow::Conversion, [](QWidget*) -> QWidget* { return new ConversionWindow(); });
+  window.SetToolWindowFactory(ToolWindow::Conversion,
+                              [](QWidget*) -> QWidget* { return new ConversionWindow(); });
   window.SetToolWindowFactory(ToolWindow::BetCalculator,
                               [](QWidget*) -> QWidget* { return new BetCalculatorWindow(); });
   AppState& state = window.State();
   JobRunner& runner = window.Runner();
-  window.SetToolWindowFactory(ToolWindow::GroupSend, [&state, &runner, &database, &desktop](QWidget*) -> QWidget* {
-    StateData* data = state.Write(kChangeNone, [](StateData& d) { return &d; });
-    GroupSendWindowContext context;
-    context.windows = desktop.windows.get();
-    context.chat_handles = &data->chat_handles;
-    context.flags = &data->send_flags;
-    context.suffix_text = &data->suffix_text;
-    context.read_advert = [&database] {
-      database.DbGoTo(1);
-      return database.DbReadText("广告信息");
-    };
-    context.write_advert = [&database](const std::string& text) {
-      return database.DbGoTo(1) && database.DbWriteField("广告信息", FieldValue(text));
-    };
-    // The send runs as a job on the worker: it reads the state and waits for the chats to
-    // fetch the clipboard, which the main thread must stay free to serve.
-    context.send_to_chats = [&state, &runner, &desktop] {
-      runner.PostWorker("group send", [&state, &desktop](const CancelToken&) {
-        SendToChats(MakeGroupSendInputs(state), *desktop.windows, *desktop.clipboard);
+  window.SetToolWindowFactory(
+      ToolWindow::GroupSend, [&state, &runner, &database, &desktop](QWidget*) -> QWidget* {
+        StateData* data = state.Write(kChangeNone, [](StateData& d) { return &d; });
+        GroupSendWindowContext context;
+        context.windows = desktop.windows.get();
+        context.chat_handles = &data->chat_handles;
+        context.flags = &data->send_flags;
+        context.suffix_text = &data->suffix_text;
+        // Each one call addressed to record 1, safe beside the runner's jobs on other threads.
+        context.read_advert = [&database] { return ReadAdvertText(database); };
+        context.write_advert = [&database](const std::string& text) {
+          return SaveAdvertText(database, text);
+        };
+        // The send runs as a job on the worker: it reads the state and waits for the chats to
+        // fetch the clipboard, which the main thread must stay free to serve.
+        context.send_to_chats = [&state, &runner, &desktop] {
+          runner.PostWorker("group send", [&state, &desktop](const CancelToken&) {
+            SendToChats(MakeGroupSendInputs(state), *desktop.windows, *desktop.clipboard);
+          });
+        };
+        return new GroupSendWindow(std::move(context));
       });
-    };
-    return new GroupSendWindow(std::move(context));
-  });
 }
 
 void InstallAutoSend(AppState& state, DesktopServices& desktop) {

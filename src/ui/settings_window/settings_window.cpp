@@ -6,9 +6,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <optional>
 #include <string>
-#include <vector>
 
+#include "orchestration/general_settings.h"
 #include "orchestration/plan_orchestration.h"
 #include "ui/common/message_box.h"
 #include "ui/main_window/main_window.h"
@@ -40,24 +41,6 @@ namespace {
 
 QString Q(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Record 1's fields in the order they are read and written, by the box that shows them.
-constexpr std::string_view kRecordOneOrder[] = {"编辑框_进行中",   "编辑框_中",      "编辑框_挂",
-                                                "编辑框_左括号",   "编辑框_右括号",  "编辑框_公式数",
-                                                "编辑框_个位参数", "编辑框_群发数量"};
-
-// The box holding field 参数 of record `record` (2..11).
-const SettingsBoxRow& LabelRowOf(int record) {
-  for (const SettingsBoxRow& row : kSettingsBoxes)
-    if (row.field == "参数" && row.record == record) return row;
-  return kSettingsBoxes[0];  // not reached: records 1..11 all have one
-}
-
-const SettingsBoxRow& RowNamed(std::string_view name) {
-  for (const SettingsBoxRow& row : kSettingsBoxes)
-    if (row.name == name) return row;
-  return kSettingsBoxes[0];  // not reached for the names above
 }
 
 // Geometry of the 273 x 302 window: two columns of ten rows.
@@ -111,13 +94,13 @@ QLineEdit* SettingsWindow::Box(std::string_view name) const {
 }
 
 void SettingsWindow::LoadSettingsWindow() {
-  // 1-2. Every period of the draw list, newest first; the 31st newest chosen when there is one.
+  // Every period of the draw list, newest first; the 31st newest chosen when there is one.
   const DrawList draws = state_.Draws();
   start_period_->clear();
   for (int row = 0; row < draws.RowCount(); ++row)
     start_period_->addItem(QString::fromStdString(draws.Period(row)));
   start_period_->setCurrentIndex(draws.RowCount() > 30 ? 30 : -1);
-  // 3-4. The stored values, as a job: the database's current record is shared.
+  // The stored values, as a job after whatever job runs now.
   QPointer<SettingsWindow> guard(this);
   runner_.PostMain("LoadSettingsWindow", [guard](const CancelToken&) {
     if (!guard.isNull()) guard->FillFromDatabase();
@@ -126,38 +109,19 @@ void SettingsWindow::LoadSettingsWindow() {
 
 void SettingsWindow::FillFromDatabase() {
   // Without an open database the window keeps the texts of its definition.
-  if (!db_.DbGoTo(1)) return;
-  for (std::string_view name : kRecordOneOrder)
-    Box(name)->setText(QString::fromStdString(db_.DbReadText(RowNamed(name).field)));
-  for (int record = 2; record <= 11; ++record) {
-    db_.DbGoTo(record);
-    Box(LabelRowOf(record).name)->setText(QString::fromStdString(db_.DbReadText("参数")));
-  }
+  const std::optional<SettingsMirrors> stored = ReadGeneralSettings(db_);
+  if (!stored) return;
+  for (std::size_t i = 0; i < kSettingsBoxes.size(); ++i)
+    if (const std::string* text = stored->ByControlName(kSettingsBoxes[i].name))
+      boxes_[i]->setText(QString::fromStdString(*text));
 }
 
-// Record 1's eight fields in one transaction, then 参数 of records 2 to 11. A record the
-// database lacks is not written (going to it would land on another record). True only when
-// every write was stored.
-bool SettingsWindow::WriteToDatabase() {
-  const int count = db_.DbRecordCount();
-  const auto exists = [count](int record) { return count < 0 || record <= count; };
-  bool stored = true;
-  std::vector<std::string> texts;
-  std::vector<FieldWrite> writes;
-  texts.reserve(std::size(kRecordOneOrder));
-  for (std::string_view name : kRecordOneOrder) texts.push_back(Box(name)->text().toStdString());
-  for (std::size_t i = 0; i < texts.size(); ++i)
-    writes.push_back(FieldWrite{RowNamed(kRecordOneOrder[i]).field, FieldValue{texts[i]}});
-  stored = exists(1) && db_.DbGoTo(1) && db_.DbWriteFields(writes);
-  for (int record = 2; record <= 11; ++record) {
-    if (!exists(record) || !db_.DbGoTo(record)) {
-      stored = false;
-      continue;
-    }
-    const FieldWrite label{"参数", FieldValue{Box(LabelRowOf(record).name)->text().toStdString()}};
-    if (!db_.DbWriteFields(std::span(&label, 1))) stored = false;
-  }
-  return stored;
+SettingsMirrors SettingsWindow::BoxTexts() const {
+  SettingsMirrors texts;
+  for (std::size_t i = 0; i < kSettingsBoxes.size(); ++i)
+    if (std::string* text = texts.ByControlName(kSettingsBoxes[i].name))
+      *text = boxes_[i]->text().toStdString();
+  return texts;
 }
 
 void SettingsWindow::SaveSystemSettings() {
@@ -166,19 +130,16 @@ void SettingsWindow::SaveSystemSettings() {
   runner_.PostMain("SaveSystemSettings", [guard, &state](const CancelToken&) {
     if (guard.isNull()) return;
     SettingsWindow& window = *guard;
-    // 1-2. The database.
-    const bool stored = window.WriteToDatabase();
-    // 3. The mirrors of the main window, exactly as typed.
-    SettingsMirrors mirrors = state.Mirrors();
-    for (std::size_t i = 0; i < kSettingsBoxes.size(); ++i)
-      if (std::string* mirror = mirrors.ByControlName(kSettingsBoxes[i].name))
-        *mirror = window.boxes_[i]->text().toStdString();
-    state.SetMirrors(std::move(mirrors));
-    // 4. StartPeriod: what 组合框1 shows (empty with no period chosen).
+    // The database: records 1 to 11 in one transaction, whole or not at all.
+    SettingsMirrors texts = window.BoxTexts();
+    const bool stored = SaveGeneralSettings(window.db_, texts);
+    // The mirrors of the main window, exactly as typed.
+    state.SetMirrors(std::move(texts));
+    // StartPeriod: what 组合框1 shows (empty with no period chosen).
     state.SetStartPeriod(window.start_period_->currentText().toStdString());
-    // 5. Every plan with the new words, labels and start period.
+    // Every plan with the new words, labels and start period.
     RefreshAllPlans(state);
-    // 6. Shown once the job has ended; the window stays open.
+    // Shown once the job has ended; the window stays open.
     QTimer::singleShot(0, guard.data(), [stored] {
       if (stored)
         ShowMessageBox(nullptr, QStringLiteral("保存成功！"), QStringLiteral("保存设置"),

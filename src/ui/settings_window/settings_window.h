@@ -51,7 +51,8 @@ class SettingsWindow : public QDialog {
  private:
   void BuildControls();
   void FillFromDatabase();
-  bool WriteToDatabase();
+  // The 18 boxes' texts in the mirrors' shape, exactly as typed.
+  SettingsMirrors BoxTexts() const;
 
   AppState& state_;
   JobRunner& runner_;
