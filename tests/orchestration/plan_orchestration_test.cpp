@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -272,6 +273,21 @@ TEST_F(PlanOrchestrationTest, AppliedUnsavedFormulaSurvivesRefreshAndGoesAtTheNe
   ApplyBestFormula(state_, "后二跨", "D");  // no kind has that name
   EXPECT_EQ(PlanTexts(), plans);
   for (int r = 1; r <= 45; ++r) EXPECT_NE(state_.AppliedFormula(r), "D");
+}
+
+TEST_F(PlanOrchestrationTest, LoadWithoutAnOpenDatabaseKeepsTheSettingsAndStillComputesEveryPlan) {
+  LoadPlanSettings(state_, db_);
+  const std::array<std::string, kPlanKindCount> loaded = PlanTexts();
+  const SettingsMirrors mirrors = state_.Mirrors();
+  ClearBoxes();
+  db_.open = false;
+  db_.trace.clear();
+  LoadPlanSettings(state_, db_);
+  EXPECT_EQ(std::count(db_.trace.begin(), db_.trace.end(), std::string("read closed")), kPlanKindCount);
+  EXPECT_EQ(PlanTexts(), loaded) << "the plans ran with the settings the state held";
+  EXPECT_EQ(state_.Mirrors().hit, mirrors.hit);
+  EXPECT_EQ(state_.Mirrors().group_labels, mirrors.group_labels);
+  for (int r = 1; r <= 45; ++r) EXPECT_EQ(state_.AppliedFormula(r), "A+B*3+" + std::to_string(r % 4)) << r;
 }
 
 TEST_F(PlanOrchestrationTest, ShortDatabaseGivesMissingKindsTheLastRecord) {
