@@ -150,7 +150,7 @@ class UpdateEndToEnd : public ::testing::Test {
     const auto end = Clock::now() + limit;
     while (Clock::now() < end) {
       if (done()) return true;
-      std::this_thread::sleep_for(100ms);
+      std::this_thread::sleep_for(20ms);
     }
     return done();
   }
@@ -183,8 +183,22 @@ TEST_F(UpdateEndToEnd, AcceptedUpdateEndsTheProgramAndTheReleaseRuns) {
 
   ASSERT_TRUE(WaitFor(60s, [&] { return Boxes().find("下载完成") != std::string::npos; })) << Boxes();
   EXPECT_NE(Boxes().find("box 发现新版本|有新版本确定更新吗？"), std::string::npos);
-  // The program ends by itself once the release is verified and the install script started.
-  ASSERT_TRUE(WaitFor(60s, [&] { return Ended(); })) << "the program did not end\n" << Boxes();
+  // The program ends by itself once the release is verified and the install script started
+  // (the script waits for it). How long after the script appeared is recorded, not judged.
+  Clock::time_point script_seen{};
+  ASSERT_TRUE(WaitFor(60s,
+                      [&] {
+                        if (script_seen == Clock::time_point{} && fs::exists(folder_ / "5update.sh"))
+                          script_seen = Clock::now();
+                        return Ended();
+                      }))
+      << "the program did not end\n"
+      << Boxes();
+  if (script_seen != Clock::time_point{})
+    RecordProperty(
+        "ended_ms_after_install_step",
+        static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - script_seen).count()));
   ASSERT_TRUE(WaitFor(60s, [&] { return fs::exists(folder_ / "marker"); })) << Boxes();
   EXPECT_EQ(ReadFile(folder_ / "marker"), "ran\n");
   EXPECT_EQ(ReadFile(folder_ / "lqplan"), release);

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "core/files/owner_only_file.h"
+
 namespace lq {
 
 namespace {
@@ -19,22 +21,11 @@ struct Transfer {
   bool size_reported = false;
 };
 
-bool WriteAll(int fd, const char* data, size_t n) {
-  while (n > 0) {
-    const ssize_t written = ::write(fd, data, n);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    n -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
 size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
   if (t->done->load() + static_cast<std::int64_t>(n) > t->task->max_bytes) return 0;
-  if (!WriteAll(t->fd, data, n)) return 0;
+  if (!WriteAllBytes(t->fd, data, n)) return 0;
   t->done->fetch_add(static_cast<std::int64_t>(n));
   return n;
 }
@@ -51,18 +42,6 @@ int Progress(void* user, curl_off_t dltotal, curl_off_t, curl_off_t, curl_off_t)
 }
 
 }  // namespace
-
-int CreateOwnerOnlyFile(const std::string& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
-  if (::fchmod(fd, 0600) != 0) {
-    ::close(fd);
-    ::unlink(path.c_str());
-    return -1;
-  }
-  return fd;
-}
 
 DownloadFacility::~DownloadFacility() { Stop(); }
 

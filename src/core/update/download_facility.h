@@ -58,11 +58,6 @@ class DownloadFacility {
   std::mutex mutex_;
 };
 
-// Creates `path` for writing, owner-only (0600 whatever the umask) and exclusively: what was
-// at that place is removed first, and the open fails if anything is put there before it
-// (a link included). Returns the descriptor, -1 on failure.
-int CreateOwnerOnlyFile(const std::string& path);
-
 // Percent-encodes the bytes of a path that URLs cannot carry as they are (non-ASCII, blanks).
 std::string EncodeUrlPath(const std::string& path);
 

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+#include "core/files/owner_only_file.h"
 #include "core/text/number_text.h"
 #include "core/update/download_facility.h"
 
@@ -96,17 +97,6 @@ bool ReadOwnFile(const std::string& path, std::string* bytes) {
   return ok;
 }
 
-bool WriteAllTo(int fd, const std::string& bytes) {
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.data() + at, bytes.size() - at);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    at += static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 std::string Sha256Hex(const std::string& bytes) {
   unsigned char hash[crypto_hash_sha256_BYTES];
   crypto_hash_sha256(hash, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
@@ -147,7 +137,7 @@ StageResult StageVerifiedRelease(const std::string& download_path, const std::st
       ok ? ::open(result.file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
   ok = fd >= 0;
   if (ok) {
-    ok = WriteAllTo(fd, bytes) && ::fchmod(fd, mode & 0755) == 0 && ::fsync(fd) == 0;
+    ok = WriteAllBytes(fd, bytes.data(), bytes.size()) && ::fchmod(fd, mode & 0755) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
   }
   if (!ok) {
@@ -208,7 +198,7 @@ bool WriteAndStartUpdateScript(const std::string& dir, const std::string& exe_na
                        BaseName(staged.folder) + "/" + BaseName(staged.file), staged.sha256_hex);
   const int fd = CreateOwnerOnlyFile(path);
   if (fd < 0) return false;
-  bool written = WriteAllTo(fd, text) && ::fchmod(fd, 0700) == 0 && ::fsync(fd) == 0;
+  bool written = WriteAllBytes(fd, text.data(), text.size()) && ::fchmod(fd, 0700) == 0 && ::fsync(fd) == 0;
   written = ::close(fd) == 0 && written;
   if (!written) {
     ::unlink(path.c_str());

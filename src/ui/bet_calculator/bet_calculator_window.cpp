@@ -1,4 +1,3 @@
-#include "ui/common/window_slot.h"
 #include "ui/bet_calculator/bet_calculator_window.h"
 
 #include <QCoreApplication>
@@ -10,8 +9,10 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "core/files/owner_only_file.h"
 #include "core/text/gbk.h"
 #include "ui/common/message_box.h"
+#include "ui/common/window_slot.h"
 
 // The page lives in a resource of a static library: register it before the first read.
 static void InitCalculatorResource() { Q_INIT_RESOURCE(calculator); }
@@ -40,7 +41,8 @@ QByteArray CalculatorPageBytes() {
   QFile file(QStringLiteral(":/calculator/bet_calculator.html"));
   if (!file.open(QIODevice::ReadOnly)) return {};
   const QByteArray utf8 = file.readAll();
-  const std::string gbk = Utf8ToGbk(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+  const std::string gbk =
+      Utf8ToGbk(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
   return QByteArray(gbk.data(), static_cast<qsizetype>(gbk.size()));
 }
 
@@ -58,9 +60,9 @@ BetCalculatorWindow::BetCalculatorWindow(QWidget* parent) : QWidget(parent) {
 
 void BetCalculatorWindow::OnBetCalculatorWindowCreated() {
   page_path_ = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("倍投器.html"));
-  QFile file(page_path_);
-  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(CalculatorPageBytes());
-  file.close();
+  // Written afresh, owner-only: the browser reads it as this user.
+  const QByteArray page = CalculatorPageBytes();
+  WriteOwnerOnlyFile(QFile::encodeName(page_path_).toStdString(), page.toStdString());
   browser_->setUrl(QUrl::fromLocalFile(page_path_));
 }
 
