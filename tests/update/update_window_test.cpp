@@ -324,6 +324,19 @@ class UpdateWindowTest : public QObject {
     QCOMPARE(ProgramText(), QStringLiteral("#!/bin/sh\necho old > ran.txt\n"));
   }
 
+  // A download that cannot even start (no download server) is told as well.
+  void downloadThatCannotStartIsTold() {
+    Configure("");
+    const QStringList before = Listing();
+    UpdateDownloadWindow window;
+    window.show();
+    QTRY_COMPARE(MessageBoxSeam::Shown().size(), 1u);
+    QCOMPARE(MessageBoxSeam::Shown().front().text, QStringLiteral("更新下载失败！"));
+    QCOMPARE(MessageBoxSeam::Shown().front().caption, QStringLiteral("蓝晴雨软件更新下载器"));
+    QCOMPARE(ended_, -1);
+    QCOMPARE(Listing(), before);
+  }
+
   // The signature is fetched off the window's thread: while its server keeps silent the
   // window's clock goes on ticking; a fetch that fails is told and installs nothing.
   void silentSignatureServerLeavesTheWindowRunning() {

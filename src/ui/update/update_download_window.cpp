@@ -199,7 +199,13 @@ UpdateDownloadWindow::UpdateDownloadWindow(QWidget* parent) : QWidget(parent, Qt
   connect(timer_, &QTimer::timeout, this, &UpdateDownloadWindow::ShowDownloadProgress);
   g_window = this;
   // OnUpdateDownloadWindowCreated: start the download, then centre on the screen.
-  Updater::Instance().StartUpdateDownload();
+  if (!Updater::Instance().StartUpdateDownload()) {
+    // Nothing will come (no download server, or the program is ending): say so once the
+    // window is up.
+    QTimer::singleShot(0, this, [this] {
+      ShowMessageBox(this, QString::fromUtf8(kUpdateDownloadFailed), kWindowCaption, MessageIcon::Warning);
+    });
+  }
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
   timer_->start();
