@@ -1,7 +1,5 @@
 // The toolbar opens the tool windows with their owners, once each, and the group send reads
 // the program's state.
-#include "ui/program/tool_windows.h"
-
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -10,6 +8,7 @@
 #include "orchestration/group_send.h"
 #include "platform/memory_desktop.h"
 #include "ui/main_window/main_window.h"
+#include "ui/program/tool_windows.h"
 #include "ui_main/window_fixture.h"
 
 using namespace lq;

@@ -12,8 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QPointer>
 #include <QProcess>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -39,9 +39,8 @@ class FileServer {
   explicit FileServer(const QString& root) {
     process_.setWorkingDirectory(root);
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(QStringLiteral("python3"),
-                   {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
-                    QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("0")});
+    process_.start(QStringLiteral("python3"), {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                                               QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("0")});
     process_.waitForStarted();
     QByteArray out;
     for (int i = 0; i < 100 && !out.contains("port "); ++i) {
@@ -161,9 +160,7 @@ class UpdateWindowTest : public QObject {
   int ended_ = -1;
   pid_t running_ = 0;
 
-  QString ReleasePath() const {
-    return served_.path() + QStringLiteral("/down/蓝晴雨重庆时时彩计划软件.exe");
-  }
+  QString ReleasePath() const { return served_.path() + QStringLiteral("/down/蓝晴雨重庆时时彩计划软件.exe"); }
 
   QByteArray Sign(const QByteArray& bytes) {
     QByteArray sig(crypto_sign_BYTES, '\0');
@@ -276,8 +273,7 @@ class UpdateWindowTest : public QObject {
     cleanup();  // the running program ends: the script goes on
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(script), 10000);
     QCOMPARE(ReadAll(program_dir_.path() + QStringLiteral("/lq prog")), release_);
-    QTRY_COMPARE_WITH_TIMEOUT(ReadAll(program_dir_.path() + QStringLiteral("/ran.txt")), QByteArray("new\n"),
-                              10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadAll(program_dir_.path() + QStringLiteral("/ran.txt")), QByteArray("new\n"), 10000);
   }
 
   void tamperedOrUnsignedReleaseIsRefused_data() {
@@ -298,8 +294,7 @@ class UpdateWindowTest : public QObject {
     QCOMPARE(ended_, -1);
     QVERIFY(!QFile::exists(program_dir_.path() + QStringLiteral("/KRVTMD5.exe.tmp")));
     QVERIFY(!QFile::exists(program_dir_.path() + QStringLiteral("/5update.sh")));
-    QCOMPARE(ReadAll(program_dir_.path() + QStringLiteral("/lq prog")),
-             QByteArray("#!/bin/sh\necho old > ran.txt\n"));
+    QCOMPARE(ReadAll(program_dir_.path() + QStringLiteral("/lq prog")), QByteArray("#!/bin/sh\necho old > ran.txt\n"));
   }
 
   // A download that fails is told in a box captioned as the window; nothing is installed and
@@ -469,8 +464,7 @@ class UpdateWindowTest : public QObject {
     } else {
       QVERIFY(MessageBoxSeam::Shown().empty());
       // the queued answer was not used
-      QCOMPARE(lq::ui::ShowMessageBox(nullptr, QStringLiteral("x"), QStringLiteral("y"), MessageIcon::None),
-               QMessageBox::No);
+      QCOMPARE(lq::ui::ShowMessageBox(nullptr, QStringLiteral("x"), QStringLiteral("y"), MessageIcon::None), QMessageBox::No);
     }
     for (QWidget* w : QApplication::topLevelWidgets())
       QVERIFY(w->objectName() != QStringLiteral("UpdateDownloadWindow") || !w->isVisible());

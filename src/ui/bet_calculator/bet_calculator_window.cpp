@@ -1,3 +1,4 @@
+#include "ui/common/window_slot.h"
 #include "ui/bet_calculator/bet_calculator_window.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include "core/files/owner_only_file.h"
 #include "core/text/gbk.h"
 #include "ui/common/message_box.h"
-#include "ui/common/window_slot.h"
 
 // The page lives in a resource of a static library: register it before the first read.
 static void InitCalculatorResource() { Q_INIT_RESOURCE(calculator); }
@@ -41,8 +41,7 @@ QByteArray CalculatorPageBytes() {
   QFile file(QStringLiteral(":/calculator/bet_calculator.html"));
   if (!file.open(QIODevice::ReadOnly)) return {};
   const QByteArray utf8 = file.readAll();
-  const std::string gbk =
-      Utf8ToGbk(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+  const std::string gbk = Utf8ToGbk(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
   return QByteArray(gbk.data(), static_cast<qsizetype>(gbk.size()));
 }
 

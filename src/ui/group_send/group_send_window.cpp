@@ -1,3 +1,4 @@
+#include "ui/common/window_slot.h"
 #include "ui/group_send/group_send_window.h"
 
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 
 #include "orchestration/chat_discovery.h"
 #include "ui/common/message_box.h"
-#include "ui/common/window_slot.h"
 #include "ui/group_send/chat_list_tree.h"
 
 namespace lq::ui {
@@ -148,8 +148,7 @@ void GroupSendWindow::OnRefreshChatList() { RunDiscovery(); }
 
 void GroupSendWindow::OnTestGroupSend() {
   if (!auto_send_->isChecked()) {
-    ShowMessageBox(this, QStringLiteral("测试群发请把自动群发勾选！"), QStringLiteral("信息："),
-                   MessageIcon::None);
+    ShowMessageBox(this, QStringLiteral("测试群发请把自动群发勾选！"), QStringLiteral("信息："), MessageIcon::None);
     return;
   }
   if (context_.send_to_chats) context_.send_to_chats();

@@ -39,9 +39,7 @@ GroupSendInputs MakeGroupSendInputs(AppState& state) {
       [&state] { return state.FavouritesShown(FavouritesText::TwoStar); },
       [&state] { return state.FavouritesShown(FavouritesText::Position); },
       [&state] { return state.LotteryText(); },
-      [&state] {
-        return Draw{state.DrawCell(0, 0), state.DrawCell(0, 1)};
-      },
+      [&state] { return Draw{state.DrawCell(0, 0), state.DrawCell(0, 1)}; },
       std::move(data.suffix_text),
   };
 }
@@ -51,36 +49,34 @@ void InstallToolWindows(MainWindow& window, SettingsRecords& database, DesktopSe
                               [](QWidget* owner) -> QWidget* { return new ThreeStarFilterWindow(owner); });
   window.SetToolWindowFactory(ToolWindow::TwoStarFilter,
                               [](QWidget* owner) -> QWidget* { return new TwoStarFilterWindow(owner); });
-  window.SetToolWindowFactory(ToolWindow::Conversion,
-                              [](QWidget*) -> QWidget* { return new ConversionWindow(); });
+  window.SetToolWindowFactory(ToolWindow::Conversion, [](QWidget*) -> QWidget* { return new ConversionWindow(); });
   window.SetToolWindowFactory(ToolWindow::BetCalculator,
                               [](QWidget*) -> QWidget* { return new BetCalculatorWindow(); });
   AppState& state = window.State();
   JobRunner& runner = window.Runner();
-  window.SetToolWindowFactory(
-      ToolWindow::GroupSend, [&state, &runner, &database, &desktop](QWidget*) -> QWidget* {
-        GroupSendWindowContext context;
-        context.windows = desktop.windows.get();
-        context.read_send_data = [&state] { return state.GroupSendCopy(); };
-        context.change_send_data = [&state](const std::function<void(GroupSendData&)>& change) {
-          state.ChangeGroupSend(change);
-        };
-        context.read_advert = [&database] {
-          database.DbGoTo(1);
-          return database.DbReadText("广告信息");
-        };
-        context.write_advert = [&database](const std::string& text) {
-          return database.DbGoTo(1) && database.DbWriteField("广告信息", FieldValue(text));
-        };
-        // The send runs as a job on the worker: it reads the state and waits for the chats to
-        // fetch the clipboard, which the main thread must stay free to serve.
-        context.send_to_chats = [&state, &runner, &desktop] {
-          runner.PostWorker("group send", [&state, &desktop](const CancelToken&) {
-            SendToChats(MakeGroupSendInputs(state), *desktop.windows, *desktop.clipboard);
-          });
-        };
-        return new GroupSendWindow(std::move(context));
+  window.SetToolWindowFactory(ToolWindow::GroupSend, [&state, &runner, &database, &desktop](QWidget*) -> QWidget* {
+    GroupSendWindowContext context;
+    context.windows = desktop.windows.get();
+    context.read_send_data = [&state] { return state.GroupSendCopy(); };
+    context.change_send_data = [&state](const std::function<void(GroupSendData&)>& change) {
+      state.ChangeGroupSend(change);
+    };
+    context.read_advert = [&database] {
+      database.DbGoTo(1);
+      return database.DbReadText("广告信息");
+    };
+    context.write_advert = [&database](const std::string& text) {
+      return database.DbGoTo(1) && database.DbWriteField("广告信息", FieldValue(text));
+    };
+    // The send runs as a job on the worker: it reads the state and waits for the chats to
+    // fetch the clipboard, which the main thread must stay free to serve.
+    context.send_to_chats = [&state, &runner, &desktop] {
+      runner.PostWorker("group send", [&state, &desktop](const CancelToken&) {
+        SendToChats(MakeGroupSendInputs(state), *desktop.windows, *desktop.clipboard);
       });
+    };
+    return new GroupSendWindow(std::move(context));
+  });
 }
 
 void InstallAutoSend(AppState& state, DesktopServices& desktop) {

@@ -19,9 +19,9 @@ namespace lq::ui {
 
 // Where and as what the program runs; tests point it at a folder of their own.
 struct UpdateEnvironment {
-  std::string dir;                       // the program's folder (the script and the temporary file go there)
-  std::string exe_name;                  // the program's file name, without folder
-  long long pid = 0;                     // the running process
+  std::string dir;       // the program's folder (the script and the temporary file go there)
+  std::string exe_name;  // the program's file name, without folder
+  long long pid = 0;     // the running process
   std::function<void(int)> end_program;  // ends the program with a code
 };
 // The running program's: its folder, its file, its process; ending it leaves the event loop
@@ -40,10 +40,7 @@ class Updater : public QObject {
   static Updater& Instance();
   void Configure(ProgramSettings settings) { settings_ = std::move(settings); }
   // The environment defaults to the running program's; tests set their own.
-  void SetEnvironment(UpdateEnvironment env) {
-    env_ = std::move(env);
-    env_set_ = true;
-  }
+  void SetEnvironment(UpdateEnvironment env) { env_ = std::move(env); env_set_ = true; }
   // Fills the task and starts the download; the result is not looked at by the window.
   bool StartUpdateDownload();
   std::int64_t DownloadedBytes() const { return facility_.GetDownloadedBytes(); }
