@@ -63,10 +63,11 @@ class FileServer {
 
 // A server of the test's own on 127.0.0.1: it sends `release` for any address but the
 // signature's, and holds every signature request unanswered until Release() (which closes
-// them without an answer).
+// them without an answer). Made silent, it holds every request.
 class SilentSignatureServer {
  public:
-  explicit SilentSignatureServer(QByteArray release) : release_(std::move(release)) {
+  explicit SilentSignatureServer(QByteArray release, bool silent = false)
+      : release_(std::move(release)), silent_(silent) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -106,10 +107,10 @@ class SilentSignatureServer {
         request.append(buffer, static_cast<std::size_t>(got));
       }
       const std::string line = request.substr(0, request.find("\r\n"));
-      if (line.find(".sig ") != std::string::npos) {
+      if (silent_ || line.find(".sig ") != std::string::npos) {
         std::lock_guard lock(mutex_);
         held_.push_back(fd);
-        ++signature_requests_;
+        if (line.find(".sig ") != std::string::npos) ++signature_requests_;
         continue;
       }
       const std::string head =
@@ -126,6 +127,7 @@ class SilentSignatureServer {
   }
 
   QByteArray release_;
+  bool silent_ = false;
   int listener_ = -1;
   int port_ = 0;
   std::thread thread_;
@@ -407,6 +409,49 @@ class UpdateWindowTest : public QObject {
     QCOMPARE(ReadAll(target), QByteArray("keep"));
     QFile::remove(local);
     QFile::remove(target);
+  }
+
+  // A server that keeps silent ends the download at the low-speed limit, a file over the cap
+  // ends it at once, and a download stopped meanwhile reports nothing; none leaves a file.
+  void downloadEndsOnASilentServerOverTheCapOrWhenStopped() {
+    SilentSignatureServer silent(release_, true);
+    FileServer sound(served_.path());
+    const std::string local = (program_dir_.path() + QStringLiteral("/got.bin")).toStdString();
+    struct Case {
+      const char* name;
+      std::string server;
+      std::int64_t max_bytes;
+      bool stop;
+    };
+    const Case cases[] = {
+        {"silent", silent.Url(), std::int64_t{1} << 30, false},
+        {"over the cap", sound.Url(), release_.size() - 1, false},
+        {"stopped", silent.Url(), std::int64_t{1} << 30, true},
+    };
+    for (const Case& c : cases) {
+      DownloadFacility facility;
+      std::atomic<int> last{0};
+      DownloadTask task;
+      task.url = c.server + "/down/" + EncodeUrlPath("蓝晴雨重庆时时彩计划软件.exe");
+      task.local_file = local;
+      task.low_speed_time_s = 1;
+      task.max_bytes = c.max_bytes;
+      task.callback = [&](int event, double, const DownloadTask&) {
+        if (event != kDownloadTotalSize) last = event;
+        return 0;
+      };
+      QVERIFY2(facility.AddDownloadTask(task), c.name);
+      if (c.stop) {
+        QTRY_VERIFY(facility.Running());
+        facility.Stop();
+        QVERIFY2(!facility.Running(), c.name);
+        QCOMPARE(last.load(), 0);
+      } else {
+        QTRY_VERIFY_WITH_TIMEOUT(last.load() == kDownloadFailed, 30000);
+      }
+      QVERIFY2(!QFile::exists(QString::fromStdString(local)), c.name);
+    }
+    silent.Release();
   }
 
   void facilityReportsSizeAndCompletion() {
