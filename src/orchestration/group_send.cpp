@@ -1,5 +1,7 @@
 #include "orchestration/group_send.h"
 
+#include <mutex>
+
 #include "orchestration/chat_window.h"
 #include "orchestration/window_text.h"
 
@@ -48,12 +50,13 @@ void RunSendPass(const SendPass& pass, const GroupSendInputs& inputs, platform::
   chat->DestroyObject();
 }
 
-}  // namespace
-
-std::mutex& GroupSendLock() {
+// Held by a send from start to end; only sends take it.
+std::mutex& SendSerialLock() {
   static std::mutex lock;
   return lock;
 }
+
+}  // namespace
 
 std::string BuildDrawNotice(std::string_view lottery, const Draw& latest) {
   std::string notice = "\r\n";
@@ -72,16 +75,13 @@ bool IsChatStillOpen(platform::ForeignWindows& windows, WindowHandle handle) {
 
 void SendToChats(const GroupSendInputs& inputs, platform::ForeignWindows& windows,
                  platform::TextClipboard& clipboard) {
-  std::lock_guard lock(GroupSendLock());
+  std::lock_guard lock(SendSerialLock());
   for (const SendPass& pass : kPasses) RunSendPass(pass, inputs, windows, clipboard);
 }
 
 bool SendToChatsWhenAutoSend(const GroupSendInputs& inputs, platform::ForeignWindows& windows,
                              platform::TextClipboard& clipboard) {
-  {
-    std::lock_guard lock(GroupSendLock());
-    if (inputs.flags.auto_send != 1) return false;
-  }
+  if (inputs.flags.auto_send != 1) return false;
   SendToChats(inputs, windows, clipboard);
   return true;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The group send: up to five texts pasted, pass by pass, into every chat of ChatHandleList.
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -23,23 +22,27 @@ struct GroupSendFlags {
   bool operator==(const GroupSendFlags&) const = default;
 };
 
-// What a send reads. Every source is read afresh for each chat; none may touch a widget
-// (a send can run on a worker thread). The flags, the list and the suffix text are read
-// while GroupSendLock() is held.
+// The chat list, the send flags and the suffix text: what the group-send window sets and a
+// send reads. The program's state owns them under its one lock; a send works on a copy.
+struct GroupSendData {
+  GroupSendFlags flags;
+  ChatHandleList chat_handles;
+  std::string suffix_text;
+};
+
+// What a send reads. The flags, the list and the suffix text are the send's own copies, taken
+// when the send starts; the texts are read afresh for each chat. No source may touch a widget
+// (a send can run on a worker thread) or hold a lock while the send waits on a chat.
 struct GroupSendInputs {
-  const GroupSendFlags& flags;
-  const ChatHandleList& chat_handles;
+  GroupSendFlags flags;
+  ChatHandleList chat_handles;
   std::function<std::string()> three_star_text;  // what 编辑框_三星收藏夹 shows
   std::function<std::string()> two_star_text;    // what 编辑框_二星收藏夹 shows
   std::function<std::string()> position_text;    // what 编辑框_定位收藏夹 shows
   std::function<std::string()> lottery_text;     // the text of 组合框_开奖
   std::function<Draw()> latest_draw;             // row 0 of DrawList; empty cells when none
-  const std::string& suffix_text;                // SuffixText
+  std::string suffix_text;                       // SuffixText
 };
-
-// Held by every send from start to end, and by whoever changes the chat list, the flags or
-// the suffix text: two sends never overlap, and nothing changes under a running send.
-std::mutex& GroupSendLock();
 
 // "\r\n" + lottery + period + "期 开奖号码为：【" + number + "】".
 std::string BuildDrawNotice(std::string_view lottery, const Draw& latest);
@@ -48,7 +51,9 @@ std::string BuildDrawNotice(std::string_view lottery, const Draw& latest);
 // may have gone to another window since the list was made).
 bool IsChatStillOpen(platform::ForeignWindows& windows, platform::WindowHandle handle);
 
-// The five passes, always all five and in order: 三星, 二星, 定位, draw notice, suffix.
+// The five passes, always all five and in order: 三星, 二星, 定位, draw notice, suffix. Two
+// sends never overlap (the clipboard is kept and put back around each paste); the lock that
+// keeps them apart is the sends' own, which no window takes.
 void SendToChats(const GroupSendInputs& inputs, platform::ForeignWindows& windows,
                  platform::TextClipboard& clipboard);
 

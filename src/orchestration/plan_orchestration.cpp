@@ -1,5 +1,6 @@
 #include "orchestration/plan_orchestration.h"
 
+#include <array>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -28,19 +29,40 @@ PlanTextWords WordsOf(const SettingsMirrors& m) {
   return PlanTextWords{m.in_progress, m.hit, m.miss, m.left_bracket, m.right_bracket};
 }
 
-// The kind's inputs as the state holds them; the views point into `d`.
-PlanInput InputOf(const StateData& d, const PlanKindInfo& kind) {
-  const PlanSettings& plan = d.Plan(kind.record);
+// What the plan computations read, copied out of the state under one lock so that they
+// compute without holding it.
+struct PlanInputsCopy {
+  DrawList draws;
+  std::string start_period;
+  SettingsMirrors mirrors;
+  std::array<PlanSettings, kPlanKindCount> plans;
+  std::array<std::string, kPlanKindCount> plan_texts;
+
+  const PlanSettings& Plan(int record) const { return plans.at(static_cast<std::size_t>(record - 1)); }
+  const std::string& PlanText(int record) const {
+    return plan_texts.at(static_cast<std::size_t>(record - 1));
+  }
+};
+
+PlanInputsCopy CopyPlanInputs(const AppState& state) {
+  return state.Read([](const StateData& d) {
+    return PlanInputsCopy{d.draws, d.start_period, d.mirrors, d.plans, d.plan_texts};
+  });
+}
+
+// The kind's inputs; the views point into `in`.
+PlanInput InputOf(const PlanInputsCopy& in, const PlanKindInfo& kind) {
+  const PlanSettings& plan = in.Plan(kind.record);
   PlanInput input;
-  input.start_period = d.start_period;
+  input.start_period = in.start_period;
   input.applied_formula = plan.applied_formula;
   input.period_count = plan.PeriodCount();
   input.code_count = plan.CodeCount();
-  input.words = WordsOf(d.mirrors);
-  input.group_label = d.mirrors.GroupLabel(kind.group);
-  input.group_send_count_text = d.mirrors.send_count;
+  input.words = WordsOf(in.mirrors);
+  input.group_label = in.mirrors.GroupLabel(kind.group);
+  input.group_send_count_text = in.mirrors.send_count;
   input.favourites_ticked = plan.favourite;
-  input.current_box_text = d.PlanText(kind.record);
+  input.current_box_text = in.PlanText(kind.record);
   return input;
 }
 
@@ -60,19 +82,23 @@ void ShowFavouritesTexts(AppState& state) {
   state.Write(kChangeFavourites, [](StateData& d) { d.favourites_shown = d.favourites_texts; });
 }
 
-// Every plan in the fixed order. The computations are independent of each other, so they run
-// side by side; their blocks are appended in the fixed order, which gives the texts the
-// one-after-another pass would give.
-void ComputeAllPlans(AppState& state) {
-  state.Write(kChangePlanTexts, [](StateData& d) {
-    std::vector<PlanRequest> requests;
-    requests.reserve(kPlanKindCount);
-    for (int record : RecomputeOrder()) {
-      const PlanKindInfo& kind = PlanKindByRecord(record);
-      requests.push_back(PlanRequest{&kind, InputOf(d, kind)});
-    }
-    std::vector<PlanOutput> outputs = ComputePlans(d.draws, requests);
+// Every plan in the fixed order, from inputs copied in one lock; the computations run side
+// by side without the lock, and their results go back in one write: the plan boxes, the
+// three favourites texts built afresh with the blocks in the fixed order, and the boxes that
+// show them.
+void RecomputeAllAndShowFavourites(AppState& state) {
+  const PlanInputsCopy in = CopyPlanInputs(state);
+  std::vector<PlanRequest> requests;
+  requests.reserve(kPlanKindCount);
+  for (int record : RecomputeOrder()) {
+    const PlanKindInfo& kind = PlanKindByRecord(record);
+    requests.push_back(PlanRequest{&kind, InputOf(in, kind)});
+  }
+  std::vector<PlanOutput> outputs = ComputePlans(in.draws, requests);
+  state.Write(kChangePlanTexts | kChangeFavourites, [&](StateData& d) {
+    for (std::string& text : d.favourites_texts) text.clear();
     for (std::size_t i = 0; i < outputs.size(); ++i) ApplyOutput(d, *requests[i].kind, outputs[i]);
+    d.favourites_shown = d.favourites_texts;
   });
 }
 
@@ -145,10 +171,9 @@ void StoreLoadedField(AppState& state, int record, std::string_view field, const
 
 void ComputeKindPlan(AppState& state, int record) {
   const PlanKindInfo& kind = PlanKindByRecord(record);
-  state.Write(kChangePlanTexts, [&](StateData& d) {
-    PlanOutput out = ComputePlan(kind, d.draws, InputOf(d, kind));
-    ApplyOutput(d, kind, out);
-  });
+  const PlanInputsCopy in = CopyPlanInputs(state);
+  PlanOutput out = ComputePlan(kind, in.draws, InputOf(in, kind));
+  state.Write(kChangePlanTexts, [&](StateData& d) { ApplyOutput(d, kind, out); });
 }
 
 void LoadPlanSettings(AppState& state, SettingsRecords& db) {
@@ -167,19 +192,11 @@ void LoadPlanSettings(AppState& state, SettingsRecords& db) {
   ShowFavouritesTexts(state);
 }
 
-void RebuildFavourites(AppState& state) {
-  EmptyFavouritesTexts(state);
-  ComputeAllPlans(state);
-  ShowFavouritesTexts(state);
-}
+void RebuildFavourites(AppState& state) { RecomputeAllAndShowFavourites(state); }
 
 void RefreshAllPlans(AppState& state) {
   RebuildFavourites(state);
-  {
-    // The send flags are changed by the group-send window under the send's own lock.
-    std::lock_guard lock(GroupSendLock());
-    if (state.SendFlags().auto_send != 1) return;
-  }
+  if (state.SendFlags().auto_send != 1) return;
   std::function<void()> hook;
   {
     std::lock_guard lock(HookMutex());

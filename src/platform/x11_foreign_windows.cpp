@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 
 #include <algorithm>
 
@@ -188,43 +189,74 @@ void X11ForeignWindows::ShowWindow(WindowHandle window, bool show) {
 
 MessageReply X11ForeignWindows::SendMessage(WindowHandle window, std::uint32_t message, std::uint32_t wparam,
                                             std::uint32_t lparam, std::chrono::milliseconds timeout) {
-  std::lock_guard lock(mutex_);
   MessageReply reply;
   if (window == 0 || window == kInvalidWindow) return reply;
-  const bool answers = ReadProperty(display_, window, protocol_atom_, AnyPropertyType).has_value();
-  const long serial = ++serial_;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = message_atom_;
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(message);
-  event.xclient.data.l[1] = static_cast<long>(wparam);
-  event.xclient.data.l[2] = static_cast<long>(lparam);
-  event.xclient.data.l[3] = static_cast<long>(reply_window_);
-  event.xclient.data.l[4] = serial;
+  long serial = 0;
   {
+    std::lock_guard lock(mutex_);
+    const bool answers = ReadProperty(display_, window, protocol_atom_, AnyPropertyType).has_value();
+    serial = ++serial_;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = message_atom_;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(message);
+    event.xclient.data.l[1] = static_cast<long>(wparam);
+    event.xclient.data.l[2] = static_cast<long>(lparam);
+    event.xclient.data.l[3] = static_cast<long>(reply_window_);
+    event.xclient.data.l[4] = serial;
     X11ErrorTrap trap(display_);
     // Structure events tell us when the window goes away while we wait for its answer.
     if (answers) XSelectInput(display_, window, StructureNotifyMask);
     XSendEvent(display_, window, False, NoEventMask, &event);
+    XFlush(display_);
     if (trap.Failed() || !answers) return reply;
+    pending_[serial] = PendingReply{window};
   }
-  XEvent answer;
-  bool gone = false;
-  const auto wanted = [&](const XEvent& e) {
-    if (e.type == DestroyNotify && e.xdestroywindow.window == window) {
-      gone = true;
-      return true;
+  // The wait holds the connection's lock only to read what has come: other calls (another
+  // thread's discovery, say) go on while this one waits for its window.
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      DispatchRepliesLocked();
+      const auto it = pending_.find(serial);
+      if (it->second.answered || it->second.gone) {
+        reply.handled = it->second.answered && !it->second.gone;
+        reply.result = it->second.result;
+        pending_.erase(it);
+        return reply;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
+        pending_.erase(it);
+        return reply;
+      }
     }
-    return e.type == ClientMessage && e.xclient.message_type == reply_atom_ && e.xclient.window == reply_window_ &&
-           e.xclient.data.l[0] == serial;
-  };
-  if (WaitForEvent(display_, std::chrono::steady_clock::now() + timeout, wanted, &answer) && !gone) {
-    reply.handled = true;
-    reply.result = static_cast<std::uint32_t>(answer.xclient.data.l[1] & 0xFFFFFFFFL);
+    pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    poll(&fd, 1, static_cast<int>(std::clamp<long long>(left.count() + 1, 1, 10)));
   }
-  return reply;
+}
+
+// Hands each reply and each window's end to the calls waiting for them; other events go.
+void X11ForeignWindows::DispatchRepliesLocked() {
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type == ClientMessage && event.xclient.message_type == reply_atom_ &&
+        event.xclient.window == reply_window_) {
+      const auto it = pending_.find(event.xclient.data.l[0]);
+      if (it != pending_.end() && !it->second.answered) {
+        it->second.answered = true;
+        it->second.result = static_cast<std::uint32_t>(event.xclient.data.l[1] & 0xFFFFFFFFL);
+      }
+    } else if (event.type == DestroyNotify) {
+      for (auto& [serial, wait] : pending_)
+        if (wait.window == event.xdestroywindow.window && !wait.answered) wait.gone = true;
+    }
+  }
 }
 
 std::uint32_t X11ForeignWindows::RegisterMessage(std::string_view name) {

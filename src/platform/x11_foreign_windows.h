@@ -1,6 +1,7 @@
 #pragma once
 // Other programs' windows on X11, over a connection of the layer's own. Safe to use from
 // any thread; one call at a time goes to the server.
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -40,6 +41,15 @@ class X11ForeignWindows : public ForeignWindows {
   std::string ClassLocked(XId window);
   bool ChildrenLocked(XId window, std::vector<XId>* children, XId* parent);
   XId ClientWindowLocked(XId frame);
+  void DispatchRepliesLocked();
+
+  // A message sent and not yet answered, by its serial.
+  struct PendingReply {
+    XId window = 0;
+    bool answered = false;
+    bool gone = false;
+    std::uint32_t result = 0;
+  };
 
   std::mutex mutex_;
   _XDisplay* display_;
@@ -53,6 +63,7 @@ class X11ForeignWindows : public ForeignWindows {
   XId utf8_string_;
   XId wm_state_;
   long serial_ = 0;
+  std::map<long, PendingReply> pending_;
 };
 
 }  // namespace lq::platform

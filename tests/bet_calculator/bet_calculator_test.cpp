@@ -1,4 +1,6 @@
 // The calculator page in a real browser engine, driven through its own script.
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -83,7 +85,9 @@ class BetCalculatorTest : public QObject {
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write("old contents");
     junk.close();
+    const mode_t mask = ::umask(0);  // the page's mode must not come from the umask
     window_ = lq::ui::OpenBetCalculatorWindow();
+    ::umask(mask);
     QSignalSpy loaded(window_->Browser(), &QWebEngineView::loadFinished);
     QVERIFY(loaded.wait(20000));
     QVERIFY(loaded.first().first().toBool());
@@ -104,6 +108,10 @@ class BetCalculatorTest : public QObject {
     QCOMPARE(bytes, lq::ui::CalculatorPageBytes());
     QVERIFY(bytes.contains("charset=gb2312"));
     QVERIFY(!lq::IsValidUtf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+    // Created afresh and owner-only, though the window opened under umask 0.
+    struct stat info {};
+    QCOMPARE(::lstat(QFile::encodeName(window_->PagePath()).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, 0600u);
     QCOMPARE(page()->title(), QStringLiteral("倍投计算器"));
     QCOMPARE(RunJs(page(), QStringLiteral("document.getElementsByName('dataInput').length")).toInt(), 10);
     QVERIFY(RunJs(page(), QStringLiteral("document.getElementById('qi').disabled")).toBool());

@@ -31,5 +31,40 @@ TEST(DrawList, CellsOutsideTheListReadEmpty) {
   EXPECT_EQ(list.RowCount(), 0);
 }
 
+// A copy keeps the rows it was taken with, whichever side changes afterwards and however.
+TEST(DrawList, CopiesKeepTheirRowsWhicheverSideChanges) {
+  using Change = void (*)(DrawList&);
+  const Change changes[] = {
+      [](DrawList& l) {
+        l.InsertDraw(0, {"180101009", "99999"});
+      },
+      [](DrawList& l) { l.InsertRow(-1); },
+      [](DrawList& l) { l.SetCellText(0, 1, "00000"); },
+      [](DrawList& l) { l.DeleteRow(0); },
+      [](DrawList& l) { l.DeleteAll(); },
+      [](DrawList& l) { l.MutableRows().front().period = "x"; },
+  };
+  for (const Change change : changes) {
+    DrawList original;
+    original.InsertDraw(0, {"180101001", "12345"});
+    original.InsertDraw(0, {"180101002", "54321"});
+    DrawList copy = original;
+    change(original);
+    EXPECT_EQ(copy.RowCount(), 2);
+    EXPECT_EQ(copy.Number(0), "54321");
+    EXPECT_EQ(copy.Period(1), "180101001");
+
+    DrawList other = copy;
+    change(copy);
+    EXPECT_EQ(other.RowCount(), 2);
+    EXPECT_EQ(other.Number(0), "54321");
+    EXPECT_EQ(other.Period(0), "180101002");
+  }
+  DrawList moved_from;
+  moved_from.InsertDraw(0, {"180101001", "12345"});
+  DrawList taken = std::move(moved_from);
+  EXPECT_EQ(taken.RowCount(), 1);
+}
+
 }  // namespace
 }  // namespace lq

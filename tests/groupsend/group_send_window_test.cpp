@@ -41,9 +41,15 @@ class GroupSendWindowTest : public QObject {
     lq::ui::GroupSendWindowContext Context() {
       return {
           .windows = &desktop,
-          .chat_handles = &chats,
-          .flags = &flags,
-          .suffix_text = &suffix,
+          .read_send_data = [this] { return lq::GroupSendData{flags, chats, suffix}; },
+          .change_send_data =
+              [this](const std::function<void(lq::GroupSendData&)>& change) {
+                lq::GroupSendData data{flags, chats, suffix};
+                change(data);
+                flags = data.flags;
+                chats = data.chat_handles;
+                suffix = data.suffix_text;
+              },
           .read_advert = [this] { return stored_advert; },
           .write_advert =
               [this](const std::string& text) {

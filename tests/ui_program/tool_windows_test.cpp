@@ -94,15 +94,14 @@ class ToolWindowsTest : public QObject {
     QCOMPARE(QString::fromStdString(inputs.three_star_text()), U("三星块"));
     QCOMPARE(QString::fromStdString(inputs.latest_draw().number), U("12345"));
     QCOMPARE(QString::fromStdString(inputs.lottery_text()), U("重庆时时彩"));
-    {
-      std::lock_guard lock(GroupSendLock());
-      QCOMPARE(inputs.flags.auto_send, 0);
-    }
-    // The window changes the state's own flags: opening it sets the five text flags.
+    QCOMPARE(inputs.flags.auto_send, 0);
+    QCOMPARE(inputs.flags.three_star, 0);
+    // The window changes the state's own flags: opening it sets the five text flags, which
+    // the next send's copy carries (a copy taken earlier keeps what it took).
     ClickToolbar("群发设置");
-    std::lock_guard lock(GroupSendLock());
-    QCOMPARE(inputs.flags.three_star, 1);
     QCOMPARE(state.SendFlags().three_star, 1);
+    QCOMPARE(MakeGroupSendInputs(state).flags.three_star, 1);
+    QCOMPARE(inputs.flags.three_star, 0);
   }
 
   void groupSendAdvertIsRecordOnesFieldWhateverRecordIsCurrent() {

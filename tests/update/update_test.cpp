@@ -24,7 +24,8 @@ TEST(UpdateOffer, OnlyTheExactVersionText) {
   EXPECT_EQ(VersionTextUrl("http://127.0.0.1:8080/"), "http://127.0.0.1:8080/cq/gx.txt");
   EXPECT_EQ(DownloadUrl(""), "");
   EXPECT_EQ(DownloadUrl("http://h"),
-            "http://h/down/%E8%93%9D%E6%99%B4%E9%9B%A8%E9%87%8D%E5%BA%86%E6%97%B6%E6%97%B6%E5%BD%A9%E8%AE%A1%E5%88%92"
+            "http://h/down/"
+            "%E8%93%9D%E6%99%B4%E9%9B%A8%E9%87%8D%E5%BA%86%E6%97%B6%E6%97%B6%E5%BD%A9%E8%AE%A1%E5%88%92"
             "%E8%BD%AF%E4%BB%B6.exe");
 }
 
@@ -105,17 +106,107 @@ TEST(ReleaseVerification, SignedFilePassesTamperedFails) {
   EXPECT_FALSE(VerifyReleaseFile(file, sig, hex));
 }
 
+// A key pair of the test's own, and signatures made with it.
+struct TestKey {
+  unsigned char pk[crypto_sign_PUBLICKEYBYTES];
+  unsigned char sk[crypto_sign_SECRETKEYBYTES];
+  std::string hex;
+  TestKey() {
+    EXPECT_GE(sodium_init(), 0);
+    crypto_sign_keypair(pk, sk);
+    char text[2 * crypto_sign_PUBLICKEYBYTES + 1];
+    sodium_bin2hex(text, sizeof text, pk, sizeof pk);
+    hex = text;
+  }
+  std::string Sign(const std::string& bytes) const {
+    std::string sig(crypto_sign_BYTES, '\0');
+    crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
+                         reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), sk);
+    return sig;
+  }
+};
+
+unsigned ModeOf(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode) & 07777 : 0;
+}
+
 TEST(UpdateScript, QuotesEveryPath) {
   EXPECT_EQ(ShellQuote("a b"), "'a b'");
   EXPECT_EQ(ShellQuote("it's"), "'it'\\''s'");
-  const std::string script = UpdateScriptText("x$(id)", 42);
+  const std::string script = UpdateScriptText("x$(id)", 42, ".lqupdate-a'b", ".lqupdate-a'b/f", "00ff");
   EXPECT_NE(script.find("kill -0 42"), std::string::npos);
   EXPECT_NE(script.find("'x$(id)'"), std::string::npos);
+  EXPECT_NE(script.find("'.lqupdate-a'\\''b/f'"), std::string::npos);
+  EXPECT_NE(script.find("'00ff'"), std::string::npos);
 }
 
-// The script waits for the running program to end, replaces it keeping its mode, starts the
-// new one and removes itself; a hostile program name changes nothing of that.
+// The download is verified as read, and exactly those bytes are staged where only the owner
+// can reach them; whatever the outcome the download is gone. A download another user could
+// have written, or a link in its place, is not taken.
+TEST(StageVerifiedRelease, StagesOnlyTheVerifiedBytesOwnerOnly) {
+  const TestKey key;
+  TempDir dir;
+  const std::string download = dir.path() + "/KRVTMD5.exe.tmp";
+  const std::string release = "#!/bin/sh\necho new\n" + std::string(100000, '#');
+  const std::string signature = key.Sign(release);
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    unsigned mode;
+    std::string signature;
+    StageResult expected;
+  };
+  const Case cases[] = {
+      {"signed", release, 0600, signature, StageResult::kStaged},
+      {"tampered", release + "x", 0600, signature, StageResult::kNotAuthentic},
+      {"no signature", release, 0600, "", StageResult::kNotAuthentic},
+      {"writable by others", release, 0666, signature, StageResult::kNotAuthentic},
+  };
+  for (const Case& c : cases) {
+    WriteFile(download, c.bytes);
+    ASSERT_EQ(::chmod(download.c_str(), c.mode), 0);
+    StagedRelease staged;
+    EXPECT_EQ(StageVerifiedRelease(download, c.signature, key.hex, dir.path(), 0751, &staged), c.expected)
+        << c.name;
+    EXPECT_FALSE(fs::exists(download)) << c.name;
+    if (c.expected != StageResult::kStaged) continue;
+    EXPECT_EQ(ReadFile(staged.file), release);
+    EXPECT_EQ(ModeOf(staged.folder), 0700u);
+    EXPECT_EQ(ModeOf(staged.file), 0751u);
+    EXPECT_EQ(staged.sha256_hex.size(), 64u);
+    DiscardStagedRelease(staged);
+    EXPECT_FALSE(fs::exists(staged.folder));
+  }
+
+  // A link in the download's place is not followed.
+  WriteFile(dir.path() + "/target", release);
+  ::chmod((dir.path() + "/target").c_str(), 0600);
+  fs::create_symlink(dir.path() + "/target", download);
+  StagedRelease staged;
+  EXPECT_EQ(StageVerifiedRelease(download, signature, key.hex, dir.path(), 0700, &staged),
+            StageResult::kNotAuthentic);
+
+  // A program folder that cannot be written to: told, nothing left behind.
+  const std::string locked = dir.path() + "/locked";
+  fs::create_directory(locked);
+  WriteFile(download, release);
+  ::chmod(download.c_str(), 0600);
+  ::chmod(locked.c_str(), 0500);
+  if (::access(locked.c_str(), W_OK) != 0) {  // root may write anyway
+    EXPECT_EQ(StageVerifiedRelease(download, signature, key.hex, locked, 0700, &staged),
+              StageResult::kWriteFailed);
+    EXPECT_FALSE(WriteAndStartUpdateScript(locked, "prog", 1, staged));
+  }
+  ::chmod(locked.c_str(), 0700);
+}
+
+// The script waits for the running program to end, replaces it with the staged copy (keeping
+// the mode it was staged with), starts the new one and removes itself; a hostile program name
+// changes nothing of that.
 TEST(UpdateScript, ReplacesTheProgramAfterItEnds) {
+  const TestKey key;
   TempDir dir;
   const std::string name = "my prog $(touch PWNED) 'q';x";
   const std::string program = dir.path() + "/" + name;
@@ -123,6 +214,11 @@ TEST(UpdateScript, ReplacesTheProgramAfterItEnds) {
   ::chmod(program.c_str(), 0751);
   const std::string fresh = "#!/bin/sh\necho new > ran.txt\n";
   WriteFile(dir.path() + "/KRVTMD5.exe.tmp", fresh);
+  ::chmod((dir.path() + "/KRVTMD5.exe.tmp").c_str(), 0600);
+  StagedRelease staged;
+  ASSERT_EQ(StageVerifiedRelease(dir.path() + "/KRVTMD5.exe.tmp", key.Sign(fresh), key.hex, dir.path(),
+                                 InstalledProgramMode(program), &staged),
+            StageResult::kStaged);
 
   const pid_t running = fork();
   ASSERT_GE(running, 0);
@@ -130,7 +226,8 @@ TEST(UpdateScript, ReplacesTheProgramAfterItEnds) {
     ::pause();
     _exit(0);
   }
-  ASSERT_TRUE(WriteAndStartUpdateScript(dir.path(), name, running));
+  ASSERT_TRUE(WriteAndStartUpdateScript(dir.path(), name, running, staged));
+  EXPECT_EQ(ModeOf(dir.path() + "/5update.sh"), 0700u);
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   EXPECT_EQ(ReadFile(program), "#!/bin/sh\necho old > ran.txt\n") << "replaced while the program still runs";
   ::kill(running, SIGKILL);
@@ -142,13 +239,42 @@ TEST(UpdateScript, ReplacesTheProgramAfterItEnds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(ReadFile(dir.path() + "/ran.txt"), "new\n");
   EXPECT_EQ(ReadFile(program), fresh);
-  struct stat st {};
-  ASSERT_EQ(::stat(program.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0751u);
+  EXPECT_EQ(ModeOf(program), 0751u);
   EXPECT_FALSE(fs::exists(dir.path() + "/KRVTMD5.exe.tmp"));
+  EXPECT_FALSE(fs::exists(staged.folder));
   EXPECT_FALSE(fs::exists(dir.path() + "/5update.sh"));
   EXPECT_FALSE(fs::exists(dir.path() + "/PWNED"));
   EXPECT_FALSE(fs::exists("PWNED"));
+}
+
+// A staged copy changed after it was verified is not installed: the program stays as it was.
+TEST(UpdateScript, StagedCopyChangedAfterVerificationIsNotInstalled) {
+  const TestKey key;
+  TempDir dir;
+  const std::string program = dir.path() + "/prog";
+  WriteFile(program, "#!/bin/sh\necho old > ran.txt\n");
+  ::chmod(program.c_str(), 0700);
+  const std::string fresh = "#!/bin/sh\necho new > ran.txt\n";
+  WriteFile(dir.path() + "/KRVTMD5.exe.tmp", fresh);
+  ::chmod((dir.path() + "/KRVTMD5.exe.tmp").c_str(), 0600);
+  StagedRelease staged;
+  ASSERT_EQ(StageVerifiedRelease(dir.path() + "/KRVTMD5.exe.tmp", key.Sign(fresh), key.hex, dir.path(), 0700,
+                                 &staged),
+            StageResult::kStaged);
+  WriteFile(staged.file, "#!/bin/sh\necho evil > ran.txt\n");
+
+  const pid_t ended = fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  ::waitpid(ended, nullptr, 0);
+  ASSERT_TRUE(WriteAndStartUpdateScript(dir.path(), "prog", ended, staged));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline && fs::exists(dir.path() + "/5update.sh"))
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(fs::exists(dir.path() + "/5update.sh"));
+  EXPECT_EQ(ReadFile(program), "#!/bin/sh\necho old > ran.txt\n");
+  EXPECT_FALSE(fs::exists(staged.folder));
+  EXPECT_FALSE(fs::exists(dir.path() + "/ran.txt"));
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The update window against a real HTTP server on 127.0.0.1.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sodium.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,10 +13,16 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QPointer>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "core/update/download_facility.h"
 #include "ui/common/message_box.h"
@@ -51,6 +61,81 @@ class FileServer {
   int port_ = 0;
 };
 
+// A server of the test's own on 127.0.0.1: it sends `release` for any address but the
+// signature's, and holds every signature request unanswered until Release() (which closes
+// them without an answer). Made silent, it holds every request.
+class SilentSignatureServer {
+ public:
+  explicit SilentSignatureServer(QByteArray release, bool silent = false)
+      : release_(std::move(release)), silent_(silent) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 8) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~SilentSignatureServer() {
+    Release();
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    if (thread_.joinable()) thread_.join();
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  int SignatureRequests() const { return signature_requests_.load(); }
+  void Release() {
+    std::lock_guard lock(mutex_);
+    for (int fd : held_) ::close(fd);
+    held_.clear();
+  }
+
+ private:
+  void Serve() {
+    for (;;) {
+      const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) return;
+      std::string request;
+      char buffer[4096];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0) break;
+        request.append(buffer, static_cast<std::size_t>(got));
+      }
+      const std::string line = request.substr(0, request.find("\r\n"));
+      if (silent_ || line.find(".sig ") != std::string::npos) {
+        std::lock_guard lock(mutex_);
+        held_.push_back(fd);
+        if (line.find(".sig ") != std::string::npos) ++signature_requests_;
+        continue;
+      }
+      const std::string head =
+          "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(release_.size()) + "\r\n\r\n";
+      const std::string answer = head + release_.toStdString();
+      std::size_t at = 0;
+      while (at < answer.size()) {
+        const ssize_t sent = ::send(fd, answer.data() + at, answer.size() - at, MSG_NOSIGNAL);
+        if (sent <= 0) break;
+        at += static_cast<std::size_t>(sent);
+      }
+      ::close(fd);
+    }
+  }
+
+  QByteArray release_;
+  bool silent_ = false;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<int> held_;
+  std::atomic<int> signature_requests_{0};
+};
+
 QByteArray ReadAll(const QString& path) {
   QFile f(path);
   f.open(QIODevice::ReadOnly);
@@ -85,6 +170,28 @@ class UpdateWindowTest : public QObject {
                          reinterpret_cast<const unsigned char*>(bytes.constData()),
                          static_cast<unsigned long long>(bytes.size()), secret_);
     return sig;
+  }
+
+  void Configure(const std::string& server) {
+    ProgramSettings settings;
+    settings.download_server = server;
+    settings.update_public_key = public_hex_;
+    Updater::Instance().Configure(settings);
+    UpdateEnvironment env;
+    env.dir = program_dir_.path().toStdString();
+    env.exe_name = "lq prog";
+    env.pid = running_;
+    env.end_program = [this](int code) { ended_ = code; };
+    Updater::Instance().SetEnvironment(env);
+  }
+
+  QString ProgramText() const {
+    return QString::fromUtf8(ReadAll(program_dir_.path() + QStringLiteral("/lq prog")));
+  }
+
+  // What is in the program's folder (an install that fails leaves it as it was).
+  QStringList Listing() const {
+    return QDir(program_dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
   }
 
   // Runs one download through the window and returns once the install step has ended.
@@ -190,6 +297,161 @@ class UpdateWindowTest : public QObject {
     QVERIFY(!QFile::exists(program_dir_.path() + QStringLiteral("/KRVTMD5.exe.tmp")));
     QVERIFY(!QFile::exists(program_dir_.path() + QStringLiteral("/5update.sh")));
     QCOMPARE(ReadAll(program_dir_.path() + QStringLiteral("/lq prog")), QByteArray("#!/bin/sh\necho old > ran.txt\n"));
+  }
+
+  // A download that fails is told in a box captioned as the window; nothing is installed and
+  // nothing is left behind.
+  void failedDownloadIsTold() {
+    QTemporaryDir empty;
+    FileServer server(empty.path());
+    Configure(server.Url());
+    const QStringList before = Listing();
+    QSignalSpy done(&Updater::Instance(), &Updater::Completed);
+    QPointer<UpdateDownloadWindow> window = new UpdateDownloadWindow();
+    const auto close = qScopeGuard([&window] {
+      if (window) window->close();
+    });
+    window->show();
+    QVERIFY(done.wait(20000));
+    QCOMPARE(MessageBoxSeam::Shown().size(), 1u);
+    QCOMPARE(MessageBoxSeam::Shown().front().text, QStringLiteral("更新下载失败！"));
+    QCOMPARE(MessageBoxSeam::Shown().front().caption, QStringLiteral("蓝晴雨软件更新下载器"));
+    QCOMPARE(ended_, -1);
+    QCOMPARE(Listing(), before);
+    QCOMPARE(ProgramText(), QStringLiteral("#!/bin/sh\necho old > ran.txt\n"));
+  }
+
+  // A download that cannot even start (no download server) is told as well.
+  void downloadThatCannotStartIsTold() {
+    Configure("");
+    const QStringList before = Listing();
+    UpdateDownloadWindow window;
+    window.show();
+    QTRY_COMPARE(MessageBoxSeam::Shown().size(), 1u);
+    QCOMPARE(MessageBoxSeam::Shown().front().text, QStringLiteral("更新下载失败！"));
+    QCOMPARE(MessageBoxSeam::Shown().front().caption, QStringLiteral("蓝晴雨软件更新下载器"));
+    QCOMPARE(ended_, -1);
+    QCOMPARE(Listing(), before);
+  }
+
+  // The signature is fetched off the window's thread: while its server keeps silent the
+  // window's clock goes on ticking; a fetch that fails is told and installs nothing.
+  void silentSignatureServerLeavesTheWindowRunning() {
+    SilentSignatureServer server(release_);
+    Configure(server.Url());
+    const QStringList before = Listing();
+    QSignalSpy done(&Updater::Instance(), &Updater::Completed);
+    QPointer<UpdateDownloadWindow> window = new UpdateDownloadWindow();
+    const auto close = qScopeGuard([&window] {
+      if (window) window->close();
+    });
+    window->show();
+    auto* label2 = window->findChild<QLabel*>(QStringLiteral("标签2"));
+    QTRY_VERIFY_WITH_TIMEOUT(server.SignatureRequests() == 1, 20000);
+    const QString ticked = label2->text();
+    QTRY_VERIFY_WITH_TIMEOUT(label2->text() != ticked, 20000);
+    const QString ticked_again = label2->text();
+    QTRY_VERIFY_WITH_TIMEOUT(label2->text() != ticked_again, 20000);
+    QCOMPARE(done.count(), 0);  // the signature is still awaited
+    server.Release();
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 30000);
+    QCOMPARE(MessageBoxSeam::Shown().size(), 2u);
+    QCOMPARE(MessageBoxSeam::Shown().front().text, QStringLiteral("下载完成"));
+    QCOMPARE(MessageBoxSeam::Shown().back().text, QStringLiteral("更新签名下载失败！"));
+    QCOMPARE(MessageBoxSeam::Shown().back().caption, QStringLiteral("蓝晴雨软件更新下载器"));
+    QCOMPARE(ended_, -1);
+    QCOMPARE(Listing(), before);
+  }
+
+  // A verified release whose install script cannot be written is told; the program runs on
+  // unchanged and the staged copy goes.
+  void unwritableInstallScriptIsTold() {
+    Write(ReleasePath() + QStringLiteral(".sig"), Sign(release_));
+    const QStringList before = Listing();
+    QVERIFY(QDir(program_dir_.path()).mkdir(QStringLiteral("5update.sh")));  // in the script's way
+    FileServer server(served_.path());
+    RunDownload(server.Url());
+    QDir(program_dir_.path()).rmdir(QStringLiteral("5update.sh"));
+    QCOMPARE(MessageBoxSeam::Shown().size(), 2u);
+    QCOMPARE(MessageBoxSeam::Shown().back().text, QStringLiteral("无法写入或启动更新安装脚本，未安装！"));
+    QCOMPARE(MessageBoxSeam::Shown().back().caption, QStringLiteral("蓝晴雨软件更新下载器"));
+    QCOMPARE(ended_, -1);
+    QCOMPARE(Listing(), before);
+    QCOMPARE(ProgramText(), QStringLiteral("#!/bin/sh\necho old > ran.txt\n"));
+  }
+
+  // The download is created owner-only whatever the umask, and what was at its place (a link
+  // to another file, say) is replaced, not written through.
+  void downloadIsOwnerOnlyAndCreatedAfresh() {
+    FileServer server(served_.path());
+    const QString target = program_dir_.path() + QStringLiteral("/other");
+    Write(target, "keep");
+    const QString local = program_dir_.path() + QStringLiteral("/got.bin");
+    QVERIFY(QFile::link(target, local));
+    DownloadFacility facility;
+    std::atomic<int> last{0};
+    DownloadTask task;
+    task.url = server.Url() + "/down/" + EncodeUrlPath("蓝晴雨重庆时时彩计划软件.exe");
+    task.local_file = local.toStdString();
+    task.callback = [&](int event, double, const DownloadTask&) {
+      last = event;
+      return 0;
+    };
+    const mode_t old_mask = ::umask(0);
+    QVERIFY(facility.AddDownloadTask(task));
+    QTRY_VERIFY_WITH_TIMEOUT(last.load() == kDownloadComplete, 20000);
+    ::umask(old_mask);
+    struct stat info {};
+    QCOMPARE(::lstat(local.toLocal8Bit().constData(), &info), 0);
+    QVERIFY(S_ISREG(info.st_mode));
+    QCOMPARE(info.st_mode & 07777, 0600u);
+    QCOMPARE(ReadAll(local), release_);
+    QCOMPARE(ReadAll(target), QByteArray("keep"));
+    QFile::remove(local);
+    QFile::remove(target);
+  }
+
+  // A server that keeps silent ends the download at the low-speed limit, a file over the cap
+  // ends it at once, and a download stopped meanwhile reports nothing; none leaves a file.
+  void downloadEndsOnASilentServerOverTheCapOrWhenStopped() {
+    SilentSignatureServer silent(release_, true);
+    FileServer sound(served_.path());
+    const std::string local = (program_dir_.path() + QStringLiteral("/got.bin")).toStdString();
+    struct Case {
+      const char* name;
+      std::string server;
+      std::int64_t max_bytes;
+      bool stop;
+    };
+    const Case cases[] = {
+        {"silent", silent.Url(), std::int64_t{1} << 30, false},
+        {"over the cap", sound.Url(), release_.size() - 1, false},
+        {"stopped", silent.Url(), std::int64_t{1} << 30, true},
+    };
+    for (const Case& c : cases) {
+      DownloadFacility facility;
+      std::atomic<int> last{0};
+      DownloadTask task;
+      task.url = c.server + "/down/" + EncodeUrlPath("蓝晴雨重庆时时彩计划软件.exe");
+      task.local_file = local;
+      task.low_speed_time_s = 1;
+      task.max_bytes = c.max_bytes;
+      task.callback = [&](int event, double, const DownloadTask&) {
+        if (event != kDownloadTotalSize) last = event;
+        return 0;
+      };
+      QVERIFY2(facility.AddDownloadTask(task), c.name);
+      if (c.stop) {
+        QTRY_VERIFY(facility.Running());
+        facility.Stop();
+        QVERIFY2(!facility.Running(), c.name);
+        QCOMPARE(last.load(), 0);
+      } else {
+        QTRY_VERIFY_WITH_TIMEOUT(last.load() == kDownloadFailed, 30000);
+      }
+      QVERIFY2(!QFile::exists(QString::fromStdString(local)), c.name);
+    }
+    silent.Release();
   }
 
   void facilityReportsSizeAndCompletion() {

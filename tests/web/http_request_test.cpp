@@ -2,11 +2,10 @@
 #include "core/web/http_request.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
@@ -63,7 +62,8 @@ TEST_F(HttpRequestTest, UrlOnlySendsGetWithDefaultHeadersInOrder) {
   const std::string echo = Get("/test/echo");
   EXPECT_EQ(status_, "200 OK");
   EXPECT_EQ(echo.rfind("GET /test/echo HTTP/1.1\n", 0), 0u) << echo;
-  const std::size_t ua = Pos(echo, "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)\n");
+  const std::size_t ua =
+      Pos(echo, "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)\n");
   const std::size_t accept = Pos(echo, "Accept: text/html, application/xhtml+xml, */*\n");
   const std::size_t encoding = Pos(echo, "Accept-Encoding: gbk, GB2312\n");
   const std::size_t language = Pos(echo, "Accept-Language: zh-cn\n");
@@ -120,9 +120,13 @@ TEST_F(HttpRequestTest, PostSendsBodyAndDefaultContentType) {
 }
 
 TEST_F(HttpRequestTest, MethodTable) {
-  const std::pair<int, const char*> cases[] = {
-      {kHttpPut, "PUT"},         {kHttpOptions, "OPTIONS"}, {kHttpDelete, "DELETE"},
-      {kHttpTrace, "TRACE"},     {kHttpGet, "GET"},         {42, "GET"}, {-3, "GET"}};
+  const std::pair<int, const char*> cases[] = {{kHttpPut, "PUT"},
+                                               {kHttpOptions, "OPTIONS"},
+                                               {kHttpDelete, "DELETE"},
+                                               {kHttpTrace, "TRACE"},
+                                               {kHttpGet, "GET"},
+                                               {42, "GET"},
+                                               {-3, "GET"}};
   for (const auto& [method, verb] : cases) {
     HttpRequestOptions o;
     o.method = method;
@@ -354,6 +358,128 @@ TEST_F(HttpRequestTest, CallersOnSeveralThreadsAtOnce) {
   }
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(good.load(), 20);
+}
+
+// ---- cancel token, whole-request deadline and size cap ----
+
+// Counts the site's requests whose line holds `target`.
+int RequestsFor(ChartSiteServer& site, const std::string& target) {
+  const std::string seen = site.Requests();
+  int n = 0;
+  for (std::size_t at = seen.find(target); at != std::string::npos; at = seen.find(target, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(HttpRequestTest, DeadlineEndsSilentAndDrippingSites) {
+  // The per-phase time-out never fires: the drip resets it every second, and it is 30 s.
+  struct Case {
+    const char* target;
+    const char* status;
+  } cases[] = {
+      {"/test/silent", kHttpNoResponse},
+      {"/test/drip?phase=headers&interval=0.2", kHttpNoResponse},
+      {"/test/drip?phase=body&interval=0.2", kHttpReadFailed},
+  };
+  for (const Case& c : cases) {
+    HttpRequestOptions o;
+    HttpStop stop = HttpStop::None;
+    std::string bytes = "untouched";
+    o.deadline_ms = 1500;
+    o.stopped_by = &stop;
+    o.response_bytes = &bytes;
+    EXPECT_EQ(Get(c.target, o), "") << c.target;
+    EXPECT_EQ(stop, HttpStop::Deadline) << c.target;
+    EXPECT_EQ(status_, c.status) << c.target;
+    EXPECT_EQ(bytes, "untouched") << c.target;  // a cut answer gives nothing at all
+  }
+}
+
+TEST_F(HttpRequestTest, DeadlineCoversTheWholeRedirectChain) {
+  // each hop answers at once; only the chain as a whole is slow
+  HttpRequestOptions o;
+  HttpStop stop = HttpStop::None;
+  o.deadline_ms = 1500;
+  o.stopped_by = &stop;
+  EXPECT_EQ(Get("/test/redirect?to=/test/silent", o), "");
+  EXPECT_EQ(stop, HttpStop::Deadline);
+  EXPECT_EQ(status_, kHttpNoResponse);
+  // within its deadline a request is untouched by it
+  o.deadline_ms = 60'000;
+  EXPECT_EQ(Get("/test/redirect?to=/test/zero", o), "before");
+  EXPECT_EQ(stop, HttpStop::None);
+  EXPECT_EQ(status_, "200 OK");
+}
+
+TEST_F(HttpRequestTest, SizeCapEndsHugeAndEndlessAnswers) {
+  for (const char* target : {"/test/huge?mb=200", "/test/endless", "/test/big?mb=2"}) {
+    HttpRequestOptions o;
+    HttpStop stop = HttpStop::None;
+    std::string bytes = "untouched";
+    o.max_response_bytes = 1u << 20;
+    o.stopped_by = &stop;
+    o.response_bytes = &bytes;
+    EXPECT_EQ(Get(target, o), "") << target;
+    EXPECT_EQ(stop, HttpStop::SizeCap) << target;
+    EXPECT_EQ(status_, kHttpReadFailed) << target;
+    EXPECT_EQ(bytes, "untouched") << target;
+  }
+  // an answer of exactly the cap passes
+  HttpRequestOptions o;
+  std::string bytes;
+  o.max_response_bytes = 1u << 20;
+  o.response_bytes = &bytes;
+  Get("/test/big?mb=1", o);
+  EXPECT_EQ(status_, "200 OK");
+  EXPECT_EQ(bytes.size(), 1u << 20);
+}
+
+TEST_F(HttpRequestTest, CancelEndsAWaitingRequestAndStopsOneNotStarted) {
+  site_->ClearRequests();
+  CancelToken cancel;
+  HttpStop stop = HttpStop::None;
+  std::string status;
+  std::thread request([&] {
+    HttpRequestOptions o;
+    o.cancel = &cancel;
+    o.deadline_ms = 0;  // no deadline: only the token can end it before the 30 s time-out
+    o.stopped_by = &stop;
+    o.status_text = &status;
+    HttpRequest(site_->Url("/test/silent?cancel-me"), o);
+  });
+  // cancel once the site holds the request
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (RequestsFor(*site_, "cancel-me") == 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(RequestsFor(*site_, "cancel-me"), 1);
+  cancel.Cancel();
+  request.join();
+  EXPECT_EQ(stop, HttpStop::Cancelled);
+  EXPECT_EQ(status, kHttpNoResponse);
+
+  // a token cancelled before the call: no request reaches the site
+  HttpRequestOptions o;
+  o.cancel = &cancel;
+  o.stopped_by = &stop;
+  EXPECT_EQ(Get("/test/echo?never-sent", o), "");
+  EXPECT_EQ(stop, HttpStop::Cancelled);
+  EXPECT_EQ(status_, kHttpSendFailed);
+  EXPECT_EQ(RequestsFor(*site_, "never-sent"), 0);
+}
+
+TEST_F(HttpRequestTest, CallersLimitsAreSetTogether) {
+  HttpRequestOptions o;
+  EXPECT_EQ(o.deadline_ms, kDefaultHttpLimits.deadline_ms);
+  EXPECT_EQ(o.max_response_bytes, kDefaultHttpLimits.max_response_bytes);
+  o.SetLimits(kVersionTextHttpLimits);
+  EXPECT_EQ(o.deadline_ms, kVersionTextHttpLimits.deadline_ms);
+  EXPECT_EQ(o.max_response_bytes, kVersionTextHttpLimits.max_response_bytes);
+  // every caller's limits are finite and leave room for its answer
+  for (const HttpLimits& l : {kChartPageHttpLimits, kVersionTextHttpLimits, kSignatureHttpLimits}) {
+    EXPECT_GT(l.deadline_ms, 0);
+    EXPECT_GE(l.max_response_bytes, 4096u);
+  }
+  EXPECT_LT(kChartPageHttpLimits.deadline_ms, 15'000);  // a fetch ends within an update interval
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 #pragma once
 // The list of past draws: row 0 is the newest. Held only in memory; the list view of
 // MainWindow shows it.
+//
+// Copies share their rows until one of them changes (the changed one then takes rows of its
+// own), so a job can take the list out of the shared state in constant time and read it
+// while the state goes on. A copy may be read on any thread; a list is changed only by its
+// owner.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +20,7 @@ struct Draw {
 
 class DrawList {
  public:
-  int RowCount() const { return static_cast<int>(rows_.size()); }
+  int RowCount() const { return static_cast<int>(Rows().size()); }
   // "" for a row or column outside the list (negative rows included).
   const std::string& CellText(int row, int column = 0) const;
   const std::string& Period(int row) const { return CellText(row, 0); }
@@ -26,12 +32,17 @@ class DrawList {
   void SetCellText(int row, int column, std::string text);
   // A row outside the list (-1 = no selection) does nothing.
   void DeleteRow(int row);
-  void DeleteAll() { rows_.clear(); }
-  const std::vector<Draw>& Rows() const { return rows_; }
-  std::vector<Draw>& MutableRows() { return rows_; }
+  void DeleteAll() { rows_.reset(); }
+  const std::vector<Draw>& Rows() const { return rows_ ? *rows_ : EmptyRows(); }
+  // The rows to change in place; the reference is good until the list is next copied.
+  std::vector<Draw>& MutableRows() { return Own(); }
 
  private:
-  std::vector<Draw> rows_;
+  static const std::vector<Draw>& EmptyRows();
+  // The rows, made this list's own first when a copy shares them.
+  std::vector<Draw>& Own();
+
+  std::shared_ptr<std::vector<Draw>> rows_;  // null: no rows
 };
 
 }  // namespace lq

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <optional>
 
+#include "core/jobs/failure_report.h"
+
 namespace lq {
 
 struct JobRunner::Impl : std::enable_shared_from_this<JobRunner::Impl> {
@@ -32,7 +34,8 @@ struct JobRunner::Impl : std::enable_shared_from_this<JobRunner::Impl> {
     try {
       job.fn(cancel);
     } catch (...) {
-      // A failing job must not stop the jobs after it; it reports nothing itself.
+      // A failing job must not stop the jobs after it.
+      ReportFailure("job", job.name, std::current_exception());
     }
   }
 

@@ -6,8 +6,9 @@
 //
 // The main thread is reached through a poster the window layer gives (it queues a call on
 // the main thread's event loop). Worker jobs must never wait for the main thread: they
-// publish their changes through the state's notifications instead.
-#include <atomic>
+// publish their changes through the state's notifications instead. A job that throws is
+// reported on stderr with its name, and the jobs after it run as usual. The runner's cancel
+// token is set when it shuts down.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -15,17 +16,9 @@
 #include <string>
 #include <thread>
 
+#include "core/jobs/cancel_token.h"
+
 namespace lq {
-
-// Polled by long jobs; set when the runner shuts down.
-class CancelToken {
- public:
-  bool IsCancelled() const { return cancelled_.load(std::memory_order_acquire); }
-  void Cancel() { cancelled_.store(true, std::memory_order_release); }
-
- private:
-  std::atomic<bool> cancelled_{false};
-};
 
 enum class JobThread { Main, Worker };
 

@@ -143,6 +143,19 @@ void AppState::SetSuffixText(std::string text) {
   Write(kChangeGroupSend, [&](StateData& d) { d.suffix_text = std::move(text); });
 }
 
+GroupSendData AppState::GroupSendCopy() const {
+  return Read([](const StateData& d) { return GroupSendData{d.send_flags, d.chat_handles, d.suffix_text}; });
+}
+void AppState::ChangeGroupSend(const std::function<void(GroupSendData&)>& change) {
+  Write(kChangeGroupSend, [&](StateData& d) {
+    GroupSendData data{d.send_flags, std::move(d.chat_handles), std::move(d.suffix_text)};
+    change(data);
+    d.send_flags = data.flags;
+    d.chat_handles = std::move(data.chat_handles);
+    d.suffix_text = std::move(data.suffix_text);
+  });
+}
+
 // ---- Draw group and status bar ----
 bool AppState::AnnounceDraws() const {
   return Read([](const StateData& d) { return d.announce_draws; });

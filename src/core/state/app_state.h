@@ -122,6 +122,9 @@ class AppState {
   void SetSendFlags(GroupSendFlags flags);
   std::string SuffixText() const;
   void SetSuffixText(std::string text);
+  // The list, the flags and the suffix text together, as one copy and as one change.
+  GroupSendData GroupSendCopy() const;
+  void ChangeGroupSend(const std::function<void(GroupSendData&)>& change);
 
   bool AnnounceDraws() const;
   void SetAnnounceDraws(bool ticked);

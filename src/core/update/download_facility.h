@@ -1,13 +1,17 @@
 #pragma once
-// The download facility: fetches one address to a file on a thread of its own, reports the
-// total size (event 3) and the completion (event 4) through the task's callback, and exposes
-// the bytes done. Other events: 5 = the download failed (the partial file is removed).
+// The download facility: fetches one address to a file as a task of the program's task runner,
+// reports the total size (event 3) and the completion (event 4) through the task's callback,
+// and exposes the bytes done. Other events: 5 = the download failed (the partial file is
+// removed). The bytes stream to disk into a file that the download creates itself, owner-only
+// (0600): a file already at that place is removed first, and one put there meanwhile makes the
+// download fail rather than write into it.
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "core/jobs/task_runner.h"
 
 namespace lq {
 
@@ -23,13 +27,18 @@ struct DownloadTask {
   std::string local_file;  // where the bytes go (created or overwritten)
   DownloadCallback callback;
   long connect_timeout_ms = 5000;
-  long low_speed_time_s = 10;  // a transfer slower than 1 byte/s for this long fails
+  // A transfer slower than low_speed_bytes a second for low_speed_time_s seconds fails, so a
+  // server that drips its answer ends the download.
+  long low_speed_bytes = 1024;
+  long low_speed_time_s = 30;
+  // A file larger than this is not a release: the download fails.
+  std::int64_t max_bytes = std::int64_t{256} << 20;
 };
 
 class DownloadFacility {
  public:
   DownloadFacility() = default;
-  ~DownloadFacility();  // stops a running download and joins its thread
+  ~DownloadFacility();  // stops a running download and waits for its task
   DownloadFacility(const DownloadFacility&) = delete;
   DownloadFacility& operator=(const DownloadFacility&) = delete;
 
@@ -38,20 +47,16 @@ class DownloadFacility {
   // Bytes fetched so far; 0 without a task.
   std::int64_t GetDownloadedBytes() const { return done_.load(); }
   bool Running() const { return running_.load(); }
+  // Cancels a running download (it reports nothing more) and waits for its task to end.
   void Stop();
 
  private:
-  void Run(DownloadTask task);
-  std::thread thread_;
+  void Run(DownloadTask task, const CancelToken& cancel);
+  TaskHandle task_;
   std::atomic<std::int64_t> done_{0};
   std::atomic<bool> running_{false};
-  std::atomic<bool> stop_{false};
   std::mutex mutex_;
 };
-
-// Fetches a small binary resource (a signature file) whole; false on any failure or when
-// it is larger than `limit` bytes.
-bool FetchBytes(const std::string& url, std::string* out, std::size_t limit = 1 << 20, long timeout_s = 30);
 
 // Percent-encodes the bytes of a path that URLs cannot carry as they are (non-ASCII, blanks).
 std::string EncodeUrlPath(const std::string& path);

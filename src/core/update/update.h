@@ -34,16 +34,43 @@ DownloadProgress FormatDownloadProgress(double done, double total, long long cou
 bool VerifyReleaseFile(const std::string& file_path, const std::string& signature,
                        const std::string& public_key_hex);
 
+// A release that passed verification, copied where only the owner can reach it: a folder of
+// its own in the program's folder (0700), holding the verified bytes.
+struct StagedRelease {
+  std::string folder;      // <dir>/.lqupdate-XXXXXX
+  std::string file;        // <folder>/KRVTMD5.exe.tmp
+  std::string sha256_hex;  // of the verified bytes
+};
+
+enum class StageResult { kStaged, kNotAuthentic, kWriteFailed };
+
+// Reads the downloaded file once (a regular file of this user's that nobody else may write),
+// checks the signature over the bytes read, and writes exactly those bytes into a new private
+// folder of `dir` as a file of mode `mode` (group and others never may write it). The download
+// is removed whatever the outcome.
+StageResult StageVerifiedRelease(const std::string& download_path, const std::string& signature,
+                                 const std::string& public_key_hex, const std::string& dir, unsigned mode,
+                                 StagedRelease* staged);
+// Removes the staged folder and what it holds.
+void DiscardStagedRelease(const StagedRelease& staged);
+
+// The mode of the program's own file with the write bits of group and others taken away;
+// 0700 when it cannot be read.
+unsigned InstalledProgramMode(const std::string& program_path);
+
 // Quotes a text for POSIX sh so that it stays one word whatever it holds.
 std::string ShellQuote(std::string_view text);
 
-// The install script: waits for the process `pid` to end, removes the old program file,
-// moves the downloaded file into its place with the old file's mode, starts it and removes
-// itself. Runs in the program's folder.
-std::string UpdateScriptText(std::string_view exe_name, long long pid);
+// The install script: waits for the process `pid` to end, checks the staged file's SHA-256
+// once more, moves it into the program's place (it keeps its own mode), starts it, and
+// removes the staged folder and itself. A file whose hash differs is not installed. Runs in
+// the program's folder; the staged paths are relative to it.
+std::string UpdateScriptText(std::string_view exe_name, long long pid, std::string_view staged_folder,
+                             std::string_view staged_file, std::string_view sha256_hex);
 
-// Writes the script into `dir` and starts it detached (its own session, no terminal).
-// False when it could not be written or started.
-bool WriteAndStartUpdateScript(const std::string& dir, const std::string& exe_name, long long pid);
+// Writes the script into `dir` (owner-only, 0700, created afresh) and starts it detached (its
+// own session, no terminal). False when it could not be written or started.
+bool WriteAndStartUpdateScript(const std::string& dir, const std::string& exe_name, long long pid,
+                               const StagedRelease& staged);
 
 }  // namespace lq

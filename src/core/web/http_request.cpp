@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "core/web/char_set.h"
@@ -40,13 +41,35 @@ struct Transfer {
   std::string header_block;       // lines of the latest response, CRLF ended
   bool headers_complete = false;  // the latest response's header block has ended
   long status_code = 0;
-  bool connected = false;         // the request was about to be sent
+  bool connected = false;  // the request was about to be sent
   std::string body;
   // Idle time-out: the transfer ends when nothing moves for this long once connected.
   std::chrono::milliseconds idle_limit{30'000};
   std::chrono::steady_clock::time_point last_activity = std::chrono::steady_clock::now();
   curl_off_t last_sent = 0;
+  // The limits of the whole request, shared by its hops.
+  const CancelToken* cancel = nullptr;
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  std::size_t max_bytes = 0;  // 0: no cap
+  HttpStop stop = HttpStop::None;
 };
+
+// Whether the request must end now (cancelled or past its deadline); records why.
+bool MustStop(Transfer* t) {
+  if (t->stop != HttpStop::None) return true;
+  if (t->cancel && t->cancel->IsCancelled()) {
+    t->stop = HttpStop::Cancelled;
+  } else if (t->deadline && std::chrono::steady_clock::now() >= *t->deadline) {
+    t->stop = HttpStop::Deadline;
+  }
+  return t->stop != HttpStop::None;
+}
+
+bool OverCap(Transfer* t, std::size_t size) {
+  if (t->max_bytes == 0 || size <= t->max_bytes) return false;
+  t->stop = HttpStop::SizeCap;
+  return true;
+}
 
 void Touch(Transfer* t) { t->last_activity = std::chrono::steady_clock::now(); }
 
@@ -60,6 +83,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     t->body.clear();
   }
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (OverCap(t, t->header_block.size() + line.size())) return 0;  // endless headers
   if (line.empty()) {
     t->headers_complete = true;
   }
@@ -71,6 +95,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   Touch(t);
+  if (OverCap(t, t->body.size() + size * count)) return 0;  // ends the transfer
   t->body.append(data, size * count);
   return size * count;
 }
@@ -82,9 +107,11 @@ int OnPrerequest(void* user, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
-// Ends the transfer when, once connected, nothing has been sent or received for the time-out.
+// Ends the transfer when it is cancelled or past its deadline, and when, once connected,
+// nothing has been sent or received for the time-out.
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
   auto* t = static_cast<Transfer*>(user);
+  if (MustStop(t)) return 1;
   if (sent != t->last_sent) {
     t->last_sent = sent;
     Touch(t);
@@ -93,15 +120,50 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) 
   return std::chrono::steady_clock::now() - t->last_activity > t->idle_limit ? 1 : 0;
 }
 
-std::string UrlWithoutFragment(const std::string& target) {
-  return target.substr(0, target.find('#'));
+struct MultiDeleter {
+  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+
+// Runs one hop. Unlike a plain blocking transfer, it wakes every 50 ms, so a cancel or the
+// deadline ends a transfer that is waiting on a silent site at once.
+CURLcode Perform(CURL* easy, Transfer* t) {
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_FAILED_INIT;
+  CURLcode result = CURLE_OK;
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+      result = CURLE_FAILED_INIT;
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      result = CURLE_RECV_ERROR;
+      while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left)) {
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) result = msg->data.result;
+      }
+      break;
+    }
+    if (MustStop(t)) {
+      result = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    if (curl_multi_poll(multi.get(), nullptr, 0, 50, nullptr) != CURLM_OK) {
+      result = CURLE_FAILED_INIT;
+      break;
+    }
+  }
+  curl_multi_remove_handle(multi.get(), easy);
+  return result;
 }
+
+std::string UrlWithoutFragment(const std::string& target) { return target.substr(0, target.find('#')); }
 
 // Sets the options of one hop in the order of the failure texts; returns the failure text of
 // the step that failed, or nullptr.
 const char* ConfigureHop(CURL* h, const UrlParts& url, int method, const std::string& body,
-                         bool send_credentials, const HttpRequestOptions& o,
-                         const std::string& cookie_list, HeaderList* headers, Transfer* transfer) {
+                         bool send_credentials, const HttpRequestOptions& o, const std::string& cookie_list,
+                         HeaderList* headers, Transfer* transfer) {
   // Through a plain-HTTP proxy the request line carries the whole address (the fragment
   // stays behind); otherwise the target goes exactly as written, fragment included.
   const bool via_proxy = !o.proxy.empty() && !url.secure;
@@ -203,9 +265,7 @@ bool ResolveRedirect(const UrlParts& from, const std::string& location, UrlParts
   return cracked;
 }
 
-bool IsRedirect(long code) {
-  return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
-}
+bool IsRedirect(long code) { return code == 301 || code == 302 || code == 303 || code == 307 || code == 308; }
 
 }  // namespace
 
@@ -224,19 +284,35 @@ std::string HttpRequest(const std::string& url, const HttpRequestOptions& o) {
   const UrlParts first = parts;
   int method = o.method >= kHttpGet && o.method <= kHttpConnect ? o.method : kHttpGet;
   std::string body = o.body;
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (o.deadline_ms > 0)
+    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(o.deadline_ms);
+  if (o.stopped_by) *o.stopped_by = HttpStop::None;
   Transfer t;
   for (int hop = 0;; ++hop) {
     HeaderList headers;
     t = Transfer();
+    t.cancel = o.cancel;
+    t.deadline = deadline;
+    t.max_bytes = o.max_response_bytes;
+    if (MustStop(&t)) {  // cancelled before this hop: no request goes out
+      if (o.stopped_by) *o.stopped_by = t.stop;
+      return fail(hop == 0 ? kHttpSendFailed : kHttpNoResponse);
+    }
     const bool same_server = parts.host == first.host && parts.port == first.port;
-    if (const char* failure = ConfigureHop(easy.get(), parts, method, body, same_server, o,
-                                           cookie_list, &headers, &t)) {
+    if (const char* failure =
+            ConfigureHop(easy.get(), parts, method, body, same_server, o, cookie_list, &headers, &t)) {
       return fail(failure);
     }
-    const CURLcode rc = curl_easy_perform(easy.get());
+    const CURLcode rc = Perform(easy.get(), &t);
     curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &t.status_code);
     // Only a final response whose header block has ended counts as read.
     const bool headers_read = t.headers_complete && t.status_code >= 200;
+    if (t.stop != HttpStop::None) {  // cancelled, past the deadline or over the cap: nothing
+      if (o.stopped_by) *o.stopped_by = t.stop;
+      if (headers_read) return fail(kHttpReadFailed);
+      return fail(hop == 0 && !t.connected ? kHttpSendFailed : kHttpNoResponse);
+    }
     if (rc != CURLE_OK && !headers_read) {
       // Redirects belong to waiting for the response; so does anything after the request left.
       const bool send_failed = hop == 0 && (!t.connected || rc == CURLE_SEND_ERROR);

@@ -12,14 +12,46 @@
 // body is read it returns "" and leaves a numbered failure text (700-713) in `status_text`;
 // nothing is shown or logged. It blocks its caller's thread, so never call it on the GUI thread.
 // https certificates are always verified.
+//
+// Besides the time-out of every phase, each request has a whole-request deadline and a cap on
+// the size of its answer, and may be given a cancel token: when any of the three ends it, the
+// transfer stops at once (the token is looked at every 50 ms at the latest) and the result is
+// "" with a failure text (711 before the request left, 712 before the answer's headers came,
+// 713 after them); `stopped_by` tells which. Callers choose their limits from the table below.
+#include <cstddef>
 #include <string>
+
+#include "core/jobs/cancel_token.h"
 
 namespace lq {
 
 enum HttpMethod : int {
-  kHttpGet = 0, kHttpPost = 1, kHttpHead = 2, kHttpPut = 3,
-  kHttpOptions = 4, kHttpDelete = 5, kHttpTrace = 6, kHttpConnect = 7,
+  kHttpGet = 0,
+  kHttpPost = 1,
+  kHttpHead = 2,
+  kHttpPut = 3,
+  kHttpOptions = 4,
+  kHttpDelete = 5,
+  kHttpTrace = 6,
+  kHttpConnect = 7,
 };
+
+// Why a request was ended before its answer was complete.
+enum class HttpStop { None, Cancelled, Deadline, SizeCap };
+
+// A whole-request deadline and an answer-size cap.
+struct HttpLimits {
+  int deadline_ms;
+  std::size_t max_response_bytes;
+};
+inline constexpr HttpLimits kDefaultHttpLimits{60'000, 32u << 20};
+// The two chart sources: a page of thousands of rows is a few MB; an update must end well
+// within its 15-second interval.
+inline constexpr HttpLimits kChartPageHttpLimits{8'000, 8u << 20};
+// The version text: a few bytes.
+inline constexpr HttpLimits kVersionTextHttpLimits{10'000, 64u << 10};
+// The signature of a downloaded update: a few hundred bytes.
+inline constexpr HttpLimits kSignatureHttpLimits{15'000, 64u << 10};
 
 // Optional arguments and out-values. An out-value is written only when its pointer is set.
 struct HttpRequestOptions {
@@ -37,28 +69,41 @@ struct HttpRequestOptions {
   bool no_redirect = false;                 // true: redirects are not followed
   std::string user_name;                    // basic authentication at the server (both needed)
   std::string user_password;
-  std::string proxy;                        // "host:port"; empty: no proxy
-  std::string proxy_user_name;              // basic authentication at the proxy (both needed)
+  std::string proxy;            // "host:port"; empty: no proxy
+  std::string proxy_user_name;  // basic authentication at the proxy (both needed)
   std::string proxy_password;
-  int timeout_seconds = 30;                 // every phase; values below 1 mean 30
+  int timeout_seconds = 30;                  // every phase; values below 1 mean 30
   std::string* redirect_location = nullptr;  // out: "Location: " value of the final response
   std::string* status_text = nullptr;        // out: "200 OK", or a failure text below
   std::string* response_bytes = nullptr;     // out: the body exactly as received
   bool merge_cookies = true;                 // merge received cookies into *cookies
+
+  // Ends the request soon after it is set.
+  const CancelToken* cancel = nullptr;
+  // The whole request, redirects and body included, ends after this long; 0 or less: never.
+  int deadline_ms = kDefaultHttpLimits.deadline_ms;
+  // An answer whose body (or header block) grows beyond this ends the request; 0: no cap.
+  std::size_t max_response_bytes = kDefaultHttpLimits.max_response_bytes;
+  HttpStop* stopped_by = nullptr;  // out: why the request was ended early (None when it was not)
+
+  void SetLimits(const HttpLimits& limits) {
+    deadline_ms = limits.deadline_ms;
+    max_response_bytes = limits.max_response_bytes;
+  }
 };
 
 // Failure texts left in status_text, by the step of the transfer that failed.
-inline constexpr const char* kHttpNoService = "700 当前系统不支持WinHttp服务!";     // libcurl unusable
-inline constexpr const char* kHttpBadUrl = "701 解析URL地址失败!";                 // not http(s), no host, bad port
-inline constexpr const char* kHttpSessionFailed = "702 创建WinHttp会话失败!";       // no transfer handle
-inline constexpr const char* kHttpConnectionFailed = "703 创建WinHttp连接失败!";    // address or proxy refused
-inline constexpr const char* kHttpRequestFailed = "704 创建WinHttp请求失败!";       // method or target refused
+inline constexpr const char* kHttpNoService = "700 当前系统不支持WinHttp服务!";  // libcurl unusable
+inline constexpr const char* kHttpBadUrl = "701 解析URL地址失败!";  // not http(s), no host, bad port
+inline constexpr const char* kHttpSessionFailed = "702 创建WinHttp会话失败!";     // no transfer handle
+inline constexpr const char* kHttpConnectionFailed = "703 创建WinHttp连接失败!";  // address or proxy refused
+inline constexpr const char* kHttpRequestFailed = "704 创建WinHttp请求失败!";     // method or target refused
 inline constexpr const char* kHttpTimeoutFailed = "705 设置超时时间失败!";
 inline constexpr const char* kHttpServerCredentialsFailed = "706 设置服务器凭证失败!";
 inline constexpr const char* kHttpProxyCredentialsFailed = "707 设置代理凭证失败!";
 inline constexpr const char* kHttpCookieOptionFailed = "708 禁止自动设置Cookies失败!";
 inline constexpr const char* kHttpRedirectOptionFailed = "709 重定向设置失败!";
-inline constexpr const char* kHttpHeadersFailed = "710 设置协议头失败!";   // also: a header line without ":"
+inline constexpr const char* kHttpHeadersFailed = "710 设置协议头失败!";  // also: a header line without ":"
 // No connection (refused, name not found, TLS handshake or certificate refused, connect
 // time-out) or the request could not be sent.
 inline constexpr const char* kHttpSendFailed = "711 发送请求失败!";

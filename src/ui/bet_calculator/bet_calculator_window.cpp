@@ -10,6 +10,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "core/files/owner_only_file.h"
 #include "core/text/gbk.h"
 #include "ui/common/message_box.h"
 
@@ -58,9 +59,9 @@ BetCalculatorWindow::BetCalculatorWindow(QWidget* parent) : QWidget(parent) {
 
 void BetCalculatorWindow::OnBetCalculatorWindowCreated() {
   page_path_ = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("倍投器.html"));
-  QFile file(page_path_);
-  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(CalculatorPageBytes());
-  file.close();
+  // Written afresh, owner-only: the browser reads it as this user.
+  const QByteArray page = CalculatorPageBytes();
+  WriteOwnerOnlyFile(QFile::encodeName(page_path_).toStdString(), page.toStdString());
   browser_->setUrl(QUrl::fromLocalFile(page_path_));
 }
 

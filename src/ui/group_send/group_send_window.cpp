@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
-#include <mutex>
 
 #include "orchestration/chat_discovery.h"
 #include "ui/common/message_box.h"
@@ -104,34 +103,45 @@ void GroupSendWindow::BuildControls() {
   notice->setFont(bold);
 }
 
+void GroupSendWindow::ChangeSendData(const std::function<void(GroupSendData&)>& change) {
+  if (context_.change_send_data) context_.change_send_data(change);
+}
+
+GroupSendData GroupSendWindow::SendData() const {
+  return context_.read_send_data ? context_.read_send_data() : GroupSendData{};
+}
+
+// The discovery works on a copy of the list (it waits on the chats' windows) and the result
+// replaces the list in one change.
 void GroupSendWindow::RunDiscovery() {
-  if (!context_.windows || !context_.chat_handles) return;
-  std::lock_guard lock(GroupSendLock());
-  RunChatDiscovery(*context_.windows, *context_.chat_handles, *chat_rows_);
+  if (!context_.windows || !context_.change_send_data) return;
+  ChatHandleList handles = SendData().chat_handles;
+  RunChatDiscovery(*context_.windows, handles, *chat_rows_);
+  ChangeSendData([&handles](GroupSendData& d) { d.chat_handles = std::move(handles); });
 }
 
 void GroupSendWindow::SetTextFlagsFromBoxes() {
-  std::lock_guard lock(GroupSendLock());
-  if (context_.flags) {
-    context_.flags->three_star = Flag(three_star_);
-    context_.flags->two_star = Flag(two_star_);
-    context_.flags->position = Flag(position_);
-    context_.flags->draw_notice = Flag(draw_notice_);
-    context_.flags->suffix = Flag(suffix_);
-  }
-  if (suffix_->isChecked() && context_.suffix_text) *context_.suffix_text = advert_->toPlainText().toStdString();
+  const GroupSendFlags boxes{.auto_send = 0,
+                             .three_star = Flag(three_star_),
+                             .two_star = Flag(two_star_),
+                             .position = Flag(position_),
+                             .draw_notice = Flag(draw_notice_),
+                             .suffix = Flag(suffix_)};
+  const bool take_suffix = suffix_->isChecked();
+  const std::string advert = advert_->toPlainText().toStdString();
+  ChangeSendData([&](GroupSendData& d) {
+    const int auto_send = d.flags.auto_send;
+    d.flags = boxes;
+    d.flags.auto_send = auto_send;
+    if (take_suffix) d.suffix_text = advert;
+  });
 }
 
 void GroupSendWindow::OnGroupSendWindowCreated() {
   if (context_.read_advert) advert_->setPlainText(QString::fromStdString(context_.read_advert()));
   RunDiscovery();
   SetTextFlagsFromBoxes();
-  bool auto_send = false;
-  {
-    std::lock_guard lock(GroupSendLock());
-    auto_send = context_.flags && context_.flags->auto_send == 1;
-  }
-  if (auto_send) auto_send_->setChecked(true);
+  if (SendData().flags.auto_send == 1) auto_send_->setChecked(true);
 }
 
 void GroupSendWindow::OnRefreshChatList() { RunDiscovery(); }
@@ -151,11 +161,10 @@ void GroupSendWindow::OnChatListDoubleClicked() {
     if (index >= 0 && (row < 0 || index < row)) row = index;
   }
   if (row < 0) return;
-  if (context_.chat_handles) {
-    std::lock_guard lock(GroupSendLock());
-    auto& list = *context_.chat_handles;
+  ChangeSendData([row](GroupSendData& d) {
+    auto& list = d.chat_handles;
     if (static_cast<std::size_t>(row) < list.size()) list.erase(list.begin() + row);
-  }
+  });
   chat_rows_->DeleteRow(row);
 }
 
@@ -163,17 +172,11 @@ void GroupSendWindow::SaveGroupSendSettings() {
   const bool stored = context_.write_advert && context_.write_advert(advert_->toPlainText().toStdString());
   if (!stored) ShowMessageBox(this, QStringLiteral("保存失败！"), kCaption, MessageIcon::Warning);
   if (auto_send_->isChecked()) {
-    {
-      std::lock_guard lock(GroupSendLock());
-      if (context_.flags) context_.flags->auto_send = 1;
-    }
+    ChangeSendData([](GroupSendData& d) { d.flags.auto_send = 1; });
     SetTextFlagsFromBoxes();
     ShowMessageBox(this, QStringLiteral("设置成功,当前状态:群发计划!"), kCaption, MessageIcon::Information);
   } else {
-    {
-      std::lock_guard lock(GroupSendLock());
-      if (context_.flags) context_.flags->auto_send = 0;
-    }
+    ChangeSendData([](GroupSendData& d) { d.flags.auto_send = 0; });
     ShowMessageBox(this, QStringLiteral("设置成功,当前状态:取消群发!"), kCaption, MessageIcon::Information);
   }
   close();

@@ -18,13 +18,14 @@ namespace lq::ui {
 
 class ChatListTree;
 
-// What the window works on. The list, the flags and the suffix text belong to the program's
-// state; the window changes them only while holding GroupSendLock().
+// What the window works on. The list, the flags and the suffix text belong to their owner
+// (the program's state); the window reads a copy and makes each change in one step, each
+// under the owner's lock alone, so a running send (which works on its own copy) never keeps
+// the window waiting.
 struct GroupSendWindowContext {
   platform::ForeignWindows* windows = nullptr;
-  ChatHandleList* chat_handles = nullptr;
-  GroupSendFlags* flags = nullptr;
-  std::string* suffix_text = nullptr;  // SuffixText
+  std::function<GroupSendData()> read_send_data;
+  std::function<void(const std::function<void(GroupSendData&)>&)> change_send_data;
   // The field 广告信息 of record 1 of the settings database; the writer returns whether the
   // text was stored.
   std::function<std::string()> read_advert;
@@ -52,6 +53,8 @@ class GroupSendWindow : public QWidget {
  private:
   void BuildControls();
   void RunDiscovery();
+  GroupSendData SendData() const;
+  void ChangeSendData(const std::function<void(GroupSendData&)>& change);
   // The five text flags (and SuffixText) from their boxes.
   void SetTextFlagsFromBoxes();
 

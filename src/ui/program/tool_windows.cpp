@@ -31,20 +31,17 @@ std::unique_ptr<DesktopServices> DesktopServices::Open() {
 }
 
 GroupSendInputs MakeGroupSendInputs(AppState& state) {
-  // The list, the flags and the suffix text live in the state but are guarded by the send's
-  // own lock, which every reader and writer of them takes.
-  StateData* data = state.Write(kChangeNone, [](StateData& d) { return &d; });
+  // The send's own copy of the list, the flags and the suffix text, taken in one lock.
+  GroupSendData data = state.GroupSendCopy();
   return GroupSendInputs{
-      data->send_flags,
-      data->chat_handles,
+      data.flags,
+      std::move(data.chat_handles),
       [&state] { return state.FavouritesShown(FavouritesText::ThreeStar); },
       [&state] { return state.FavouritesShown(FavouritesText::TwoStar); },
       [&state] { return state.FavouritesShown(FavouritesText::Position); },
       [&state] { return state.LotteryText(); },
-      [&state] {
-        return Draw{state.DrawCell(0, 0), state.DrawCell(0, 1)};
-      },
-      data->suffix_text,
+      [&state] { return Draw{state.DrawCell(0, 0), state.DrawCell(0, 1)}; },
+      std::move(data.suffix_text),
   };
 }
 
@@ -59,28 +56,25 @@ void InstallToolWindows(MainWindow& window, SettingsRecords& database, DesktopSe
                               [](QWidget*) -> QWidget* { return new BetCalculatorWindow(); });
   AppState& state = window.State();
   JobRunner& runner = window.Runner();
-  window.SetToolWindowFactory(
-      ToolWindow::GroupSend, [&state, &runner, &database, &desktop](QWidget*) -> QWidget* {
-        StateData* data = state.Write(kChangeNone, [](StateData& d) { return &d; });
-        GroupSendWindowContext context;
-        context.windows = desktop.windows.get();
-        context.chat_handles = &data->chat_handles;
-        context.flags = &data->send_flags;
-        context.suffix_text = &data->suffix_text;
-        // Each one call addressed to record 1, safe beside the runner's jobs on other threads.
-        context.read_advert = [&database] { return ReadAdvertText(database); };
-        context.write_advert = [&database](const std::string& text) {
-          return SaveAdvertText(database, text);
-        };
-        // The send runs as a job on the worker: it reads the state and waits for the chats to
-        // fetch the clipboard, which the main thread must stay free to serve.
-        context.send_to_chats = [&state, &runner, &desktop] {
-          runner.PostWorker("group send", [&state, &desktop](const CancelToken&) {
-            SendToChats(MakeGroupSendInputs(state), *desktop.windows, *desktop.clipboard);
-          });
-        };
-        return new GroupSendWindow(std::move(context));
+  window.SetToolWindowFactory(ToolWindow::GroupSend, [&state, &runner, &database, &desktop](QWidget*) -> QWidget* {
+    GroupSendWindowContext context;
+    context.windows = desktop.windows.get();
+    context.read_send_data = [&state] { return state.GroupSendCopy(); };
+    context.change_send_data = [&state](const std::function<void(GroupSendData&)>& change) {
+      state.ChangeGroupSend(change);
+    };
+    // Each one call addressed to record 1, safe beside the runner's jobs on other threads.
+    context.read_advert = [&database] { return ReadAdvertText(database); };
+    context.write_advert = [&database](const std::string& text) { return SaveAdvertText(database, text); };
+    // The send runs as a job on the worker: it reads the state and waits for the chats to
+    // fetch the clipboard, which the main thread must stay free to serve.
+    context.send_to_chats = [&state, &runner, &desktop] {
+      runner.PostWorker("group send", [&state, &desktop](const CancelToken&) {
+        SendToChats(MakeGroupSendInputs(state), *desktop.windows, *desktop.clipboard);
       });
+    };
+    return new GroupSendWindow(std::move(context));
+  });
 }
 
 void InstallAutoSend(AppState& state, DesktopServices& desktop) {

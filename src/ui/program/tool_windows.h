@@ -26,8 +26,8 @@ struct DesktopServices {
 };
 
 // What the group send reads from the program's state: the three favourites boxes, the
-// lottery text, row 0 of the draw list, and the list, flags and suffix text (those three are
-// guarded by GroupSendLock()).
+// lottery text, row 0 of the draw list, and a copy of the list, the flags and the suffix text
+// as they stand when it is called.
 GroupSendInputs MakeGroupSendInputs(AppState& state);
 
 // The toolbar's tool windows: "三星缩水" and "二星缩水" owned by the main window, "交集工具",

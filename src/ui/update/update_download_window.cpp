@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QStyle>
+#include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "core/update/update.h"
@@ -31,6 +33,7 @@ std::function<std::string(const std::string&)>& VersionFetcher() {
 }
 
 QPointer<UpdateDownloadWindow> g_window;
+const QString kWindowCaption = QStringLiteral("蓝晴雨软件更新下载器");
 
 }  // namespace
 
@@ -43,7 +46,15 @@ UpdateEnvironment CurrentUpdateEnvironment() {
   env.dir = QDir::currentPath().toStdString();
   env.exe_name = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
   env.pid = static_cast<long long>(::getpid());
-  env.end_program = [](int code) { QCoreApplication::exit(code); };
+  env.end_program = [](int code) {
+    QCoreApplication::exit(code);
+    // The install script waits for this process: should the orderly end not come soon, the
+    // process ends outright (the settings database is durable at every write).
+    std::thread([code] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      std::_Exit(code);
+    }).detach();
+  };
   return env;
 }
 
@@ -55,6 +66,12 @@ Updater& Updater::Instance() {
     return u;
   }();
   return *updater;
+}
+
+void Updater::Shutdown() {
+  facility_.Stop();
+  verify_.Cancel();
+  verify_.Wait(std::chrono::seconds(5));
 }
 
 bool Updater::StartUpdateDownload() {
@@ -72,32 +89,90 @@ bool Updater::StartUpdateDownload() {
   return facility_.AddDownloadTask(std::move(task));
 }
 
-// Runs on the downloader's thread: the total is handed over atomically, everything that
-// touches windows moves to the main thread.
+// Runs on the download's task: the total is handed over atomically, everything that touches
+// windows moves to the main thread.
 void Updater::OnUpdateDownloadEvent(int event, double value) {
   if (event == kDownloadTotalSize) {
     total_ = value;
   } else if (event == kDownloadComplete) {
-    QMetaObject::invokeMethod(this, [this] { FinishInstall(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { FinishDownload(); }, Qt::QueuedConnection);
+  } else if (event == kDownloadFailed) {
+    QMetaObject::invokeMethod(
+        this, [this] { DownloadFailed(); }, Qt::QueuedConnection);
   }
 }
 
-void Updater::FinishInstall() {
+void Updater::DownloadFailed() {
+  ShowMessageBox(g_window, QString::fromUtf8(kUpdateDownloadFailed), kWindowCaption, MessageIcon::Warning);
+  emit Completed();
+}
+
+void Updater::FinishDownload() {
   if (g_window) {
     if (auto* bar = g_window->findChild<QProgressBar*>(QStringLiteral("进度条1"))) bar->setValue(100);
   }
   ShowMessageBox(g_window, QStringLiteral("下载完成"), QStringLiteral("提示"), MessageIcon::Information);
-  const std::string file = env_.dir + "/" + std::string(kDownloadTempFile);
-  std::string signature;
-  const bool fetched = FetchBytes(DownloadUrl(settings_.download_server) + ".sig", &signature, 4096, 30);
-  if (!fetched || !VerifyReleaseFile(file, signature, settings_.update_public_key)) {
-    QFile::remove(Q(file));
+  // The signature is fetched and the file verified on a task of their own; the window runs on.
+  const std::string signature_url = DownloadUrl(settings_.download_server) + ".sig";
+  const std::string download = env_.dir + "/" + std::string(kDownloadTempFile);
+  const std::string public_key = settings_.update_public_key;
+  const std::string dir = env_.dir;
+  const unsigned mode = InstalledProgramMode(env_.dir + "/" + env_.exe_name);
+  verify_ = ProgramTasks().Start("更新校验", [this, signature_url, download, public_key, dir,
+                                              mode](const CancelToken& cancel) {
+    std::string status;
+    std::string signature;
+    HttpRequestOptions options;
+    options.SetLimits(kSignatureHttpLimits);
+    options.cancel = &cancel;
+    options.status_text = &status;
+    options.response_bytes = &signature;
+    HttpRequest(signature_url, options);
+    if (cancel.IsCancelled()) {
+      ::unlink(download.c_str());
+      return;
+    }
+    // A server that answered without a signature (404, say) leaves a file that cannot be
+    // verified; one that did not answer leaves the signature unknown.
+    const int code = std::atoi(status.c_str());
+    const bool fetched = code > 0 && code < 700;
+    if (code != 200) signature.clear();
+    StagedRelease staged;
+    const StageResult result = fetched
+                                   ? StageVerifiedRelease(download, signature, public_key, dir, mode, &staged)
+                                   : StageResult::kNotAuthentic;
+    if (!fetched) ::unlink(download.c_str());
+    QMetaObject::invokeMethod(
+        this, [this, fetched, result, staged] { Install(fetched, result, staged); }, Qt::QueuedConnection);
+  });
+  if (!verify_.Valid()) {  // the program is ending
+    ::unlink(download.c_str());
+    emit Completed();
+  }
+}
+
+void Updater::Install(bool signature_fetched, StageResult result, const StagedRelease& staged) {
+  if (!signature_fetched) {
+    ShowMessageBox(g_window, QString::fromUtf8(kUpdateSignatureFailed), kWindowCaption, MessageIcon::Warning);
+    emit Completed();
+    return;
+  }
+  if (result == StageResult::kNotAuthentic) {
     ShowMessageBox(g_window, QStringLiteral("更新文件校验失败，未安装。"), QStringLiteral("提示"),
                    MessageIcon::Warning);
     emit Completed();
     return;
   }
-  WriteAndStartUpdateScript(env_.dir, env_.exe_name, env_.pid);
+  // Verified: the script is written and started and the program ends at once, so nothing
+  // waits between the check and the install.
+  if (result != StageResult::kStaged ||
+      !WriteAndStartUpdateScript(env_.dir, env_.exe_name, env_.pid, staged)) {
+    DiscardStagedRelease(staged);
+    ShowMessageBox(g_window, QString::fromUtf8(kUpdateInstallFailed), kWindowCaption, MessageIcon::Warning);
+    emit Completed();
+    return;
+  }
   emit Completed();
   if (env_.end_program) env_.end_program(0);
 }
@@ -105,7 +180,7 @@ void Updater::FinishInstall() {
 UpdateDownloadWindow::UpdateDownloadWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("UpdateDownloadWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("蓝晴雨软件更新下载器"));
+  setWindowTitle(kWindowCaption);
   setFixedSize(333, 103);
   bar_ = new QProgressBar(this);
   bar_->setObjectName(QStringLiteral("进度条1"));
@@ -124,7 +199,13 @@ UpdateDownloadWindow::UpdateDownloadWindow(QWidget* parent) : QWidget(parent, Qt
   connect(timer_, &QTimer::timeout, this, &UpdateDownloadWindow::ShowDownloadProgress);
   g_window = this;
   // OnUpdateDownloadWindowCreated: start the download, then centre on the screen.
-  Updater::Instance().StartUpdateDownload();
+  if (!Updater::Instance().StartUpdateDownload()) {
+    // Nothing will come (no download server, or the program is ending): say so once the
+    // window is up.
+    QTimer::singleShot(0, this, [this] {
+      ShowMessageBox(this, QString::fromUtf8(kUpdateDownloadFailed), kWindowCaption, MessageIcon::Warning);
+    });
+  }
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
   timer_->start();

@@ -10,8 +10,10 @@
 #include <functional>
 #include <string>
 
+#include "core/jobs/task_runner.h"
 #include "core/settings/program_settings.h"
 #include "core/update/download_facility.h"
+#include "core/update/update.h"
 
 namespace lq::ui {
 
@@ -22,8 +24,14 @@ struct UpdateEnvironment {
   long long pid = 0;     // the running process
   std::function<void(int)> end_program;  // ends the program with a code
 };
+// The running program's: its folder, its file, its process; ending it leaves the event loop
+// and, should the orderly end take longer, ends the process outright soon after.
 UpdateEnvironment CurrentUpdateEnvironment();
 
+// Messages of the update's failures (the caption is the download window's).
+inline constexpr const char* kUpdateDownloadFailed = "更新下载失败！";
+inline constexpr const char* kUpdateSignatureFailed = "更新签名下载失败！";
+inline constexpr const char* kUpdateInstallFailed = "无法写入或启动更新安装脚本，未安装！";
 // The program-wide download object: it outlives the window (closing the window does not stop
 // the download) and is stopped at exit.
 class Updater : public QObject {
@@ -37,16 +45,22 @@ class Updater : public QObject {
   bool StartUpdateDownload();
   std::int64_t DownloadedBytes() const { return facility_.GetDownloadedBytes(); }
   double DownloadTotal() const { return total_.load(); }
-  void Shutdown() { facility_.Stop(); }
+  void Shutdown();
 
  signals:
+  // The download has ended: installed (the program is being ended), refused or failed.
   void Completed();
 
  private:
   Updater() = default;
   void OnUpdateDownloadEvent(int event, double value);
-  void FinishInstall();
+  // On the main thread: the file is complete; tells so, then verifies it off this thread.
+  void FinishDownload();
+  void DownloadFailed();
+  // The signature fetched and the release staged (or not): installs and ends the program.
+  void Install(bool signature_fetched, StageResult result, const StagedRelease& staged);
   DownloadFacility facility_;
+  TaskHandle verify_;
   std::atomic<double> total_{0.0};
   ProgramSettings settings_;
   UpdateEnvironment env_;

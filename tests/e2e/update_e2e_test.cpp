@@ -1,0 +1,230 @@
+// The update end to end: a copy of lqplan in a folder of its own, on an X server of its own,
+// with lqycq.ini naming a local web server as the maker's servers and a public key of the
+// test's own. The server offers the update and holds a release signed with that key; the
+// release is a program that leaves a marker in its folder when it runs. A probe loaded into
+// lqplan accepts the offer and every message box after it. Accepting ends lqplan; the install
+// script then puts the release in lqplan's place and starts it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// python3's own file server over a folder, on an ephemeral port of 127.0.0.1.
+class FileServer {
+ public:
+  explicit FileServer(const fs::path& root) {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::dup2(out[1], 2);
+      ::close(out[0]);
+      if (::chdir(root.c_str()) != 0) ::_exit(127);
+      ::execlp("python3", "python3", "-u", "-m", "http.server", "--bind", "127.0.0.1", "0",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    while (text.find("port ") == std::string::npos ||
+           text.find(' ', text.find("port ") + 5) == std::string::npos) {
+      const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    output_ = out[0];
+    const auto at = text.find("port ");
+    if (at != std::string::npos) port_ = std::atoi(text.c_str() + at + 5);
+  }
+  ~FileServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (output_ >= 0) ::close(output_);
+  }
+  bool Running() const { return port_ > 0; }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  pid_t pid_ = -1;
+  int output_ = -1;
+  int port_ = 0;
+};
+
+class UpdateEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GE(sodium_init(), 0);
+    unsigned char public_key[crypto_sign_PUBLICKEYBYTES];
+    crypto_sign_keypair(public_key, secret_);
+    char hex[2 * crypto_sign_PUBLICKEYBYTES + 1];
+    sodium_bin2hex(hex, sizeof hex, public_key, sizeof public_key);
+    public_hex_ = hex;
+
+    char pattern[] = "/tmp/lqplan_update_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    folder_ = root_ / "program";
+    served_ = root_ / "served";
+    fs::create_directories(folder_);
+    fs::copy_file(LQ_LQPLAN_PATH, folder_ / "lqplan");
+    WriteFile(served_ / "cq" / "gx.txt", "2018.04");
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      ::kill(-pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  fs::path ReleasePath() const { return served_ / "down" / "蓝晴雨重庆时时彩计划软件.exe"; }
+
+  void ServeRelease(const std::string& release, const std::string& signed_bytes) {
+    WriteFile(ReleasePath(), release);
+    std::string signature(crypto_sign_BYTES, '\0');
+    crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                         reinterpret_cast<const unsigned char*>(signed_bytes.data()), signed_bytes.size(),
+                         secret_);
+    WriteFile(fs::path(ReleasePath().string() + ".sig"), signature);
+  }
+
+  void StartProgram(const FileServer& server) {
+    std::ofstream ini(folder_ / "lqycq.ini");
+    ini << "[sources]\nchart_page_host=http://127.0.0.1:9\nchart_data_host=http://127.0.0.1:9\n"
+        << "[maker]\nweb_server=" << server.Url() << "\ndownload_server=" << server.Url() << "\n"
+        << "[update]\npublic_key=" << public_hex_ << "\n";
+    ini.close();
+    pid_ = ::fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      ::setsid();  // its own process group: the test ends it and its X server together
+      const std::string boxes = (folder_ / "boxes").string();
+      ::setenv("LQ_E2E_BOXES", boxes.c_str(), 1);
+      ::setenv("LD_PRELOAD", LQ_UPDATE_PROBE_PATH, 1);
+      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+      ::setenv("LQ_NO_WEB_ENGINE", "1", 1);
+      if (::chdir(folder_.c_str()) != 0) ::_exit(127);
+      const std::string program = (folder_ / "lqplan").string();
+      const std::string log = (folder_ / "lqplan.log").string();
+      std::freopen(log.c_str(), "w", stdout);
+      std::freopen(log.c_str(), "a", stderr);
+      ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1200x24", program.c_str(),
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+
+  // Polls `done` until it holds or `limit` has passed (a generous bound, not a speed target).
+  static bool WaitFor(std::chrono::seconds limit, const std::function<bool()>& done) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+      if (done()) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return done();
+  }
+
+  // Whether the program (with its X server) has ended.
+  bool Ended() {
+    if (pid_ <= 0) return true;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return true;
+    }
+    return false;
+  }
+
+  std::string Boxes() { return ReadFile(folder_ / "boxes"); }
+
+  unsigned char secret_[crypto_sign_SECRETKEYBYTES]{};
+  std::string public_hex_;
+  fs::path root_, folder_, served_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(UpdateEndToEnd, AcceptedUpdateEndsTheProgramAndTheReleaseRuns) {
+  const std::string release = "#!/bin/sh\necho ran > marker\n" + std::string(1 << 20, '#') + "\n";
+  ServeRelease(release, release);
+  FileServer server(served_);
+  ASSERT_TRUE(server.Running());
+  StartProgram(server);
+
+  ASSERT_TRUE(WaitFor(60s, [&] { return Boxes().find("下载完成") != std::string::npos; })) << Boxes();
+  EXPECT_NE(Boxes().find("box 发现新版本|有新版本确定更新吗？"), std::string::npos);
+  // The program ends by itself once the release is verified and the install script started
+  // (the script waits for it). How long after the script appeared is recorded, not judged.
+  Clock::time_point script_seen{};
+  ASSERT_TRUE(WaitFor(60s,
+                      [&] {
+                        if (script_seen == Clock::time_point{} && fs::exists(folder_ / "5update.sh"))
+                          script_seen = Clock::now();
+                        return Ended();
+                      }))
+      << "the program did not end\n"
+      << Boxes();
+  if (script_seen != Clock::time_point{})
+    RecordProperty(
+        "ended_ms_after_install_step",
+        static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - script_seen).count()));
+  ASSERT_TRUE(WaitFor(60s, [&] { return fs::exists(folder_ / "marker"); })) << Boxes();
+  EXPECT_EQ(ReadFile(folder_ / "marker"), "ran\n");
+  EXPECT_EQ(ReadFile(folder_ / "lqplan"), release);
+  // Nothing of the install is left behind, and nobody but the owner may change the program.
+  ASSERT_TRUE(WaitFor(30s, [&] { return !fs::exists(folder_ / "5update.sh"); }));
+  EXPECT_FALSE(fs::exists(folder_ / "KRVTMD5.exe.tmp"));
+  struct stat info {};
+  ASSERT_EQ(::stat((folder_ / "lqplan").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 022, 0u);
+  EXPECT_NE(info.st_mode & 0100, 0u);
+}
+
+TEST_F(UpdateEndToEnd, ReleaseSignedForOtherBytesIsRefusedAndTheProgramRunsOn) {
+  const std::string release = "#!/bin/sh\necho ran > marker\n";
+  ServeRelease(release, release + "tampered");
+  FileServer server(served_);
+  ASSERT_TRUE(server.Running());
+  StartProgram(server);
+
+  ASSERT_TRUE(WaitFor(60s, [&] { return Boxes().find("更新文件校验失败，未安装。") != std::string::npos; }))
+      << Boxes();
+  EXPECT_FALSE(Ended());
+  EXPECT_FALSE(fs::exists(folder_ / "marker"));
+  EXPECT_FALSE(fs::exists(folder_ / "5update.sh"));
+  EXPECT_FALSE(fs::exists(folder_ / "KRVTMD5.exe.tmp"));
+  EXPECT_EQ(ReadFile(folder_ / "lqplan"), ReadFile(LQ_LQPLAN_PATH));
+}
+
+}  // namespace
