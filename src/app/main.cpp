@@ -20,6 +20,7 @@
 #include "ui/common/main_thread.h"
 #include "ui/common/message_box.h"
 #include "ui/common/program_settings_loader.h"
+#include "ui/common/qt_translations.h"
 #include "ui/main_window/kind_handlers.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/start_window.h"
@@ -120,6 +121,7 @@ int ProgramEntry(int argc, char** argv) {
   if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QApplication app(argc, argv);
+  lq::ui::InstallQtTranslations(app);  // standard buttons and dialogs in Chinese when available
 
   // 1. Run time: the current folder is the program's folder.
   InitRuntime();

@@ -31,11 +31,12 @@ AdvertPanel::AdvertPanel(const std::string& web_server, QWidget* parent) : QFram
 
 QWidget* AdvertPanel::MakeBox(const char* name, const QString& address) {
   QWidget* box = nullptr;
-  if (WebEngineDisabled()) {
+  if (WebEngineDisabled() || address.isEmpty()) {
+    // Nothing to show: a plain pane, so the browser engine and its helper processes never start.
     box = new QWidget(this);
   } else {
     auto* view = new QWebEngineView(this);
-    if (!address.isEmpty()) view->load(QUrl(address));  // nothing to fetch: the box stays blank
+    view->load(QUrl(address));
     box = view;
   }
   box->setObjectName(QString::fromUtf8(name));

@@ -103,13 +103,17 @@ void SearchProgressWindow::closeEvent(QCloseEvent* event) {
 }
 
 SearchProgressWindow* OpenSearchProgressWindow(const std::string& formula_count_text,
-                                               std::function<void()> on_stop) {
+                                               std::function<void()> on_stop, QWidget* owner) {
   if (!g_window) {
-    g_window = new SearchProgressWindow(nullptr);
+    // Owned by the main window, so it stays above it; opened centred over it.
+    g_window = new SearchProgressWindow(owner);
+    if (owner != nullptr) {
+      const QWidget* top = owner->window();
+      g_window->move(top->geometry().center() - g_window->rect().center());
+    }
     g_window->show();
   } else {
-    if (g_window->isMinimized()) g_window->showNormal();
-    g_window->raise();
+    RaiseSearchProgressWindow();
   }
   const long long count = ParseLeadingInt(formula_count_text);
   g_window->SetMaximum(static_cast<int>(std::clamp<long long>(count, 0, std::numeric_limits<int>::max())));
@@ -118,5 +122,12 @@ SearchProgressWindow* OpenSearchProgressWindow(const std::string& formula_count_
 }
 
 SearchProgressWindow* CurrentSearchProgressWindow() { return g_window; }
+
+void RaiseSearchProgressWindow() {
+  if (!g_window) return;
+  if (g_window->isMinimized()) g_window->showNormal();
+  g_window->raise();
+  g_window->activateWindow();
+}
 
 }  // namespace lq::ui
