@@ -21,18 +21,19 @@ SearchProgressWindow::SearchProgressWindow(QWidget* parent) : QWidget(parent, Qt
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("公式搜索"));
   resize(386, 136);
+  // The frame holds the formula line and the bar.
   auto* frame = new QGroupBox(this);
   frame->setObjectName(QStringLiteral("分组框1"));
-  frame->setGeometry(3, -1, 373, 65);
-  auto* caption = new QLabel(QStringLiteral("当前公式："), this);
+  frame->setGeometry(3, 0, 373, 65);
+  auto* caption = new QLabel(QStringLiteral("当前公式："), frame);
   caption->setObjectName(QStringLiteral("透明标签1"));
-  caption->setGeometry(8, 8, 64, 24);
-  formula_label_ = new QLabel(this);
+  caption->setGeometry(5, 8, 68, 24);
+  formula_label_ = new QLabel(frame);
   formula_label_->setObjectName(QStringLiteral("透明标签2"));
-  formula_label_->setGeometry(76, 6, 296, 24);
-  bar_ = new QProgressBar(this);
+  formula_label_->setGeometry(75, 8, 294, 24);
+  bar_ = new QProgressBar(frame);
   bar_->setObjectName(QStringLiteral("进度条1"));
-  bar_->setGeometry(5, 35, 367, 24);
+  bar_->setGeometry(2, 35, 367, 24);
   bar_->setRange(0, 0);
   bar_->setValue(0);
   counter_label_ = new QLabel(this);
