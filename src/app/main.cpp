@@ -118,8 +118,12 @@ void ReleaseGlobals(ProgramGlobals& globals) {
 int ProgramEntry(int argc, char** argv) {
   lq::platform::InitX11Threads();
   // The browser boxes need shared GL contexts, and refuse to run as root without this. With
-  // no advert server no browser starts with the window, and the GL driver is not loaded.
-  if (lq::ui::AdvertPagesWantedAtStart()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // no advert server no browser starts with the window, and the GL driver is not loaded: a
+  // browser opened later (the bet calculator) draws without it.
+  if (lq::ui::AdvertPagesWantedAtStart())
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  else if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
   if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QApplication app(argc, argv);
