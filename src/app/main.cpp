@@ -22,7 +22,6 @@
 #include "ui/common/program_settings_loader.h"
 #include "ui/common/qt_translations.h"
 #include "ui/main_window/kind_handlers.h"
-#include "ui/main_window/advert_panel.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/start_window.h"
 #include "ui/program/tool_windows.h"
@@ -117,13 +116,8 @@ void ReleaseGlobals(ProgramGlobals& globals) {
 
 int ProgramEntry(int argc, char** argv) {
   lq::platform::InitX11Threads();
-  // The browser boxes need shared GL contexts, and refuse to run as root without this. With
-  // no advert server no browser starts with the window, and the GL driver is not loaded: a
-  // browser opened later (the bet calculator) draws without it.
-  if (lq::ui::AdvertPagesWantedAtStart())
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  else if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
-    qputenv("QT_XCB_GL_INTEGRATION", "none");
+  // The browser boxes need shared GL contexts, and refuse to run as root without this.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QApplication app(argc, argv);

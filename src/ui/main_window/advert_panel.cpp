@@ -1,13 +1,9 @@
 #include "ui/main_window/advert_panel.h"
 
-#include <QFile>
 #include <QHBoxLayout>
-#include <QSettings>
 #include <QUrl>
 #include <QWebEngineView>
-#include <filesystem>
 
-#include "ui/common/program_settings_loader.h"
 
 namespace lq::ui {
 
@@ -20,17 +16,6 @@ QString AdvertAddress(const std::string& web_server, std::string_view path) {
 }
 
 bool WebEngineDisabled() { return qEnvironmentVariableIntValue("LQ_NO_WEB_ENGINE") != 0; }
-
-bool AdvertPagesWantedAtStart() {
-  if (WebEngineDisabled()) return false;
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return true;  // cannot tell: be ready for the pages
-  const QString ini_path = QString::fromStdString((program.parent_path() / kProgramSettingsFileName).string());
-  if (!QFile::exists(ini_path)) return false;  // the default settings name no server
-  const QSettings ini(ini_path, QSettings::IniFormat);
-  return !AdvertAddress(ini.value(QStringLiteral("maker/web_server")).toString().toStdString(), "/").isEmpty();
-}
 
 AdvertPanel::AdvertPanel(const std::string& web_server, QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("图片框_广告"));
