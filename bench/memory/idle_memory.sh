@@ -59,27 +59,27 @@ for _ in $(seq 1 600); do
   sleep 0.2
 done
 
-# The process tree: the program and every descendant.
+# The process tree: the program and every descendant, from one pass over /proc.
 tree() {
-  local pids=("$1") i=0
-  while [ $i -lt ${#pids[@]} ]; do
-    for stat in /proc/[0-9]*/stat; do
-      local fields
-      fields="$(sed 's/^.*) //' "$stat" 2>/dev/null)" || continue
-      [ "$(cut -d' ' -f2 <<<"$fields")" = "${pids[$i]}" ] && pids+=("$(basename "$(dirname "$stat")")")
-    done
-    i=$((i + 1))
-  done
-  echo "${pids[@]}"
+  cat /proc/[0-9]*/stat 2>/dev/null | awk -v root="$1" '
+    { line = $0; sub(/^.*\) /, "", line); split(line, f, " "); parent[$1] = f[2] }
+    END {
+      inside[root] = 1
+      for (grown = 1; grown;) {
+        grown = 0
+        for (p in parent) if (!(p in inside) && (parent[p] in inside)) { inside[p] = 1; grown = 1 }
+      }
+      for (p in inside) print p
+    }'
 }
+# Processor time (user + system ticks) of the whole tree.
 cpu_ticks() {
-  local total=0
-  for pid in $(tree "$program_pid"); do
-    local fields
-    fields="$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null)" || continue
-    total=$((total + $(cut -d' ' -f12 <<<"$fields") + $(cut -d' ' -f13 <<<"$fields")))
-  done
-  echo "$total"
+  local pids
+  pids=" $(tree "$program_pid" | tr '\n' ' ')"
+  cat /proc/[0-9]*/stat 2>/dev/null | awk -v pids="$pids" '
+    { line = $0; sub(/^.*\) /, "", line); split(line, f, " ")
+      if (index(pids, " " $1 " ")) total += f[12] + f[13] }
+    END { print total + 0 }'
 }
 
 # Idle: less than 5 ticks of processor time in each of three seconds running (the countdown

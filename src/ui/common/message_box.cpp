@@ -35,9 +35,7 @@ int CaptionRoomWidth(const QString& caption) {
 }
 
 void PrepareMessageBox(QMessageBox& box) {
-  // A tool window: window managers that keep their own buttons on dialogs (openbox) still
-  // give it neither a minimise nor a maximise button.
-  box.setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   // The box sizes itself to its layout: a spacer as wide as the caption keeps it readable.
   if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
     grid->addItem(new QSpacerItem(CaptionRoomWidth(box.windowTitle()), 0, QSizePolicy::Minimum,

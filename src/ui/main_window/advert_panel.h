@@ -16,6 +16,10 @@ namespace lq::ui {
 // The address of `path` on `web_server` ("" when the server is empty).
 QString AdvertAddress(const std::string& web_server, std::string_view path);
 bool WebEngineDisabled();
+// Whether the advert panes will show pages: a server is set in lqycq.ini beside the running
+// program and the browser engine is not disabled. Readable before the application object
+// exists.
+bool AdvertPagesWantedAtStart();
 
 class AdvertPanel : public QFrame {
   Q_OBJECT

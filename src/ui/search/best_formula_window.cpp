@@ -18,7 +18,7 @@ BestFormulaWindow::BestFormulaWindow(ApplyFormula apply, QWidget* parent)
   setObjectName(QStringLiteral("BestFormulaWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("      当前最佳公式"));
-  setGeometry(50, 50, 420, 240);
+  setGeometry(50, 50, 480, 260);
   table_ = new QTableWidget(0, 4, this);
   table_->setObjectName(QStringLiteral("公式表"));
   table_->setHorizontalHeaderLabels({QStringLiteral("公式"), QStringLiteral("期数"), QStringLiteral("码数"),
