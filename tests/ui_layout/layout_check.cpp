@@ -23,9 +23,12 @@ namespace lq::ui::test {
 namespace {
 
 QString Name(const QWidget* w) {
-  const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
-  if (const auto* b = qobject_cast<const QAbstractButton*>(w)) return name + QStringLiteral(" \"") + b->text() + QLatin1Char('"');
-  if (const auto* l = qobject_cast<const QLabel*>(w)) return name + QStringLiteral(" \"") + l->text() + QLatin1Char('"');
+  const QString name =
+      w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+  if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+    return name + QStringLiteral(" \"") + b->text() + QLatin1Char('"');
+  if (const auto* l = qobject_cast<const QLabel*>(w))
+    return name + QStringLiteral(" \"") + l->text() + QLatin1Char('"');
   return name;
 }
 
@@ -57,8 +60,8 @@ QList<QWidget*> Controls(QWidget* container) {
 // Whether the checker looks inside `w` for further controls.
 bool IsContainer(const QWidget* w) {
   if (qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QComboBox*>(w) ||
-      qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w) || qobject_cast<const QToolBar*>(w) ||
-      qobject_cast<const QStatusBar*>(w))
+      qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w) ||
+      qobject_cast<const QToolBar*>(w) || qobject_cast<const QStatusBar*>(w))
     return false;
   return true;
 }
@@ -66,7 +69,8 @@ bool IsContainer(const QWidget* w) {
 // A transparent click label lies over the button it takes the clicks for.
 bool MeantToOverlap(const QWidget* a, const QWidget* b) {
   auto over_button = [](const QWidget* x, const QWidget* y) {
-    return qobject_cast<const ClickLabel*>(x) != nullptr && qobject_cast<const QAbstractButton*>(y) != nullptr;
+    return qobject_cast<const ClickLabel*>(x) != nullptr &&
+           qobject_cast<const QAbstractButton*>(y) != nullptr;
   };
   return over_button(a, b) || over_button(b, a);
 }
@@ -92,7 +96,8 @@ void CheckTextFits(QWidget* w, QStringList& problems) {
   } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
     if (combo->isEditable()) return;
     int widest = 0;
-    for (int i = 0; i < combo->count(); ++i) widest = std::max(widest, fm.horizontalAdvance(combo->itemText(i)));
+    for (int i = 0; i < combo->count(); ++i)
+      widest = std::max(widest, fm.horizontalAdvance(combo->itemText(i)));
     needed = widest + 22;  // the drop-down arrow
   } else {
     return;
@@ -123,7 +128,8 @@ void CheckContainer(QWidget* container, const QRect& area, QStringList& problems
   }
   for (qsizetype i = 0; i < controls.size(); ++i)
     for (qsizetype j = i + 1; j < controls.size(); ++j)
-      if (controls[i]->geometry().intersects(controls[j]->geometry()) && !MeantToOverlap(controls[i], controls[j]))
+      if (controls[i]->geometry().intersects(controls[j]->geometry()) &&
+          !MeantToOverlap(controls[i], controls[j]))
         problems << QStringLiteral("%1 and %2 overlap").arg(Name(controls[i]), Name(controls[j]));
 
   for (QWidget* w : controls) {

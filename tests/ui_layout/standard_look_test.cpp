@@ -55,10 +55,10 @@ QByteArray TranslationFile(const QList<Message>& messages) {
     offsets.append({ElfHash(m.source), static_cast<quint32>(data.size())});
     QByteArray utf16(m.translation.size() * 2, '\0');
     qToBigEndian<char16_t>(m.translation.utf16(), m.translation.size(), utf16.data());
-    data += char(3) + u32(utf16.size()) + utf16;           // translation
-    data += char(6) + u32(m.source.size()) + m.source;      // source text
-    data += char(7) + u32(m.context.size()) + m.context;    // context
-    data += char(1);                                        // end
+    data += char(3) + u32(utf16.size()) + utf16;          // translation
+    data += char(6) + u32(m.source.size()) + m.source;    // source text
+    data += char(7) + u32(m.context.size()) + m.context;  // context
+    data += char(1);                                      // end
   }
   std::sort(offsets.begin(), offsets.end());
   QByteArray hashes;
@@ -110,7 +110,8 @@ class StandardLookTest : public QObject {
                          QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(question.button(QMessageBox::Yes)->text(), U("是(&Y)"));
     QCOMPARE(question.button(QMessageBox::No)->text(), U("否(&N)"));
-    QMessageBox box(QMessageBox::Information, U("信息："), U("复制成功！"), QMessageBox::Ok | QMessageBox::Cancel);
+    QMessageBox box(QMessageBox::Information, U("信息："), U("复制成功！"),
+                    QMessageBox::Ok | QMessageBox::Cancel);
     QCOMPARE(box.button(QMessageBox::Ok)->text(), U("确定"));
     QCOMPARE(box.button(QMessageBox::Cancel)->text(), U("取消"));
 
@@ -131,7 +132,8 @@ class StandardLookTest : public QObject {
     file.write("not a translation file");
     file.close();
     QVERIFY(!InstallQtTranslations(*qApp, empty.path()));
-    QMessageBox box(QMessageBox::Question, U("关闭软件"), U("您确定关闭程序？"), QMessageBox::Yes | QMessageBox::No);
+    QMessageBox box(QMessageBox::Question, U("关闭软件"), U("您确定关闭程序？"),
+                    QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Yes"));
   }
 
@@ -141,7 +143,8 @@ class StandardLookTest : public QObject {
     if (!QFile::exists(folder + QStringLiteral("/qtbase_zh_CN.qm")))
       QSKIP("Qt's Chinese translations are not installed on this machine");
     QVERIFY(InstallQtTranslations(*qApp));
-    QMessageBox box(QMessageBox::Question, U("关闭软件"), U("您确定关闭程序？"), QMessageBox::Yes | QMessageBox::No);
+    QMessageBox box(QMessageBox::Question, U("关闭软件"), U("您确定关闭程序？"),
+                    QMessageBox::Yes | QMessageBox::No);
     QVERIFY(box.button(QMessageBox::Yes)->text().startsWith(U("是")));
   }
 

@@ -86,11 +86,12 @@ std::string AllThreeStar() {
   return text;
 }
 
-#define LQ_CHECK_LAYOUT(window, what)                                                  \
-  do {                                                                                 \
-    const QStringList problems = ProblemsOnEveryPage(window, what);                     \
-    for (const QString& problem : problems) qInfo("%s", qPrintable(problem));          \
-    QVERIFY2(problems.isEmpty(), qPrintable(QString::number(problems.size()) + QStringLiteral(" problems"))); \
+#define LQ_CHECK_LAYOUT(window, what)                                                     \
+  do {                                                                                    \
+    const QStringList problems = ProblemsOnEveryPage(window, what);                       \
+    for (const QString& problem : problems) qInfo("%s", qPrintable(problem));             \
+    QVERIFY2(problems.isEmpty(),                                                          \
+             qPrintable(QString::number(problems.size()) + QStringLiteral(" problems"))); \
   } while (false)
 
 }  // namespace
@@ -227,8 +228,8 @@ class WindowLayoutTest : public QObject {
     LQ_CHECK_LAYOUT(w, U("三星缩水"));
     // Nothing chosen: the run keeps all 1000 numbers, the largest result.
     In<QPushButton>(w, "按钮3")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!In<QLabel>(w, "标签15")->text().isEmpty() && In<QPushButton>(w, "按钮3")->isEnabled(),
-                             60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !In<QLabel>(w, "标签15")->text().isEmpty() && In<QPushButton>(w, "按钮3")->isEnabled(), 60000);
     LQ_CHECK_LAYOUT(w, U("三星缩水(运行后)"));
     QCOMPARE(w->size(), start);
   }

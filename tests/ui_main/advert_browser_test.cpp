@@ -105,7 +105,6 @@ class AdvertBrowserTest : public QObject {
     paths.sort();
     QCOMPARE(paths, test::UL({"/jh/index.htm", "/jh/login.htm"}));
   }
-
 };
 
 int main(int argc, char** argv) {

@@ -13,7 +13,8 @@ namespace {
 std::string PlanLines(int rounds) {
   std::string text;
   for (int i = 1; i <= rounds; ++i)
-    text += std::to_string(180101000 + i) + "期:后三定位 [0123456789] " + (i == rounds ? "进行中..." : "中了√") + "\r\n";
+    text += std::to_string(180101000 + i) + "期:后三定位 [0123456789] " +
+            (i == rounds ? "进行中..." : "中了√") + "\r\n";
   return text;
 }
 

@@ -1,4 +1,3 @@
-#include "ui/common/window_slot.h"
 #include "ui/bet_calculator/bet_calculator_window.h"
 
 #include <QCoreApplication>
@@ -10,6 +9,7 @@
 
 #include "core/text/gbk.h"
 #include "ui/common/browser.h"
+#include "ui/common/window_slot.h"
 
 // The page lives in a resource of a static library: register it before the first read.
 static void InitCalculatorResource() { Q_INIT_RESOURCE(calculator); }

@@ -63,7 +63,8 @@ void GroupSendWindow::BuildControls() {
   const int hint_y = list_group->height() - 3 - kHintHeight;
   chat_list_ = new QTreeWidget(list_group);
   chat_list_->setObjectName(QStringLiteral("列表框"));
-  chat_list_->setGeometry(list_area.x() + 2, list_area.y() + 1, list_area.width() - 4, hint_y - 1 - (list_area.y() + 1));
+  chat_list_->setGeometry(list_area.x() + 2, list_area.y() + 1, list_area.width() - 4,
+                          hint_y - 1 - (list_area.y() + 1));
   chat_list_->setHeaderLabels({QStringLiteral("会话"), QStringLiteral("类型")});
   chat_list_->setColumnWidth(0, 180);
   chat_list_->setColumnWidth(1, 80);

@@ -9,7 +9,6 @@
 #include "ui/common/browser.h"
 #include "ui/common/program_settings_loader.h"
 
-
 namespace lq::ui {
 
 QString AdvertAddress(const std::string& web_server, std::string_view path) {
@@ -27,10 +26,12 @@ bool AdvertPagesWantedAtStart() {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return false;
-  const QString ini_path = QString::fromStdString((program.parent_path() / kProgramSettingsFileName).string());
+  const QString ini_path =
+      QString::fromStdString((program.parent_path() / kProgramSettingsFileName).string());
   if (!QFile::exists(ini_path)) return false;  // the default settings name no server
   const QSettings ini(ini_path, QSettings::IniFormat);
-  return !AdvertAddress(ini.value(QStringLiteral("maker/web_server")).toString().toStdString(), "/").isEmpty();
+  return !AdvertAddress(ini.value(QStringLiteral("maker/web_server")).toString().toStdString(), "/")
+              .isEmpty();
 }
 
 AdvertPanel::AdvertPanel(const std::string& web_server, QWidget* parent) : QFrame(parent) {

@@ -179,7 +179,8 @@ QWidget* MainWindow::BuildPlanTabs() {
       if (entry.kind != nullptr) {
         KindControls& controls = kinds_[static_cast<std::size_t>(entry.kind->record - 1)];
         controls = BuildKindPage(*entry.kind, inner_page);
-        plan_followers_[static_cast<std::size_t>(entry.kind->record - 1)] = new RoundFollower(controls.plan_box);
+        plan_followers_[static_cast<std::size_t>(entry.kind->record - 1)] =
+            new RoundFollower(controls.plan_box);
         ConnectKind(controls);
         continue;
       }

@@ -1,12 +1,12 @@
 #include "ui/settings_window/settings_window.h"
 
 #include <QComboBox>
-#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <string>
 #include <vector>
 

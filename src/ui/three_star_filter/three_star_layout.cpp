@@ -216,7 +216,9 @@ QWidget* MakeControl(const Item& item, QWidget* parent) {
     case Kind::CheckBox: w = new QCheckBox(item.text, parent); break;
     case Kind::DigitLabel: w = new DigitLabel(item.text, parent); break;
     case Kind::Button: w = new QPushButton(item.text, parent); break;
-    case Kind::Caption: w = new QLabel(item.text, parent); break;
+    case Kind::Caption:
+      w = new QLabel(item.text, parent);
+      break;
     case Kind::CountLabel: {
       // As wide as the largest count it shows, so a run never widens the window.
       auto* label = new QLabel(item.text, parent);

@@ -2,13 +2,13 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <algorithm>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
+#include <algorithm>
 
 namespace lq::ui {
 
