@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git python3
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-multimedia-dev libqt6opengl6-dev
-  qt6-qpa-plugins
+  qt6-qpa-plugins qt6-translations-l10n
   libcurl4-openssl-dev ca-certificates libpcre2-dev libsqlcipher-dev sqlcipher libsodium-dev
   libx11-dev libxtst-dev x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -18,9 +18,12 @@
 #include "orchestration/draw_updater.h"
 #include "orchestration/plan_orchestration.h"
 #include "ui/add_draw/add_draw_window.h"
+#include "ui/common/browser.h"
 #include "ui/common/main_thread.h"
 #include "ui/common/message_box.h"
 #include "ui/common/program_settings_loader.h"
+#include "ui/common/qt_translations.h"
+#include "ui/main_window/advert_panel.h"
 #include "ui/main_window/kind_handlers.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/start_window.h"
@@ -124,11 +127,17 @@ void ReleaseGlobals(ProgramGlobals& globals) {
 
 int ProgramEntry(int argc, char** argv) {
   lq::platform::InitX11Threads();
-  // The browser boxes need shared GL contexts, and refuse to run as root without this.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // With advert pages to show, the browser module comes before the application object, so
+  // the browser engine shares GL contexts; otherwise neither it nor the GL driver is loaded
+  // until a browser opens. The engine refuses to run as root without the sandbox switch.
+  if (lq::ui::AdvertPagesWantedAtStart()) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    lq::ui::LoadBrowserModule();
+  }
   if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QApplication app(argc, argv);
+  lq::ui::InstallQtTranslations(app);  // standard buttons and dialogs in Chinese when available
 
   // 1. Run time: the current folder is the program's folder.
   InitRuntime();

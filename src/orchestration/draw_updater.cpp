@@ -29,9 +29,11 @@ DrawUpdateOutcome UpdateDraws(AppState& state, const DrawSourceTexts& sources, c
     outcome.new_draw = check.is_new;
     newest_number = d.draws.Number(0);
   });
-  if (outcome.new_draw && state.AnnounceDraws() && !cancel.IsCancelled()) {
+  // 语音 only silences the voice: a new draw always reloads the settings and recomputes
+  // every plan, as the status bar promises.
+  if (outcome.new_draw && !cancel.IsCancelled()) {
     outcome.chain_ran = true;
-    if (actions.announce && !newest_number.empty()) actions.announce(newest_number);
+    if (state.AnnounceDraws() && actions.announce && !newest_number.empty()) actions.announce(newest_number);
     if (actions.load_plan_settings) actions.load_plan_settings(cancel);
     if (actions.start_refresh_all) actions.start_refresh_all();
   }

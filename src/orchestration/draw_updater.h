@@ -25,7 +25,8 @@ struct DrawSourceTexts {
 // Source 1 (the chart page) then source 2 (the chart data) of the settings' two hosts.
 DrawSourceTexts FetchDrawSources(const ProgramSettings& settings);
 
-// The new-draw chain, run only while 选择框_报号 is ticked. Empty functions do nothing.
+// The new-draw chain, run on every new draw; the announcement only while 选择框_报号 is
+// ticked. Empty functions do nothing.
 struct NewDrawActions {
   // AnnounceLatestDraw: schedules the clips and returns at once.
   std::function<void(const std::string& newest_number)> announce;
@@ -43,7 +44,8 @@ struct DrawUpdateOutcome {
 
 // UpdateDraws after the two fetches: source 1's lines, then source 2's, each compared with
 // row 0 as it stands then; status-bar parts 2 and 4; the new-draw test and StartPeriod from
-// row 15; the chain while draws are announced; the timer back to 15 seconds.
+// row 15; the chain (its announcement only while draws are announced); the timer back to
+// 15 seconds.
 DrawUpdateOutcome UpdateDraws(AppState& state, const DrawSourceTexts& sources, const NewDrawActions& actions,
                               const CancelToken& cancel);
 

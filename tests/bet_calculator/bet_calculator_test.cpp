@@ -43,7 +43,8 @@ class BetCalculatorTest : public QObject {
 
  private:
   BetCalculatorWindow* window_ = nullptr;
-  QWebEnginePage* page() { return window_->Browser()->page(); }
+  QWebEngineView* View() { return qobject_cast<QWebEngineView*>(window_->Browser()); }
+  QWebEnginePage* page() { return View()->page(); }
 
   void SetInput(const char* id, const QString& value) {
     RunJs(page(), QStringLiteral("document.getElementById('%1').value='%2';").arg(QLatin1String(id), value));
@@ -88,7 +89,8 @@ class BetCalculatorTest : public QObject {
     const mode_t mask = ::umask(0);  // the page's mode must not come from the umask
     window_ = lq::ui::OpenBetCalculatorWindow();
     ::umask(mask);
-    QSignalSpy loaded(window_->Browser(), &QWebEngineView::loadFinished);
+    QVERIFY(View() != nullptr);
+    QSignalSpy loaded(View(), &QWebEngineView::loadFinished);
     QVERIFY(loaded.wait(20000));
     QVERIFY(loaded.first().first().toBool());
   }

@@ -142,19 +142,24 @@ TEST_F(DrawUpdateTest, NothingNewChangesNothingAndRearmsTheTimer) {
   EXPECT_EQ(log_.Take(), (std::vector<std::string>{"announce " + Number(21), "load", "refresh"}));
 }
 
-TEST_F(DrawUpdateTest, VoiceUntickedInsertsAndAdvancesWithoutTheChain) {
+TEST_F(DrawUpdateTest, VoiceUntickedSilencesOnlyTheAnnouncement) {
   state_.SetAnnounceDraws(false);
   RunUpdate();
   EXPECT_EQ(state_.DrawCount(), 20);
   EXPECT_EQ(state_.LastSeenPeriod(), Period(20));
   EXPECT_EQ(state_.StatusDraw().first, Period(20));
   EXPECT_EQ(state_.StartPeriod(), Period(5));
-  EXPECT_TRUE(log_.Take().empty());
+  // The plans still follow the new draw: settings reloaded and everything recomputed.
+  EXPECT_EQ(log_.Take(), (std::vector<std::string>{"load", "refresh"}));
   // Ticking the box later does not replay that draw.
   state_.SetAnnounceDraws(true);
   RunUpdate();
   EXPECT_TRUE(log_.Take().empty());
   EXPECT_EQ(state_.UpdateTimerMs(), kDrawUpdateIntervalMs);
+  // The next new draw with the box ticked is announced as well.
+  ASSERT_TRUE(site_->AddDraws(SiteDraws(21, 21)));
+  RunUpdate();
+  EXPECT_EQ(log_.Take(), (std::vector<std::string>{"announce " + Number(21), "load", "refresh"}));
 }
 
 TEST_F(DrawUpdateTest, BothSourcesFailingOnAnEmptyList) {

@@ -233,24 +233,35 @@ class SearchWindowTest : public QObject {
     }
   }
 
-  // A second search button pressed during a search waits until the first one has ended.
-  void SecondSearchWaits() {
+  // A 搜索 pressed during a search starts nothing: the running search goes on to its end and
+  // its progress window, owned by the main window and centred over it, comes to the front.
+  void SecondSearchStartsNothing() {
     SetCount("30");
     fx_.window->SetKindHandlers(KindHandlers{MakeSearchButtonHandler(Services(true))});
-    std::vector<std::string> kinds_seen_at_end;
     bool clicked = false;
+    QWidget* owner = nullptr;
+    int off_centre = -1;
     QTimer::singleShot(0, [&] {
       clicked = true;
+      if (SearchProgressWindow* progress = CurrentSearchProgressWindow()) {
+        owner = progress->parentWidget();
+        off_centre = (progress->geometry().center() - fx_.window->geometry().center()).manhattanLength();
+      }
       fx_.Find<QPushButton>(U("按钮_搜索公式_万位定位"))->click();
-      // Still the first search: the second one has only been queued.
-      kinds_seen_at_end.push_back(fx_.state->Search().searched_plan_kind);
+      // Still the first search, and no second one was queued.
+      QCOMPARE(fx_.state->Search().searched_plan_kind, std::string("个位大小"));
+      QCOMPARE(fx_.runner->WaitingCount(), std::size_t{0});
     });
     fx_.Find<QPushButton>(U("按钮_搜索公式_个位大小"))->click();
     QVERIFY(clicked);
-    QCOMPARE(kinds_seen_at_end, std::vector<std::string>{"个位大小"});
-    QTRY_COMPARE(fx_.state->Search().searched_plan_kind, std::string("万位定位"));
+    QCOMPARE(owner, static_cast<QWidget*>(fx_.window.data()));
+    QVERIFY(off_centre >= 0 && off_centre <= 4);
     QTRY_VERIFY(!fx_.runner->IsRunningJob());
-    QCOMPARE(CurrentBestFormulaWindow()->Kind(), std::string("万位定位"));
+    QCOMPARE(fx_.state->Search().searched_plan_kind, std::string("个位大小"));
+    QCOMPARE(CurrentBestFormulaWindow()->Kind(), std::string("个位大小"));
+    // Once the search has ended, 搜索 starts a new one.
+    fx_.Find<QPushButton>(U("按钮_搜索公式_万位定位"))->click();
+    QTRY_COMPARE(fx_.state->Search().searched_plan_kind, std::string("万位定位"));
   }
 
   // Closing the main window during a search ends the search: no best-formula window, the

@@ -1,5 +1,7 @@
 // The advert panel's two browser boxes, with the real browser engine on a real X server:
 // they fetch their two pages from the maker's server, and nothing when no server is set.
+#include <QDir>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebEngineView>
@@ -45,6 +47,23 @@ class PageServer : public QObject {
   QStringList paths_;
 };
 
+// The names of this process's child processes, read from /proc.
+QStringList ChildProcessNames() {
+  QStringList names;
+  const QString self = QString::number(QCoreApplication::applicationPid());
+  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QString line = QString::fromLatin1(stat.readAll());
+    const qsizetype close = line.lastIndexOf(QLatin1Char(')'));
+    if (close < 0) continue;
+    const QStringList fields = line.mid(close + 2).split(QLatin1Char(' '));
+    if (fields.size() > 1 && fields[1] == self)
+      names << line.mid(line.indexOf(QLatin1Char('(')) + 1, close - line.indexOf(QLatin1Char('(')) - 1);
+  }
+  return names;
+}
+
 }  // namespace
 
 class AdvertBrowserTest : public QObject {
@@ -53,6 +72,22 @@ class AdvertBrowserTest : public QObject {
 
  private slots:
   void cleanup() { f.Close(); }
+
+  void noServerMeansPlainPanesAndNoBrowserProcess() {
+    f.Open({});
+    auto* left = f.Find<QWidget>(QStringLiteral("浏览框_广告"));
+    auto* right = f.Find<QWidget>(QStringLiteral("浏览框_广告1"));
+    QVERIFY(left && right);
+    QTRY_VERIFY(left->isVisible() && right->isVisible());
+    QVERIFY(f.window->findChildren<QWebEngineView*>().isEmpty());
+    for (QWidget* pane : {left, right}) {
+      QVERIFY(pane->height() >= 100);
+      QVERIFY(pane->width() >= 400);
+      QVERIFY(pane->property("address").toString().isEmpty());
+    }
+    // Runs first in this program, so no earlier browser box has started the engine.
+    QCOMPARE(ChildProcessNames().filter(QStringLiteral("QtWebEngine")), QStringList{});
+  }
 
   void boxesShowTheTwoPagesOfTheServer() {
     PageServer server;
@@ -69,18 +104,6 @@ class AdvertBrowserTest : public QObject {
     paths.removeAll(QStringLiteral("/favicon.ico"));
     paths.sort();
     QCOMPARE(paths, test::UL({"/jh/index.htm", "/jh/login.htm"}));
-  }
-
-  void noServerMeansBlankBoxesThatFetchNothing() {
-    f.Open({});
-    auto* left = f.Find<QWebEngineView>(QStringLiteral("浏览框_广告"));
-    auto* right = f.Find<QWebEngineView>(QStringLiteral("浏览框_广告1"));
-    QVERIFY(left && right);
-    QTRY_VERIFY(left->isVisible());
-    for (QWebEngineView* view : {left, right}) {
-      QVERIFY(view->url().isEmpty());
-      QVERIFY(view->title().isEmpty() || view->title() == QStringLiteral("about:blank"));
-    }
   }
 };
 

@@ -51,6 +51,34 @@ done
 echo "screenshot $shot ($colours colours)"
 [ "$colours" -gt 50 ] || { echo "the window shows nothing"; exit 1; }
 
+# The tool windows, each opened from its toolbar button and saved for a person to look at.
+# The main window moves below the place where they open, so none covers the toolbar; the
+# buttons lie where the toolbar puts them with the project's fonts. A window that does not
+# appear is reported, not failed: the pictures are for reading.
+xdotool windowmove "$wid" 0 660
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+open_and_shoot() {  # <button offset x> <window caption part> <file>
+  xdotool mousemove $((X + $1)) $((Y + 44)) click 1
+  local tool=""
+  for _ in $(seq 1 40); do
+    tool=$(xdotool search --onlyvisible --name "$2" 2>/dev/null | tail -1 || true)
+    [ -n "$tool" ] && break
+    sleep 0.25
+  done
+  if [ -z "$tool" ]; then echo "no window \"$2\" (not shot)"; return; fi
+  sleep 1
+  xdotool windowraise "$tool"
+  sleep 0.3
+  import -window "$tool" "$shots/$3"
+  echo "screenshot $shots/$3"
+}
+open_and_shoot 186 "三星缩水" lqplan_three_star.png
+open_and_shoot 258 "二星缩水" lqplan_two_star.png
+open_and_shoot 329 "转换工具" lqplan_conversion.png
+open_and_shoot 607 "群发设置" lqplan_group_send.png
+open_and_shoot 114 "系统设置" lqplan_settings.png  # modal: the last one
+
 kill -0 "$pid" || { echo "lqplan died"; exit 1; }
 kill -TERM "$pid"
 wait "$pid" || true

@@ -1,4 +1,3 @@
-#include "ui/common/window_slot.h"
 #include "ui/bet_calculator/bet_calculator_window.h"
 
 #include <QCoreApplication>
@@ -7,12 +6,11 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QUrl>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include "core/files/owner_only_file.h"
 #include "core/text/gbk.h"
-#include "ui/common/message_box.h"
+#include "ui/common/browser.h"
+#include "ui/common/window_slot.h"
 
 // The page lives in a resource of a static library: register it before the first read.
 static void InitCalculatorResource() { Q_INIT_RESOURCE(calculator); }
@@ -20,17 +18,6 @@ static void InitCalculatorResource() { Q_INIT_RESOURCE(calculator); }
 namespace lq::ui {
 
 namespace {
-
-// Routes the page's alerts through the program's message boxes.
-class CalculatorWebPage : public QWebEnginePage {
- public:
-  using QWebEnginePage::QWebEnginePage;
-
- protected:
-  void javaScriptAlert(const QUrl&, const QString& msg) override {
-    ShowMessageBox(QWebEngineView::forPage(this), msg, title(), MessageIcon::Warning);
-  }
-};
 
 QPointer<BetCalculatorWindow> g_window;
 
@@ -49,9 +36,11 @@ BetCalculatorWindow::BetCalculatorWindow(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("BetCalculatorWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("蓝晴雨-倍投计算器"));
-  browser_ = new QWebEngineView(this);
+  // The page's alerts come as the program's message boxes; without the browser module the
+  // box stays empty.
+  browser_ = CreateBrowser(this);
+  if (browser_ == nullptr) browser_ = new QWidget(this);
   browser_->setObjectName(QStringLiteral("超文本浏览框1"));
-  browser_->setPage(new CalculatorWebPage(browser_));
   browser_->setGeometry(0, 0, 752, 384);
   resize(869, 443);
   OnBetCalculatorWindowCreated();
@@ -62,7 +51,7 @@ void BetCalculatorWindow::OnBetCalculatorWindowCreated() {
   // Written afresh, owner-only: the browser reads it as this user.
   const QByteArray page = CalculatorPageBytes();
   WriteOwnerOnlyFile(QFile::encodeName(page_path_).toStdString(), page.toStdString());
-  browser_->setUrl(QUrl::fromLocalFile(page_path_));
+  browser_->setProperty("url", QUrl::fromLocalFile(page_path_));
 }
 
 void BetCalculatorWindow::resizeEvent(QResizeEvent* event) {

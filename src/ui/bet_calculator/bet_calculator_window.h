@@ -4,15 +4,14 @@
 #include <QString>
 #include <QWidget>
 
-class QWebEngineView;
-
 namespace lq::ui {
 
 class BetCalculatorWindow : public QWidget {
   Q_OBJECT
  public:
   explicit BetCalculatorWindow(QWidget* parent = nullptr);
-  QWebEngineView* Browser() const { return browser_; }
+  // The browser box (a QWebEngineView when the browser module is there).
+  QWidget* Browser() const { return browser_; }
   // Where the page was written when the window opened.
   QString PagePath() const { return page_path_; }
 
@@ -21,7 +20,7 @@ class BetCalculatorWindow : public QWidget {
 
  private:
   void OnBetCalculatorWindowCreated();
-  QWebEngineView* browser_ = nullptr;
+  QWidget* browser_ = nullptr;
   QString page_path_;
 };
 

@@ -1,5 +1,9 @@
 #include "ui/common/message_box.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QWidget>
 #include <mutex>
 
@@ -23,6 +27,22 @@ QMessageBox::Icon ToQt(MessageIcon icon) {
 }
 }  // namespace
 
+int CaptionRoomWidth(const QString& caption) {
+  QFont title_font = QApplication::font();
+  title_font.setBold(true);
+  // The caption plus room for the title bar's icon and close button.
+  return QFontMetrics(title_font).horizontalAdvance(caption) + 140;
+}
+
+void PrepareMessageBox(QMessageBox& box) {
+  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  // The box sizes itself to its layout: a spacer as wide as the caption keeps it readable.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(
+        new QSpacerItem(CaptionRoomWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+        grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text, const QString& caption,
                                            MessageIcon icon, QMessageBox::StandardButtons buttons) {
   {
@@ -43,6 +63,7 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
     g_shown.push_back({text, caption, icon, buttons});
   }
   QMessageBox box(ToQt(icon), caption, text, buttons, parent);
+  PrepareMessageBox(box);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -18,6 +18,12 @@ struct MessageRecord {
   QMessageBox::StandardButtons buttons;
 };
 
+// The width a box needs so its title bar shows `caption` whole.
+int CaptionRoomWidth(const QString& caption);
+// Gives a box its look: only a close button in the title bar (no minimise or maximise), and
+// at least the width its caption needs.
+void PrepareMessageBox(QMessageBox& box);
+
 // Shows a modal message box and returns the button pressed.
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text, const QString& caption,
                                            MessageIcon icon,

@@ -56,9 +56,14 @@ void GroupSendWindow::BuildControls() {
   list_group->setObjectName(QStringLiteral("分组框1"));
   list_group->setGeometry(2, 2, 358, 285);
 
+  // Inside each group box, below its caption.
+  const QRect list_area = list_group->contentsRect();
+  constexpr int kHintHeight = 20;
+  const int hint_y = list_group->height() - 3 - kHintHeight;
   chat_list_ = new QTreeWidget(list_group);
   chat_list_->setObjectName(QStringLiteral("列表框"));
-  chat_list_->setGeometry(3, 16, 347, 250);
+  chat_list_->setGeometry(list_area.x() + 2, list_area.y() + 1, list_area.width() - 4,
+                          hint_y - 1 - (list_area.y() + 1));
   chat_list_->setHeaderLabels({QStringLiteral("会话"), QStringLiteral("类型")});
   chat_list_->setColumnWidth(0, 180);
   chat_list_->setColumnWidth(1, 80);
@@ -71,14 +76,16 @@ void GroupSendWindow::BuildControls() {
 
   auto* hint = new QLabel(QStringLiteral("双击取消不要发送的窗口！"), list_group);
   hint->setObjectName(QStringLiteral("透明标签1"));
-  hint->setGeometry(64, 264, 278, 22);
+  hint->setGeometry(64, hint_y, 278, kHintHeight);
 
   auto* advert_group = new QGroupBox(QStringLiteral("广告词句"), this);
   advert_group->setObjectName(QStringLiteral("分组框2"));
   advert_group->setGeometry(2, 287, 358, 161);
   advert_ = new QPlainTextEdit(advert_group);
   advert_->setObjectName(QStringLiteral("编辑框1"));
-  advert_->setGeometry(3, 12, 350, 144);
+  const QRect advert_area = advert_group->contentsRect();
+  advert_->setGeometry(advert_area.x() + 2, advert_area.y() + 1, advert_area.width() - 4,
+                       advert_group->height() - 3 - (advert_area.y() + 1));
   advert_->setPlainText(QStringLiteral("蓝晴雨计划，每期更新，欢迎加群交流！"));
 
   three_star_ = MakeCheckBox(this, "选择框_三星计划", QStringLiteral("三星"), {12, 452, 44, 24}, true);
@@ -87,6 +94,16 @@ void GroupSendWindow::BuildControls() {
   draw_notice_ = MakeCheckBox(this, "选择框_提示号码", QStringLiteral("开奖号码"), {152, 452, 72, 24}, true);
   suffix_ = MakeCheckBox(this, "选择框_后缀提示", QStringLiteral("广告词"), {223, 452, 56, 24}, true);
   auto_send_ = MakeCheckBox(this, "选择框_自动群发", QStringLiteral("自动群发"), {290, 452, 74, 24}, false);
+  // The row of check boxes, each as wide as its text, spread over the window's width.
+  const QCheckBox* const row[] = {three_star_, two_star_, position_, draw_notice_, suffix_, auto_send_};
+  int needed = 0;
+  for (const QCheckBox* box : row) needed += box->sizeHint().width();
+  const int gap = std::max(0, (width() - 8 - needed) / 5);
+  int x = 4;
+  for (QCheckBox* box : {three_star_, two_star_, position_, draw_notice_, suffix_, auto_send_}) {
+    box->setGeometry(x, 452, box->sizeHint().width(), 24);
+    x += box->width() + gap;
+  }
 
   auto* refresh = MakeButton(this, "按钮_刷新", QStringLiteral("刷新"), {19, 477, 64, 30});
   auto* test = MakeButton(this, "按钮_测试发送", QStringLiteral("测试群发"), {121, 477, 64, 30});

@@ -1,8 +1,13 @@
 #include "ui/main_window/advert_panel.h"
 
+#include <QFile>
 #include <QHBoxLayout>
+#include <QSettings>
 #include <QUrl>
-#include <QWebEngineView>
+#include <filesystem>
+
+#include "ui/common/browser.h"
+#include "ui/common/program_settings_loader.h"
 
 namespace lq::ui {
 
@@ -15,6 +20,19 @@ QString AdvertAddress(const std::string& web_server, std::string_view path) {
 }
 
 bool WebEngineDisabled() { return qEnvironmentVariableIntValue("LQ_NO_WEB_ENGINE") != 0; }
+
+bool AdvertPagesWantedAtStart() {
+  if (WebEngineDisabled()) return false;
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return false;
+  const QString ini_path =
+      QString::fromStdString((program.parent_path() / kProgramSettingsFileName).string());
+  if (!QFile::exists(ini_path)) return false;  // the default settings name no server
+  const QSettings ini(ini_path, QSettings::IniFormat);
+  return !AdvertAddress(ini.value(QStringLiteral("maker/web_server")).toString().toStdString(), "/")
+              .isEmpty();
+}
 
 AdvertPanel::AdvertPanel(const std::string& web_server, QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("图片框_广告"));
@@ -30,14 +48,12 @@ AdvertPanel::AdvertPanel(const std::string& web_server, QWidget* parent) : QFram
 }
 
 QWidget* AdvertPanel::MakeBox(const char* name, const QString& address) {
-  QWidget* box = nullptr;
-  if (WebEngineDisabled()) {
+  // Nothing to show: a plain pane, so the browser engine is neither loaded nor started.
+  QWidget* box = address.isEmpty() || WebEngineDisabled() ? nullptr : CreateBrowser(this);
+  if (box == nullptr)
     box = new QWidget(this);
-  } else {
-    auto* view = new QWebEngineView(this);
-    if (!address.isEmpty()) view->load(QUrl(address));  // nothing to fetch: the box stays blank
-    box = view;
-  }
+  else
+    box->setProperty("url", QUrl(address));
   box->setObjectName(QString::fromUtf8(name));
   box->setMinimumSize(200, 100);
   box->setProperty("address", address);

@@ -1,7 +1,8 @@
 #pragma once
 // The advert panel 图片框_广告 with its two browser boxes: 浏览框_广告 (left, the log-in page)
 // and 浏览框_广告1 (right, the index page) of the maker's web server. An empty server address
-// leaves both blank and fetches nothing.
+// makes both plain empty panes of the same size: no page is fetched and the browser engine is
+// not started.
 //
 // Setting LQ_NO_WEB_ENGINE=1 makes two plain boxes of the same names instead of browsers,
 // for test runs on a display without the browser engine.
@@ -15,6 +16,10 @@ namespace lq::ui {
 // The address of `path` on `web_server` ("" when the server is empty).
 QString AdvertAddress(const std::string& web_server, std::string_view path);
 bool WebEngineDisabled();
+// Whether the advert panes will show pages: a server is set in lqycq.ini beside the running
+// program and the browser engine is not disabled. Readable before the application object
+// exists.
+bool AdvertPagesWantedAtStart();
 
 class AdvertPanel : public QFrame {
   Q_OBJECT

@@ -16,6 +16,7 @@
 #include "ui/main_window/draw_list_view.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/rollup_menu.h"
+#include "ui/main_window/round_follow.h"
 
 namespace lq::ui {
 
@@ -178,6 +179,8 @@ QWidget* MainWindow::BuildPlanTabs() {
       if (entry.kind != nullptr) {
         KindControls& controls = kinds_[static_cast<std::size_t>(entry.kind->record - 1)];
         controls = BuildKindPage(*entry.kind, inner_page);
+        plan_followers_[static_cast<std::size_t>(entry.kind->record - 1)] =
+            new RoundFollower(controls.plan_box);
         ConnectKind(controls);
         continue;
       }
@@ -190,6 +193,7 @@ QWidget* MainWindow::BuildPlanTabs() {
       box_layout->setContentsMargins(3, 3, 3, 3);
       box_layout->addWidget(box);
       favourites_boxes_[which] = box;
+      favourites_followers_[which] = new RoundFollower(box);
       // What the user types in a favourites box is what the group send pastes.
       connect(box, &QPlainTextEdit::textChanged, this, [this, box, which] {
         state_.SetFavouritesShown(static_cast<FavouritesText>(which), box->toPlainText().toStdString());

@@ -14,6 +14,7 @@
 
 #include "ui/common/message_box.h"
 #include "ui/main_window/draw_list_view.h"
+#include "ui/main_window/round_follow.h"
 
 namespace lq::ui {
 
@@ -221,6 +222,14 @@ void MainWindow::ApplyScheduledRefresh() {
 
 void MainWindow::RefreshFromState(std::uint32_t changes) {
   const StateData d = state_.Snapshot();
+  if (d.last_seen_period != shown_last_seen_period_) {
+    // A new draw: every box follows its open round again.
+    shown_last_seen_period_ = d.last_seen_period;
+    for (RoundFollower* follower : plan_followers_)
+      if (follower != nullptr) follower->NewDraw();
+    for (RoundFollower* follower : favourites_followers_)
+      if (follower != nullptr) follower->NewDraw();
+  }
   if (changes & kChangeDraws) draw_list_->ShowDraws(d.draws);
   if (changes & kChangeStatus) {
     status_parts_[2]->setText(QString::fromStdString(d.status_period));
@@ -229,8 +238,8 @@ void MainWindow::RefreshFromState(std::uint32_t changes) {
   for (const KindControls& c : kinds_) {
     const int record = c.kind->record;
     if (changes & kChangePlanTexts) {
-      const QString text = QString::fromStdString(d.PlanText(record));
-      if (c.plan_box->toPlainText() != text) c.plan_box->setPlainText(text);
+      plan_followers_[static_cast<std::size_t>(record - 1)]->ShowText(
+          QString::fromStdString(d.PlanText(record)));
     }
     if (changes & kChangePlanSettings) {
       const PlanSettings& plan = d.Plan(record);
@@ -247,7 +256,7 @@ void MainWindow::RefreshFromState(std::uint32_t changes) {
       QPlainTextEdit* box = favourites_boxes_[i];
       if (box->toPlainText() == text) continue;
       const QSignalBlocker blocker(box);
-      box->setPlainText(text);
+      favourites_followers_[i]->ShowText(text);
     }
   }
   if (changes & kChangeMirrors) {

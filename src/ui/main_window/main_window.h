@@ -34,6 +34,7 @@ namespace lq::ui {
 
 class DrawListView;
 class RollUpMenu;
+class RoundFollower;
 
 // What later parts of the program plug into the window. Empty functions do nothing.
 struct MainWindowHooks {
@@ -150,6 +151,9 @@ class MainWindow : public QMainWindow {
 
   std::array<KindControls, kPlanKindCount> kinds_{};
   std::array<QPlainTextEdit*, kFavouritesCount> favourites_boxes_{};
+  std::array<RoundFollower*, kPlanKindCount> plan_followers_{};
+  std::array<RoundFollower*, kFavouritesCount> favourites_followers_{};
+  std::string shown_last_seen_period_;  // the newest draw acted on, as last shown
   std::map<std::string, QLineEdit*, std::less<>> mirrors_;
   std::map<std::string, QTabWidget*, std::less<>> inner_tabs_;
   std::array<QLabel*, 9> status_parts_{};

@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 #include <QPointer>
+#include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/search/search_texts.h"
 
@@ -16,14 +18,23 @@ BestFormulaWindow::BestFormulaWindow(ApplyFormula apply, QWidget* parent)
   setObjectName(QStringLiteral("BestFormulaWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("      当前最佳公式"));
-  setGeometry(50, 50, 279, 165);
+  setGeometry(50, 50, 480, 260);
   table_ = new QTableWidget(0, 4, this);
   table_->setObjectName(QStringLiteral("公式表"));
-  table_->setGeometry(0, 0, 272, 128);
   table_->setHorizontalHeaderLabels({QStringLiteral("公式"), QStringLiteral("期数"), QStringLiteral("码数"),
                                      QStringLiteral("准确率")});
-  const int widths[] = {120, 40, 40, 50};
-  for (int c = 0; c < 4; ++c) table_->setColumnWidth(c, widths[c]);
+  // One line per row; every column as wide as its contents, the formula column taking the rest.
+  table_->setWordWrap(false);
+  table_->setTextElideMode(Qt::ElideNone);
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+  table_->horizontalHeader()->setStretchLastSection(false);
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  auto* layout = new QVBoxLayout(this);  // the list follows the window's size
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(table_);
+  FitColumns();
   table_->verticalHeader()->hide();
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -45,7 +56,26 @@ void BestFormulaWindow::ShowBestFormulas(const std::string& search_result, const
     for (int c = 0; c < 4; ++c) table_->setItem(r, c, new QTableWidgetItem(QString::fromStdString(*cells[c])));
   }
   table_->setCurrentCell(-1, -1);
+  FitColumns();
   filling_ = false;
+}
+
+void BestFormulaWindow::FitColumns() {
+  QHeaderView* header = table_->horizontalHeader();
+  int others = 0;
+  for (int c = 1; c < table_->columnCount(); ++c) {
+    table_->resizeColumnToContents(c);
+    others += table_->columnWidth(c);
+  }
+  table_->resizeColumnToContents(0);
+  const int formula_needs = std::max(table_->columnWidth(0), header->sectionSizeHint(0));
+  const int room = table_->viewport()->width() - others;
+  table_->setColumnWidth(0, std::max(formula_needs, room));
+}
+
+void BestFormulaWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitColumns();
 }
 
 void BestFormulaWindow::ApplyBestFormula(int row) {

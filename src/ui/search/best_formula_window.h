@@ -19,8 +19,12 @@ class BestFormulaWindow : public QWidget {
   QTableWidget* Table() const { return table_; }
   const std::string& Kind() const { return kind_; }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void ApplyBestFormula(int row);
+  void FitColumns();
   QTableWidget* table_;
   ApplyFormula apply_;
   std::string kind_;

@@ -1,6 +1,7 @@
 #include "ui/search/formula_search_run.h"
 
 #include <QCoreApplication>
+#include <memory>
 
 #include "ui/search/search_progress_window.h"
 
@@ -44,15 +45,27 @@ SearchRunOutcome RunFormulaSearch(const PlanKindInfo& kind, const FormulaSearchS
                                   const CancelToken& cancel) {
   AppState& state = *services.state;
   BeginSearch(state, kind);
-  SearchProgressWindow* progress =
-      OpenSearchProgressWindow(state.Mirrors().formula_count, [s = &state] { s->SetSearchStopFlag(1); });
+  SearchProgressWindow* progress = OpenSearchProgressWindow(
+      state.Mirrors().formula_count, [s = &state] { s->SetSearchStopFlag(1); }, services.main_window.data());
   WindowSearchHost host(progress, services);
   return SearchFormulas(kind, state, *services.library, host, cancel, services.options);
 }
 
 std::function<void(const PlanKindInfo&)> MakeSearchButtonHandler(FormulaSearchServices services) {
-  return [services = std::move(services)](const PlanKindInfo& kind) {
-    services.runner->PostMain("公式搜索", [services, &kind](const CancelToken& cancel) {
+  // Main thread only: a search is queued or running.
+  auto searching = std::make_shared<bool>(false);
+  return [services = std::move(services), searching](const PlanKindInfo& kind) {
+    if (*searching) {
+      // One search at a time: a second 搜索 starts nothing and shows the running one.
+      RaiseSearchProgressWindow();
+      return;
+    }
+    *searching = true;
+    services.runner->PostMain("公式搜索", [services, &kind, searching](const CancelToken& cancel) {
+      struct Done {
+        std::shared_ptr<bool> flag;
+        ~Done() { *flag = false; }
+      } done{searching};
       RunFormulaSearch(kind, services, cancel);
     });
   };

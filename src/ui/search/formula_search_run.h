@@ -1,7 +1,8 @@
 #pragma once
 // The search buttons of the 45 plan kinds: each click becomes a main-thread job of the runner
-// (a second search waits until the running one ends) that records the kind, opens the
-// progress window and runs the search with window messages between formulas.
+// that records the kind, opens the progress window and runs the search with window messages
+// between formulas. A click while a search is queued or running starts nothing and brings
+// the progress window to the front.
 #include <QPointer>
 #include <QWidget>
 #include <functional>

@@ -21,18 +21,19 @@ SearchProgressWindow::SearchProgressWindow(QWidget* parent) : QWidget(parent, Qt
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("公式搜索"));
   resize(386, 136);
+  // The frame holds the formula line and the bar.
   auto* frame = new QGroupBox(this);
   frame->setObjectName(QStringLiteral("分组框1"));
-  frame->setGeometry(3, -1, 373, 65);
-  auto* caption = new QLabel(QStringLiteral("当前公式："), this);
+  frame->setGeometry(3, 0, 373, 65);
+  auto* caption = new QLabel(QStringLiteral("当前公式："), frame);
   caption->setObjectName(QStringLiteral("透明标签1"));
-  caption->setGeometry(8, 8, 64, 24);
-  formula_label_ = new QLabel(this);
+  caption->setGeometry(5, 8, 68, 24);
+  formula_label_ = new QLabel(frame);
   formula_label_->setObjectName(QStringLiteral("透明标签2"));
-  formula_label_->setGeometry(76, 6, 296, 24);
-  bar_ = new QProgressBar(this);
+  formula_label_->setGeometry(75, 8, 294, 24);
+  bar_ = new QProgressBar(frame);
   bar_->setObjectName(QStringLiteral("进度条1"));
-  bar_->setGeometry(5, 35, 367, 24);
+  bar_->setGeometry(2, 35, 367, 24);
   bar_->setRange(0, 0);
   bar_->setValue(0);
   counter_label_ = new QLabel(this);
@@ -103,13 +104,17 @@ void SearchProgressWindow::closeEvent(QCloseEvent* event) {
 }
 
 SearchProgressWindow* OpenSearchProgressWindow(const std::string& formula_count_text,
-                                               std::function<void()> on_stop) {
+                                               std::function<void()> on_stop, QWidget* owner) {
   if (!g_window) {
-    g_window = new SearchProgressWindow(nullptr);
+    // Owned by the main window, so it stays above it; opened centred over it.
+    g_window = new SearchProgressWindow(owner);
+    if (owner != nullptr) {
+      const QWidget* top = owner->window();
+      g_window->move(top->geometry().center() - g_window->rect().center());
+    }
     g_window->show();
   } else {
-    if (g_window->isMinimized()) g_window->showNormal();
-    g_window->raise();
+    RaiseSearchProgressWindow();
   }
   const long long count = ParseLeadingInt(formula_count_text);
   g_window->SetMaximum(static_cast<int>(std::clamp<long long>(count, 0, std::numeric_limits<int>::max())));
@@ -118,5 +123,12 @@ SearchProgressWindow* OpenSearchProgressWindow(const std::string& formula_count_
 }
 
 SearchProgressWindow* CurrentSearchProgressWindow() { return g_window; }
+
+void RaiseSearchProgressWindow() {
+  if (!g_window) return;
+  if (g_window->isMinimized()) g_window->showNormal();
+  g_window->raise();
+  g_window->activateWindow();
+}
 
 }  // namespace lq::ui

@@ -40,10 +40,13 @@ class SearchProgressWindow : public QWidget {
 };
 
 // OpenSearchProgress's window part: opens the window (or brings the open one to the front),
-// sets the bar's maximum from the formula-count text and wires the stop confirmation.
+// sets the bar's maximum from the formula-count text and wires the stop confirmation. With an
+// `owner` (the main window) the window opens centred over it and stays above it.
 SearchProgressWindow* OpenSearchProgressWindow(const std::string& formula_count_text,
-                                               std::function<void()> on_stop);
+                                               std::function<void()> on_stop, QWidget* owner = nullptr);
 // The open window, if any.
 SearchProgressWindow* CurrentSearchProgressWindow();
+// Brings the open window to the front (nothing when none is open).
+void RaiseSearchProgressWindow();
 
 }  // namespace lq::ui

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -76,15 +77,24 @@ void SettingsWindow::BuildControls() {
     boxes_[i] = box;
   }
   const int last_y = kTop + 9 * kRowHeight;
-  auto* label = new QLabel(QStringLiteral("始期"), this);
-  label->setGeometry(kColumnX[0], last_y + 3, kLabelWidth, 20);
-  start_period_ = new QComboBox(this);
-  start_period_->setObjectName(QStringLiteral("组合框1"));
-  start_period_->setGeometry(kColumnX[0] + kLabelWidth + 2, last_y, kEditWidth + 8, 22);
-  label->setBuddy(start_period_);
   save_ = new QPushButton(QStringLiteral("保存设置"), this);
   save_->setObjectName(QStringLiteral("按钮_保存设置"));
-  save_->setGeometry(kColumnX[1] + 20, last_y - 2, 100, 26);
+  const int save_width = std::max(90, save_->sizeHint().width());
+  const int save_x = width() - kColumnX[0] - save_width;
+  save_->setGeometry(save_x, last_y - 2, save_width, 26);
+
+  // 始期 shows a whole period: a short label and a box as wide as nine digits need.
+  auto* label = new QLabel(QStringLiteral("始期"), this);
+  const int label_width = label->sizeHint().width() + 2;
+  label->setGeometry(kColumnX[0], last_y + 3, label_width, 20);
+  start_period_ = new QComboBox(this);
+  start_period_->setObjectName(QStringLiteral("组合框1"));
+  start_period_->addItem(QStringLiteral("000000000"));
+  const int combo_x = kColumnX[0] + label_width + 2;
+  const int combo_width = std::min(start_period_->sizeHint().width() + 4, save_x - 6 - combo_x);
+  start_period_->clear();
+  start_period_->setGeometry(combo_x, last_y, combo_width, 22);
+  label->setBuddy(start_period_);
 }
 
 QLineEdit* SettingsWindow::Box(std::string_view name) const {

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "tools/threestar/filter_engine.h"
 #include "tools/threestar/number_lists.h"
 #include "ui/three_star_filter/digit_label.h"
 
@@ -216,7 +217,17 @@ QWidget* MakeControl(const Item& item, QWidget* parent) {
     case Kind::DigitLabel: w = new DigitLabel(item.text, parent); break;
     case Kind::Button: w = new QPushButton(item.text, parent); break;
     case Kind::Caption:
-    case Kind::CountLabel: w = new QLabel(item.text, parent); break;
+      w = new QLabel(item.text, parent);
+      break;
+    case Kind::CountLabel: {
+      // As wide as the largest count it shows, so a run never widens the window.
+      auto* label = new QLabel(item.text, parent);
+      const std::string widest =
+          item.name == U("标签15") ? threestar::ThreeStarCountText(1000) : std::string("一共输入了:1000注!");
+      label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString::fromStdString(widest)) + 4);
+      w = label;
+      break;
+    }
     case Kind::LineEdit: w = new QLineEdit(parent); break;
     case Kind::PairBox: {
       auto* box = new QLineEdit(parent);
@@ -319,6 +330,10 @@ void BuildThreeStarLayout(QWidget* window) {
   progress->setObjectName(U("进度条1"));
   progress->setRange(0, 140);
   progress->setValue(0);
+  // The bar keeps its room while hidden, so showing it during a run does not grow the window.
+  QSizePolicy policy = progress->sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  progress->setSizePolicy(policy);
   progress->hide();
   outer->addWidget(progress);
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
+#include <algorithm>
 
 namespace lq::ui {
 
@@ -17,6 +18,14 @@ void ClickLabel::mousePressEvent(QMouseEvent* event) {
 }
 
 std::map<QString, QWidget*> BuildControls(QWidget* window, const std::vector<ControlRow>& rows) {
+  // The highest control of each group box: a group with a caption moves its controls down
+  // together, far enough to leave the caption clear.
+  std::map<QString, int> group_top;
+  for (const auto& row : rows) {
+    if (row.parent.isEmpty() || row.hidden) continue;
+    auto [it, added] = group_top.try_emplace(row.parent, row.rect.top());
+    if (!added) it->second = std::min(it->second, row.rect.top());
+  }
   std::map<QString, QWidget*> made;
   for (const auto& row : rows) {
     QWidget* parent = row.parent.isEmpty() ? window : made.at(row.parent);
@@ -68,7 +77,13 @@ std::map<QString, QWidget*> BuildControls(QWidget* window, const std::vector<Con
       }
     }
     w->setObjectName(row.name);
-    if (row.kind != ControlKind::Page) w->setGeometry(row.rect);
+    if (row.kind != ControlKind::Page) {
+      QRect rect = row.rect;
+      auto* group = qobject_cast<QGroupBox*>(parent);
+      if (group != nullptr && !group->title().isEmpty())
+        rect.translate(0, std::max(0, group->contentsRect().top() - group_top[row.parent]));
+      w->setGeometry(rect);
+    }
     if (row.hidden) w->hide();
     made[row.name] = w;
   }

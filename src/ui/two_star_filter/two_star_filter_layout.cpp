@@ -49,25 +49,26 @@ void AddBasicPage(std::vector<ControlRow>& r) {
       r.push_back(
           {K::ClickLabel, N("透明标签", row * 10 + d + 1), digits, {42 + d * 26, 14 + row * 26, 20, 20}, {}});
 
+  // Each check box as wide as its number needs; the "清" buttons on the row below.
   auto ten_boxes = [&](const char* group, const char* caption, int y, const char* prefix, const char* clear) {
-    r.push_back({K::Group, S(group), page, {4, y, 350, 44}, S(caption)});
+    r.push_back({K::Group, S(group), page, {4, y, 350, 64}, S(caption)});
     for (int k = 0; k < 10; ++k)
-      r.push_back({K::Check, N(prefix, k), S(group), {6 + k * 31, 18, 31, 20}, QString::number(k)});
-    r.push_back({K::Button, S(clear), S(group), {316, 16, 28, 22}, S("清")});
+      r.push_back({K::Check, N(prefix, k), S(group), {6 + k * 33, 18, 33, 20}, QString::number(k)});
+    r.push_back({K::Button, S(clear), S(group), {316, 38, 28, 22}, S("清")});
   };
   ten_boxes("分组框16", "杀合尾", 118, "选择框_杀合尾", "按钮_合尾清");
-  ten_boxes("分组框6", "杀跨度", 164, "选择框_杀跨度", "按钮_跨度清");
+  ten_boxes("分组框6", "杀跨度", 184, "选择框_杀跨度", "按钮_跨度清");
 
-  r.push_back({K::Group, S("分组框5"), page, {4, 210, 350, 66}, S("杀和值")});
+  r.push_back({K::Group, S("分组框5"), page, {4, 250, 350, 88}, S("杀和值")});
   for (int s = 0; s < 19; ++s)
     r.push_back({K::Check,
                  N2("选择框_和值", s),
                  S("分组框5"),
-                 {6 + (s % 10) * 34, 18 + (s / 10) * 22, 34, 20},
+                 {6 + (s % 7) * 47, 18 + (s / 7) * 22, 46, 20},
                  QStringLiteral("%1").arg(s, 2, 10, QLatin1Char('0'))});
-  r.push_back({K::Button, S("按钮_和值清"), S("分组框5"), {316, 38, 28, 22}, S("清")});
+  r.push_back({K::Button, S("按钮_和值清"), S("分组框5"), {316, 62, 28, 22}, S("清")});
 
-  r.push_back({K::Group, S("分组框12"), page, {4, 278, 350, 44}, S("杀条件")});
+  r.push_back({K::Group, S("分组框12"), page, {4, 340, 350, 46}, S("杀条件")});
   const char* types[] = {"对子", "连号", "杂号", "假对", "假连"};
   for (int i = 0; i < 5; ++i)
     r.push_back({K::Check, S("选择框_") + S(types[i]), S("分组框12"), {6 + i * 60, 18, 58, 20}, S(types[i])});
@@ -115,7 +116,7 @@ void AddMorePage(std::vector<ControlRow>& r) {
 
   r.push_back({K::Group, S("分组框10"), page, {180, 138, 172, 116}, S("杀垃圾复试")});
   for (int k = 1; k <= 3; ++k) {
-    const int y = 18 + (k - 1) * 26;
+    const int y = 18 + (k - 1) * 24;
     r.push_back({K::Label, N("标签_垃圾十位", k), S("分组框10"), {6, y + 2, 28, 20}, S("十位")});
     r.push_back({K::Line, N("编辑框_垃圾十位", k), S("分组框10"), {34, y, 48, 22}, {}});
     r.push_back({K::Label, N("标签_垃圾个位", k), S("分组框10"), {88, y + 2, 28, 20}, S("个位")});
@@ -159,10 +160,10 @@ std::vector<ControlRow> TwoStarFilterLayout() {
   AddMorePage(r);
   AddSetsPage(r);
 
-  // The working boxes of a run lie inside the result box's area, under it.
+  // The working boxes of a run lie inside the result box's area, under it, never shown.
   r.push_back({K::Group, S("分组框1"), {}, {488, 2, 131, 330}, S("缩水结果")});
-  r.push_back({K::Memo, S("编辑框过程"), S("分组框1"), {4, 18, 123, 280}, {}});
-  r.push_back({K::Memo, S("编辑框过程1"), S("分组框1"), {4, 18, 123, 280}, {}});
+  r.push_back({K::Memo, S("编辑框过程"), S("分组框1"), {4, 18, 123, 280}, {}, true});
+  r.push_back({K::Memo, S("编辑框过程1"), S("分组框1"), {4, 18, 123, 280}, {}, true});
   r.push_back({K::Memo, S("编辑框过程2"), S("分组框1"), {4, 18, 123, 280}, {}});
   r.push_back({K::Label, S("标签_显示组数"), S("分组框1"), {4, 302, 123, 22}, {}});
 
@@ -174,10 +175,11 @@ std::vector<ControlRow> TwoStarFilterLayout() {
   r.push_back({K::Memo, S("编辑框_号码"), {}, {0, 0, 10, 10}, {}, true});
   r.push_back({K::Check, S("选择框_大底"), {}, {0, 0, 60, 20}, S("大底"), true});
 
-  // Two 胆码 groups beyond the window's right edge: their "清" buttons are out of reach.
-  r.push_back({K::Group, S("分组框11"), {}, {946, 10, 100, 60}, S("胆码")});
+  // Two 胆码 groups beyond the window's right edge, never shown: their "清" buttons are out
+  // of reach.
+  r.push_back({K::Group, S("分组框11"), {}, {946, 10, 100, 60}, S("胆码"), true});
   r.push_back({K::Button, S("超级按钮1"), S("分组框11"), {10, 24, 40, 24}, S("清")});
-  r.push_back({K::Group, S("分组框3"), {}, {946, 80, 100, 60}, S("胆码")});
+  r.push_back({K::Group, S("分组框3"), {}, {946, 80, 100, 60}, S("胆码"), true});
   r.push_back({K::Button, S("超级按钮2"), S("分组框3"), {10, 24, 40, 24}, S("清")});
   return r;
 }

@@ -1,0 +1,31 @@
+#pragma once
+// Keeps a plan or favourites box on the open round, the line a user acts on: new text shows
+// the box's last line, unless the user has scrolled up in that box since the last new draw;
+// then the first visible line stays where it was.
+#include <QObject>
+#include <QString>
+
+class QPlainTextEdit;
+
+namespace lq::ui {
+
+class RoundFollower : public QObject {
+  Q_OBJECT
+ public:
+  explicit RoundFollower(QPlainTextEdit* box);
+
+  // Replaces the box's text (nothing happens when it is the same) and places the view.
+  void ShowText(const QString& text);
+  // A new draw came in: the box follows the open round again.
+  void NewDraw();
+  bool UserScrolledUp() const { return scrolled_up_; }
+
+ private:
+  void OnScrolled(int value);
+
+  QPlainTextEdit* box_;
+  bool scrolled_up_ = false;
+  bool placing_ = false;  // the view is being placed by ShowText, not by the user
+};
+
+}  // namespace lq::ui

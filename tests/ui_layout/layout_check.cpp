@@ -1,0 +1,161 @@
+#include "layout_check.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include "ui/two_star_filter/control_layout.h"
+
+namespace lq::ui::test {
+
+namespace {
+
+QString Name(const QWidget* w) {
+  const QString name =
+      w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+  if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+    return name + QStringLiteral(" \"") + b->text() + QLatin1Char('"');
+  if (const auto* l = qobject_cast<const QLabel*>(w))
+    return name + QStringLiteral(" \"") + l->text() + QLatin1Char('"');
+  return name;
+}
+
+// The part of a group box its caption takes.
+QRect CaptionRect(const QGroupBox* group) {
+  if (group->title().isEmpty()) return {};
+  QStyleOptionGroupBox option;
+  option.initFrom(group);
+  option.text = group->title();
+  option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+  if (group->isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
+  option.textAlignment = group->alignment();
+  return group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+}
+
+// Controls a user meets inside `container`: its visible children, except the inner parts of
+// composite controls (scroll bars of a list, the line of a drop-down box …).
+QList<QWidget*> Controls(QWidget* container) {
+  QList<QWidget*> list;
+  for (QObject* child : container->children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    if (w == nullptr || w->isWindow() || !w->isVisible()) continue;
+    if (w->objectName().startsWith(QStringLiteral("qt_"))) continue;  // Qt's own parts
+    list << w;
+  }
+  return list;
+}
+
+// Whether the checker looks inside `w` for further controls.
+bool IsContainer(const QWidget* w) {
+  if (qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QComboBox*>(w) ||
+      qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w) ||
+      qobject_cast<const QToolBar*>(w) || qobject_cast<const QStatusBar*>(w))
+    return false;
+  return true;
+}
+
+// A transparent click label lies over the button it takes the clicks for.
+bool MeantToOverlap(const QWidget* a, const QWidget* b) {
+  auto over_button = [](const QWidget* x, const QWidget* y) {
+    return qobject_cast<const ClickLabel*>(x) != nullptr &&
+           qobject_cast<const QAbstractButton*>(y) != nullptr;
+  };
+  return over_button(a, b) || over_button(b, a);
+}
+
+QString VisibleText(QString text) {
+  text.remove(QLatin1Char('&'));
+  return text;
+}
+
+void CheckTextFits(QWidget* w, QStringList& problems) {
+  const QFontMetrics fm = w->fontMetrics();
+  int needed = 0;
+  if (auto* label = qobject_cast<QLabel*>(w)) {
+    if (label->wordWrap() || label->text().isEmpty() || label->pixmap().isNull() == false) return;
+    if (label->textFormat() == Qt::RichText) return;
+    needed = fm.horizontalAdvance(label->text()) + 2 * label->margin() + 2 * label->frameWidth();
+    if (label->height() < fm.height()) problems << Name(w) + QStringLiteral(": too low for its text");
+  } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+    needed = w->sizeHint().width();
+  } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+    if (button->text().isEmpty()) return;
+    needed = fm.horizontalAdvance(VisibleText(button->text())) + 6;
+  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    if (combo->isEditable()) return;
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+      widest = std::max(widest, fm.horizontalAdvance(combo->itemText(i)));
+    needed = widest + 22;  // the drop-down arrow
+  } else {
+    return;
+  }
+  if (needed > w->width())
+    problems << QStringLiteral("%1: text needs %2 px, has %3").arg(Name(w)).arg(needed).arg(w->width());
+}
+
+void CheckContainer(QWidget* container, const QRect& area, QStringList& problems) {
+  const QList<QWidget*> controls = Controls(container);
+  QRect caption;
+  if (auto* group = qobject_cast<QGroupBox*>(container)) caption = CaptionRect(group);
+  for (QWidget* w : controls) {
+    const QRect g = w->geometry();
+    if (!area.contains(g))
+      problems << QStringLiteral("%1 (%2,%3 %4x%5) leaves %6 (%7x%8)")
+                      .arg(Name(w))
+                      .arg(g.x())
+                      .arg(g.y())
+                      .arg(g.width())
+                      .arg(g.height())
+                      .arg(Name(container))
+                      .arg(area.width())
+                      .arg(area.height());
+    if (caption.isValid() && caption.intersects(g))
+      problems << QStringLiteral("%1 covers the caption of %2").arg(Name(w), Name(container));
+    CheckTextFits(w, problems);
+  }
+  for (qsizetype i = 0; i < controls.size(); ++i)
+    for (qsizetype j = i + 1; j < controls.size(); ++j)
+      if (controls[i]->geometry().intersects(controls[j]->geometry()) &&
+          !MeantToOverlap(controls[i], controls[j]))
+        problems << QStringLiteral("%1 and %2 overlap").arg(Name(controls[i]), Name(controls[j]));
+
+  for (QWidget* w : controls) {
+    if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+      // The current page fills the tab control's page area.
+      if (QWidget* page = tabs->currentWidget()) CheckContainer(page, page->rect(), problems);
+      continue;
+    }
+    if (auto* stack = qobject_cast<QStackedWidget*>(w)) {
+      if (QWidget* page = stack->currentWidget()) CheckContainer(page, page->rect(), problems);
+      continue;
+    }
+    if (IsContainer(w)) CheckContainer(w, w->rect(), problems);
+  }
+}
+
+}  // namespace
+
+QStringList LayoutProblems(QWidget* window) {
+  QStringList problems;
+  if (auto* main = qobject_cast<QMainWindow*>(window)) {
+    if (QWidget* central = main->centralWidget()) CheckContainer(central, central->rect(), problems);
+    return problems;
+  }
+  CheckContainer(window, window->rect(), problems);
+  return problems;
+}
+
+}  // namespace lq::ui::test

@@ -1,0 +1,275 @@
+// Every window of the program, on every page, at its starting size and again after a run with
+// the largest results: each visible control lies inside its parent's visible area, no two
+// sibling controls cover one another, texts fit their controls, and no window changes size.
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <functional>
+
+#include "core/settings/settings_database.h"
+#include "core/settings/settings_start.h"
+#include "layout_check.h"
+#include "platform/memory_desktop.h"
+#include "tools/twostar/conversion.h"
+#include "ui/add_draw/add_draw_window.h"
+#include "ui/main_window/draw_list_view.h"
+#include "ui/program/tool_windows.h"
+#include "ui/search/best_formula_window.h"
+#include "ui/search/search_progress_window.h"
+#include "ui/settings_window/settings_window.h"
+#include "ui/update/update_download_window.h"
+#include "ui_main/window_fixture.h"
+
+using namespace lq;
+using namespace lq::ui;
+using namespace lq::ui::test;
+
+namespace {
+
+// Calls `check` once for every combination of tab pages under `root`, outer pages first.
+void VisitPages(QWidget* root, const QString& path, const std::function<void(const QString&)>& check) {
+  QTabWidget* tabs = nullptr;
+  for (QTabWidget* t : root->findChildren<QTabWidget*>()) {
+    if (!t->isVisible()) continue;
+    bool nested = false;
+    for (QWidget* p = t->parentWidget(); p != nullptr && p != root; p = p->parentWidget())
+      nested = nested || qobject_cast<QTabWidget*>(p) != nullptr;
+    if (!nested) {
+      tabs = t;
+      break;
+    }
+  }
+  if (tabs == nullptr) {
+    check(path);
+    return;
+  }
+  for (int i = 0; i < tabs->count(); ++i) {
+    tabs->setCurrentIndex(i);
+    QCoreApplication::processEvents();
+    VisitPages(tabs->widget(i), path + QLatin1Char('/') + tabs->tabText(i), check);
+  }
+  tabs->setCurrentIndex(0);
+}
+
+// The problems of `window` on every page, each line led by the page's path.
+QStringList ProblemsOnEveryPage(QWidget* window, const QString& what) {
+  QStringList all;
+  VisitPages(window, what, [&](const QString& path) {
+    for (const QString& problem : LayoutProblems(window)) all << path + QStringLiteral(": ") + problem;
+  });
+  return all;
+}
+
+std::string Lines(int count, const std::string& line) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += line + "\r\n";
+  return text;
+}
+
+std::string AllTwoStar() {
+  std::string text;
+  for (int n = 0; n < 100; ++n) text += (n < 10 ? "0" : "") + std::to_string(n) + " ";
+  return text;
+}
+
+std::string AllThreeStar() {
+  std::string text;
+  for (int n = 0; n < 1000; ++n) {
+    std::string digits = std::to_string(n);
+    text += std::string(3 - digits.size(), '0') + digits + " ";
+  }
+  return text;
+}
+
+#define LQ_CHECK_LAYOUT(window, what)                                                     \
+  do {                                                                                    \
+    const QStringList problems = ProblemsOnEveryPage(window, what);                       \
+    for (const QString& problem : problems) qInfo("%s", qPrintable(problem));             \
+    QVERIFY2(problems.isEmpty(),                                                          \
+             qPrintable(QString::number(problems.size()) + QStringLiteral(" problems"))); \
+  } while (false)
+
+}  // namespace
+
+class WindowLayoutTest : public QObject {
+  Q_OBJECT
+
+  WindowFixture f;
+  QTemporaryDir folder_;
+  SettingsDatabase database_;
+  std::unique_ptr<DesktopServices> desktop_;
+
+  void ClickToolbar(const char* caption) {
+    for (QAction* action : f.window->Toolbar()->actions())
+      if (action->text() == U(caption)) return action->trigger();
+    QFAIL(caption);
+  }
+
+  template <class T = QWidget>
+  static T* In(QWidget* window, const char* name) {
+    return window->findChild<T*>(U(name));
+  }
+
+  void FillDraws(int count) {
+    f.state->Write(kChangeDraws | kChangeStatus, [count](StateData& d) {
+      for (int i = 0; i < count; ++i) {
+        const int n = count - i;
+        d.draws.MutableRows().push_back({std::to_string(180000000 + n), std::to_string(10000 + n % 90000)});
+      }
+      d.status_period = d.draws.Period(0);
+      d.status_number = d.draws.Number(0);
+    });
+  }
+
+ private slots:
+  void init() {
+    f.Open();
+    OpenSettingsDatabaseAtStart(database_, folder_.path().toStdString(), "mzk");
+    desktop_ = std::make_unique<DesktopServices>();
+    desktop_->windows = std::make_unique<platform::MemoryDesktop>();
+    desktop_->clipboard = std::make_unique<platform::MemoryClipboard>();
+    InstallToolWindows(*f.window, database_, *desktop_);
+    QVERIFY(QTest::qWaitForWindowExposed(f.window));
+  }
+
+  void cleanup() {
+    f.Close();
+    database_.DbClose();
+  }
+
+  void mainWindowOnEveryPage() {
+    const QSize start = f.window->size();
+    LQ_CHECK_LAYOUT(f.window, U("主窗口"));
+    // A full day of plans, a long draw list and every plan box full.
+    FillDraws(10000);
+    for (int record = 1; record <= kPlanKindCount; ++record)
+      f.state->SetPlanText(record, Lines(120, "180101001-180101003期:后三定位 [0123456789] 第3期 中了√"));
+    for (int i = 0; i < kFavouritesCount; ++i)
+      f.state->SetFavouritesShown(static_cast<FavouritesText>(i), Lines(200, "收藏夹 [0123456789]"));
+    QTRY_COMPARE(f.window->DrawListWidget()->topLevelItemCount(), 10000);
+    LQ_CHECK_LAYOUT(f.window, U("主窗口(运行后)"));
+    QCOMPARE(f.window->size(), start);
+  }
+
+  void settingsWindow() {
+    FillDraws(40);
+    QTRY_COMPARE(f.window->DrawListWidget()->topLevelItemCount(), 40);
+    SettingsWindow w(*f.state, *f.runner, database_);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QSize start = w.size();
+    LQ_CHECK_LAYOUT(&w, U("系统设置"));
+    QCOMPARE(In<QComboBox>(&w, "组合框1")->currentText(), U("180000010"));
+    w.SaveButton()->click();
+    QTRY_VERIFY(!f.runner->IsRunningJob());
+    LQ_CHECK_LAYOUT(&w, U("系统设置(保存后)"));
+    QCOMPARE(w.size(), start);
+  }
+
+  void addDrawWindow() {
+    AddDrawServices services;
+    services.state = f.state.get();
+    services.runner = f.runner.get();
+    services.announce = [](const std::string&) {};
+    AddDrawWindow w(services);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    LQ_CHECK_LAYOUT(&w, U("添加号码"));
+  }
+
+  void searchWindows() {
+    QPointer<SearchProgressWindow> progress = OpenSearchProgressWindow("10000", nullptr, f.window);
+    QVERIFY(QTest::qWaitForWindowExposed(progress));
+    const QSize start = progress->size();
+    LQ_CHECK_LAYOUT(progress, U("公式搜索"));
+    progress->ShowFormula(9999, "10000", "(A+B)*(C-D)/(E+F)^G+H*J-L*M");
+    LQ_CHECK_LAYOUT(progress, U("公式搜索(运行中)"));
+    QCOMPARE(progress->size(), start);
+    progress->CloseWithoutQuestion();
+
+    QPointer<BestFormulaWindow> best = OpenBestFormulaWindow("", "个位定位", nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(best));
+    const QSize best_start = best->size();
+    const QPoint best_place = best->pos();
+    LQ_CHECK_LAYOUT(best, U("当前最佳公式"));
+    OpenBestFormulaWindow(Lines(500, "(A+B)*(C-D)/(E+F)^G+H*J-L*M 30 10 100.00%"), "个位定位", nullptr);
+    LQ_CHECK_LAYOUT(best, U("当前最佳公式(搜索后)"));
+    QCOMPARE(best->size(), best_start);
+    QCOMPARE(best->pos(), best_place);
+    delete best.data();
+  }
+
+  void groupSendWindow() {
+    ClickToolbar("群发设置");
+    QWidget* w = f.window->ToolWindowOpen(ToolWindow::GroupSend);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    LQ_CHECK_LAYOUT(w, U("群发设置"));
+  }
+
+  void updateWindow() {
+    UpdateDownloadWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    LQ_CHECK_LAYOUT(&w, U("更新"));
+  }
+
+  void threeStarWindowOnEveryPage() {
+    ClickToolbar("三星缩水");
+    QWidget* w = f.window->ToolWindowOpen(ToolWindow::ThreeStarFilter);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QSize start = w->size();
+    LQ_CHECK_LAYOUT(w, U("三星缩水"));
+    // Nothing chosen: the run keeps all 1000 numbers, the largest result.
+    In<QPushButton>(w, "按钮3")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !In<QLabel>(w, "标签15")->text().isEmpty() && In<QPushButton>(w, "按钮3")->isEnabled(), 60000);
+    LQ_CHECK_LAYOUT(w, U("三星缩水(运行后)"));
+    QCOMPARE(w->size(), start);
+  }
+
+  void twoStarWindow() {
+    ClickToolbar("二星缩水");
+    QWidget* w = f.window->ToolWindowOpen(ToolWindow::TwoStarFilter);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QSize start = w->size();
+    LQ_CHECK_LAYOUT(w, U("二星缩水"));
+    In<QPushButton>(w, "按钮_缩水")->click();
+    QTRY_COMPARE(In<QLabel>(w, "标签_显示组数")->text(), U("剩余100组！"));
+    LQ_CHECK_LAYOUT(w, U("二星缩水(运行后)"));
+    QCOMPARE(w->size(), start);
+  }
+
+  void conversionWindowOnEveryPage() {
+    ClickToolbar("交集工具");
+    QWidget* w = f.window->ToolWindowOpen(ToolWindow::Conversion);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QSize start = w->size();
+    LQ_CHECK_LAYOUT(w, U("交集工具"));
+    In<QPlainTextEdit>(w, "编辑框5")->setPlainText(QString::fromStdString(AllTwoStar()));
+    In<QPushButton>(w, "按钮4")->click();
+    In<QPushButton>(w, "按钮3")->click();
+    In<QPlainTextEdit>(w, "编辑框6")->setPlainText(QString::fromStdString(AllThreeStar()));
+    In<QPlainTextEdit>(w, "编辑框7")->setPlainText(QString::fromStdString(AllTwoStar()));
+    In<QPushButton>(w, "按钮11")->click();
+    QVERIFY(!In<QLabel>(w, "透明标签8")->text().isEmpty());
+    QVERIFY(!In<QLabel>(w, "透明标签14")->text().isEmpty());
+    // The count labels hold their longest texts.
+    In<QLabel>(w, "透明标签8")->setText(QString::fromStdString(twostar::ConversionCountText(10000)));
+    In<QLabel>(w, "透明标签7")->setText(QString::fromStdString(twostar::ConversionCountText(10000)));
+    In<QLabel>(w, "透明标签14")->setText(QString::fromStdString(twostar::IntersectionCountText(10000)));
+    LQ_CHECK_LAYOUT(w, U("交集工具(运行后)"));
+    QCOMPARE(w->size(), start);
+  }
+};
+
+LQ_WINDOW_TEST_MAIN(WindowLayoutTest)
+#include "window_layout_test.moc"
