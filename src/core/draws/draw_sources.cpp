@@ -127,15 +127,26 @@ std::string DrawLinesFromChartData(std::string_view text) {
   return result.TakeLines();
 }
 
-std::string FetchDrawsFromChartPage(const std::string& host) {
+namespace {
+
+std::string FetchChartAnswer(const std::string& host, std::string_view path, const CancelToken* cancel) {
+  HttpRequestOptions options;
+  options.SetLimits(kChartPageHttpLimits);
+  options.cancel = cancel;
+  return HttpRequest("http://" + host + std::string(path), options);
+}
+
+}  // namespace
+
+std::string FetchDrawsFromChartPage(const std::string& host, const CancelToken* cancel) {
   if (host.empty()) return {};
-  const std::string page = HttpRequest("http://" + host + std::string(kChartPagePath));
+  const std::string page = FetchChartAnswer(host, kChartPagePath, cancel);
   return DrawLinesFromChartPage(page, CurrentYear());
 }
 
-std::string FetchDrawsFromChartData(const std::string& host) {
+std::string FetchDrawsFromChartData(const std::string& host, const CancelToken* cancel) {
   if (host.empty()) return {};
-  const std::string text = HttpRequest("http://" + host + std::string(kChartDataPath));
+  const std::string text = FetchChartAnswer(host, kChartDataPath, cancel);
   return DrawLinesFromChartData(text);
 }
 
