@@ -18,6 +18,7 @@
 #include <functional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "fixtures/chart_site/chart_site_server.h"
 
@@ -190,26 +191,34 @@ class LqplanHostileSites : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  // Closes the main window by its close box, answers Yes once the site's request log has been
-  // cleared, and returns how long the process took to end after the click (-1 s when it did
-  // not end within a minute). `report` receives the probe's last report before the end.
-  std::chrono::milliseconds CloseAnsweringYes(Report* report) {
-    Command("close");
-    *report = WaitFor(60s, [](const Report& r) { return !r.question.empty(); });
-    EXPECT_EQ(report->question, "您确定关闭程序？") << Log();
-    const long long pid = report->pid;
+  // Takes a close road (a probe command), answers Yes to each of its questions in turn (the
+  // site's request log is cleared just before the last answer), and returns how long the
+  // process took to end after the last click (-1 s when it did not end within a minute).
+  std::chrono::milliseconds CloseAnsweringYes(const std::string& road,
+                                              const std::vector<std::string>& questions) {
+    Command(road);
+    Report report;
+    long long pid = 0;
+    long long last_answer = 0;
+    for (std::size_t k = 0; k < questions.size(); ++k) {
+      report = WaitFor(60s, [&](const Report& r) { return r.question == questions[k]; });
+      EXPECT_EQ(report.question, questions[k]) << Log();
+      pid = report.pid;
+      if (k + 1 == questions.size()) site_.ClearRequests();
+      Command("yes");
+      report = WaitFor(60s, [&](const Report& r) { return r.answered_ns != last_answer; });
+      EXPECT_NE(report.answered_ns, last_answer) << Log();
+      last_answer = report.answered_ns;
+    }
     EXPECT_GT(pid, 0);
-    site_.ClearRequests();
-    Command("yes");
-    *report = WaitFor(60s, [](const Report& r) { return r.answered_ns > 0; });
-    EXPECT_GT(report->answered_ns, 0) << Log();
     const auto end = Clock::now() + 60s;
     while (!ProcessGone(pid) && Clock::now() < end) std::this_thread::sleep_for(5ms);
     const long long gone_ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
     if (!ProcessGone(pid)) return -1s;
-    return std::chrono::milliseconds((gone_ns - report->answered_ns) / 1'000'000);
+    return std::chrono::milliseconds((gone_ns - last_answer) / 1'000'000);
   }
+  std::chrono::milliseconds CloseAnsweringYes() { return CloseAnsweringYes("close", {"您确定关闭程序？"}); }
 
   lq::testing::ChartSiteServer site_{{"--order", "oldest"}};
   fs::path folder_;
@@ -227,8 +236,7 @@ TEST_F(LqplanHostileSites, CloseAnsweredYesEndsTheProgramWhateverTheSites) {
     // the update is under way: source 1 has been asked (a huge answer ends at its size cap
     // at once, and source 2 is asked next)
     ASSERT_TRUE(WaitForRequests(std::string(mode) == "huge" ? "/zst/" : "/gaopin_cqssc/", 1, 60s)) << Log();
-    Report report;
-    const std::chrono::milliseconds took = CloseAnsweringYes(&report);
+    const std::chrono::milliseconds took = CloseAnsweringYes();
     std::printf("[ exit after Yes, %s site ] %lld ms\n", mode, static_cast<long long>(took.count()));
     EXPECT_GE(took.count(), 0) << "still running a minute after the answer\n" << Log();
     EXPECT_LT(took, 2000ms) << Log();
@@ -244,13 +252,47 @@ TEST_F(LqplanHostileSites, CloseDuringASlowVersionCheckEndsTheProgram) {
   site_.ClearRequests();
   StartProgram();
   ASSERT_TRUE(WaitForRequests("/cq/gx.txt", 1, 60s)) << Log();
-  Report report;
-  const std::chrono::milliseconds took = CloseAnsweringYes(&report);
+  const std::chrono::milliseconds took = CloseAnsweringYes();
   std::printf("[ exit after Yes, dripping version server ] %lld ms\n", static_cast<long long>(took.count()));
   EXPECT_GE(took.count(), 0) << Log();
   EXPECT_LT(took, 2000ms) << Log();
   EXPECT_EQ(ProgramRequests(site_), "");
   EXPECT_FALSE(fs::exists(folder_ / "lqycq.dll"));  // the database step never came
+  ASSERT_TRUE(site_.Configure("version=missing"));
+}
+
+// The other two close roads, taken while the draw update waits on a silent site.
+TEST_F(LqplanHostileSites, MenuAndToolbarExitEndTheProgramWhileASiteIsSilent) {
+  struct Road {
+    const char* command;
+    std::vector<std::string> questions;
+  } roads[] = {
+      {"menu-exit", {"您确定退出程序？", "您确定关闭程序？"}},
+      {"toolbar-exit", {"您确定退出程序？"}},
+  };
+  ASSERT_TRUE(site_.Configure("source1=silent&source2=silent"));
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.command);
+    site_.ClearRequests();
+    StartProgram();
+    ASSERT_TRUE(WaitForRequests("/gaopin_cqssc/", 1, 60s)) << Log();
+    const std::chrono::milliseconds took = CloseAnsweringYes(road.command, road.questions);
+    std::printf("[ exit after Yes, %s ] %lld ms\n", road.command, static_cast<long long>(took.count()));
+    EXPECT_GE(took.count(), 0) << Log();
+    EXPECT_LT(took, 2000ms) << Log();
+    EXPECT_EQ(ProgramRequests(site_), "");
+    StopProgram();
+  }
+}
+
+// A dripping version server holds the start-up only until the version text's deadline: then
+// the settings database is opened and the first draw update fills the list.
+TEST_F(LqplanHostileSites, ADrippingVersionServerDelaysTheStartUpOnlyToItsDeadline) {
+  ASSERT_TRUE(site_.Configure("version=drip"));
+  StartProgram();
+  const Report report = WaitFor(90s, [](const Report& r) { return r.periods.size() == 40; });
+  EXPECT_EQ(report.periods.size(), 40u) << Log();
+  EXPECT_TRUE(fs::exists(folder_ / "lqycq.dll"));
   ASSERT_TRUE(site_.Configure("version=missing"));
 }
 

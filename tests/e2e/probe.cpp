@@ -4,10 +4,12 @@
 // the file named by LQ_E2E_REPORT. It changes nothing in the program by itself; it acts as a
 // user only on a command the test leaves in LQ_E2E_REPORT + ".command":
 //   close  asks the main window to close (its close box)
+//   menu-exit, toolbar-exit  trigger the menu item "退出软件" / the toolbar button "退出系统"
 //   yes    clicks "Yes" in the open question box, and reports the monotonic time of the click
 #include <time.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -42,6 +44,17 @@ long long MonotonicNs() {
 void RunCommand(const QString& command) {
   if (command == QLatin1String("close")) {
     if (QWidget* main = MainWindow()) QMetaObject::invokeMethod(main, &QWidget::close, Qt::QueuedConnection);
+  } else if (command == QLatin1String("menu-exit") || command == QLatin1String("toolbar-exit")) {
+    const QString text =
+        command == QLatin1String("menu-exit") ? QStringLiteral("退出软件") : QStringLiteral("退出系统");
+    if (QWidget* main = MainWindow()) {
+      for (QAction* action : main->findChildren<QAction*>()) {
+        if (action->text() == text) {
+          QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+          break;
+        }
+      }
+    }
   } else if (command == QLatin1String("yes")) {
     if (QMessageBox* box = OpenQuestion()) {
       if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
