@@ -82,7 +82,9 @@ void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
   hooks.close_database = [&g] { g.database.DbClose(); };
   window.SetHooks(std::move(hooks));
   // Without the main window there is no draw update: the one in progress stops asking sites.
-  QObject::connect(&window, &QObject::destroyed, [&g] { g.draw_updater->Stop(); });
+  QObject::connect(&window, &QObject::destroyed, [&g] {
+    if (g.draw_updater) g.draw_updater->Stop();  // gone already when the window goes at exit
+  });
 
   lq::ui::FormulaSearchServices search;
   search.state = &g.state;
