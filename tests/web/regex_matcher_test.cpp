@@ -213,5 +213,24 @@ TEST(RegexMatcher, BadBytesAreBarriersWhereverTheyStand) {
   }
 }
 
+TEST(RegexMatcher, SearchOverTheCallersTextReadsAsASearchOverACopy) {
+  const std::string subject = "<b>1</b>\xff<B>二</B>\n<b></b>";
+  for (const char* pattern : {"<b>(.*?)</b>", "(<)(b)?", "^<b>", "[", "x*"}) {
+    RegexMatcher copy;
+    RegexMatcher over;
+    EXPECT_EQ(copy.Create(pattern, subject), over.CreateOverText(pattern, subject)) << pattern;
+    ASSERT_EQ(copy.MatchCount(), over.MatchCount()) << pattern;
+    for (int i = 1; i <= copy.MatchCount(); ++i) {
+      long long at_copy = 0;
+      long long at_over = 0;
+      EXPECT_EQ(copy.MatchText(i, &at_copy), over.MatchText(i, &at_over)) << pattern;
+      EXPECT_EQ(at_copy, at_over);
+      EXPECT_EQ(copy.SubMatchText(i, 1, &at_copy), over.SubMatchText(i, 1, &at_over)) << pattern;
+      EXPECT_EQ(at_copy, at_over);
+    }
+    EXPECT_EQ(copy.Replace("[$&]"), over.Replace("[$&]")) << pattern;
+  }
+}
+
 }  // namespace
 }  // namespace lq

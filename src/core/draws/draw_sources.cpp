@@ -106,7 +106,7 @@ void DrawLineCollector::Append(std::string_view period, std::string_view number)
 
 std::string DrawLinesFromChartPage(std::string_view page, std::string_view year) {
   RegexMatcher matcher;
-  matcher.Create(ChartPagePattern(), page);
+  matcher.CreateOverText(ChartPagePattern(), page);
   DrawLineCollector result;
   for (int i = 1; i <= matcher.MatchCount(); ++i) {
     const std::string period = LastGbkBytes(std::string(year) + matcher.SubMatchText(i, 1), 9);
@@ -119,7 +119,7 @@ std::string DrawLinesFromChartPage(std::string_view page, std::string_view year)
 
 std::string DrawLinesFromChartData(std::string_view text) {
   RegexMatcher matcher;
-  matcher.Create(ChartDataPattern(), text);
+  matcher.CreateOverText(ChartDataPattern(), text);
   DrawLineCollector result;
   for (int i = 1; i <= matcher.MatchCount(); ++i) {
     result.Append(matcher.SubMatchText(i, 2) + matcher.SubMatchText(i, 3), matcher.SubMatchText(i, 7));

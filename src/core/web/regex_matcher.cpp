@@ -98,13 +98,30 @@ std::size_t NextCharacter(std::string_view s, std::size_t offset) {
 
 void RegexMatcher::Clear() {
   matches_.clear();
-  subject_.clear();
+  owned_subject_.clear();
+  subject_ = {};
   searched_ = false;
 }
 
 bool RegexMatcher::Create(std::string_view pattern, std::string_view subject, bool case_sensitive,
                           bool multiline, bool global, bool quote_marker) {
   Clear();
+  owned_subject_.assign(subject);
+  if (Search(pattern, owned_subject_, case_sensitive, multiline, global, quote_marker)) return true;
+  Clear();  // nothing of a failed search is kept
+  return false;
+}
+
+bool RegexMatcher::CreateOverText(std::string_view pattern, std::string_view subject, bool case_sensitive,
+                                  bool multiline, bool global, bool quote_marker) {
+  Clear();
+  if (Search(pattern, subject, case_sensitive, multiline, global, quote_marker)) return true;
+  Clear();
+  return false;
+}
+
+bool RegexMatcher::Search(std::string_view pattern, std::string_view subject, bool case_sensitive,
+                          bool multiline, bool global, bool quote_marker) {
   pattern_ = quote_marker ? ReplaceAll(std::string(pattern), kQuoteMarker, "\"") : std::string(pattern);
 
   std::unique_ptr<pcre2_compile_context, CompileContextDeleter> ccontext(
@@ -143,7 +160,7 @@ bool RegexMatcher::Create(std::string_view pattern, std::string_view subject, bo
   uint32_t group_count = 0;
   pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &group_count);
 
-  subject_.assign(subject);
+  subject_ = subject;
   const auto* subject_ptr = reinterpret_cast<PCRE2_SPTR>(subject_.data());
   const std::size_t length = subject_.size();
   const uint32_t checked = valid_utf ? PCRE2_NO_UTF_CHECK : 0u;
@@ -168,7 +185,8 @@ bool RegexMatcher::Create(std::string_view pattern, std::string_view subject, bo
       continue;
     }
     if (rc < 0 || ov[1] < ov[0]) {  // match limit, heap limit or another engine error
-      subject_.clear();
+      owned_subject_.clear();
+      subject_ = {};
       return false;
     }
     Match m;
@@ -196,7 +214,7 @@ std::string RegexMatcher::MatchText(int i, long long* position) const {
   }
   const Span& s = matches_[static_cast<std::size_t>(i - 1)].whole;
   if (position) *position = static_cast<long long>(s.begin);
-  return subject_.substr(s.begin, s.end - s.begin);
+  return std::string(subject_.substr(s.begin, s.end - s.begin));
 }
 
 std::string RegexMatcher::SubMatchText(int i, int j, long long* position) const {
@@ -210,7 +228,7 @@ std::string RegexMatcher::SubMatchText(int i, int j, long long* position) const 
     return {};
   }
   const Span& s = m.groups[static_cast<std::size_t>(j - 1)];
-  std::string text = s.set ? subject_.substr(s.begin, s.end - s.begin) : std::string();
+  std::string text = s.set ? std::string(subject_.substr(s.begin, s.end - s.begin)) : std::string();
   if (position) {
     const std::size_t at = subject_.find(text, m.whole.begin);
     *position = at == std::string::npos ? -1 : static_cast<long long>(at);
