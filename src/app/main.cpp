@@ -1,6 +1,6 @@
 // ProgramEntry: the program's first routine. Prepares the run time, makes the program
 // globals, loads the voice clips, opens the main window, runs the message loop (in which the
-// window's created event runs: version check, settings database, first draw update) until no
+// window's start-up steps run: version check, settings database, first draw update) until no
 // window of the program is left, and then releases the globals.
 #include <unistd.h>
 
@@ -144,7 +144,7 @@ int ProgramEntry(int argc, char** argv) {
   // 4. The exit routine runs after the loop (below).
   // 5. The voice clips.
   lq::ui::InitVoiceSamples();
-  // 6. The start window; its created event runs from the message loop.
+  // 6. The start window; its start-up steps run from the message loop.
   lq::ui::MainWindow* window = lq::ui::LoadStartWindow([&] {
     auto* made = new lq::ui::MainWindow(globals->state, globals->runner, settings);
     WireMainWindow(*made, *globals);

@@ -191,12 +191,12 @@ class LqplanHostileSites : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  // Takes a close road (a probe command), answers Yes to each of its questions in turn (the
+  // Takes a way of closing (a probe command), answers Yes to each of its questions in turn (the
   // site's request log is cleared just before the last answer), and returns how long the
   // process took to end after the last click (-1 s when it did not end within a minute).
-  std::chrono::milliseconds CloseAnsweringYes(const std::string& road,
+  std::chrono::milliseconds CloseAnsweringYes(const std::string& way,
                                               const std::vector<std::string>& questions) {
-    Command(road);
+    Command(way);
     Report report;
     long long pid = 0;
     long long last_answer = 0;
@@ -261,23 +261,23 @@ TEST_F(LqplanHostileSites, CloseDuringASlowVersionCheckEndsTheProgram) {
   ASSERT_TRUE(site_.Configure("version=missing"));
 }
 
-// The other two close roads, taken while the draw update waits on a silent site.
+// The other two ways of closing, taken while the draw update waits on a silent site.
 TEST_F(LqplanHostileSites, MenuAndToolbarExitEndTheProgramWhileASiteIsSilent) {
-  struct Road {
+  struct CloseWay {
     const char* command;
     std::vector<std::string> questions;
-  } roads[] = {
+  } ways[] = {
       {"menu-exit", {"您确定退出程序？", "您确定关闭程序？"}},
       {"toolbar-exit", {"您确定退出程序？"}},
   };
   ASSERT_TRUE(site_.Configure("source1=silent&source2=silent"));
-  for (const Road& road : roads) {
-    SCOPED_TRACE(road.command);
+  for (const CloseWay& way : ways) {
+    SCOPED_TRACE(way.command);
     site_.ClearRequests();
     StartProgram();
     ASSERT_TRUE(WaitForRequests("/gaopin_cqssc/", 1, 60s)) << Log();
-    const std::chrono::milliseconds took = CloseAnsweringYes(road.command, road.questions);
-    std::printf("[ exit after Yes, %s ] %lld ms\n", road.command, static_cast<long long>(took.count()));
+    const std::chrono::milliseconds took = CloseAnsweringYes(way.command, way.questions);
+    std::printf("[ exit after Yes, %s ] %lld ms\n", way.command, static_cast<long long>(took.count()));
     EXPECT_GE(took.count(), 0) << Log();
     EXPECT_LT(took, 2000ms) << Log();
     EXPECT_EQ(ProgramRequests(site_), "");

@@ -37,7 +37,7 @@ class RollUpMenu;
 
 // What later parts of the program plug into the window. Empty functions do nothing.
 struct MainWindowHooks {
-  // Created event, first step: the version check (may open the download window). It returns
+  // First start-up step: the version check (may open the download window). It returns
   // at once and calls `done` on the main thread when it has ended; the remaining steps wait
   // for that, and do not run once the window has gone.
   std::function<void(std::function<void()> done)> version_check;

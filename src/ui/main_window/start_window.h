@@ -1,5 +1,5 @@
 #pragma once
-// Opening the start window: made and shown; its created event runs from the event loop, so
+// Opening the start window: made and shown; its start-up steps run from the event loop, so
 // every way of closing the window is honoured while the start-up steps are under way.
 #include <functional>
 

@@ -70,7 +70,7 @@ class UpdateDownloadWindow : public QWidget {
   long long counter_ = 0;
 };
 
-// The version check of the created event. Returns at once: the version text is fetched by a
+// The version check of the start-up steps. Returns at once: the version text is fetched by a
 // task, and on the main thread an offer is asked and, on Yes, the download window opened
 // modal. `done` runs on the main thread when the check has ended: at once without a version
 // server, after the answer when nothing is offered or the offer is declined, and when the
