@@ -1,6 +1,6 @@
 // ProgramEntry: the program's first routine. Prepares the run time, makes the program
-// globals, loads the voice clips, opens the main window with its created event run to its end
-// (version check, settings database, first draw update), runs the message loop until no
+// globals, loads the voice clips, opens the main window, runs the message loop (in which the
+// window's start-up steps run: version check, settings database, first draw update) until no
 // window of the program is left, and then releases the globals.
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/jobs/job_runner.h"
+#include "core/jobs/task_runner.h"
 #include "core/settings/program_settings.h"
 #include "core/settings/settings_start.h"
 #include "core/state/app_state.h"
@@ -55,20 +56,23 @@ void InitRuntime() { QDir::setCurrent(ProgramFolder()); }
 
 // DrawUpdateThread's parts: the two sources of the INI's hosts, and the new-draw chain.
 std::unique_ptr<lq::DrawUpdater> MakeDrawUpdater(ProgramGlobals& g, const lq::ProgramSettings& settings) {
-  auto fetch = [settings] { return lq::FetchDrawSources(settings); };
+  auto fetch = [settings](const lq::CancelToken& cancel) { return lq::FetchDrawSources(settings, cancel); };
   lq::NewDrawActions actions;
   actions.announce = [](const std::string& number) {
     lq::ui::Announcer::Instance().AnnounceLatestDraw(number);
   };
   actions.load_plan_settings = [&g](const lq::CancelToken&) { lq::LoadPlanSettings(g.state, g.database); };
   actions.start_refresh_all = [&g] { lq::PostRefreshAllPlansThread(g.runner, g.state); };
-  return std::make_unique<lq::DrawUpdater>(g.state, g.runner, std::move(fetch), std::move(actions));
+  return std::make_unique<lq::DrawUpdater>(g.state, g.runner, lq::ProgramTasks(), std::move(fetch),
+                                           std::move(actions));
 }
 
 // The created event's steps and the windows the main window opens on this road.
 void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
   lq::ui::MainWindowHooks hooks;
-  hooks.version_check = [&window] { lq::ui::CheckForUpdate(&window, window.Settings()); };
+  hooks.version_check = [&window](std::function<void()> done) {
+    lq::ui::CheckForUpdate(&window, window.Settings(), std::move(done));
+  };
   // A job like every other user of the database and the plan settings (at once when none runs);
   // a problem is shown once the job has ended.
   hooks.open_database = [&window, &g] {
@@ -89,6 +93,10 @@ void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
   hooks.start_draw_update = [&g] { g.draw_updater->Start(); };
   hooks.close_database = [&g] { g.database.DbClose(); };
   window.SetHooks(std::move(hooks));
+  // Without the main window there is no draw update: the one in progress stops asking sites.
+  QObject::connect(&window, &QObject::destroyed, [&g] {
+    if (g.draw_updater) g.draw_updater->Stop();  // gone already when the window goes at exit
+  });
 
   lq::ui::FormulaSearchServices search;
   search.state = &g.state;
@@ -114,11 +122,15 @@ void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
   });
 }
 
-// The exit routine: stops the job runner (cancelling and joining its worker) and the draw
-// updater, and removes any window still left, before the globals go.
+// The exit routine: cancels every task (web requests end at once), stops the draw updater and
+// the job runner (cancelling and joining its worker), joins the tasks, and removes any window
+// still left, before the globals go.
 void ReleaseGlobals(ProgramGlobals& globals) {
+  lq::ProgramTasks().CancelAll();
+  globals.draw_updater->Stop();
   globals.runner.Shutdown();
   globals.draw_updater.reset();
+  lq::ProgramTasks().Shutdown();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QList<QPointer<QWidget>> left;
   for (QWidget* widget : QApplication::topLevelWidgets()) left.append(widget);
@@ -150,7 +162,7 @@ int ProgramEntry(int argc, char** argv) {
   // 4. The exit routine runs after the loop (below).
   // 5. The voice clips.
   lq::ui::InitVoiceSamples();
-  // 6. The start window, its created event run to its end.
+  // 6. The start window; its start-up steps run from the message loop.
   lq::ui::MainWindow* window = lq::ui::LoadStartWindow([&] {
     auto* made = new lq::ui::MainWindow(globals->state, globals->runner, settings);
     WireMainWindow(*made, *globals);

@@ -2,17 +2,18 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "core/draws/draw_sources.h"
 #include "core/draws/draw_update.h"
+#include "core/jobs/failure_report.h"
 
 namespace lq {
 
-DrawSourceTexts FetchDrawSources(const ProgramSettings& settings) {
+DrawSourceTexts FetchDrawSources(const ProgramSettings& settings, const CancelToken& cancel) {
   DrawSourceTexts texts;
-  texts.chart_page = FetchDrawsFromChartPage(settings.chart_page_host);
-  texts.chart_data = FetchDrawsFromChartData(settings.chart_data_host);
+  texts.chart_page = FetchDrawsFromChartPage(settings.chart_page_host, &cancel);
+  if (cancel.IsCancelled()) return {};
+  texts.chart_data = FetchDrawsFromChartData(settings.chart_data_host, &cancel);
   return texts;
 }
 
@@ -44,51 +45,57 @@ DrawUpdateOutcome UpdateDraws(AppState& state, const DrawSourceTexts& sources, c
 struct DrawUpdater::Impl : std::enable_shared_from_this<DrawUpdater::Impl> {
   AppState& state;
   JobRunner& runner;
+  TaskRunner& tasks;
   FetchSources fetch;
   NewDrawActions actions;
 
   mutable std::mutex mutex;
   mutable std::condition_variable cv;
-  bool busy = false;       // an update is fetching, queued or running
-  bool again = false;      // a trigger came while one ran
-  bool fetch_due = false;  // the fetch thread has work
-  bool stopping = false;
+  bool busy = false;   // an update is fetching, queued or running
+  bool again = false;  // a trigger came while one ran
+  bool stopped = false;
   int finished = 0;
-  std::thread thread;
+  TaskHandle fetching;  // the fetch of the update in progress
 
-  Impl(AppState& s, JobRunner& r, FetchSources f, NewDrawActions a)
-      : state(s), runner(r), fetch(std::move(f)), actions(std::move(a)) {}
+  Impl(AppState& s, JobRunner& r, TaskRunner& t, FetchSources f, NewDrawActions a)
+      : state(s), runner(r), tasks(t), fetch(std::move(f)), actions(std::move(a)) {}
 
-  void FetchLoop() {
-    for (;;) {
-      {
-        std::unique_lock lock(mutex);
-        cv.wait(lock, [this] { return stopping || fetch_due; });
-        if (stopping) return;
-        fetch_due = false;
-      }
-      DrawSourceTexts texts;
-      try {
-        if (fetch) texts = fetch();
-      } catch (...) {
-        texts = {};  // a failing source gives no lines
-      }
-      std::lock_guard lock(mutex);
-      if (stopping) return;
-      const bool posted = runner.PostWorker(
-          "开奖更新", [self = shared_from_this(), texts = std::move(texts)](const CancelToken& cancel) {
-            struct EndOfUpdate {
-              Impl* impl;
-              ~EndOfUpdate() { impl->JobEnded(); }
-            } end{self.get()};
-            UpdateDraws(self->state, texts, self->actions, cancel);
-          });
-      if (!posted) {
-        busy = false;  // the runner has shut down: no update will run again
-        again = false;
-        cv.notify_all();
-      }
+  // With the lock held and `busy` set: starts the fetch task of one update. When the task
+  // runner has shut down no update will run again.
+  void StartFetchLocked() {
+    fetching = tasks.Start(
+        "开奖抓取", [self = shared_from_this()](const CancelToken& cancel) { self->FetchAndPost(cancel); });
+    if (!fetching.Valid()) EndLocked();
+  }
+
+  void EndLocked() {
+    busy = false;
+    again = false;
+    cv.notify_all();
+  }
+
+  void FetchAndPost(const CancelToken& cancel) {
+    DrawSourceTexts texts;
+    try {
+      if (fetch) texts = fetch(cancel);
+    } catch (...) {
+      ReportFailure("task", "开奖抓取", std::current_exception());
+      texts = {};  // a failing source gives no lines
     }
+    std::lock_guard lock(mutex);
+    if (stopped || cancel.IsCancelled()) {
+      EndLocked();
+      return;
+    }
+    const bool posted = runner.PostWorker(
+        "开奖更新", [self = shared_from_this(), texts = std::move(texts)](const CancelToken& job_cancel) {
+          struct EndOfUpdate {
+            Impl* impl;
+            ~EndOfUpdate() { impl->JobEnded(); }
+          } end{self.get()};
+          UpdateDraws(self->state, texts, self->actions, job_cancel);
+        });
+    if (!posted) EndLocked();  // the runner has shut down: no update will run again
   }
 
   void JobEnded() {
@@ -96,50 +103,68 @@ struct DrawUpdater::Impl : std::enable_shared_from_this<DrawUpdater::Impl> {
     {
       std::lock_guard lock(mutex);
       ++finished;
-      if (again && !stopping) {
+      if (again && !stopped) {
         again = false;
-        fetch_due = true;
         restart = true;
       } else {
-        busy = false;
-        again = false;
+        EndLocked();
       }
     }
-    cv.notify_all();
-    if (restart) state.SetUpdateTimerMs(0);
+    if (!restart) return;
+    state.SetUpdateTimerMs(0);
+    std::lock_guard lock(mutex);
+    if (stopped) {
+      EndLocked();
+    } else {
+      StartFetchLocked();
+    }
   }
 
   void Start() {
     {
       std::lock_guard lock(mutex);
-      if (stopping) return;
+      if (stopped) return;
       if (busy) {
         again = true;
         return;
       }
       busy = true;
-      fetch_due = true;
     }
     state.SetUpdateTimerMs(0);
-    cv.notify_all();
+    std::lock_guard lock(mutex);
+    if (stopped) {
+      EndLocked();
+      return;
+    }
+    StartFetchLocked();
+  }
+
+  void Stop() {
+    std::lock_guard lock(mutex);
+    stopped = true;
+    again = false;
+    fetching.Cancel();
   }
 };
 
-DrawUpdater::DrawUpdater(AppState& state, JobRunner& runner, FetchSources fetch, NewDrawActions actions)
-    : impl_(std::make_shared<Impl>(state, runner, std::move(fetch), std::move(actions))) {
-  impl_->thread = std::thread([impl = impl_.get()] { impl->FetchLoop(); });
-}
+DrawUpdater::DrawUpdater(AppState& state, JobRunner& runner, TaskRunner& tasks, FetchSources fetch,
+                         NewDrawActions actions)
+    : impl_(std::make_shared<Impl>(state, runner, tasks, std::move(fetch), std::move(actions))) {}
 
 DrawUpdater::~DrawUpdater() {
+  Stop();
+  TaskHandle fetching;
   {
     std::lock_guard lock(impl_->mutex);
-    impl_->stopping = true;
+    fetching = impl_->fetching;
   }
-  impl_->cv.notify_all();
-  if (impl_->thread.joinable()) impl_->thread.join();
+  while (!fetching.Wait(std::chrono::seconds(1))) {
+  }
 }
 
 void DrawUpdater::Start() { impl_->Start(); }
+
+void DrawUpdater::Stop() { impl_->Stop(); }
 
 bool DrawUpdater::Busy() const {
   std::lock_guard lock(impl_->mutex);

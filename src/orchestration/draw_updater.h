@@ -1,14 +1,14 @@
 #pragma once
-// The draw update: the two web sources read on a thread of their own (they touch no shared
-// state), then one job of the runner that inserts the newer draws, shows the newest in the
-// status bar and, on a draw not acted on yet, runs the new-draw chain. The update timer is
-// stopped while an update runs and set to 15 seconds at its end.
+// The draw update: the two web sources read by a task (they touch no shared state), then one job of the
+// runner that inserts the newer draws, shows the newest in the status bar and, on a draw not acted on yet,
+// runs the new-draw chain. The update timer is stopped while an update runs and set to 15 seconds at its end.
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "core/jobs/job_runner.h"
+#include "core/jobs/task_runner.h"
 #include "core/settings/program_settings.h"
 #include "core/state/app_state.h"
 
@@ -22,8 +22,9 @@ struct DrawSourceTexts {
   std::string chart_data;  // source 2
 };
 
-// Source 1 (the chart page) then source 2 (the chart data) of the settings' two hosts.
-DrawSourceTexts FetchDrawSources(const ProgramSettings& settings);
+// Source 1 (the chart page) then source 2 (the chart data) of the settings' two hosts. Once
+// `cancel` is set no further request starts and the texts are empty.
+DrawSourceTexts FetchDrawSources(const ProgramSettings& settings, const CancelToken& cancel);
 
 // The new-draw chain, run on every new draw; the announcement only while 选择框_报号 is
 // ticked. Empty functions do nothing.
@@ -54,16 +55,20 @@ DrawUpdateOutcome UpdateDraws(AppState& state, const DrawSourceTexts& sources, c
 // such triggers make one update).
 class DrawUpdater {
  public:
-  using FetchSources = std::function<DrawSourceTexts()>;
+  using FetchSources = std::function<DrawSourceTexts(const CancelToken&)>;
 
-  // `state` and `runner` must outlive the updater.
-  DrawUpdater(AppState& state, JobRunner& runner, FetchSources fetch, NewDrawActions actions);
-  ~DrawUpdater();  // waits for a fetch in progress; posts nothing afterwards
+  // `state`, `runner` and `tasks` must outlive the updater. The fetch runs as a task of `tasks`.
+  DrawUpdater(AppState& state, JobRunner& runner, TaskRunner& tasks, FetchSources fetch,
+              NewDrawActions actions);
+  ~DrawUpdater();  // Stop, then waits for the fetch in progress; posts nothing afterwards
   DrawUpdater(const DrawUpdater&) = delete;
   DrawUpdater& operator=(const DrawUpdater&) = delete;
 
   // Any thread: stops the update timer and starts an update (or marks one to follow).
   void Start();
+  // Any thread: no update starts any more, and the fetch in progress is cancelled (an update
+  // whose fetch was cancelled posts no job). Returns at once.
+  void Stop();
   // True from Start until the update's job has ended and no further update is due.
   bool Busy() const;
   // Waits until no update runs; false on time-out.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "core/jobs/thread_pool_run.h"
 #include "plans/byte_text.h"
 #include "plans/plan_rules.h"
 #include "plans/prediction.h"
@@ -117,10 +118,7 @@ std::vector<PlanOutput> ComputePlans(const DrawList& draws, std::span<const Plan
     for (std::size_t i = next.fetch_add(1); i < requests.size(); i = next.fetch_add(1))
       outputs[i] = ComputePlan(*requests[i].kind, draws, requests[i].input);
   };
-  std::vector<std::thread> workers;
-  for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
-  work();
-  for (auto& worker : workers) worker.join();
+  RunOnThreads(threads, work);
   return outputs;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "core/jobs/thread_pool_run.h"
 #include "core/text/number_text.h"
 #include "plans/plan_rules.h"
 #include "plans/prediction.h"
@@ -38,7 +39,8 @@ std::vector<std::size_t> CostliestFirst(std::span<const std::string> formulas, i
     cost[i] = EstimatedCost(formulas[i], rows);
     order[i] = i;
   }
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cost[a] > cost[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return cost[a] > cost[b]; });
   return order;
 }
 
@@ -128,11 +130,7 @@ std::vector<std::string> ScoreFormulas(const PlanKindInfo& kind, const DrawList&
       lines[i] = ScoreFormula(kind, draws, start_offset, formulas[i], settings).line;
     }
   };
-  std::vector<std::thread> workers;
-  workers.reserve(threads - 1);
-  for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
-  work();
-  for (auto& worker : workers) worker.join();
+  RunOnThreads(threads, work);
   return lines;
 }
 

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "core/jobs/failure_report.h"
 #include "platform/x11_support.h"
 
 namespace lq::platform {
@@ -57,7 +58,13 @@ std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::Start(const char* display_
 }
 
 X11ClipboardOwner::X11ClipboardOwner(std::unique_ptr<State> state) : state_(std::move(state)) {
-  thread_ = std::thread([this] { Run(); });
+  thread_ = std::thread([this] {
+    try {
+      Run();
+    } catch (...) {
+      ReportFailure("thread", "剪贴板", std::current_exception());  // the clipboard goes quiet
+    }
+  });
 }
 
 X11ClipboardOwner::~X11ClipboardOwner() {

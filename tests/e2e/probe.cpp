@@ -1,22 +1,79 @@
 // Loaded into the real program with LD_PRELOAD by the end-to-end test: once the application
 // object exists it looks at the main window every 200 ms and writes what it shows (the draw
-// list, status-bar parts 2 and 4, the plan boxes) into the file named by LQ_E2E_REPORT. It
-// changes nothing in the program.
+// list, status-bar parts 2 and 4, the plan boxes, the update timer, an open question box) into
+// the file named by LQ_E2E_REPORT. It changes nothing in the program by itself; it acts as a
+// user only on a command the test leaves in LQ_E2E_REPORT + ".command":
+//   close  asks the main window to close (its close box)
+//   menu-exit, toolbar-exit  trigger the menu item "退出软件" / the toolbar button "退出系统"
+//   yes    clicks "Yes" in the open question box, and reports the monotonic time of the click
+#include <time.h>
+#include <unistd.h>
+
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
 namespace {
 
-QString Report() {
-  QWidget* main = nullptr;
+QString g_answered;  // "answered <ns>" once the probe has clicked Yes
+
+QWidget* MainWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == QLatin1String("MainWindow")) main = w;
-  if (main == nullptr) return QStringLiteral("window none\n");
-  QString text = QStringLiteral("window ") + main->windowTitle() + QLatin1Char('\n');
+    if (w->objectName() == QLatin1String("MainWindow")) return w;
+  return nullptr;
+}
+
+QMessageBox* OpenQuestion() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) return box;
+  return nullptr;
+}
+
+long long MonotonicNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+void RunCommand(const QString& command) {
+  if (command == QLatin1String("close")) {
+    if (QWidget* main = MainWindow()) QMetaObject::invokeMethod(main, &QWidget::close, Qt::QueuedConnection);
+  } else if (command == QLatin1String("menu-exit") || command == QLatin1String("toolbar-exit")) {
+    const QString text =
+        command == QLatin1String("menu-exit") ? QStringLiteral("退出软件") : QStringLiteral("退出系统");
+    if (QWidget* main = MainWindow()) {
+      for (QAction* action : main->findChildren<QAction*>()) {
+        if (action->text() == text) {
+          QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+          break;
+        }
+      }
+    }
+  } else if (command == QLatin1String("yes")) {
+    if (QMessageBox* box = OpenQuestion()) {
+      if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+        g_answered = QStringLiteral("answered %1\n").arg(MonotonicNs());
+        yes->click();
+      }
+    }
+  }
+}
+
+QString Report() {
+  QString text = QStringLiteral("pid %1\n").arg(::getpid()) + g_answered;
+  if (QMessageBox* box = OpenQuestion())
+    text += QStringLiteral("question ") + box->text() + QLatin1Char('\n');
+  QWidget* main = MainWindow();
+  if (main == nullptr) return text + QStringLiteral("window none\n");
+  text += QStringLiteral("window ") + main->windowTitle() + QLatin1Char('\n');
+  if (auto* timer = main->findChild<QTimer*>(QStringLiteral("时钟_更新")))
+    text += QStringLiteral("timer %1\n").arg(timer->isActive() ? 1 : 0);
   if (auto* list = main->findChild<QTreeWidget*>(QStringLiteral("超级列表框"))) {
     text += QStringLiteral("rows %1\n").arg(list->topLevelItemCount());
     for (int r = 0; r < list->topLevelItemCount(); ++r)
@@ -42,6 +99,13 @@ void StartProbe() {
   if (path.isEmpty()) return;
   auto* timer = new QTimer(QCoreApplication::instance());
   QObject::connect(timer, &QTimer::timeout, [path] {
+    QFile command_file(path + QStringLiteral(".command"));
+    if (command_file.open(QIODevice::ReadOnly)) {
+      const QString command = QString::fromUtf8(command_file.readAll()).trimmed();
+      command_file.close();
+      command_file.remove();
+      RunCommand(command);
+    }
     QFile file(path + QStringLiteral(".part"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     file.write(Report().toUtf8());

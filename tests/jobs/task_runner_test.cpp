@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/jobs/job_runner.h"
+#include "core/jobs/thread_pool_run.h"
 
 namespace lq {
 namespace {
@@ -153,6 +154,25 @@ TEST(TaskRunnerTest, ThrowingJobIsReportedByNameAndTheNextJobRuns) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(next);
   EXPECT_NE(err.find("job \"开奖更新\" failed: 坏数据"), std::string::npos) << err;
+}
+
+TEST(RunOnThreadsTest, EveryThreadWorksAndAThrowReachesTheCallerAfterAllEnded) {
+  std::atomic<int> ran{0};
+  RunOnThreads(4, [&] { ++ran; });
+  EXPECT_EQ(ran.load(), 4);
+
+  // one worker throws: the others still finish, and the caller receives the exception
+  std::atomic<int> finished{0};
+  std::atomic<int> turn{0};
+  EXPECT_THROW(RunOnThreads(4,
+                            [&] {
+                              if (turn.fetch_add(1) == 2) throw std::runtime_error("坏公式");
+                              ++finished;
+                            }),
+               std::runtime_error);
+  EXPECT_EQ(finished.load(), 3);
+  RunOnThreads(0, [&] { ++ran; });  // no thread asked for: the caller's alone
+  EXPECT_EQ(ran.load(), 5);
 }
 
 }  // namespace

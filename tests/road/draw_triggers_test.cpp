@@ -75,10 +75,15 @@ class DrawTriggersTest : public QObject {
     actions.load_plan_settings = [this](const CancelToken&) { chain_.push_back("load"); };
     actions.start_refresh_all = [this] { chain_.push_back("refresh"); };
     updater_ = std::make_unique<DrawUpdater>(
-        *fx_.state, *fx_.runner, [settings] { return FetchDrawSources(settings); }, std::move(actions));
+        *fx_.state, *fx_.runner, ProgramTasks(),
+        [settings](const CancelToken& cancel) { return FetchDrawSources(settings, cancel); },
+        std::move(actions));
     MainWindowHooks hooks;
     std::vector<std::string>* chain = &chain_;
-    hooks.version_check = [chain] { chain->push_back("version"); };
+    hooks.version_check = [chain](const std::function<void()>& done) {
+      chain->push_back("version");
+      done();
+    };
     hooks.open_database = [chain] { chain->push_back("database"); };
     hooks.start_draw_update = [this] { updater_->Start(); };
     fx_.window->SetHooks(std::move(hooks));

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "fixtures/chart_site/chart_site_server.h"
@@ -75,7 +76,9 @@ class DrawUpdateTest : public ::testing::Test {
     actions.load_plan_settings = [this](const CancelToken&) { log_.Add("load"); };
     actions.start_refresh_all = [this] { log_.Add("refresh"); };
     updater_ = std::make_unique<DrawUpdater>(
-        state_, runner_, [this] { return FetchDrawSources(settings_); }, std::move(actions));
+        state_, runner_, tasks_,
+        [this](const CancelToken& cancel) { return FetchDrawSources(settings_, cancel); },
+        std::move(actions));
   }
   void TearDown() override {
     updater_.reset();
@@ -95,6 +98,7 @@ class DrawUpdateTest : public ::testing::Test {
   ProgramSettings settings_;
   AppState state_;
   JobRunner runner_{[](std::function<void()>) {}};  // worker jobs only
+  TaskRunner tasks_;
   ChainLog log_;
   std::unique_ptr<DrawUpdater> updater_;
   int timer_listener_ = 0;
@@ -205,6 +209,56 @@ TEST_F(DrawUpdateTest, ManualRefillAfterEmptyingDoesNotReplayTheChain) {
 }
 
 // The list rules on source texts the simulator does not produce.
+// Counts the site's requests whose line holds `target`.
+int RequestsFor(ChartSiteServer& site, const std::string& target) {
+  const std::string seen = site.Requests();
+  int n = 0;
+  for (std::size_t at = seen.find(target); at != std::string::npos; at = seen.find(target, at + 1)) ++n;
+  return n;
+}
+
+// A source that drips (or says nothing) ends at the chart pages' deadline; the update still
+// ends, rearms the timer and takes the other source's rows, and once the site is sound again
+// the next update reads it.
+TEST_F(DrawUpdateTest, HostileSourceEndsAtItsDeadlineAndTheNextUpdateReadsTheSoundSite) {
+  for (const char* mode : {"drip", "silent", "huge", "endless", "redirect-loop"}) {
+    SCOPED_TRACE(mode);
+    state_.DeleteAllDraws();
+    ASSERT_TRUE(site_->SetDraws(SiteDraws(1, 20)));
+    ASSERT_TRUE(site_->Configure(std::string("source1=") + mode + "&source2=down"));
+    TakeTimerValues();
+    updater_->Start();
+    ASSERT_TRUE(updater_->WaitIdle(60s));  // the deadline is 8 s: far within this bound
+    EXPECT_EQ(state_.DrawCount(), 0);
+    EXPECT_EQ(TakeTimerValues(), (std::vector<int>{0, kDrawUpdateIntervalMs}));
+    ASSERT_TRUE(site_->Configure("source1=ok&source2=ok"));
+    RunUpdate();
+    EXPECT_EQ(state_.DrawCount(), 20);
+    EXPECT_EQ(state_.DrawCell(0, 0), "180101020");
+  }
+}
+
+// Stop cancels a fetch that waits on a silent site: the update posts nothing, source 2 is
+// never asked, and no update starts afterwards.
+TEST_F(DrawUpdateTest, StopCancelsTheFetchAndNoRequestFollows) {
+  ASSERT_TRUE(site_->Configure("source1=silent&source2=ok"));
+  site_->ClearRequests();
+  updater_->Start();
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (RequestsFor(*site_, "/gaopin_cqssc/") == 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_EQ(RequestsFor(*site_, "/gaopin_cqssc/"), 1);
+  updater_->Stop();
+  ASSERT_TRUE(updater_->WaitIdle(5s));  // well before the 8 s deadline could have ended it
+  updater_->Start();
+  EXPECT_FALSE(updater_->Busy());
+  EXPECT_EQ(RequestsFor(*site_, "/zst/"), 0);
+  EXPECT_EQ(updater_->UpdatesRun(), 0);
+  EXPECT_EQ(state_.DrawCount(), 0);
+  ASSERT_TRUE(site_->Configure("source1=ok"));
+}
+
 TEST(UpdateDrawsRules, SourceTexts) {
   struct Case {
     const char* name;
@@ -263,7 +317,7 @@ TEST(DrawUpdaterTriggers, TriggersDuringAnUpdateMakeOneMoreUpdate) {
   std::condition_variable cv;
   bool release = false;
   std::atomic<int> fetches{0}, inside{0}, most_inside{0};
-  auto fetch = [&] {
+  auto fetch = [&](const CancelToken&) {
     const int now = ++inside;
     int seen = most_inside.load();
     while (now > seen && !most_inside.compare_exchange_weak(seen, now)) {
@@ -276,7 +330,8 @@ TEST(DrawUpdaterTriggers, TriggersDuringAnUpdateMakeOneMoreUpdate) {
     --inside;
     return DrawSourceTexts{"18010100" + std::to_string(n) + " 12345\r\n", ""};
   };
-  DrawUpdater updater(state, runner, fetch, {});
+  TaskRunner tasks;
+  DrawUpdater updater(state, runner, tasks, fetch, {});
   updater.Start();
   while (fetches.load() == 0) std::this_thread::sleep_for(1ms);
   EXPECT_TRUE(updater.Busy());

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <thread>
 
+#include "core/jobs/task_runner.h"
 #include "tools/threestar/control_state.h"
 #include "tools/threestar/filter_engine.h"
 #include "tools/threestar/number_lists.h"
@@ -55,7 +56,9 @@ class ThreeStarWindowTest : public QObject {
     QApplication::sendEvent(box, &event);
   }
   QString ResultText() { return Get<QPlainTextEdit>("编辑框结果")->toPlainText(); }
-  bool RunEnded() { return !Get<QLabel>("标签15")->text().isEmpty() && Get<QPushButton>("按钮3")->isEnabled(); }
+  bool RunEnded() {
+    return !Get<QLabel>("标签15")->text().isEmpty() && Get<QPushButton>("按钮3")->isEnabled();
+  }
   QStringList MessagesShown() {
     QStringList texts;
     for (const auto& record : MessageBoxSeam::Shown()) {
@@ -106,7 +109,8 @@ class ThreeStarWindowTest : public QObject {
     QVERIFY(Get<QLineEdit>("编辑框21")->isReadOnly());
     QVERIFY(Get<QPlainTextEdit>("编辑框结果")->isReadOnly());
     QCOMPARE(Get<QLineEdit>("编辑框5")->maxLength(), 3);
-    for (const char* box : {"编辑框1", "编辑框过滤1", "编辑框过滤2", "编辑框2", "编辑框3", "编辑框4", "三星合尾"}) {
+    for (const char* box :
+         {"编辑框1", "编辑框过滤1", "编辑框过滤2", "编辑框2", "编辑框3", "编辑框4", "三星合尾"}) {
       QVERIFY(Get<QLineEdit>(box)->isHidden());
     }
   }
@@ -178,7 +182,7 @@ class ThreeStarWindowTest : public QObject {
   void focusOutNormalisesTypedLists() {
     auto* a = Get<QPlainTextEdit>("编辑框_A");
     a->setPlainText(U("999\n000\n999\n"));  // lines as the box gives them
-    FocusOut(a, Qt::PopupFocusReason);   // the context menu: nothing happens
+    FocusOut(a, Qt::PopupFocusReason);      // the context menu: nothing happens
     QCOMPARE(a->toPlainText(), U("999\n000\n999\n"));
     FocusOut(a);
     QCOMPARE(a->toPlainText(), U("000 999 "));
@@ -218,7 +222,9 @@ class ThreeStarWindowTest : public QObject {
     const struct {
       const char* drawn;
       const char* message;
-    } prizes[] = {{"", "请先输入3位开奖号"}, {"12", "请先输入3位开奖号"}, {"003", "恭喜你，中大奖了!"},
+    } prizes[] = {{"", "请先输入3位开奖号"},
+                  {"12", "请先输入3位开奖号"},
+                  {"003", "恭喜你，中大奖了!"},
                   {"005", "很遗憾，未找到开奖号码!"}};
     for (const auto& p : prizes) {
       MessageBoxSeam::ClearShown();
@@ -317,11 +323,14 @@ class ThreeStarWindowTest : public QObject {
     emit combo->activated(combo->currentIndex());
 
     lq::threestar::MemoryRunPort expected;
-    for (const char* name : {"胆码1", "选择框57", "后三个标签9", "三星合尾0", "选择框124", "选择框12", "选择框_三星路012",
-                             "选择框_百十与百个合数4", "选择框_百十与百个合数出0个"}) {
+    for (const char* name : {"胆码1", "选择框57", "后三个标签9", "三星合尾0", "选择框124", "选择框12",
+                             "选择框_三星路012", "选择框_百十与百个合数4", "选择框_百十与百个合数出0个"}) {
       expected.state.SetFlag(name, true);
     }
-    for (const auto& [box, text] : {std::pair{"编辑框9", "1"}, {"编辑框16", "5"}, {"编辑框17", "6"}, {"编辑框18", "7"},
+    for (const auto& [box, text] : {std::pair{"编辑框9", "1"},
+                                    {"编辑框16", "5"},
+                                    {"编辑框17", "6"},
+                                    {"编辑框18", "7"},
                                     {"编辑框22", "13,"}}) {
       expected.state.SetText(box, text);
     }
@@ -409,6 +418,25 @@ class ThreeStarWindowTest : public QObject {
     QTRY_VERIFY(reached.load());
     delete owner;  // takes the tool window with it
     QVERIFY(window_.isNull());
+  }
+
+  // Last: a run is one of the program's tasks, so the end of the program stops it.
+  void programEndStopsARun() {
+    std::atomic<bool> reached{false};
+    std::atomic<bool> saw_stop{false};
+    ThreeStarFilterWindow::SetMessagePointHook([&](int, std::stop_token stop) {
+      reached = true;
+      while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      saw_stop = true;
+    });
+    Get<QLineEdit>("编辑框7")->setText(U("5"));
+    Click("按钮3");
+    QTRY_VERIFY(reached.load());
+    QCOMPARE(lq::ProgramTasks().RunningCount(), 1u);
+    lq::ProgramTasks().Shutdown();  // cancels and joins
+    QVERIFY(saw_stop.load());
+    QCOMPARE(lq::ProgramTasks().RunningCount(), 0u);
+    ThreeStarFilterWindow::SetMessagePointHook(nullptr);
   }
 };
 

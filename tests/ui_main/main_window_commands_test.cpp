@@ -584,7 +584,11 @@ class MainWindowCommandsTest : public QObject {
   // ---- created event and start window ----
   void createdEventRunsItsStepsInOrder() {
     QStringList steps;
-    f.window->SetHooks({.version_check = [&] { steps << QStringLiteral("version"); },
+    f.window->SetHooks({.version_check =
+                            [&](const std::function<void()>& done) {
+                              steps << QStringLiteral("version");
+                              done();
+                            },
                         .open_database = [&] { steps << QStringLiteral("database"); },
                         .start_draw_update = [&] { steps << QStringLiteral("update"); }});
     f.window->OnMainWindowCreated();
@@ -605,8 +609,39 @@ class MainWindowCommandsTest : public QObject {
       w->SetHooks({.start_draw_update = [&] { created = true; }});
       return w;
     });
-    QVERIFY(second && second->isVisible() && created);
+    QVERIFY(second && second->isVisible());
+    QVERIFY(!created);  // the created event runs from the event loop, not inside the load
+    QTRY_VERIFY(created);
     delete second;
+  }
+
+  // The steps after the version check wait for its end, and never run once the window has
+  // gone meanwhile (closed during a slow version check).
+  void createdEventWaitsForTheVersionCheckAndStopsWithTheWindow() {
+    QStringList steps;
+    std::function<void()> finish_check;
+    auto hooks = [&] {
+      return MainWindowHooks{
+          .version_check = [&](std::function<void()> done) { finish_check = std::move(done); },
+          .open_database = [&] { steps << QStringLiteral("database"); },
+          .start_draw_update = [&] { steps << QStringLiteral("update"); }};
+    };
+    f.window->SetHooks(hooks());
+    f.window->OnMainWindowCreated();
+    QVERIFY(steps.isEmpty());
+    QVERIFY(finish_check);
+    finish_check();
+    QCOMPARE(steps, UL({"database", "update"}));
+
+    steps.clear();
+    finish_check = nullptr;
+    auto* gone = new MainWindow(*f.state, *f.runner, {});
+    gone->SetHooks(hooks());
+    gone->OnMainWindowCreated();
+    QVERIFY(finish_check);
+    delete gone;
+    finish_check();
+    QVERIFY(steps.isEmpty());
   }
 };
 

@@ -20,10 +20,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "core/jobs/task_runner.h"
 #include "core/update/download_facility.h"
 #include "ui/common/message_box.h"
 #include "ui/update/update_download_window.h"
@@ -39,8 +41,9 @@ class FileServer {
   explicit FileServer(const QString& root) {
     process_.setWorkingDirectory(root);
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(QStringLiteral("python3"), {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
-                                               QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("0")});
+    process_.start(QStringLiteral("python3"),
+                   {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                    QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("0")});
     process_.waitForStarted();
     QByteArray out;
     for (int i = 0; i < 100 && !out.contains("port "); ++i) {
@@ -162,7 +165,9 @@ class UpdateWindowTest : public QObject {
   int ended_ = -1;
   pid_t running_ = 0;
 
-  QString ReleasePath() const { return served_.path() + QStringLiteral("/down/蓝晴雨重庆时时彩计划软件.exe"); }
+  QString ReleasePath() const {
+    return served_.path() + QStringLiteral("/down/蓝晴雨重庆时时彩计划软件.exe");
+  }
 
   QByteArray Sign(const QByteArray& bytes) {
     QByteArray sig(crypto_sign_BYTES, '\0');
@@ -275,7 +280,8 @@ class UpdateWindowTest : public QObject {
     cleanup();  // the running program ends: the script goes on
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(script), 10000);
     QCOMPARE(ReadAll(program_dir_.path() + QStringLiteral("/lq prog")), release_);
-    QTRY_COMPARE_WITH_TIMEOUT(ReadAll(program_dir_.path() + QStringLiteral("/ran.txt")), QByteArray("new\n"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadAll(program_dir_.path() + QStringLiteral("/ran.txt")), QByteArray("new\n"),
+                              10000);
   }
 
   void tamperedOrUnsignedReleaseIsRefused_data() {
@@ -296,7 +302,8 @@ class UpdateWindowTest : public QObject {
     QCOMPARE(ended_, -1);
     QVERIFY(!QFile::exists(program_dir_.path() + QStringLiteral("/KRVTMD5.exe.tmp")));
     QVERIFY(!QFile::exists(program_dir_.path() + QStringLiteral("/5update.sh")));
-    QCOMPARE(ReadAll(program_dir_.path() + QStringLiteral("/lq prog")), QByteArray("#!/bin/sh\necho old > ran.txt\n"));
+    QCOMPARE(ReadAll(program_dir_.path() + QStringLiteral("/lq prog")),
+             QByteArray("#!/bin/sh\necho old > ran.txt\n"));
   }
 
   // A download that fails is told in a box captioned as the window; nothing is installed and
@@ -500,7 +507,9 @@ class UpdateWindowTest : public QObject {
     ProgramSettings settings;
     settings.web_server = "http://127.0.0.1:9";
     MessageBoxSeam::QueueAnswer(QMessageBox::No);  // declining opens nothing
-    CheckForUpdate(nullptr, settings);
+    bool done = false;
+    CheckForUpdate(nullptr, settings, [&] { done = true; });
+    QTRY_VERIFY(done);
     QCOMPARE(asked_url, std::string("http://127.0.0.1:9/cq/gx.txt"));
     if (asked) {
       QCOMPARE(MessageBoxSeam::Shown().size(), 1u);
@@ -509,13 +518,16 @@ class UpdateWindowTest : public QObject {
     } else {
       QVERIFY(MessageBoxSeam::Shown().empty());
       // the queued answer was not used
-      QCOMPARE(lq::ui::ShowMessageBox(nullptr, QStringLiteral("x"), QStringLiteral("y"), MessageIcon::None), QMessageBox::No);
+      QCOMPARE(lq::ui::ShowMessageBox(nullptr, QStringLiteral("x"), QStringLiteral("y"), MessageIcon::None),
+               QMessageBox::No);
     }
     for (QWidget* w : QApplication::topLevelWidgets())
       QVERIFY(w->objectName() != QStringLiteral("UpdateDownloadWindow") || !w->isVisible());
 
     asked_url.clear();
-    CheckForUpdate(nullptr, ProgramSettings{});
+    done = false;
+    CheckForUpdate(nullptr, ProgramSettings{}, [&] { done = true; });
+    QVERIFY(done);  // no version server: ends at once
     QVERIFY(asked_url.empty());
   }
 
@@ -526,13 +538,50 @@ class UpdateWindowTest : public QObject {
     ProgramSettings settings;
     settings.web_server = server.Url();
     MessageBoxSeam::QueueAnswer(QMessageBox::No);
-    CheckForUpdate(nullptr, settings);
+    bool done = false;
+    CheckForUpdate(nullptr, settings, [&] { done = true; });
+    QTRY_VERIFY(done);
     QCOMPARE(MessageBoxSeam::Shown().size(), 1u);
     QCOMPARE(MessageBoxSeam::Shown().front().text, QStringLiteral("有新版本确定更新吗？"));
     MessageBoxSeam::ClearShown();
     Write(served_.path() + QStringLiteral("/cq/gx.txt"), "2018.04\r\n");
-    CheckForUpdate(nullptr, settings);
+    done = false;
+    CheckForUpdate(nullptr, settings, [&] { done = true; });
+    QTRY_VERIFY(done);
     QVERIFY(MessageBoxSeam::Shown().empty());
+  }
+
+  // The check never holds the window: it returns before the text has come, and a window
+  // that goes meanwhile ends it without a question.
+  void versionCheckReturnsAtOnceAndEndsWithItsWindow() {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool release = false;
+    std::atomic<int> fetched{0};
+    SetVersionFetcher([&](const std::string&) {
+      std::unique_lock lock(mutex);
+      cv.wait(lock, [&] { return release; });
+      ++fetched;
+      return std::string("2018.04");
+    });
+    ProgramSettings settings;
+    settings.web_server = "http://127.0.0.1:9";
+    auto* owner = new QWidget();
+    bool done = false;
+    CheckForUpdate(owner, settings, [&] { done = true; });
+    QVERIFY(!done);
+    delete owner;
+    {
+      std::lock_guard lock(mutex);
+      release = true;
+    }
+    cv.notify_all();
+    QTRY_COMPARE(fetched.load(), 1);
+    QVERIFY(ProgramTasks().WaitIdle(std::chrono::seconds(30)));
+    QCoreApplication::processEvents();
+    QVERIFY(!done);
+    QVERIFY(MessageBoxSeam::Shown().empty());
+    SetVersionFetcher(nullptr);
   }
 };
 

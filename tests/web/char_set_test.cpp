@@ -44,8 +44,12 @@ TEST(DecodePageText, ZeroByteAndBadDeclarations) {
   EXPECT_EQ(DecodePageText(std::string("\0abc", 4)), "");
   EXPECT_EQ(DecodePageText("<meta charset=\"x-no-such-set\"><p>a</p>"), "");
   // a page declared UTF-8 holding invalid bytes: those become U+FFFD, the rest stays
-  const std::string bad = DecodePageText("<meta charset=\"utf-8\">a\xff" "b");
-  EXPECT_EQ(bad, "<meta charset=\"utf-8\">a\xEF\xBF\xBD" "b");
+  const std::string bad = DecodePageText(
+      "<meta charset=\"utf-8\">a\xff"
+      "b");
+  EXPECT_EQ(bad,
+            "<meta charset=\"utf-8\">a\xEF\xBF\xBD"
+            "b");
   EXPECT_TRUE(IsValidUtf8(DecodePageText("\x81\x30\xff\xfe\x80 binary")));
 }
 

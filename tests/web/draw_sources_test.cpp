@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
+#include <random>
+#include <vector>
 
 #include "core/draws/draw_source_parsing.h"
 #include "fixtures/chart_site/chart_site_server.h"
@@ -14,17 +17,19 @@ namespace {
 using lq::testing::ChartSiteServer;
 
 const std::string kDraws = "180101001 12345\n180101002 67890\n180101003 00000\n180102001 98765\n";
-const std::string kNewestFirst = "180102001 98765\r\n180101003 00000\r\n180101002 67890\r\n180101001 12345\r\n";
-const std::string kOldestFirst = "180101001 12345\r\n180101002 67890\r\n180101003 00000\r\n180102001 98765\r\n";
+const std::string kNewestFirst =
+    "180102001 98765\r\n180101003 00000\r\n180101002 67890\r\n180101001 12345\r\n";
+const std::string kOldestFirst =
+    "180101001 12345\r\n180101002 67890\r\n180101003 00000\r\n180102001 98765\r\n";
 
 TEST(ChartPagePattern, SevenLinesOf357Bytes) {
   const std::string& p = ChartPagePattern();
   EXPECT_EQ(p.size(), 357u);
   EXPECT_EQ(p.rfind("\t\t\t\t\t\t\t   <td class=\"c_fbf5e3 bd_rt_a \">\r\n", 0), 0u);
-  EXPECT_NE(p.find("\r\n\t\t\t\t\t\t\t   (.*?)</td>\r\n\t\t\t\t\t\t\t  <td><i class=\"t_c_d10000\">(.*?)</i></td>"),
-            std::string::npos);
-  EXPECT_EQ(p.substr(p.size() - 61),
-            "\r\n\t\t\t\t               <td><i class=\"t_c_d10000\">(.*?)</i></td>");
+  EXPECT_NE(
+      p.find("\r\n\t\t\t\t\t\t\t   (.*?)</td>\r\n\t\t\t\t\t\t\t  <td><i class=\"t_c_d10000\">(.*?)</i></td>"),
+      std::string::npos);
+  EXPECT_EQ(p.substr(p.size() - 61), "\r\n\t\t\t\t               <td><i class=\"t_c_d10000\">(.*?)</i></td>");
 }
 
 class DrawSourcesTest : public ::testing::Test {
@@ -55,10 +60,11 @@ TEST_F(DrawSourcesTest, FixedPathsAndQueryAreSent) {
   site_->ClearRequests();
   FetchDrawsFromChartPage(site_->Host());
   FetchDrawsFromChartData(site_->Host());
-  EXPECT_EQ(site_->Requests(),
-            "GET /gaopin_cqssc/5xjbzs/\n"
-            "GET /zst/getchartdata?lotId=255401&chartType=x5zh&spanType=0&span=100&r=0.8412761532325346#roll_302\n"
-            "GET /_control/requests\n");
+  EXPECT_EQ(
+      site_->Requests(),
+      "GET /gaopin_cqssc/5xjbzs/\n"
+      "GET /zst/getchartdata?lotId=255401&chartType=x5zh&spanType=0&span=100&r=0.8412761532325346#roll_302\n"
+      "GET /_control/requests\n");
 }
 
 TEST_F(DrawSourcesTest, EmptyHostMakesNoRequest) {
@@ -78,8 +84,9 @@ TEST_F(DrawSourcesTest, DuplicateRule) {
   ASSERT_TRUE(site_->Configure("order=given"));
   // the same period twice: one line; same period, other number: both, in page order;
   // a number that is the beginning of an earlier one: skipped (found inside the result)
-  ASSERT_TRUE(site_->SetDraws("180101001 12345\n180101001 12345\n180101002 67890\n180101002 11111\n"
-                              "180101001 1234\n"));
+  ASSERT_TRUE(
+      site_->SetDraws("180101001 12345\n180101001 12345\n180101002 67890\n180101002 11111\n"
+                      "180101001 1234\n"));
   const std::string expected = "180101001 12345\r\n180101002 67890\r\n180101002 11111\r\n";
   EXPECT_EQ(FetchDrawsFromChartPage(site_->Host()), expected);
   EXPECT_EQ(FetchDrawsFromChartData(site_->Host()), expected);
@@ -92,8 +99,7 @@ TEST_F(DrawSourcesTest, PeriodCellWithoutYearGetsTheCurrentYear) {
   const std::string yy = std::to_string(local.tm_year + 1900).substr(2);
   ASSERT_TRUE(site_->SetDraws(yy + "0101001 12345\n" + yy + "0101002 67890\n"));
   ASSERT_TRUE(site_->Configure("period_style=short"));
-  EXPECT_EQ(FetchDrawsFromChartPage(site_->Host()),
-            yy + "0101002 67890\r\n" + yy + "0101001 12345\r\n");
+  EXPECT_EQ(FetchDrawsFromChartPage(site_->Host()), yy + "0101002 67890\r\n" + yy + "0101001 12345\r\n");
 }
 
 TEST_F(DrawSourcesTest, PageCharsets) {
@@ -155,9 +161,68 @@ TEST(DrawLinesFromChartPage, YearPrefixAndLastNineBytes) {
 
 TEST(DrawLinesFromChartData, PeriodCellWithoutItsDash) {
   const std::string text =
-      "<tr><td class='p' >180101-001</td><td class='g'></td><td class='a' ><strong class='r'>12345</strong></td>"
-      "<tr><td class='p' >20180101-002</td><td class='g'></td><td class='a' ><strong class='r'>6,7,8</strong></td>";
+      "<tr><td class='p' >180101-001</td><td class='g'></td><td class='a' ><strong "
+      "class='r'>12345</strong></td>"
+      "<tr><td class='p' >20180101-002</td><td class='g'></td><td class='a' ><strong "
+      "class='r'>6,7,8</strong></td>";
   EXPECT_EQ(DrawLinesFromChartData(text), "180101001 12345\r\n20180101002 6,7,8\r\n");
+}
+
+TEST(DrawLineCollector, KeepsExactlyTheLinesOfTheSubstringRule) {
+  // crafted: suffix/prefix overlaps, lines of other shapes, blanks and breaks inside the parts
+  const std::vector<std::vector<std::pair<std::string, std::string>>> runs = {
+      {{"180101001", "12345"}, {"180101001", "12345"}, {"180101002", "12345"}},
+      {{"180101001", "12345"}, {"80101001", "1234"}, {"0101001", "12"}, {"180101001", "123456"}},
+      {{"80101001", "1234"}, {"180101001", "12345"}, {"80101001", "1234"}},
+      {{"1 2", "3"}, {"2", "3"}, {"1", "2 3"}, {"1", "2"}},
+      {{"", ""}, {"", ""}, {"1", ""}, {"", "1"}},
+      {{"5\r\n6", "7"}, {"6", "7"}, {"5", ""}},
+      {{"180101001", "12345"}, {"180101002", "6,7,8"}, {"180101002", "6,7,8"}, {"180101003", "67"}},
+  };
+  for (const auto& run : runs) {
+    std::string reference;
+    DrawLineCollector collector;
+    for (const auto& [period, number] : run) {
+      AppendDrawLine(&reference, period, number);
+      collector.Append(period, number);
+    }
+    EXPECT_EQ(collector.Lines(), reference) << run.front().first;
+  }
+  // random runs over a small alphabet, so overlaps are common
+  std::mt19937 random(20);
+  const std::string alphabet = "0011 9";
+  auto part = [&](std::size_t max_length) {
+    std::string p(random() % (max_length + 1), '0');
+    for (char& c : p) c = alphabet[random() % alphabet.size()];
+    return p;
+  };
+  for (int run = 0; run < 200; ++run) {
+    std::string reference;
+    DrawLineCollector collector;
+    const bool fixed = run % 2 == 0;  // half the runs keep one shape, as real sources do
+    for (int k = 0; k < 60; ++k) {
+      std::string period = fixed ? std::to_string(100 + random() % 40) : part(4);
+      std::string number = fixed ? std::to_string(10 + random() % 8) : part(3);
+      AppendDrawLine(&reference, period, number);
+      collector.Append(period, number);
+    }
+    ASSERT_EQ(collector.Lines(), reference) << run;
+  }
+}
+
+TEST(DrawLinesFromChartData, LongAnswerGivesEveryRow) {
+  // one line of 100,000 rows (14 MB): the search's limits never cut a sound answer short
+  std::string text = "{\"html\":\"<table>";
+  std::string expected;
+  for (int k = 0; k < 100'000; ++k) {
+    char period[16];
+    std::snprintf(period, sizeof period, "%06d%03d", 100000 + k / 1000, k % 1000);
+    const std::string number = std::to_string(10000 + k % 90000);
+    text += std::string("<tr><td class='p' >") + std::string(period, 6) + "-" + (period + 6) +
+            "</td><td class='g'></td><td class='a' ><strong class='r'>" + number + "</strong></td></tr>";
+    expected += std::string(period) + " " + number + "\r\n";
+  }
+  EXPECT_EQ(DrawLinesFromChartData(text), expected);
 }
 
 }  // namespace

@@ -37,9 +37,8 @@ TEST(CrackUrl, Parts) {
     EXPECT_EQ(p.target, c.target) << c.url;
     EXPECT_EQ(p.secure, c.secure) << c.url;
   }
-  for (const char* bad : {"", "example.com/x", "ftp://h/x", "file:///etc/passwd", "http://",
-                          "http:///x", "http://h:0/", "http://h:65536/", "http://h:8o/",
-                          "http://[::1/", "http://a b/"}) {
+  for (const char* bad : {"", "example.com/x", "ftp://h/x", "file:///etc/passwd", "http://", "http:///x",
+                          "http://h:0/", "http://h:65536/", "http://h:8o/", "http://[::1/", "http://a b/"}) {
     UrlParts p;
     EXPECT_FALSE(CrackUrl(bad, &p)) << bad;
   }

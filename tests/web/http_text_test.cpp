@@ -60,13 +60,13 @@ TEST(MergeCookies, FiveSteps) {
     const char* expected;
   };
   const Case cases[] = {
-      {"a=1; b=2", "b=3", "b=3; a=1"},               // received replaces a sent one
-      {"a=1; b=2", "b=deleted", "a=1"},              // "=deleted" drops the cookie
+      {"a=1; b=2", "b=3", "b=3; a=1"},   // received replaces a sent one
+      {"a=1; b=2", "b=deleted", "a=1"},  // "=deleted" drops the cookie
       {"a=1", "", "a=1"},
       {"", "x=9; y=8", "x=9; y=8"},
-      {"a = 1 ;　b=2", "c=3", "c=3; a=1; b=2"},     // ASCII and full-width blanks go
-      {"a=1; a=1", "", "a=1"},                       // duplicates go
-      {"a=1;", "b=2;", "b=2; a=1"},                  // empty items are not cookies
+      {"a = 1 ;　b=2", "c=3", "c=3; a=1; b=2"},  // ASCII and full-width blanks go
+      {"a=1; a=1", "", "a=1"},                   // duplicates go
+      {"a=1;", "b=2;", "b=2; a=1"},              // empty items are not cookies
       {"sid=old; keep=2", "sid=abc123; old=deleted", "sid=abc123; keep=2"},
   };
   for (const Case& c : cases) {

@@ -169,7 +169,8 @@ TEST(RegexMatcher, Replace) {
 
 TEST(RegexMatcher, InvalidUtf8SubjectStillSearched) {
   RegexMatcher m;
-  ASSERT_TRUE(m.Create("d(e)f", std::string("abc\xff\xfe" "def\x80")));
+  ASSERT_TRUE(m.Create("d(e)f", std::string("abc\xff\xfe"
+                                            "def\x80")));
   ASSERT_EQ(m.MatchCount(), 1);
   EXPECT_EQ(m.SubMatchText(1, 1), "e");
 }
@@ -187,6 +188,48 @@ TEST(RegexMatcher, CatastrophicBacktrackingEndsInFailure) {
   // and the same matcher works afterwards
   EXPECT_TRUE(m.Create("(b)$", long_subject));
   EXPECT_EQ(m.MatchCount(), 1);
+}
+
+TEST(RegexMatcher, BadBytesAreBarriersWhereverTheyStand) {
+  // the subject's UTF-8 is judged once per search; matches on both sides of bad bytes are found,
+  // and no match runs across them
+  struct Case {
+    std::string subject;
+    int count;
+    const char* first;
+  } cases[] = {
+      {"<b>1</b>\xff<b>2</b>", 2, "1"},
+      {"<b>1\xc0\x80</b><b>2</b>", 1, "2"},         // overlong form
+      {"<b>\xed\xa0\x80</b><b>3</b>", 1, "3"},      // surrogate
+      {"<b>\xf4\x90\x80\x80</b><b>4</b>", 1, "4"},  // past U+10FFFF
+      {"<b>\xe4\xb8</b><b>5</b>", 1, "5"},          // cut short
+      {"<b>中</b><b>文</b>", 2, "中"},
+  };
+  RegexMatcher m;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(m.Create("<b>(.*?)</b>", c.subject)) << c.first;
+    EXPECT_EQ(m.MatchCount(), c.count) << c.first;
+    EXPECT_EQ(m.SubMatchText(1, 1), c.first);
+  }
+}
+
+TEST(RegexMatcher, SearchOverTheCallersTextReadsAsASearchOverACopy) {
+  const std::string subject = "<b>1</b>\xff<B>二</B>\n<b></b>";
+  for (const char* pattern : {"<b>(.*?)</b>", "(<)(b)?", "^<b>", "[", "x*"}) {
+    RegexMatcher copy;
+    RegexMatcher over;
+    EXPECT_EQ(copy.Create(pattern, subject), over.CreateOverText(pattern, subject)) << pattern;
+    ASSERT_EQ(copy.MatchCount(), over.MatchCount()) << pattern;
+    for (int i = 1; i <= copy.MatchCount(); ++i) {
+      long long at_copy = 0;
+      long long at_over = 0;
+      EXPECT_EQ(copy.MatchText(i, &at_copy), over.MatchText(i, &at_over)) << pattern;
+      EXPECT_EQ(at_copy, at_over);
+      EXPECT_EQ(copy.SubMatchText(i, 1, &at_copy), over.SubMatchText(i, 1, &at_over)) << pattern;
+      EXPECT_EQ(at_copy, at_over);
+    }
+    EXPECT_EQ(copy.Replace("[$&]"), over.Replace("[$&]")) << pattern;
+  }
 }
 
 }  // namespace

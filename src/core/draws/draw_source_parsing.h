@@ -2,6 +2,7 @@
 // What the draw sources ask for and how they read the answers.
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace lq {
 
@@ -26,5 +27,23 @@ std::string DrawLinesFromChartData(std::string_view text);
 
 // Appends "period number\r\n" unless "period number" already occurs anywhere in `lines`.
 void AppendDrawLine(std::string* lines, std::string_view period, std::string_view number);
+
+// The lines of one source built with the rule of AppendDrawLine, in time linear in their count:
+// while every line has the same period and number lengths and no blank or line break inside
+// them, "occurs anywhere" means "equals a line", which a set answers; any other line is
+// looked up in the text as AppendDrawLine does.
+class DrawLineCollector {
+ public:
+  void Append(std::string_view period, std::string_view number);
+  const std::string& Lines() const { return lines_; }
+  std::string TakeLines() { return std::move(lines_); }
+
+ private:
+  std::string lines_;
+  std::unordered_set<std::string> seen_;
+  bool uniform_ = true;  // every line so far is plain and of the first line's lengths
+  std::size_t period_length_ = 0;
+  std::size_t number_length_ = 0;
+};
 
 }  // namespace lq

@@ -38,8 +38,8 @@ std::string CurrentYear() {
 
 // The last `count` bytes of the text's GBK form, as the period cells were GBK text.
 std::string LastGbkBytes(const std::string& text, std::size_t count) {
-  const bool ascii = std::all_of(text.begin(), text.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const bool ascii =
+      std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (ascii) return text.size() <= count ? text : text.substr(text.size() - count);
   const std::string gbk = Utf8ToGbk(text);
   return GbkToUtf8(gbk.size() <= count ? gbk : gbk.substr(gbk.size() - count));
@@ -77,39 +77,76 @@ void AppendDrawLine(std::string* lines, std::string_view period, std::string_vie
   *lines += "\r\n";
 }
 
+namespace {
+
+bool PlainPart(std::string_view part) { return part.find_first_of(" \r\n") == std::string_view::npos; }
+
+}  // namespace
+
+void DrawLineCollector::Append(std::string_view period, std::string_view number) {
+  const bool plain = PlainPart(period) && PlainPart(number);
+  if (lines_.empty()) {
+    period_length_ = period.size();
+    number_length_ = number.size();
+  }
+  const bool same_shape = plain && period.size() == period_length_ && number.size() == number_length_;
+  std::string candidate(period);
+  candidate += ' ';
+  candidate += number;
+  if (uniform_ && same_shape) {
+    if (!seen_.insert(candidate).second) return;
+  } else {
+    if (lines_.find(candidate) != std::string::npos) return;
+    uniform_ = false;
+    seen_.clear();
+  }
+  lines_ += candidate;
+  lines_ += "\r\n";
+}
+
 std::string DrawLinesFromChartPage(std::string_view page, std::string_view year) {
   RegexMatcher matcher;
-  matcher.Create(ChartPagePattern(), page);
-  std::string result;
+  matcher.CreateOverText(ChartPagePattern(), page);
+  DrawLineCollector result;
   for (int i = 1; i <= matcher.MatchCount(); ++i) {
     const std::string period = LastGbkBytes(std::string(year) + matcher.SubMatchText(i, 1), 9);
     std::string number;
     for (int group = 2; group <= 6; ++group) number += matcher.SubMatchText(i, group);
-    AppendDrawLine(&result, period, number);
+    result.Append(period, number);
   }
-  return result;
+  return result.TakeLines();
 }
 
 std::string DrawLinesFromChartData(std::string_view text) {
   RegexMatcher matcher;
-  matcher.Create(ChartDataPattern(), text);
-  std::string result;
+  matcher.CreateOverText(ChartDataPattern(), text);
+  DrawLineCollector result;
   for (int i = 1; i <= matcher.MatchCount(); ++i) {
-    AppendDrawLine(&result, matcher.SubMatchText(i, 2) + matcher.SubMatchText(i, 3),
-                   matcher.SubMatchText(i, 7));
+    result.Append(matcher.SubMatchText(i, 2) + matcher.SubMatchText(i, 3), matcher.SubMatchText(i, 7));
   }
-  return result;
+  return result.TakeLines();
 }
 
-std::string FetchDrawsFromChartPage(const std::string& host) {
+namespace {
+
+std::string FetchChartAnswer(const std::string& host, std::string_view path, const CancelToken* cancel) {
+  HttpRequestOptions options;
+  options.SetLimits(kChartPageHttpLimits);
+  options.cancel = cancel;
+  return HttpRequest("http://" + host + std::string(path), options);
+}
+
+}  // namespace
+
+std::string FetchDrawsFromChartPage(const std::string& host, const CancelToken* cancel) {
   if (host.empty()) return {};
-  const std::string page = HttpRequest("http://" + host + std::string(kChartPagePath));
+  const std::string page = FetchChartAnswer(host, kChartPagePath, cancel);
   return DrawLinesFromChartPage(page, CurrentYear());
 }
 
-std::string FetchDrawsFromChartData(const std::string& host) {
+std::string FetchDrawsFromChartData(const std::string& host, const CancelToken* cancel) {
   if (host.empty()) return {};
-  const std::string text = HttpRequest("http://" + host + std::string(kChartDataPath));
+  const std::string text = FetchChartAnswer(host, kChartDataPath, cancel);
   return DrawLinesFromChartData(text);
 }
 

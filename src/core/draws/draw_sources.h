@@ -3,15 +3,18 @@
 // [sources] chart_page_host / chart_data_host settings: "host" or "host:port", plain HTTP) and
 // returns draw lines "period number\r\n" in the page's order, each line at most once. An empty
 // host, a failed request or a page that no longer matches gives "". Both block the calling
-// thread for the request (up to the 30-second time-outs): call them from a worker thread.
+// thread for the request, at most for the chart pages' deadline (kChartPageHttpLimits, which
+// also caps the answer's size) or until `cancel` is set: call them from a task.
 #include <string>
+
+#include "core/jobs/cancel_token.h"
 
 namespace lq {
 
 // Source 1: the five-star basic chart page.
-std::string FetchDrawsFromChartPage(const std::string& host);
+std::string FetchDrawsFromChartPage(const std::string& host, const CancelToken* cancel = nullptr);
 
 // Source 2: the chart-data service (the last 100 periods).
-std::string FetchDrawsFromChartData(const std::string& host);
+std::string FetchDrawsFromChartData(const std::string& host, const CancelToken* cancel = nullptr);
 
 }  // namespace lq

@@ -24,6 +24,12 @@ class RegexMatcher {
   bool Create(std::string_view pattern, std::string_view subject, bool case_sensitive = false,
               bool multiline = true, bool global = true, bool quote_marker = false);
 
+  // As Create, but the matcher reads `subject` where it lies instead of keeping a copy of it:
+  // the text must stay unchanged while the matcher's results are read (a one-pass parse of a
+  // large page).
+  bool CreateOverText(std::string_view pattern, std::string_view subject, bool case_sensitive = false,
+                      bool multiline = true, bool global = true, bool quote_marker = false);
+
   // The pattern of the last Create (after the quote marker step); "" before any.
   const std::string& Pattern() const { return pattern_; }
 
@@ -58,9 +64,12 @@ class RegexMatcher {
   };
 
   void Clear();
+  bool Search(std::string_view pattern, std::string_view subject, bool case_sensitive, bool multiline,
+              bool global, bool quote_marker);
 
   std::string pattern_;
-  std::string subject_;
+  std::string owned_subject_;  // the subject's copy (Create)
+  std::string_view subject_;   // the subject searched: the copy, or the caller's text
   std::vector<Match> matches_;
   bool searched_ = false;
 };

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -72,9 +73,17 @@ void MainWindow::SetToolWindowFactory(ToolWindow which, ToolWindowFactory factor
 
 void MainWindow::OnMainWindowCreated() {
   setWindowTitle(QString::fromUtf8(kCaption));
-  if (hooks_.version_check) hooks_.version_check();
-  if (hooks_.open_database) hooks_.open_database();
-  StartDrawUpdate();
+  QPointer<MainWindow> self(this);
+  auto rest = [self] {
+    if (!self) return;  // closed during the version check: the program is ending
+    if (self->hooks_.open_database) self->hooks_.open_database();
+    self->StartDrawUpdate();
+  };
+  if (hooks_.version_check) {
+    hooks_.version_check(rest);
+  } else {
+    rest();
+  }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

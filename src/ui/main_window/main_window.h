@@ -38,7 +38,10 @@ class RoundFollower;
 
 // What later parts of the program plug into the window. Empty functions do nothing.
 struct MainWindowHooks {
-  std::function<void()> version_check;      // created event, step 2 (may open the download window)
+  // First start-up step: the version check (may open the download window). It returns
+  // at once and calls `done` on the main thread when it has ended; the remaining steps wait
+  // for that, and do not run once the window has gone.
+  std::function<void(std::function<void()> done)> version_check;
   std::function<void()> open_database;      // created event, step 3
   std::function<void()> start_draw_update;  // starts DrawUpdateThread (created event and triggers)
   std::function<void()> close_database;     // "退出系统": before the window goes

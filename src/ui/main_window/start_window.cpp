@@ -18,7 +18,7 @@ MainWindow* LoadStartWindow(const std::function<MainWindow*()>& make) {
     return nullptr;
   }
   window->show();
-  window->OnMainWindowCreated();
+  QMetaObject::invokeMethod(window, &MainWindow::OnMainWindowCreated, Qt::QueuedConnection);
   return window;
 }
 

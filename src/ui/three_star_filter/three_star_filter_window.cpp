@@ -1,4 +1,3 @@
-#include "ui/common/window_slot.h"
 #include "ui/three_star_filter/three_star_filter_window.h"
 
 #include <QApplication>
@@ -18,11 +17,13 @@
 #include <QPushButton>
 #include <mutex>
 
+#include "core/jobs/task_runner.h"
 #include "tools/threestar/filter_engine.h"
 #include "tools/threestar/normalisers.h"
 #include "tools/threestar/number_lists.h"
 #include "tools/threestar/set_operations.h"
 #include "ui/common/message_box.h"
+#include "ui/common/window_slot.h"
 #include "ui/three_star_filter/digit_label.h"
 #include "ui/three_star_filter/three_star_layout.h"
 
@@ -101,7 +102,8 @@ void ThreeStarFilterWindow::closeEvent(QCloseEvent* event) {
 void ThreeStarFilterWindow::ConnectMirror() {
   const auto& controls = threestar::ThreeStarControls();
   for (threestar::ControlKey key = 0; key < static_cast<threestar::ControlKey>(controls.size()); ++key) {
-    QWidget* widget = findChild<QWidget*>(QString::fromStdString(controls[static_cast<std::size_t>(key)].name));
+    QWidget* widget =
+        findChild<QWidget*>(QString::fromStdString(controls[static_cast<std::size_t>(key)].name));
     Q_ASSERT(widget);
     if (auto* label = qobject_cast<DigitLabel*>(widget)) {
       mirror_.SetFlag(key, label->IsChosen());
@@ -169,7 +171,8 @@ void ThreeStarFilterWindow::ConnectHandlers() {
   for (int r = 0; r < 3; ++r) {
     auto* combo = findChild<QComboBox*>(N("组合框", 1 + r));
     auto* pair_box = findChild<QLineEdit*>(N("编辑框", 21 + r));
-    connect(combo, &QComboBox::activated, this, [this, combo, pair_box] { AppendPairChoice(combo, pair_box); });
+    connect(combo, &QComboBox::activated, this,
+            [this, combo, pair_box] { AppendPairChoice(combo, pair_box); });
   }
 
   connect(Find<QCheckBox>("选择框_大底"), &QCheckBox::toggled, this, [this](bool on) {
@@ -197,7 +200,8 @@ void ThreeStarFilterWindow::ConnectHandlers() {
                                                           {"按钮9", threestar::ThreeStarMergeAB}};
   for (const auto& [button, operation] : operations) {
     on_click(button, [this, operation = operation] {
-      const threestar::SetResult r = operation(WithCrLf(a_box_->toPlainText()), WithCrLf(b_box_->toPlainText()));
+      const threestar::SetResult r =
+          operation(WithCrLf(a_box_->toPlainText()), WithCrLf(b_box_->toPlainText()));
       ShowSetResult(r.list, r.count_text);
     });
   }
@@ -209,7 +213,8 @@ void ThreeStarFilterWindow::ConnectHandlers() {
 }
 
 bool ThreeStarFilterWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+  if (event->type() == QEvent::FocusOut &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
     if (watched == base_box_) NormaliseBox(base_box_, base_count_, false);
     if (watched == a_box_) NormaliseBox(a_box_, Find<QLabel>("标签19"), false);
     if (watched == b_box_) NormaliseBox(b_box_, Find<QLabel>("标签23"), false);
@@ -247,7 +252,8 @@ void ThreeStarFilterWindow::StartThreeStarFilter() {
   progress_->show();
   result_box_->setPlainText(U("缩水中...请稍后..."));
   run_button_->setEnabled(false);
-  if (worker_.joinable()) worker_.join();  // the last run has ended: it enabled the button
+  while (!run_.Wait(std::chrono::seconds(1))) {  // the last run has ended: it enabled the button
+  }
 
   ThreeStarRunView view;
   view.working_box_changed = [this](threestar::ControlKey key) {
@@ -270,16 +276,27 @@ void ThreeStarFilterWindow::StartThreeStarFilter() {
     hook = g_message_point_hook;
   }
   stop_ = std::stop_source();
-  worker_ = std::thread([mirror = &mirror_, context = this, view = std::move(view), stop = stop_.get_token(),
-                         hook = std::move(hook)] {
-    WindowRunPort port(*mirror, context, view, stop, hook);
-    threestar::RunThreeStarFilter(port, stop);
-  });
+  // The run is a task: it stops when the window asks (closing, the next run) and when the
+  // program ends.
+  run_ = ProgramTasks().Start(
+      "三星缩水", [mirror = &mirror_, context = this, view = std::move(view), window_stop = stop_.get_token(),
+                   hook = std::move(hook)](const CancelToken& cancel) {
+        std::stop_source stop;
+        const std::stop_callback by_window(window_stop, [&stop] { stop.request_stop(); });
+        const std::stop_callback by_program(cancel.StopToken(), [&stop] { stop.request_stop(); });
+        WindowRunPort port(*mirror, context, view, stop.get_token(), hook);
+        threestar::RunThreeStarFilter(port, stop.get_token());
+      });
+  if (!run_.Valid()) {  // the program is ending
+    progress_->hide();
+    run_button_->setEnabled(true);
+  }
 }
 
 void ThreeStarFilterWindow::StopRun() {
   stop_.request_stop();
-  if (worker_.joinable()) worker_.join();
+  while (!run_.Wait(std::chrono::seconds(1))) {
+  }
 }
 
 void ThreeStarFilterWindow::LoadThreeStarBaseFile() {
@@ -313,9 +330,15 @@ void ThreeStarFilterWindow::ShowSetResult(const std::string& list, const std::st
 void ThreeStarFilterWindow::CheckPrizeNumber() {
   const std::string drawn = Find<QLineEdit>("编辑框5")->text().toStdString();
   switch (threestar::CheckPrizeNumber(drawn, result_box_->toPlainText().toStdString())) {
-    case threestar::PrizeCheck::NeedNumber: Message("请先输入3位开奖号", true); break;
-    case threestar::PrizeCheck::Hit: Message("恭喜你，中大奖了!", false); break;
-    case threestar::PrizeCheck::Miss: Message("很遗憾，未找到开奖号码!", true); break;
+    case threestar::PrizeCheck::NeedNumber:
+      Message("请先输入3位开奖号", true);
+      break;
+    case threestar::PrizeCheck::Hit:
+      Message("恭喜你，中大奖了!", false);
+      break;
+    case threestar::PrizeCheck::Miss:
+      Message("很遗憾，未找到开奖号码!", true);
+      break;
   }
 }
 

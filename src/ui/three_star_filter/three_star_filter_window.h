@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 #include <stop_token>
-#include <thread>
 
+#include "core/jobs/task_runner.h"
 #include "tools/threestar/controls.h"
 #include "ui/three_star_filter/run_mirror.h"
 
@@ -61,7 +61,7 @@ class ThreeStarFilterWindow : public QWidget {
 
   ThreeStarControlMirror mirror_;
   std::stop_source stop_;
-  std::thread worker_;
+  TaskHandle run_;
 
   QPlainTextEdit* base_box_ = nullptr;
   QPlainTextEdit* result_box_ = nullptr;

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QScreen>
 #include <QStyle>
@@ -13,6 +12,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "core/jobs/task_runner.h"
 #include "core/update/update.h"
 #include "core/web/http_request.h"
 #include "ui/common/message_box.h"
@@ -23,13 +23,37 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-std::string FetchVersionText(const std::string& url) {
-  return HttpRequest(url);  // a GET with the default headers and time-out; "" on any failure
+using VersionTextFetcher = std::function<std::string(const std::string&, const CancelToken&)>;
+
+// A GET with the default headers and time-out, within the version text's deadline and size
+// cap; "" on any failure.
+std::string FetchVersionText(const std::string& url, const CancelToken& cancel) {
+  HttpRequestOptions options;
+  options.SetLimits(kVersionTextHttpLimits);
+  options.cancel = &cancel;
+  return HttpRequest(url, options);
 }
 
-std::function<std::string(const std::string&)>& VersionFetcher() {
-  static std::function<std::string(const std::string&)> fetcher = FetchVersionText;
+VersionTextFetcher& VersionFetcher() {
+  static VersionTextFetcher fetcher = FetchVersionText;
   return fetcher;
+}
+
+// The answer to a fetched version text: the offer, and on Yes the download window, after
+// whose closing `done` runs.
+void OfferUpdate(QWidget* parent, const ProgramSettings& settings, const std::string& text,
+                 const std::function<void()>& done) {
+  if (!IsUpdateOffered(text) ||
+      ShowMessageBox(parent, QStringLiteral("有新版本确定更新吗？"), QStringLiteral("发现新版本"),
+                     MessageIcon::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+    if (done) done();
+    return;
+  }
+  Updater::Instance().Configure(settings);
+  auto* window = new UpdateDownloadWindow(nullptr);
+  window->setWindowModality(Qt::ApplicationModal);
+  if (done) QObject::connect(window, &QObject::destroyed, qApp, [done] { done(); });
+  window->show();
 }
 
 QPointer<UpdateDownloadWindow> g_window;
@@ -38,7 +62,13 @@ const QString kWindowCaption = QStringLiteral("蓝晴雨软件更新下载器");
 }  // namespace
 
 void SetVersionFetcher(std::function<std::string(const std::string&)> fetcher) {
-  VersionFetcher() = fetcher ? std::move(fetcher) : FetchVersionText;
+  if (fetcher) {
+    VersionFetcher() = [fetcher = std::move(fetcher)](const std::string& url, const CancelToken&) {
+      return fetcher(url);
+    };
+  } else {
+    VersionFetcher() = FetchVersionText;
+  }
 }
 
 UpdateEnvironment CurrentUpdateEnvironment() {
@@ -220,29 +250,24 @@ void UpdateDownloadWindow::ShowDownloadProgress() {
   label2_->setText(Q(p.label2));
 }
 
-void CheckForUpdate(QWidget* parent, const ProgramSettings& settings) {
+void CheckForUpdate(QWidget* parent, const ProgramSettings& settings, std::function<void()> done) {
   const std::string url = VersionTextUrl(settings.web_server);
-  if (url.empty()) return;
-  // The request runs on a thread of its own; window messages run while it is waited for.
-  std::string text;
-  QEventLoop loop;
-  std::thread fetch([&text, &loop, url, fetcher = VersionFetcher()] {
-    text = fetcher(url);
-    QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-  });
-  loop.exec();
-  fetch.join();
-  if (!IsUpdateOffered(text)) return;
-  if (ShowMessageBox(parent, QStringLiteral("有新版本确定更新吗？"), QStringLiteral("发现新版本"),
-                     MessageIcon::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+  if (url.empty()) {
+    if (done) done();
     return;
-  Updater::Instance().Configure(settings);
-  auto* window = new UpdateDownloadWindow(nullptr);
-  window->setWindowModality(Qt::ApplicationModal);
-  window->show();
-  QEventLoop modal;
-  QObject::connect(window, &QObject::destroyed, &modal, &QEventLoop::quit);
-  modal.exec();
+  }
+  // The fetch is a task; its answer comes back to the main thread through the event loop.
+  auto answer = [owner = QPointer<QWidget>(parent), had_owner = parent != nullptr, settings,
+                 done = std::move(done)](const std::string& text) {
+    if (had_owner && !owner) return;  // the window went during the check
+    OfferUpdate(owner, settings, text, done);
+  };
+  ProgramTasks().Start("版本检查", [url, fetcher = VersionFetcher(), answer](const CancelToken& cancel) {
+    const std::string text = fetcher(url, cancel);
+    if (cancel.IsCancelled()) return;  // the program is ending
+    QMetaObject::invokeMethod(
+        qApp, [answer, text] { answer(text); }, Qt::QueuedConnection);
+  });
 }
 
 }  // namespace lq::ui

@@ -19,9 +19,9 @@ namespace lq::ui {
 
 // Where and as what the program runs; tests point it at a folder of their own.
 struct UpdateEnvironment {
-  std::string dir;       // the program's folder (the script and the temporary file go there)
-  std::string exe_name;  // the program's file name, without folder
-  long long pid = 0;     // the running process
+  std::string dir;                       // the program's folder (the script and the temporary file go there)
+  std::string exe_name;                  // the program's file name, without folder
+  long long pid = 0;                     // the running process
   std::function<void(int)> end_program;  // ends the program with a code
 };
 // The running program's: its folder, its file, its process; ending it leaves the event loop
@@ -40,7 +40,10 @@ class Updater : public QObject {
   static Updater& Instance();
   void Configure(ProgramSettings settings) { settings_ = std::move(settings); }
   // The environment defaults to the running program's; tests set their own.
-  void SetEnvironment(UpdateEnvironment env) { env_ = std::move(env); env_set_ = true; }
+  void SetEnvironment(UpdateEnvironment env) {
+    env_ = std::move(env);
+    env_set_ = true;
+  }
   // Fills the task and starts the download; the result is not looked at by the window.
   bool StartUpdateDownload();
   std::int64_t DownloadedBytes() const { return facility_.GetDownloadedBytes(); }
@@ -81,9 +84,12 @@ class UpdateDownloadWindow : public QWidget {
   long long counter_ = 0;
 };
 
-// The version check of the created event: fetches the version text off the main thread
-// while window messages run, asks on an offer, and on Yes runs the download window modal.
-void CheckForUpdate(QWidget* parent, const ProgramSettings& settings);
+// The version check of the start-up steps. Returns at once: the version text is fetched by a
+// task, and on the main thread an offer is asked and, on Yes, the download window opened
+// modal. `done` runs on the main thread when the check has ended: at once without a version
+// server, after the answer when nothing is offered or the offer is declined, and when the
+// download window has closed. Once `parent` (when given) has gone, nothing more happens.
+void CheckForUpdate(QWidget* parent, const ProgramSettings& settings, std::function<void()> done = {});
 
 // Test seam: replaces the version-text fetch (address in, text out); empty restores the real one.
 void SetVersionFetcher(std::function<std::string(const std::string&)> fetcher);

@@ -1,0 +1,103 @@
+// Reading the two chart answers: rows of the chart page (source 1) and of the chart-data answer
+// (source 2), from 1,000 to 100,000 rows, and a hostile answer: one line of "<tr><td class='"
+// repeated, which the source-2 row pattern can only fail on.
+// Targets: 10,000 rows in at most 20 ms, 100,000 rows in at most 10 times that, a 1 MB hostile
+// line in at most 1 s. The parse must stay linear in the size of the answer.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/draws/draw_source_parsing.h"
+
+namespace lq {
+namespace {
+
+std::string Period(int k) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%06d%03d", 180101 + k / 120, k % 120 + 1);
+  return buf;
+}
+
+std::string Number(int k) {
+  std::string n;
+  for (int d = 0; d < 5; ++d) n += static_cast<char>('0' + (k * 7 + d * 3) % 10);
+  return n;
+}
+
+// The chart page's markup, one table row per draw (as the chart-site simulator writes it).
+std::string ChartPage(int rows) {
+  const std::string tab7 = std::string(7, '\t') + "   ";
+  std::string page = "<html><head><title>走势图</title></head><body><table>\r\n";
+  for (int k = 0; k < rows; ++k) {
+    const std::string number = Number(k);
+    page +=
+        "<tr>\r\n" + tab7 + "<td class=\"c_fbf5e3 bd_rt_a \">\r\n" + tab7 + "20" + Period(k) + "</td>\r\n";
+    page += std::string(7, '\t') + "  <td><i class=\"t_c_d10000\">" + number.substr(0, 1) + "</i></td>";
+    for (int d = 1; d < 5; ++d) {
+      page += "\r\n" + std::string(4, '\t') + std::string(15, ' ') + "<td><i class=\"t_c_d10000\">" +
+              number.substr(static_cast<std::size_t>(d), 1) + "</i></td>";
+    }
+    for (int b = 0; b < 10; ++b)
+      page += "\r\n\t\t\t\t               <td class=\"ball_" + std::to_string(b) + "\">x</td>";
+    page += "\r\n</tr>\r\n";
+  }
+  return page + "</table></body></html>\r\n";
+}
+
+std::string ChartData(int rows) {
+  std::string text = "{\"status\":0,\"html\":\"<table class='chart'>";
+  for (int k = 0; k < rows; ++k) {
+    const std::string p = Period(k);
+    text += "<tr><td class='chart-period' >" + p.substr(0, 6) + "-" + p.substr(6) +
+            "</td><td class='gap'></td><td class='award' ><strong class='red'>" + Number(k) +
+            "</strong></td><td class='sum'>9</td></tr>";
+  }
+  return text + "</table>\"}";
+}
+
+std::string HostileLine(std::size_t bytes) {
+  const std::string unit = "<tr><td class='";
+  std::string line;
+  line.reserve(bytes + unit.size());
+  while (line.size() < bytes) line += unit;
+  return line;
+}
+
+void BM_ChartPageRows(benchmark::State& state) {
+  const std::string page = ChartPage(static_cast<int>(state.range(0)));
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    const std::string out = DrawLinesFromChartPage(page, "2026");
+    lines = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["page_MB"] = static_cast<double>(page.size()) / (1 << 20);
+  state.counters["out_bytes"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_ChartPageRows)->Arg(1'000)->Arg(5'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_ChartDataRows(benchmark::State& state) {
+  const std::string text = ChartData(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    const std::string out = DrawLinesFromChartData(text);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["text_MB"] = static_cast<double>(text.size()) / (1 << 20);
+}
+BENCHMARK(BM_ChartDataRows)->Arg(1'000)->Arg(5'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// Source 2's pattern against one line of "<tr><td class='" repeated (argument: KiB).
+void BM_HostileLine(benchmark::State& state) {
+  const std::string line = HostileLine(static_cast<std::size_t>(state.range(0)) * 1024);
+  for (auto _ : state) {
+    const std::string out = DrawLinesFromChartData(line);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_HostileLine)->Arg(16)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace lq
+
+BENCHMARK_MAIN();

@@ -1,0 +1,338 @@
+// The real program against hostile sites: a copy of lqplan in a folder of its own runs on an X
+// server of its own, with lqycq.ini naming the chart-site simulator as both draw sources and
+// as the version server. A probe loaded into it reports what the main window shows and acts
+// as the user on the test's command (closing the main window, answering Yes).
+//
+// Whatever the sites do (say nothing, drip a byte a second, send 200 MB or without end), the
+// close box answered Yes ends the process within 2 s and no request starts after the answer;
+// a dripping site ends at its deadline and the draw updates go on; the program's memory stays
+// within its idle size + 100 MB under a 200 MB and an endless answer.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "fixtures/chart_site/chart_site_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC, as the probe's click time
+
+std::string Period(int i) {
+  char p[16];
+  std::snprintf(p, sizeof p, "180101%03d", i);
+  return p;
+}
+std::string Number(int i) {
+  char n[8];
+  std::snprintf(n, sizeof n, "%05d", (i * 7919 + 17) % 100000);
+  return n;
+}
+
+struct Report {
+  long long pid = 0;
+  long long answered_ns = 0;  // monotonic time of the probe's Yes click
+  std::string question;
+  std::vector<std::string> periods;
+  int timer = -1;  // 时钟_更新 running (1) or stopped (0)
+};
+
+Report ReadReport(const fs::path& path) {
+  Report report;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    if (key == "pid") {
+      words >> report.pid;
+    } else if (key == "answered") {
+      words >> report.answered_ns;
+    } else if (key == "question") {
+      std::getline(words >> std::ws, report.question);
+    } else if (key == "row") {
+      std::string period;
+      words >> period;
+      report.periods.push_back(period);
+    } else if (key == "timer") {
+      words >> report.timer;
+    }
+  }
+  return report;
+}
+
+// A field of /proc/<pid>/status in kB ("VmRSS", "VmHWM"); -1 when the process is gone.
+long long StatusKb(long long pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, field.size() + 1, field + ":") == 0)
+      return std::atoll(line.c_str() + field.size() + 1);
+  }
+  return -1;
+}
+
+// Gone: no such process, or a zombie waiting to be reaped.
+bool ProcessGone(long long pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return true;
+  const std::size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
+}
+
+// The request lines of the program (the test's own control requests left out).
+std::string ProgramRequests(lq::testing::ChartSiteServer& site) {
+  std::istringstream lines(site.Requests());
+  std::string line, kept;
+  while (std::getline(lines, line)) {
+    if (line.find(" /_control/") == std::string::npos) kept += line + "\n";
+  }
+  return kept;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class LqplanHostileSites : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(site_.Running());
+    std::string draws;
+    for (int i = 1; i <= 40; ++i) draws += Period(i) + " " + Number(i) + "\n";
+    ASSERT_TRUE(site_.SetDraws(draws));
+    char pattern[] = "/tmp/lqplan_exit_e2e_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    fs::copy_file(LQ_LQPLAN_PATH, folder_ / "lqplan");
+    std::ofstream ini(folder_ / "lqycq.ini");
+    ini << "[sources]\nchart_page_host=" << site_.Host() << "\nchart_data_host=" << site_.Host()
+        << "\n[maker]\nweb_server=" << site_.Url("") << "\ndownload_server=" << site_.Url("") << "\n";
+  }
+  void TearDown() override {
+    StopProgram();
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+  void StartProgram() {
+    std::error_code ec;
+    fs::remove(folder_ / "report", ec);
+    fs::remove(folder_ / "lqycq.dll", ec);
+    std::fflush(stdout);  // the child would write out what is buffered once more
+    pid_ = ::fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      ::setsid();  // its own process group: the test ends it and its X server together
+      const std::string report = (folder_ / "report").string();
+      ::setenv("LQ_E2E_REPORT", report.c_str(), 1);
+      ::setenv("LD_PRELOAD", LQ_PROBE_PATH, 1);
+      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+      ::setenv("LQ_NO_WEB_ENGINE", "1", 1);
+      const std::string program = (folder_ / "lqplan").string();
+      const std::string log = (folder_ / "lqplan.log").string();
+      std::freopen(log.c_str(), "w", stdout);
+      std::freopen(log.c_str(), "a", stderr);
+      ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1200x24", program.c_str(),
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  void StopProgram() {
+    if (pid_ <= 0) return;
+    ::kill(-pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+  // Reads the probe's report until `done` holds; the last report either way.
+  Report WaitFor(std::chrono::seconds limit, const std::function<bool(const Report&)>& done) {
+    Report report;
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+      report = ReadReport(folder_ / "report");
+      if (done(report)) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return report;
+  }
+  // Waits until the site has seen `count` requests whose line holds `target`.
+  bool WaitForRequests(const std::string& target, int count, std::chrono::seconds limit) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+      if (Count(ProgramRequests(site_), target) >= count) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+  void Command(const std::string& command) {
+    const fs::path part = folder_ / "report.command.part";
+    {
+      std::ofstream out(part);
+      out << command << "\n";
+    }
+    fs::rename(part, folder_ / "report.command");
+  }
+  std::string Log() {
+    std::ifstream in(folder_ / "lqplan.log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // Takes a way of closing (a probe command), answers Yes to each of its questions in turn (the
+  // site's request log is cleared just before the last answer), and returns how long the
+  // process took to end after the last click (-1 s when it did not end within a minute).
+  std::chrono::milliseconds CloseAnsweringYes(const std::string& way,
+                                              const std::vector<std::string>& questions) {
+    Command(way);
+    Report report;
+    long long pid = 0;
+    long long last_answer = 0;
+    for (std::size_t k = 0; k < questions.size(); ++k) {
+      report = WaitFor(60s, [&](const Report& r) { return r.question == questions[k]; });
+      EXPECT_EQ(report.question, questions[k]) << Log();
+      pid = report.pid;
+      if (k + 1 == questions.size()) site_.ClearRequests();
+      Command("yes");
+      report = WaitFor(60s, [&](const Report& r) { return r.answered_ns != last_answer; });
+      EXPECT_NE(report.answered_ns, last_answer) << Log();
+      last_answer = report.answered_ns;
+    }
+    EXPECT_GT(pid, 0);
+    const auto end = Clock::now() + 60s;
+    while (!ProcessGone(pid) && Clock::now() < end) std::this_thread::sleep_for(5ms);
+    const long long gone_ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    if (!ProcessGone(pid)) return -1s;
+    return std::chrono::milliseconds((gone_ns - last_answer) / 1'000'000);
+  }
+  std::chrono::milliseconds CloseAnsweringYes() { return CloseAnsweringYes("close", {"您确定关闭程序？"}); }
+
+  lq::testing::ChartSiteServer site_{{"--order", "oldest"}};
+  fs::path folder_;
+  pid_t pid_ = -1;
+};
+
+// Closing while the draw update waits on a silent or dripping site, or after a huge answer:
+// the process ends within 2 s of the answer, and no request starts after it.
+TEST_F(LqplanHostileSites, CloseAnsweredYesEndsTheProgramWhateverTheSites) {
+  for (const char* mode : {"silent", "drip", "huge"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(site_.Configure(std::string("source1=") + mode + "&source2=" + mode));
+    site_.ClearRequests();
+    StartProgram();
+    // the update is under way: source 1 has been asked (a huge answer ends at its size cap
+    // at once, and source 2 is asked next)
+    ASSERT_TRUE(WaitForRequests(std::string(mode) == "huge" ? "/zst/" : "/gaopin_cqssc/", 1, 60s)) << Log();
+    const std::chrono::milliseconds took = CloseAnsweringYes();
+    std::printf("[ exit after Yes, %s site ] %lld ms\n", mode, static_cast<long long>(took.count()));
+    EXPECT_GE(took.count(), 0) << "still running a minute after the answer\n" << Log();
+    EXPECT_LT(took, 2000ms) << Log();
+    EXPECT_EQ(ProgramRequests(site_), "");  // nothing asked after the answer
+    StopProgram();
+  }
+}
+
+// Closing during a version check that drips: the process ends within 2 s, and the start-up
+// steps after the check (the settings database, the first draw update) never run.
+TEST_F(LqplanHostileSites, CloseDuringASlowVersionCheckEndsTheProgram) {
+  ASSERT_TRUE(site_.Configure("version=drip&source1=ok&source2=ok"));
+  site_.ClearRequests();
+  StartProgram();
+  ASSERT_TRUE(WaitForRequests("/cq/gx.txt", 1, 60s)) << Log();
+  const std::chrono::milliseconds took = CloseAnsweringYes();
+  std::printf("[ exit after Yes, dripping version server ] %lld ms\n", static_cast<long long>(took.count()));
+  EXPECT_GE(took.count(), 0) << Log();
+  EXPECT_LT(took, 2000ms) << Log();
+  EXPECT_EQ(ProgramRequests(site_), "");
+  EXPECT_FALSE(fs::exists(folder_ / "lqycq.dll"));  // the database step never came
+  ASSERT_TRUE(site_.Configure("version=missing"));
+}
+
+// The other two ways of closing, taken while the draw update waits on a silent site.
+TEST_F(LqplanHostileSites, MenuAndToolbarExitEndTheProgramWhileASiteIsSilent) {
+  struct CloseWay {
+    const char* command;
+    std::vector<std::string> questions;
+  } ways[] = {
+      {"menu-exit", {"您确定退出程序？", "您确定关闭程序？"}},
+      {"toolbar-exit", {"您确定退出程序？"}},
+  };
+  ASSERT_TRUE(site_.Configure("source1=silent&source2=silent"));
+  for (const CloseWay& way : ways) {
+    SCOPED_TRACE(way.command);
+    site_.ClearRequests();
+    StartProgram();
+    ASSERT_TRUE(WaitForRequests("/gaopin_cqssc/", 1, 60s)) << Log();
+    const std::chrono::milliseconds took = CloseAnsweringYes(way.command, way.questions);
+    std::printf("[ exit after Yes, %s ] %lld ms\n", way.command, static_cast<long long>(took.count()));
+    EXPECT_GE(took.count(), 0) << Log();
+    EXPECT_LT(took, 2000ms) << Log();
+    EXPECT_EQ(ProgramRequests(site_), "");
+    StopProgram();
+  }
+}
+
+// A dripping version server holds the start-up only until the version text's deadline: then
+// the settings database is opened and the first draw update fills the list.
+TEST_F(LqplanHostileSites, ADrippingVersionServerDelaysTheStartUpOnlyToItsDeadline) {
+  ASSERT_TRUE(site_.Configure("version=drip"));
+  StartProgram();
+  const Report report = WaitFor(90s, [](const Report& r) { return r.periods.size() == 40; });
+  EXPECT_EQ(report.periods.size(), 40u) << Log();
+  EXPECT_TRUE(fs::exists(folder_ / "lqycq.dll"));
+  ASSERT_TRUE(site_.Configure("version=missing"));
+}
+
+// A dripping source ends at its deadline: the update ends, the timer runs again, and once the
+// site is sound the next update brings the new draw.
+TEST_F(LqplanHostileSites, UpdatesGoOnAfterADrippingSite) {
+  StartProgram();
+  Report report = WaitFor(60s, [](const Report& r) { return r.periods.size() == 40 && r.timer == 1; });
+  ASSERT_EQ(report.periods.size(), 40u) << Log();
+  ASSERT_TRUE(site_.Configure("source1=drip&source2=drip"));
+  site_.ClearRequests();
+  // the next tick asks source 1, which drips; at its deadline source 2 is asked, which drips too
+  ASSERT_TRUE(WaitForRequests("/zst/", 1, 60s)) << Log();
+  EXPECT_EQ(Count(ProgramRequests(site_), "/gaopin_cqssc/"), 1);
+  ASSERT_TRUE(site_.Configure("source1=ok&source2=ok"));
+  ASSERT_TRUE(site_.AddDraws(Period(41) + " " + Number(41) + "\n"));
+  report = WaitFor(90s, [](const Report& r) { return !r.periods.empty() && r.periods[0] == Period(41); });
+  ASSERT_FALSE(report.periods.empty());
+  EXPECT_EQ(report.periods[0], Period(41)) << Log();
+  EXPECT_EQ(report.periods.size(), 41u);
+}
+
+// A 200 MB answer from source 1 and an endless one from source 2: the program's peak memory
+// stays within its idle size + 100 MB, and the update after them runs.
+TEST_F(LqplanHostileSites, MemoryStaysBoundedUnderHugeAndEndlessAnswers) {
+  StartProgram();
+  Report report = WaitFor(60s, [](const Report& r) { return r.periods.size() == 40 && r.timer == 1; });
+  ASSERT_EQ(report.periods.size(), 40u) << Log();
+  const long long pid = report.pid;
+  const long long idle_kb = StatusKb(pid, "VmRSS");
+  ASSERT_GT(idle_kb, 0);
+  ASSERT_TRUE(site_.Configure("source1=huge&source2=endless"));
+  site_.ClearRequests();
+  // one whole hostile update, seen to have ended when the next tick asks source 1 again
+  ASSERT_TRUE(WaitForRequests("/zst/", 1, 60s)) << Log();
+  ASSERT_TRUE(WaitForRequests("/gaopin_cqssc/", 2, 60s)) << Log();
+  const long long peak_kb = StatusKb(pid, "VmHWM");
+  std::printf("[ memory ] idle %lld MB, peak %lld MB\n", idle_kb / 1024, peak_kb / 1024);
+  ASSERT_GT(peak_kb, 0) << Log();
+  EXPECT_LE(peak_kb, idle_kb + 100 * 1024) << Log();
+}
+
+}  // namespace
