@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QPointer>
 #include <cfenv>
+#include <cstdio>
 #include <memory>
 
 #include "core/jobs/job_runner.h"
@@ -20,6 +21,7 @@
 #include "ui/common/main_thread.h"
 #include "ui/common/message_box.h"
 #include "ui/common/program_settings_loader.h"
+#include "ui/common/start_notes.h"
 #include "ui/main_window/kind_handlers.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/start_window.h"
@@ -119,6 +121,7 @@ int ProgramEntry(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  lq::ui::QuietBrowserDiagnostics();
   QApplication app(argc, argv);
 
   // 1. Run time: the current folder is the program's folder.
@@ -128,6 +131,12 @@ int ProgramEntry(int argc, char** argv) {
   // 3. Program globals, and the settings of lqycq.ini beside the program.
   auto globals = std::make_unique<ProgramGlobals>();
   const lq::ProgramSettings settings = lq::ui::LoadProgramSettings(ProgramFolder());
+  if (const std::string hint =
+          lq::ui::ChartSiteHint(settings, QDir(ProgramFolder())
+                                              .filePath(QString::fromLatin1(lq::ui::kProgramSettingsFileName))
+                                              .toStdString());
+      !hint.empty())
+    std::fprintf(stderr, "%s\n", hint.c_str());
   globals->draw_updater = MakeDrawUpdater(*globals, settings);
   // 4. The exit routine runs after the loop (below).
   // 5. The voice clips.
