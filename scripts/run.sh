@@ -27,7 +27,7 @@ mkdir -p "$demo_dir"
 if [ ! -e "$demo_dir/lqplan" ] || [ "$build/bin/lqplan" -nt "$demo_dir/lqplan" ]; then
   cp -f "$build/bin/lqplan" "$demo_dir/lqplan"
 fi
-site="$(tests/fixtures/chart_site/run_chart_site.sh start --demo --exit-with $$ --ini "$demo_dir/lqycq.ini")"
+site="$(tests/fixtures/chart_site/run_chart_site.sh start --demo --order oldest --exit-with $$ --ini "$demo_dir/lqycq.ini")"
 site_pid="${site##*PID=}"
 trap 'kill "$site_pid" 2>/dev/null || true' EXIT INT TERM
 echo "demo: chart-site simulator on 127.0.0.1:$(echo "$site" | sed 's/^PORT=\([0-9]*\).*/\1/')," \
