@@ -7,14 +7,19 @@
 #       is given, in which case it needs the real X server that scripts/test.sh starts
 #   lq_benchmark(NAME name SOURCES a.cpp [LIBS x])
 #       a Google Benchmark program (built, not run by ctest)
-set(LQ_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests)
+#
+# The paths given to the programs are this project's own folders, also when another project
+# takes it in with add_subdirectory.
+set(LQ_PROJECT_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(LQ_PROJECT_BINARY_DIR ${PROJECT_BINARY_DIR})
+set(LQ_TEST_DATA_DIR ${LQ_PROJECT_SOURCE_DIR}/tests)
 
 function(lq_core_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE lq_policy lqcore ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${T_NAME} PRIVATE LQ_TEST_DATA_DIR="${LQ_TEST_DATA_DIR}"
-                             LQ_SOURCE_DIR="${CMAKE_SOURCE_DIR}" LQ_BINARY_DIR="${CMAKE_BINARY_DIR}")
+                             LQ_SOURCE_DIR="${LQ_PROJECT_SOURCE_DIR}" LQ_BINARY_DIR="${LQ_PROJECT_BINARY_DIR}")
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
@@ -31,7 +36,7 @@ function(lq_gui_test)
   target_link_libraries(${T_NAME} PRIVATE lq_policy lqui ${T_LIBS} Qt6::Test)
   set_target_properties(${T_NAME} PROPERTIES AUTOMOC ON AUTORCC ON)
   target_compile_definitions(${T_NAME} PRIVATE LQ_TEST_DATA_DIR="${LQ_TEST_DATA_DIR}"
-                             LQ_SOURCE_DIR="${CMAKE_SOURCE_DIR}" LQ_BINARY_DIR="${CMAKE_BINARY_DIR}")
+                             LQ_SOURCE_DIR="${LQ_PROJECT_SOURCE_DIR}" LQ_BINARY_DIR="${LQ_PROJECT_BINARY_DIR}")
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
@@ -52,5 +57,5 @@ function(lq_benchmark)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE lq_policy lqcore ${T_LIBS} benchmark::benchmark)
-  target_compile_definitions(${T_NAME} PRIVATE LQ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_compile_definitions(${T_NAME} PRIVATE LQ_SOURCE_DIR="${LQ_PROJECT_SOURCE_DIR}")
 endfunction()

@@ -1,19 +1,53 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: the whole suite (windows under a
-# real X server from xvfb-run), then the core tests again with the sanitizers.
+# real X server from xvfb-run), the project taken in by another one with add_subdirectory,
+# the formula fuzz target (with clang), then the core tests again with the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 WERROR=OFF
 [ "${CI:-}" = "true" ] && WERROR=ON
+JOBS="${LQ_JOBS:-$(nproc)}"
 
-LQ_BUILD_DIR=build scripts/build.sh -DLQ_WERROR=$WERROR
+LQ_TARGET= LQ_BUILD_DIR=build scripts/build.sh -DLQ_WERROR=$WERROR
 export QTWEBENGINE_DISABLE_SANDBOX=1
 xvfb-run -a -s "-screen 0 1600x1200x24" \
-  ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
+  ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
 
-LQ_BUILD_DIR=build-asan scripts/build.sh -DLQ_WERROR=$WERROR -DLQ_SANITIZE=ON -DLQ_CORE_ONLY=ON \
+# A throwaway parent project that takes this one in with add_subdirectory: it configures,
+# and a program of the parent's own builds against lqcore.
+parent=build-subproject
+rm -rf "$parent"
+mkdir -p "$parent/src"
+cat >"$parent/src/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project(lqparent LANGUAGES C CXX)
+add_subdirectory("$PWD" lqplan)
+add_executable(parent_uses_core parent_uses_core.cpp)
+target_link_libraries(parent_uses_core PRIVATE lqcore)
+CMAKE
+cat >"$parent/src/parent_uses_core.cpp" <<'CPP'
+#include "core/formula/evaluate_formula.h"
+int main() { return lq::EvaluateFormula("1+2", false) == "3" ? 0 : 1; }
+CPP
+cmake -S "$parent/src" -B "$parent/build" -G Ninja -DLQ_CORE_ONLY=ON -DLQ_WERROR=$WERROR >/dev/null
+cmake --build "$parent/build" -j "$JOBS" --target parent_uses_core
+"$parent/build/parent_uses_core"
+echo "subproject: configured and built lqcore as a subdirectory"
+
+# The fuzz target builds from the core's own sources; a short run with a fixed number of
+# inputs checks that it starts and finds nothing at once.
+if command -v clang++ >/dev/null && command -v clang >/dev/null; then
+  cmake -S tools/fuzz -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DLQ_WERROR=$WERROR >/dev/null
+  cmake --build build-fuzz -j "$JOBS"
+  build-fuzz/formula_fuzz -dict=tools/fuzz/formula.dict -max_len=4096 -runs=20000 -seed=1 2>&1 | tail -n 1
+else
+  echo "fuzz: skipped, clang++ not found (apt-get install clang to build tools/fuzz)"
+fi
+
+LQ_TARGET= LQ_BUILD_DIR=build-asan scripts/build.sh -DLQ_WERROR=$WERROR -DLQ_SANITIZE=ON -DLQ_CORE_ONLY=ON \
   -DLQ_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -L core --timeout 900
+  ctest --test-dir build-asan --output-on-failure -j "$JOBS" -L core --timeout 900

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <cfenv>
+#include <cstdio>
 #include <memory>
 
 #include "core/jobs/job_runner.h"
@@ -25,6 +26,7 @@
 #include "ui/common/program_settings_loader.h"
 #include "ui/common/qt_translations.h"
 #include "ui/main_window/advert_panel.h"
+#include "ui/common/start_notes.h"
 #include "ui/main_window/kind_handlers.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/start_window.h"
@@ -148,6 +150,7 @@ int ProgramEntry(int argc, char** argv) {
   }
   if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  lq::ui::QuietBrowserDiagnostics();
   QApplication app(argc, argv);
   lq::ui::InstallQtTranslations(app);  // standard buttons and dialogs in Chinese when available
 
@@ -158,6 +161,12 @@ int ProgramEntry(int argc, char** argv) {
   // 3. Program globals, and the settings of lqycq.ini beside the program.
   auto globals = std::make_unique<ProgramGlobals>();
   const lq::ProgramSettings settings = lq::ui::LoadProgramSettings(ProgramFolder());
+  if (const std::string hint =
+          lq::ui::ChartSiteHint(settings, QDir(ProgramFolder())
+                                              .filePath(QString::fromLatin1(lq::ui::kProgramSettingsFileName))
+                                              .toStdString());
+      !hint.empty())
+    std::fprintf(stderr, "%s\n", hint.c_str());
   globals->draw_updater = MakeDrawUpdater(*globals, settings);
   // 4. The exit routine runs after the loop (below).
   // 5. The voice clips.

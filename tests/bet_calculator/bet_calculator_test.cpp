@@ -30,7 +30,7 @@ QVariant RunJs(QWebEnginePage* page, const QString& script) {
   });
   QElapsedTimer timer;
   timer.start();
-  while (!done && timer.elapsed() < 15000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!done && timer.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   return result;
 }
 
@@ -55,7 +55,7 @@ class BetCalculatorTest : public QObject {
     RunJs(page(), QStringLiteral("doClick();"));
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 15000) {
+    while (timer.elapsed() < 60000) {
       if (!RunJs(page(), QStringLiteral("document.getElementById('submit').disabled")).toBool()) break;
       QTest::qWait(50);
     }

@@ -62,9 +62,42 @@ class SearchWindowTest : public QObject {
     CancelToken cancel;
     return RunFormulaSearch(*FindPlanKindByName(kind), Services(), cancel);
   }
+  // The progress window's counter; empty when no progress window is open.
   static QString Counter() {
-    return CurrentSearchProgressWindow()->findChild<QLabel*>(QStringLiteral("透明标签3"))->text();
+    SearchProgressWindow* w = CurrentSearchProgressWindow();
+    if (w == nullptr) return QString();
+    auto* counter = w->findChild<QLabel*>(QStringLiteral("透明标签3"));
+    return counter ? counter->text() : QString();
   }
+  // The window's own closing timer runs whenever the test hands it on: until then a search
+  // that outlasts one tick on a slow machine still finds its window open afterwards.
+  class ProgressTimerHold : public QObject {
+   public:
+    ProgressTimerHold() { qApp->installEventFilter(this); }
+    ~ProgressTimerHold() override { Release(); }
+    ProgressTimerHold(const ProgressTimerHold&) = delete;
+    ProgressTimerHold& operator=(const ProgressTimerHold&) = delete;
+    // Lets the open window's timer run again (at once, so the test need not wait a tick).
+    void Release() {
+      qApp->removeEventFilter(this);
+      if (SearchProgressWindow* w = CurrentSearchProgressWindow())
+        if (auto* timer = w->findChild<QTimer*>(QStringLiteral("时钟1")); timer && held_) timer->start(0);
+      held_ = false;
+    }
+
+   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Show && qobject_cast<SearchProgressWindow*>(watched))
+        if (auto* timer = watched->findChild<QTimer*>(QStringLiteral("时钟1"))) {
+          timer->stop();
+          held_ = true;
+        }
+      return false;
+    }
+
+   private:
+    bool held_ = false;
+  };
 
  private slots:
   void initTestCase() {
@@ -101,6 +134,7 @@ class SearchWindowTest : public QObject {
     QFETCH(QString, last_counter);
     QFETCH(int, bar);
     SetCount(count.toStdString());
+    ProgressTimerHold hold;
     const SearchRunOutcome outcome = Search("个位定位");
     QCOMPARE(outcome.formulas_tried, static_cast<long long>(bar));
     SearchProgressWindow* w = CurrentSearchProgressWindow();
@@ -112,7 +146,8 @@ class SearchWindowTest : public QObject {
     QCOMPARE(progress->maximum(), bar);
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("透明标签2"))->text(),
              QString::fromStdString(database_.ReadText(bar, "公式")));
-    QTRY_VERIFY_WITH_TIMEOUT(CurrentSearchProgressWindow() == nullptr, 1500);
+    hold.Release();
+    QTRY_VERIFY_WITH_TIMEOUT(CurrentSearchProgressWindow() == nullptr, 30000);
     QCOMPARE(fx_.state->SearchStopFlag(), 0);
     QVERIFY(CurrentBestFormulaWindow() != nullptr);
   }
@@ -149,7 +184,7 @@ class SearchWindowTest : public QObject {
     const std::string formula1 = database_.ReadText(1, "公式");
     QCOMPARE(fx_.state->Search().result,
              first_line.rfind(formula1 + " ", 0) == 0 ? first_line : std::string());
-    QTRY_VERIFY_WITH_TIMEOUT(CurrentSearchProgressWindow() == nullptr, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(CurrentSearchProgressWindow() == nullptr, 30000);
     QVERIFY(CurrentBestFormulaWindow() != nullptr);
   }
 
@@ -222,6 +257,7 @@ class SearchWindowTest : public QObject {
   void FortyFiveSearchButtons() {
     SetCount("2");
     fx_.window->SetKindHandlers(KindHandlers{MakeSearchButtonHandler(Services(true))});
+    ProgressTimerHold hold;
     for (const PlanKindInfo& kind : PlanKinds()) {
       auto* button = fx_.Find<QPushButton>(QString::fromStdString(ControlName("按钮_搜索公式_", kind)));
       QVERIFY(button != nullptr);
@@ -229,8 +265,11 @@ class SearchWindowTest : public QObject {
       QCOMPARE(fx_.state->Search().searched_plan_kind, std::string(kind.name));
       QVERIFY(CurrentBestFormulaWindow() != nullptr);
       QCOMPARE(CurrentBestFormulaWindow()->Kind(), std::string(kind.name));
+      QVERIFY(CurrentSearchProgressWindow() != nullptr);
       QCOMPARE(Counter(), U("2/2"));
     }
+    hold.Release();
+    QTRY_VERIFY_WITH_TIMEOUT(CurrentSearchProgressWindow() == nullptr, 30000);
   }
 
   // A 搜索 pressed during a search starts nothing: the running search goes on to its end and

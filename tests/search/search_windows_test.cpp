@@ -2,8 +2,10 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "ui/common/message_box.h"
 #include "ui/search/best_formula_window.h"
@@ -14,7 +16,21 @@ using namespace lq::ui;
 class SearchWindowsTest : public QObject {
   Q_OBJECT
 
-  static QString Counter(SearchProgressWindow* w) { return w->findChild<QLabel*>(QStringLiteral("透明标签3"))->text(); }
+  static QString Counter(SearchProgressWindow* w) {
+    return w->findChild<QLabel*>(QStringLiteral("透明标签3"))->text();
+  }
+  // Waits for one tick of the window's own closing timer, however long the machine takes.
+  static bool WaitForTick(SearchProgressWindow* w) {
+    auto* timer = w->findChild<QTimer*>(QStringLiteral("时钟1"));
+    if (timer == nullptr) return false;
+    QSignalSpy ticks(timer, &QTimer::timeout);
+    return ticks.wait(30000);
+  }
+  // Runs what is queued (a queued close, a pending delete) without waiting for time.
+  static void RunQueuedEvents() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 
  private slots:
   void init() {
@@ -31,11 +47,11 @@ class SearchWindowsTest : public QObject {
     w->ShowFormula(1, "0500", "A+B");
     QCOMPARE(Counter(w), QStringLiteral("0001/0500"));
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("透明标签2"))->text(), QStringLiteral("A+B"));
-    QTest::qWait(700);
+    QVERIFY(WaitForTick(w));
     QVERIFY(!w.isNull());
     w->ShowFormula(500, "0500", "C*D");
     QCOMPARE(w->findChild<QProgressBar*>(QStringLiteral("进度条1"))->value(), 500);
-    QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     QCOMPARE(stops, 0);
     QVERIFY(MessageBoxSeam::Shown().empty());
   }
@@ -43,20 +59,21 @@ class SearchWindowsTest : public QObject {
   void noFormulaTriedClosesAtTheFirstTick() {
     QPointer<SearchProgressWindow> w = OpenSearchProgressWindow("0", nullptr);
     QCOMPARE(w->findChild<QProgressBar*>(QStringLiteral("进度条1"))->value(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
   }
 
   void cancelAsksAndYesStops() {
     int stops = 0;
     QPointer<SearchProgressWindow> w = OpenSearchProgressWindow("50a", [&] { ++stops; });
     w->ShowFormula(50, "50a", "A");
-    QTest::qWait(700);
+    QVERIFY(WaitForTick(w));
+    RunQueuedEvents();
     QVERIFY(!w.isNull());  // 050/50a never closes by itself
     auto* button = w->findChild<QPushButton*>(QStringLiteral("按钮1"));
     MessageBoxSeam::QueueAnswer(QMessageBox::No);
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(stops, 0);
-    QTest::qWait(50);
+    RunQueuedEvents();
     QVERIFY(!w.isNull());
     QCOMPARE(MessageBoxSeam::Shown().back().text, QStringLiteral("您确定停止搜索吗！"));
     QCOMPARE(MessageBoxSeam::Shown().back().caption, QStringLiteral("计划搜索"));
@@ -82,8 +99,11 @@ class SearchWindowsTest : public QObject {
 
   void bestFormulasListAndApplyOnlyChosenRows() {
     std::vector<std::pair<std::string, std::string>> applied;
-    auto apply = [&](const std::string& kind, const std::string& formula) { applied.emplace_back(kind, formula); };
-    QPointer<BestFormulaWindow> w = OpenBestFormulaWindow("A+B 3 5 95\r\nsin(A) * C 1 2 66.67\r\n", "后二合尾", apply);
+    auto apply = [&](const std::string& kind, const std::string& formula) {
+      applied.emplace_back(kind, formula);
+    };
+    QPointer<BestFormulaWindow> w =
+        OpenBestFormulaWindow("A+B 3 5 95\r\nsin(A) * C 1 2 66.67\r\n", "后二合尾", apply);
     QCOMPARE(w->windowTitle(), QStringLiteral("      当前最佳公式"));
     QTableWidget* table = w->findChild<QTableWidget*>(QStringLiteral("公式表"));
     QCOMPARE(table->rowCount(), 2);

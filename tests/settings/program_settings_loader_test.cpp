@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "ui/common/start_notes.h"
 
 using lq::ProgramSettings;
 using lq::ui::LoadProgramSettings;
@@ -169,6 +172,51 @@ class ProgramSettingsLoaderTest : public QObject {
     const ProgramSettings settings = LoadProgramSettings(missing);
     QCOMPARE(settings.database_password, std::string("mzk"));
     QVERIFY(!QFile::exists(missing));
+  }
+
+  // A fresh install sets no chart site: the terminal gets one line naming the file and the
+  // demo. One site set, or both, is a working setting and gets no line.
+  void ChartSiteHintOnlyWhenNoSiteIsSet_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("hint");
+    QTest::newRow("fresh install") << QByteArray() << true;
+    QTest::newRow("both empty") << QByteArray("[sources]\nchart_page_host=\nchart_data_host=\n") << true;
+    QTest::newRow("page site only") << QByteArray("[sources]\nchart_page_host=127.0.0.1:8080\n") << false;
+    QTest::newRow("data site only") << QByteArray("[sources]\nchart_data_host=example.org\n") << false;
+    QTest::newRow("both") << QByteArray("[sources]\nchart_page_host=a\nchart_data_host=b\n") << false;
+  }
+  void ChartSiteHintOnlyWhenNoSiteIsSet() {
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, hint);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("lqycq.ini"));
+    if (!ini.isEmpty()) WriteAll(path, ini);
+    const std::string line = lq::ui::ChartSiteHint(LoadProgramSettings(folder.path()), path.toStdString());
+    QCOMPARE(!line.empty(), hint);
+    if (!hint) return;
+    QVERIFY(line.find('\n') == std::string::npos);
+    QVERIFY(line.find(path.toStdString()) != std::string::npos);
+    QVERIFY(line.find("[sources] chart_page_host") != std::string::npos);
+    QVERIFY(line.find("scripts/run.sh --demo") != std::string::npos);
+  }
+
+  // The browser engine's dump stays off the terminal unless the user's environment asks.
+  void BrowserDiagnosticsQuietUnlessAsked() {
+    const QByteArray old = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const bool had = qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS");
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    lq::ui::QuietBrowserDiagnostics();
+    QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), QByteArray("--log-level=3"));
+    QLoggingCategory engine("qt.webenginecontext");
+    QVERIFY(!engine.isInfoEnabled());
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--enable-logging --v=1");
+    lq::ui::QuietBrowserDiagnostics();
+    QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), QByteArray("--enable-logging --v=1"));
+    if (had)
+      qputenv("QTWEBENGINE_CHROMIUM_FLAGS", old);
+    else
+      qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    QLoggingCategory::setFilterRules(QString());
   }
 };
 

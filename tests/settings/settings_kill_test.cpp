@@ -123,25 +123,39 @@ TEST(SettingsKillTest, FirstStartKilledWhileMakingTheFileStartsCleanNextTime) {
     SettingsDatabase db;
     ASSERT_EQ(OpenSettingsDatabaseAtStart(db, folder.Path(), "mzk").problem, "");
   }
-  const auto make_time =
+  auto make_time =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
+  // The machine's speed changes while the test runs: a child that ended before its kill does
+  // not count, and the kills come sooner after the start from then on, until enough of them
+  // have landed inside the making. The bound on rounds only ends a broken run.
   std::mt19937 rng(2018);
   int killed = 0;
-  for (int round = 0; round < kMakeRounds; ++round) {
+  for (int round = 0; killed < kMakeRounds && round < kMakeRounds * 20; ++round) {
     SCOPED_TRACE(round);
     test::TempFolder folder;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      close(fds[0]);
+      Report(fds[1], kReady);
       SettingsDatabase db;
       OpenSettingsDatabaseAtStart(db, folder.Path(), "mzk");
       _exit(0);
     }
+    close(fds[1]);
+    std::int32_t value = 0;
+    ASSERT_EQ(read(fds[0], &value, sizeof value), static_cast<ssize_t>(sizeof value));
+    close(fds[0]);
     std::this_thread::sleep_for(std::chrono::microseconds(rng() % (make_time.count() + 1)));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    if (WIFSIGNALED(status)) ++killed;
+    if (WIFSIGNALED(status))
+      ++killed;
+    else
+      make_time /= 2;
 
     SettingsDatabase db;
     const SettingsStartReport report = OpenSettingsDatabaseAtStart(db, folder.Path(), "mzk");
@@ -152,7 +166,7 @@ TEST(SettingsKillTest, FirstStartKilledWhileMakingTheFileStartsCleanNextTime) {
     ASSERT_TRUE(db.DbGoTo(1));
     EXPECT_EQ(db.DbReadText("群发数量"), "5");
   }
-  EXPECT_GT(killed, kMakeRounds / 4) << "too few kills landed while the file was being made";
+  EXPECT_EQ(killed, kMakeRounds) << "too few kills landed while the file was being made";
 }
 
 }  // namespace

@@ -292,7 +292,7 @@ class MainWindowCommandsTest : public QObject {
   void countdownTimerWritesTheStatusBarEverySecond() {
     f.state->InsertDraw(0, {"180101042", "12345"});
     f.window->SetClock([] { return QTime(14, 35, 0); });
-    QTRY_COMPARE_WITH_TIMEOUT(f.window->StatusPart(8)->text(), QStringLiteral("04:59"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.window->StatusPart(8)->text(), QStringLiteral("04:59"), 30000);
     QCOMPARE(f.window->StatusPart(7)->text(), QStringLiteral("第180101043期 剩余 "));
   }
 

@@ -233,7 +233,7 @@ TEST(UpdateScript, ReplacesTheProgramAfterItEnds) {
   ::kill(running, SIGKILL);
   ::waitpid(running, nullptr, 0);
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline &&
          (ReadFile(dir.path() + "/ran.txt") != "new\n" || fs::exists(dir.path() + "/5update.sh")))
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

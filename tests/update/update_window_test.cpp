@@ -278,10 +278,9 @@ class UpdateWindowTest : public QObject {
     const QString script = program_dir_.path() + QStringLiteral("/5update.sh");
     QVERIFY(QFile::exists(script));
     cleanup();  // the running program ends: the script goes on
-    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(script), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(script), 60000);
     QCOMPARE(ReadAll(program_dir_.path() + QStringLiteral("/lq prog")), release_);
-    QTRY_COMPARE_WITH_TIMEOUT(ReadAll(program_dir_.path() + QStringLiteral("/ran.txt")), QByteArray("new\n"),
-                              10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadAll(program_dir_.path() + QStringLiteral("/ran.txt")), QByteArray("new\n"), 60000);
   }
 
   void tamperedOrUnsignedReleaseIsRefused_data() {

@@ -1,0 +1,18 @@
+#pragma once
+// What the program says on its terminal at start, and what it keeps quiet there.
+#include <string>
+
+#include "core/settings/program_settings.h"
+
+namespace lq::ui {
+
+// Keeps the browser engine's start-up dump (GL details, command-line parameters, informational
+// messages) off the terminal. Call before the QApplication is made. A user who sets
+// QT_LOGGING_RULES or QTWEBENGINE_CHROMIUM_FLAGS gets what those ask for instead.
+void QuietBrowserDiagnostics();
+
+// One line telling where to set the chart sites when neither is set ("" when one is), for a
+// first start that would otherwise show an empty draw list without a word.
+std::string ChartSiteHint(const ProgramSettings& settings, const std::string& ini_path);
+
+}  // namespace lq::ui
