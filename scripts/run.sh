@@ -24,9 +24,12 @@ fi
 # The demo keeps its own settings database and lqycq.ini beside its own copy of the program.
 demo_dir="$build/demo"
 mkdir -p "$demo_dir"
-if [ ! -e "$demo_dir/lqplan" ] || [ "$build/bin/lqplan" -nt "$demo_dir/lqplan" ]; then
-  cp -f "$build/bin/lqplan" "$demo_dir/lqplan"
-fi
+# The browser module sits beside the program (the bet calculator and advert panes load it).
+for file in lqplan liblqbrowser.so; do
+  if [ -e "$build/bin/$file" ] && { [ ! -e "$demo_dir/$file" ] || [ "$build/bin/$file" -nt "$demo_dir/$file" ]; }; then
+    cp -f "$build/bin/$file" "$demo_dir/$file"
+  fi
+done
 site="$(tests/fixtures/chart_site/run_chart_site.sh start --demo --order oldest --exit-with $$ --ini "$demo_dir/lqycq.ini")"
 site_pid="${site##*PID=}"
 trap 'kill "$site_pid" 2>/dev/null || true' EXIT INT TERM

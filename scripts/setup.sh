@@ -10,7 +10,7 @@ PACKAGES=(
   libx11-dev libxtst-dev x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-noto-cjk xdotool imagemagick
-  espeak-ng sox clang-format
+  espeak-ng sox clang-format clang libclang-rt-14-dev
   gstreamer1.0-plugins-base
 )
 
