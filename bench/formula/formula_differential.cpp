@@ -1,0 +1,242 @@
+// The evaluator against its rewriting road, on as many formulas as asked for:
+//
+//   formula_differential [cases per family, default 10000000] [threads, default 4]
+//
+// Families: the built-in library and the benchmark's library-shaped formulas with random
+// digits for their letters (now and then a letter missing, as at the oldest rows); random
+// texts of formula pieces (signs, decimals, exponents, brackets, functions, "\"); and
+// operands chosen to sit on the edges of the quick road (negative groups, values near the
+// exponent limits, divisions near the tolerance). Every text is evaluated by EvaluateFormula
+// and by EvaluateFormulaByRewriting in both angle units; the program prints the counts, the
+// share that took the quick road, and the first differences, and exits 1 when there is one.
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/formula/evaluate_formula.h"
+#include "core/formula/formula_steps.h"
+#include "core/formula/plain_evaluator.h"
+#include "core/settings/formula_library.h"
+#include "library_formulas.h"
+
+namespace {
+
+struct Tally {
+  std::atomic<long long> cases{0};
+  std::atomic<long long> plain{0};
+  std::atomic<long long> failed{0};
+  std::atomic<long long> differences{0};
+  std::mutex print;
+};
+
+std::string FillLetters(const std::string& formula, std::mt19937_64& random, bool allow_missing) {
+  std::string out;
+  out.reserve(formula.size() * 3);
+  char digits[10];
+  for (char& d : digits) d = static_cast<char>('0' + random() % 10);
+  const bool missing = allow_missing && random() % 16 == 0;
+  const std::uint64_t missing_mask = missing ? random() : 0;
+  for (const char c : formula) {
+    if (c >= 'A' && c <= 'J') {
+      if ((missing_mask >> (c - 'A')) & 1) continue;
+      out += digits[c - 'A'];
+    } else if (c == 'L') {
+      out += "314";
+    } else if (c == 'M') {
+      out += "168";
+    } else if (c == 'N') {
+      out += "258";
+    } else if (c == 'P') {
+      out += '*';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string RandomPieces(std::mt19937_64& random) {
+  static const char* const kPieces[] = {"0",
+                                        "1",
+                                        "2",
+                                        "3",
+                                        "5",
+                                        "7",
+                                        "9",
+                                        "05",
+                                        "00",
+                                        ".",
+                                        ".5",
+                                        "10",
+                                        "314",
+                                        "168",
+                                        "258",
+                                        "+",
+                                        "-",
+                                        "*",
+                                        "/",
+                                        "^",
+                                        "(",
+                                        ")",
+                                        "(",
+                                        ")",
+                                        "+",
+                                        "-",
+                                        "*",
+                                        "/",
+                                        "^",
+                                        "sin(",
+                                        "cos(",
+                                        "tg(",
+                                        "ctg(",
+                                        "c",
+                                        "s",
+                                        "e",
+                                        "E",
+                                        "#",
+                                        " ",
+                                        "A",
+                                        "\\",
+                                        "0.0000001",
+                                        "99999999999999",
+                                        "1e+",
+                                        "9^9",
+                                        "2000",
+                                        "0.00001",
+                                        "0.5",
+                                        "-",
+                                        "--",
+                                        "(-",
+                                        "-(",
+                                        "0-",
+                                        "1/3",
+                                        "2.5",
+                                        "1234567890123",
+                                        "9999999999999",
+                                        "0.0001"};
+  std::string text;
+  const std::size_t pieces = 1 + random() % (random() % 8 == 0 ? 60 : 16);
+  for (std::size_t k = 0; k < pieces; ++k) {
+    std::size_t index = random() % std::size(kPieces);
+    if (kPieces[index][0] == '\\' && random() % 4 != 0) index = 0;
+    text += kPieces[index];
+  }
+  return text;
+}
+
+// Well-formed expressions over operands picked to reach the edges of the quick road.
+std::string EdgeExpression(std::mt19937_64& random, int depth) {
+  static const char* const kOperands[] = {"0",
+                                          "1",
+                                          "2",
+                                          "3",
+                                          "7",
+                                          "9",
+                                          "10",
+                                          "99",
+                                          "314",
+                                          "1000",
+                                          "99999",
+                                          "9999999",
+                                          "3333333",
+                                          "1000000",
+                                          "9999999999999",
+                                          "1234567890123",
+                                          "0.5",
+                                          "0.0001",
+                                          "0.25",
+                                          "12.5"};
+  static const char* const kOperators[] = {"+", "-", "*", "/", "^"};
+  static const char* const kOpens[] = {"(", "(", "sin(", "cos(", "tg(", "ctg("};
+  std::string text;
+  const int terms = 1 + static_cast<int>(random() % 4);
+  for (int k = 0; k < terms; ++k) {
+    if (k > 0) text += kOperators[random() % std::size(kOperators)];
+    if (random() % 5 == 0) text += '-';
+    if (depth < 3 && random() % 3 == 0) {
+      const char* open = kOpens[random() % std::size(kOpens)];
+      text += open;
+      text += open[0] == '(' ? EdgeExpression(random, depth + 1) : EdgeExpression(random, 3);
+      text += ')';
+    } else {
+      text += kOperands[random() % std::size(kOperands)];
+    }
+  }
+  return text;
+}
+
+void Check(const std::string& text, bool degrees_too, Tally& tally) {
+  for (const bool radians : {true, false}) {
+    if (!radians && !degrees_too) continue;
+    double number = 0;
+    const lq::formula::PlainOutcome outcome = lq::formula::EvaluatePlain(text, radians, number);
+    if (outcome != lq::formula::PlainOutcome::Unsupported)
+      tally.plain.fetch_add(1, std::memory_order_relaxed);
+    const std::string quick = lq::EvaluateFormula(text, radians);
+    const std::string reference = lq::EvaluateFormulaByRewriting(text, radians);
+    tally.cases.fetch_add(1, std::memory_order_relaxed);
+    if (reference.empty()) tally.failed.fetch_add(1, std::memory_order_relaxed);
+    if (quick != reference) {
+      const long long count = tally.differences.fetch_add(1);
+      if (count < 20) {
+        std::lock_guard<std::mutex> lock(tally.print);
+        std::printf("DIFFERENCE radians=%d formula \"%s\": \"%s\", rewriting gives \"%s\"\n", radians ? 1 : 0,
+                    text.c_str(), quick.c_str(), reference.c_str());
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long long per_family = argc > 1 ? std::atoll(argv[1]) : 10000000;
+  const unsigned threads = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 4;
+  std::vector<std::string> library;
+  for (const std::string_view f : lq::BuiltInFormulaLibrary()) library.emplace_back(f);
+  const std::vector<std::string> shaped = lq::bench::MakeLibraryFormulas(500);
+
+  const char* const kFamilies[] = {"built-in library, random digits", "library-shaped, random digits",
+                                   "random pieces", "edge expressions"};
+  int status = 0;
+  for (int family = 0; family < 4; ++family) {
+    Tally tally;
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t) {
+      workers.emplace_back([&, t] {
+        std::mt19937_64 random(1000003ULL * static_cast<unsigned>(family) + t);
+        for (long long k = t; k < per_family; k += threads) {
+          std::string text;
+          switch (family) {
+            case 0:
+              text = FillLetters(library[random() % library.size()], random, true);
+              break;
+            case 1:
+              text = FillLetters(shaped[random() % shaped.size()], random, true);
+              break;
+            case 2:
+              text = RandomPieces(random);
+              break;
+            default:
+              text = EdgeExpression(random, 0);
+              break;
+          }
+          Check(text, random() % 4 == 0, tally);
+        }
+      });
+    }
+    for (auto& worker : workers) worker.join();
+    std::printf("%-34s evaluations %lld, quick road %lld (%.1f%%), failed %lld, differences %lld\n",
+                kFamilies[family], tally.cases.load(), tally.plain.load(),
+                100.0 * static_cast<double>(tally.plain.load()) / static_cast<double>(tally.cases.load()),
+                tally.failed.load(), tally.differences.load());
+    std::fflush(stdout);
+    if (tally.differences.load() != 0) status = 1;
+  }
+  return status;
+}

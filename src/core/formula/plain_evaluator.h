@@ -1,0 +1,29 @@
+#pragma once
+// The evaluator's quick road: the formula is read once, left to right, and every operation is
+// done on numbers, each value rounded to exactly what writing it and reading it back gives.
+//
+// That gives the very value text of the rewriting steps as long as every text those steps
+// would meet is a plain one: digit runs without a leading zero, a "-" sign at most once in
+// front of an operand, bracket groups and flat function groups next to operators only, and
+// every value written without an exponent. Whatever leaves that ground (other bytes, a "+"
+// sign, 3+05, 2(3), "\", an exponent or non-finite value, two signs meeting, an unclosed
+// bracket) is answered Unsupported, and the caller rewrites the text instead.
+#include <cstdint>
+#include <string_view>
+
+namespace lq::formula {
+
+enum class PlainOutcome : std::uint8_t {
+  Value,        // `value` is set; its written form is the value text
+  Failed,       // the evaluation fails (a divisor near zero, a function value not finite)
+  Unsupported,  // the text leaves the plain ground: rewrite it
+};
+
+// Evaluates `formula` (radians or degrees as EvaluateFormula does).
+PlainOutcome EvaluatePlain(std::string_view formula, bool radians, double& value);
+
+// The number that writing `value` in the "%.13g" form and reading it back gives; false when
+// that text is not a plain decimal (an exponent text, a non-finite text).
+bool RoundAsWritten(double value, double& read_back);
+
+}  // namespace lq::formula
