@@ -72,7 +72,8 @@ void RoundPredictor::PredictFromDigits(const int (&digits)[10], RoundPrediction&
   if (every_letter) {
     // Each letter takes one byte: the places stay where they are.
     for (const auto& [at, letter] : slots_) all_filled_[at] = static_cast<char>('0' + digits[letter]);
-    FillPrediction(kind_, EvaluateFormula(all_filled_, true), code_count_, prediction);
+    EvaluateFormula(all_filled_, true, value_);
+    FillPrediction(kind_, value_, code_count_, prediction);
     return;
   }
   filled_.clear();
@@ -83,7 +84,8 @@ void RoundPredictor::PredictFromDigits(const int (&digits)[10], RoundPrediction&
     from = at + 1;
   }
   filled_.append(prepared_, from, std::string::npos);
-  FillPrediction(kind_, EvaluateFormula(filled_, true), code_count_, prediction);
+  EvaluateFormula(filled_, true, value_);
+  FillPrediction(kind_, value_, code_count_, prediction);
 }
 
 const RoundPrediction& RoundPredictor::Predict(int first_row) {

@@ -37,8 +37,9 @@ class RoundPredictor {
   std::vector<int> used_letters_;                   // 0 = A … 9 = J, each once
   std::string prepared_;                            // the formula with L M N P replaced
   std::vector<std::pair<std::size_t, int>> slots_;  // (place in prepared_, letter)
-  std::string filled_;     // the formula of a round with a letter missing
+  std::string filled_;                              // the formula of a round with a letter missing
   std::string all_filled_;  // prepared_ with the digits of the last round that had every letter
+  std::string value_;       // the value text of the last evaluation
   std::unordered_map<std::uint64_t, RoundPrediction> cache_;
   RoundPrediction uncached_;
 };

@@ -18,6 +18,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
+
+#include "core/text/number_text.h"
 
 namespace lq::formula {
 
@@ -28,7 +31,6 @@ constexpr double kPi = 3.1415926535;
 constexpr double kHalfTurnDegrees = 180;
 constexpr int kMaxOperands = 128;
 constexpr int kMaxDepth = 32;
-constexpr std::size_t kMaxDigitRun = 13;  // longer runs are written with an exponent
 
 // 10^0 .. 10^22, all exact in a double.
 constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -197,15 +199,277 @@ Group FunctionAt(std::string_view s, std::size_t i, std::size_t* length) {
 
 bool IsOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/' || c == '^'; }
 
+double ApplyFunction(Group group, double x, bool radians) {
+  if (!radians) x = x * kPi / kHalfTurnDegrees;
+  switch (group) {
+    case Group::Sine:
+      return std::sin(x);
+    case Group::Cosine:
+      return std::cos(x);
+    case Group::Tangent:
+      return std::tan(x);
+    default:
+      return 1 / std::tan(x);
+  }
+}
+
+// A function's argument up to its ")" that holds only digits, points and operators can be read
+// in place; anything else there (a bracket, letters of another name) makes the function step
+// on the text necessary.
+bool IsFlatArgument(std::string_view s, std::size_t from) {
+  for (std::size_t k = from; k < s.size(); ++k) {
+    const char c = s[k];
+    if (c == ')') return k > from;
+    if (!((c >= '0' && c <= '9') || c == '.' || IsOperator(c))) return false;
+  }
+  return false;
+}
+
+// The number written at s[i..]: a digit run with maybe a point, in the very form a value is
+// written in ("0" or no leading zero, a fraction not ending in "0", no more than 13
+// significant digits, not below 10^-4), so that it is read and written back unchanged. False
+// for anything else. `end` is set past it.
+bool ReadWrittenNumber(std::string_view s, std::size_t i, std::size_t* end, double* value) {
+  const std::size_t n = s.size();
+  std::size_t j = i;
+  std::uint64_t digits = 0;
+  int significant = 0;
+  if (s[j] == '0') {
+    ++j;
+  } else {
+    for (; j < n && s[j] >= '0' && s[j] <= '9'; ++j) {
+      digits = digits * 10 + static_cast<std::uint64_t>(s[j] - '0');
+      if (++significant > 13) return false;
+    }
+  }
+  if (j < n && s[j] >= '0' && s[j] <= '9') return false;  // a leading zero: written shorter
+  if (j == n || s[j] != '.') {
+    *end = j;
+    *value = static_cast<double>(digits);
+    return true;
+  }
+  ++j;
+  const std::size_t fraction_start = j;
+  int leading_zeros = 0;
+  for (; j < n && s[j] >= '0' && s[j] <= '9'; ++j) {
+    if (digits == 0 && s[j] == '0') {
+      ++leading_zeros;
+      continue;
+    }
+    digits = digits * 10 + static_cast<std::uint64_t>(s[j] - '0');
+    if (++significant > 13) return false;
+  }
+  const std::size_t fraction_digits = j - fraction_start;
+  if (fraction_digits == 0 || s[j - 1] == '0' || leading_zeros > 3) return false;
+  if (j < n && s[j] == '.') return false;
+  *end = j;
+  *value = static_cast<double>(digits) / kExactPowers[fraction_digits];
+  return true;
+}
+
+enum class ScanOutcome : std::uint8_t { Value, Failed, Unsupported, NeedsFunctionStep };
+
+enum class ByteClass : std::uint8_t { Other, Digit, Operator, Open, Close, Unsupported };
+
+struct ByteClasses {
+  ByteClass value[256];
+  constexpr ByteClasses() : value() {
+    for (int c = '0'; c <= '9'; ++c) value[c] = ByteClass::Digit;
+    for (const char c : {'+', '-', '*', '/', '^'}) value[static_cast<unsigned char>(c)] = ByteClass::Operator;
+    value[static_cast<unsigned char>('(')] = ByteClass::Open;
+    value[static_cast<unsigned char>(')')] = ByteClass::Close;
+    // A "." here stands where no plain number does; a "\" turns the rest into "\".
+    value[static_cast<unsigned char>('.')] = ByteClass::Unsupported;
+    value[static_cast<unsigned char>('\\')] = ByteClass::Unsupported;
+  }
+};
+constexpr ByteClasses kByteClasses;
+constexpr const ByteClass* kByteClass = kByteClasses.value;
+
+PlainOutcome ToPlain(ScanOutcome outcome) {
+  return outcome == ScanOutcome::Value    ? PlainOutcome::Value
+         : outcome == ScanOutcome::Failed ? PlainOutcome::Failed
+                                          : PlainOutcome::Unsupported;
+}
+
+// One reading of a text as the bracket step and the passes see it: bytes other than digits,
+// ".", operators and brackets drop out, a stray ")" drops out, an unclosed "(" disappears.
+// With `functions` the function groups are evaluated in place, which is right as long as
+// every argument is flat; otherwise NeedsFunctionStep. Without, no name is left in the text
+// and letters simply drop out.
+class Scan {
+ public:
+  Scan(bool radians, bool functions) : radians_(radians), functions_(functions) {}
+
+  ScanOutcome Run(std::string_view s, double& value) {
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    while (i < n) {
+      const char c = s[i];
+      switch (kByteClass[static_cast<unsigned char>(c)]) {
+        case ByteClass::Digit: {
+          if (!expect_operand_) return ScanOutcome::Unsupported;  // joins the operand before
+          std::size_t end = i;
+          double number = 0;
+          if (!ReadWrittenNumber(s, i, &end, &number) || !Push(number)) return ScanOutcome::Unsupported;
+          i = end;
+          continue;
+        }
+        case ByteClass::Operator:
+          if (expect_operand_) {
+            if (c != '-' || negated_) return ScanOutcome::Unsupported;
+            negated_ = true;
+          } else {
+            op_ = c;
+            expect_operand_ = true;
+          }
+          ++i;
+          continue;
+        case ByteClass::Open:
+          if (!Open(Group::Bracket)) return ScanOutcome::Unsupported;
+          ++i;
+          continue;
+        case ByteClass::Close: {
+          ++i;
+          if (depth_ == 0) continue;  // a stray ")" drops out
+          const ScanOutcome outcome = Close();
+          if (outcome != ScanOutcome::Value) return outcome;
+          continue;
+        }
+        case ByteClass::Unsupported:
+          return ScanOutcome::Unsupported;
+        case ByteClass::Other:
+          if (functions_) {
+            std::size_t length = 0;
+            const Group group = FunctionAt(s, i, &length);
+            if (group != Group::Top) {
+              if (!IsFlatArgument(s, i + length)) return ScanOutcome::NeedsFunctionStep;
+              if (!Open(group)) return ScanOutcome::Unsupported;
+              i += length;
+              continue;
+            }
+          }
+          ++i;  // any other byte drops out
+          continue;
+      }
+    }
+    if (expect_operand_) return ScanOutcome::Unsupported;
+    // Unclosed "(" disappear: their rows join the row around them.
+    while (depth_ > 0) {
+      const Level level = levels_[depth_--];
+      Operand& first = operands_[level.base];
+      if (level.negated && first.negative) return ScanOutcome::Unsupported;
+      first.negative = first.negative || level.negated;
+      ops_[level.base] = level.op;
+    }
+    return ToScan(EvaluateRow(operands_, ops_, count_, value));
+  }
+
+ private:
+  static ScanOutcome ToScan(PlainOutcome outcome) {
+    return outcome == PlainOutcome::Value    ? ScanOutcome::Value
+           : outcome == PlainOutcome::Failed ? ScanOutcome::Failed
+                                             : ScanOutcome::Unsupported;
+  }
+
+  bool Push(double v) {
+    if (count_ == kMaxOperands) return false;
+    const bool negative = std::signbit(v);
+    if (negated_ && negative) return false;  // two signs would meet
+    operands_[count_] = {std::fabs(v), negated_ || negative};
+    ops_[count_] = op_;
+    ++count_;
+    expect_operand_ = false;
+    negated_ = false;
+    op_ = 0;
+    return true;
+  }
+
+  bool Open(Group group) {
+    if (!expect_operand_ || depth_ + 1 == kMaxDepth) return false;  // 2(3) joins digits
+    levels_[++depth_] = {count_, group, negated_, op_};
+    negated_ = false;
+    op_ = 0;
+    return true;
+  }
+
+  ScanOutcome Close() {
+    if (expect_operand_) return ScanOutcome::Unsupported;  // () or a trailing operator
+    const Level level = levels_[depth_--];
+    double v = 0;
+    const PlainOutcome outcome =
+        EvaluateRow(operands_ + level.base, ops_ + level.base, count_ - level.base, v);
+    if (outcome != PlainOutcome::Value) return ToScan(outcome);
+    if (level.group != Group::Bracket) {
+      const double r = ApplyFunction(level.group, v, radians_);
+      if (!std::isfinite(r)) return ScanOutcome::Failed;
+      if (!RoundAsWritten(r, v)) return ScanOutcome::Unsupported;
+    }
+    count_ = level.base;
+    negated_ = level.negated;
+    op_ = level.op;
+    expect_operand_ = true;
+    return Push(v) ? ScanOutcome::Value : ScanOutcome::Unsupported;
+  }
+
+  const bool radians_;
+  const bool functions_;
+  Operand operands_[kMaxOperands];
+  char ops_[kMaxOperands];
+  int count_ = 0;
+  Level levels_[kMaxDepth];
+  int depth_ = 0;  // levels_[0] (the whole text) is never read
+  bool expect_operand_ = true;
+  bool negated_ = false;  // a "-" sign read for the coming operand
+  char op_ = 0;           // the operator read before the coming operand
+};
+
+// The function step on the text, name after name, each argument read on the quick road; then
+// one reading of what is left.
+PlainOutcome WithFunctionStep(std::string_view text, bool radians, double& value) {
+  static constexpr struct {
+    std::string_view name;
+    Group group;
+  } kNames[] = {
+      {"sin(", Group::Sine}, {"cos(", Group::Cosine}, {"tg(", Group::Tangent}, {"ctg(", Group::Cotangent}};
+  thread_local std::string s;
+  s.assign(text);
+  for (const auto& f : kNames) {
+    std::size_t from = 0;
+    for (;;) {
+      std::size_t p = s.find(f.name, from);
+      if (f.group == Group::Tangent) {
+        while (p != std::string::npos && p > 0 && s[p - 1] == 'c') p = s.find(f.name, p + 1);
+      }
+      if (p == std::string::npos) break;
+      const std::size_t close = s.find(')', p + f.name.size());
+      if (close == std::string::npos || close == p + f.name.size()) return PlainOutcome::Unsupported;
+      double x = 0;
+      const ScanOutcome outcome =
+          Scan(radians, false)
+              .Run(std::string_view(s).substr(p + f.name.size(), close - p - f.name.size()), x);
+      if (outcome != ScanOutcome::Value) return ToPlain(outcome);
+      const double r = ApplyFunction(f.group, x, radians);
+      if (!std::isfinite(r)) return PlainOutcome::Failed;
+      double written = 0;
+      if (!RoundAsWritten(r, written)) return PlainOutcome::Unsupported;
+      char buffer[kRealTextCapacity];
+      s.replace(p, close + 1 - p, buffer, WriteReal(r, buffer));
+      from = p >= 3 ? p - 3 : 0;
+    }
+  }
+  return ToPlain(Scan(radians, false).Run(s, value));
+}
+
 }  // namespace
 
 bool RoundAsWritten(double value, double& read_back) {
   const double magnitude = std::fabs(value);
-  if (value == 0 || (magnitude < 1e13 && magnitude == std::trunc(magnitude))) {
-    read_back = value;
+  if (!(magnitude < 1e13)) return false;  // exponent or non-finite texts
+  if (static_cast<double>(static_cast<std::int64_t>(magnitude)) == magnitude) {
+    read_back = value;  // integers (zero too) are written as they are
     return true;
   }
-  if (!(magnitude < 1e13)) return false;  // exponent or non-finite texts
   std::uint64_t digits = 0;
   int exp10 = 0;
   if (!ThirteenDigits(magnitude, &digits, &exp10) || exp10 < -4 || exp10 > 12) return false;
@@ -214,103 +478,10 @@ bool RoundAsWritten(double value, double& read_back) {
   return true;
 }
 
-PlainOutcome EvaluatePlain(std::string_view s, bool radians, double& value) {
-  Operand operands[kMaxOperands];
-  char ops[kMaxOperands];
-  int count = 0;
-  Level levels[kMaxDepth];
-  int depth = 0;
-  levels[0] = {0, Group::Top, false, 0};
-
-  bool expect_operand = true;
-  bool negated = false;  // a "-" sign read for the coming operand
-  char op = 0;           // the operator read before the coming operand
-  const auto push = [&](double v) {
-    if (count == kMaxOperands) return false;
-    const bool negative = std::signbit(v);
-    if (negated && negative) return false;  // two signs would meet
-    operands[count] = {std::fabs(v), negated || negative};
-    ops[count] = op;
-    ++count;
-    expect_operand = false;
-    negated = false;
-    op = 0;
-    return true;
-  };
-
-  const std::size_t n = s.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const char c = s[i];
-    if (expect_operand) {
-      if (c >= '0' && c <= '9') {
-        std::size_t j = i;
-        std::uint64_t digits = 0;
-        while (j < n && s[j] >= '0' && s[j] <= '9') {
-          digits = digits * 10 + static_cast<std::uint64_t>(s[j] - '0');
-          if (++j - i > kMaxDigitRun) return PlainOutcome::Unsupported;
-        }
-        if (c == '0' && j - i > 1) return PlainOutcome::Unsupported;  // written shorter than it stands
-        if (!push(static_cast<double>(digits))) return PlainOutcome::Unsupported;
-        i = j;
-        continue;
-      }
-      if (c == '-' && !negated) {
-        negated = true;
-        ++i;
-        continue;
-      }
-      std::size_t length = 1;
-      const Group group = c == '(' ? Group::Bracket : FunctionAt(s, i, &length);
-      // A function's argument runs to the first ")": only flat arguments are read here.
-      if (group == Group::Top || depth + 1 == kMaxDepth || levels[depth].group > Group::Bracket)
-        return PlainOutcome::Unsupported;
-      levels[++depth] = {count, group, negated, op};
-      negated = false;
-      op = 0;
-      i += length;
-      continue;
-    }
-    if (IsOperator(c)) {
-      op = c;
-      expect_operand = true;
-      ++i;
-      continue;
-    }
-    if (c != ')' || depth == 0) return PlainOutcome::Unsupported;
-    const Level level = levels[depth--];
-    double v = 0;
-    const PlainOutcome outcome = EvaluateRow(operands + level.base, ops + level.base, count - level.base, v);
-    if (outcome != PlainOutcome::Value) return outcome;
-    if (level.group != Group::Bracket) {
-      double x = v;
-      if (!radians) x = x * kPi / kHalfTurnDegrees;
-      double r = 0;
-      switch (level.group) {
-        case Group::Sine:
-          r = std::sin(x);
-          break;
-        case Group::Cosine:
-          r = std::cos(x);
-          break;
-        case Group::Tangent:
-          r = std::tan(x);
-          break;
-        default:
-          r = 1 / std::tan(x);
-          break;
-      }
-      if (!std::isfinite(r)) return PlainOutcome::Failed;
-      if (!RoundAsWritten(r, v)) return PlainOutcome::Unsupported;
-    }
-    count = level.base;
-    negated = level.negated;
-    op = level.op;
-    if (!push(v)) return PlainOutcome::Unsupported;
-    ++i;
-  }
-  if (depth != 0 || expect_operand) return PlainOutcome::Unsupported;
-  return EvaluateRow(operands, ops, count, value);
+PlainOutcome EvaluatePlain(std::string_view formula, bool radians, double& value) {
+  const ScanOutcome outcome = Scan(radians, true).Run(formula, value);
+  if (outcome != ScanOutcome::NeedsFunctionStep) return ToPlain(outcome);
+  return WithFunctionStep(formula, radians, value);
 }
 
 }  // namespace lq::formula
