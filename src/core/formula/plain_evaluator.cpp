@@ -177,23 +177,17 @@ struct Level {
 
 // The function name at s[i..], or Top when there is none.
 Group FunctionAt(std::string_view s, std::size_t i, std::size_t* length) {
-  const std::string_view rest = s.substr(i);
-  if (rest.starts_with("sin(")) {
-    *length = 4;
-    return Group::Sine;
-  }
-  if (rest.starts_with("cos(")) {
-    *length = 4;
-    return Group::Cosine;
-  }
-  if (rest.starts_with("tg(")) {
+  const std::size_t left = s.size() - i;
+  const char* p = s.data() + i;
+  if (left >= 3 && p[0] == 't' && p[1] == 'g' && p[2] == '(') {
     *length = 3;
     return Group::Tangent;
   }
-  if (rest.starts_with("ctg(")) {
-    *length = 4;
-    return Group::Cotangent;
-  }
+  if (left < 4 || p[3] != '(') return Group::Top;
+  *length = 4;
+  if (p[0] == 's' && p[1] == 'i' && p[2] == 'n') return Group::Sine;
+  if (p[0] == 'c' && p[1] == 'o' && p[2] == 's') return Group::Cosine;
+  if (p[0] == 'c' && p[1] == 't' && p[2] == 'g') return Group::Cotangent;
   return Group::Top;
 }
 
@@ -309,6 +303,11 @@ class Scan {
       switch (kByteClass[static_cast<unsigned char>(c)]) {
         case ByteClass::Digit: {
           if (!expect_operand_) return ScanOutcome::Unsupported;  // joins the operand before
+          if (i + 1 == n || ((s[i + 1] < '0' || s[i + 1] > '9') && s[i + 1] != '.')) {  // a lone digit
+            if (!Push(static_cast<double>(c - '0'))) return ScanOutcome::Unsupported;
+            ++i;
+            continue;
+          }
           std::size_t end = i;
           double number = 0;
           if (!ReadWrittenNumber(s, i, &end, &number) || !Push(number)) return ScanOutcome::Unsupported;
