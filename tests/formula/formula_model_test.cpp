@@ -3,11 +3,16 @@
 // single value text.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/formula/evaluate_formula.h"
+#include "core/formula/formula_steps.h"
+#include "core/formula/plain_evaluator.h"
+#include "core/settings/formula_library.h"
 #include "literal_evaluator.h"
 
 namespace lq {
@@ -15,10 +20,53 @@ namespace {
 
 std::string RandomText(std::mt19937_64& random, std::size_t pieces) {
   static const char* const kPieces[] = {
-      "0",   "1",    "2",   "3",   "5",  "7",  "9",  "05", "00", ".",  ".5", "10", "314", "168", "258",
-      "+",   "-",    "*",   "/",   "^",  "(",  ")",  "(",  ")",  "+",  "-",  "*",  "/",   "^",   "sin(",
-      "cos(", "tg(", "ctg(", "c", "s", "e", "E", "#", " ", "A", "\\", "0.0000001", "99999999999999",
-      "1e+", "9^9", "2000", "0.00001",
+      "0",
+      "1",
+      "2",
+      "3",
+      "5",
+      "7",
+      "9",
+      "05",
+      "00",
+      ".",
+      ".5",
+      "10",
+      "314",
+      "168",
+      "258",
+      "+",
+      "-",
+      "*",
+      "/",
+      "^",
+      "(",
+      ")",
+      "(",
+      ")",
+      "+",
+      "-",
+      "*",
+      "/",
+      "^",
+      "sin(",
+      "cos(",
+      "tg(",
+      "ctg(",
+      "c",
+      "s",
+      "e",
+      "E",
+      "#",
+      " ",
+      "A",
+      "\\",
+      "0.0000001",
+      "99999999999999",
+      "1e+",
+      "9^9",
+      "2000",
+      "0.00001",
   };
   std::string text;
   for (std::size_t k = 0; k < pieces; ++k) {
@@ -48,7 +96,8 @@ TEST(FormulaModel, AgreesWithTheLiteralRules) {
 // Formulas of the library's shape: digits for letters, brackets and functions.
 TEST(FormulaModel, AgreesOnLibraryShapedFormulas) {
   std::mt19937_64 random(45);
-  static const char* const kOperands[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "314", "168", "258"};
+  static const char* const kOperands[] = {"0", "1", "2", "3",   "4",   "5",  "6",
+                                          "7", "8", "9", "314", "168", "258"};
   static const char* const kOperators[] = {"+", "-", "*", "/", "^", "*"};
   static const char* const kFunctions[] = {"sin(", "cos(", "tg(", "ctg("};
   for (int round = 0; round < 20000; ++round) {
@@ -76,10 +125,33 @@ TEST(FormulaModel, AgreesOnLibraryShapedFormulas) {
 // written form of a right operand decides how many bytes an operation replaces, and a left
 // operand is read as the leading number of its text.
 TEST(FormulaModel, DecimalOperands) {
-  const char* const kNumbers[] = {"0.5", "0.50", "05.5", "-0.25", "0.0001", "0.00001", "0.0012", "1234567890123.5",
-                                  "123456789012.5", "0.1234567890123", "0.12345678901234", "0.5e1", "0.5E-1", "5.",
-                                  ".5", "-0.0", "0.05", "9.9999999999999", "10.5", "0.5.5", "-.5", "1.0", "100.25",
-                                  "0000000000000000000001.5", "123456789012345678", "0.000000000000000001", "3"};
+  const char* const kNumbers[] = {"0.5",
+                                  "0.50",
+                                  "05.5",
+                                  "-0.25",
+                                  "0.0001",
+                                  "0.00001",
+                                  "0.0012",
+                                  "1234567890123.5",
+                                  "123456789012.5",
+                                  "0.1234567890123",
+                                  "0.12345678901234",
+                                  "0.5e1",
+                                  "0.5E-1",
+                                  "5.",
+                                  ".5",
+                                  "-0.0",
+                                  "0.05",
+                                  "9.9999999999999",
+                                  "10.5",
+                                  "0.5.5",
+                                  "-.5",
+                                  "1.0",
+                                  "100.25",
+                                  "0000000000000000000001.5",
+                                  "123456789012345678",
+                                  "0.000000000000000001",
+                                  "3"};
   for (const char* const left : kNumbers) {
     for (const char* const right : kNumbers) {
       for (const char* const op : {"+", "-", "*", "/", "^"}) {
@@ -123,6 +195,149 @@ TEST(FormulaModel, RepeatedGroupsGiveTheSameValues) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace lq
+
+namespace lq {
+namespace {
+
+using formula::EvaluatePlain;
+using formula::PlainOutcome;
+
+// Which road a formula takes: plain formulas are worked out on numbers, everything whose texts
+// the rewriting would bend (leading zeros, joined digits, two signs, exponent texts, "\") is
+// left to the rewriting steps. Either way the value is the rewriting's.
+TEST(QuickRoad, TakesPlainFormulasAndLeavesTheRest) {
+  struct Case {
+    const char* formula;
+    PlainOutcome outcome;
+  };
+  const Case cases[] = {
+      {"1+2*3", PlainOutcome::Value},
+      {"3/(3+1)*5*3+(2-7+5)", PlainOutcome::Value},
+      {"tg(3+1+8)+5*2*4", PlainOutcome::Value},
+      {"2*-3^2", PlainOutcome::Value},           // the sign stays in front of the power
+      {"-2^2", PlainOutcome::Value},             // a sign in the first place belongs to it
+      {"2*(0-3)", PlainOutcome::Value},          // a negative group behind an operator
+      {"2-(0-3)", PlainOutcome::Value},          //
+      {"3*(2+1", PlainOutcome::Value},           // an unclosed bracket disappears
+      {"3*2+1)", PlainOutcome::Value},           // a stray one too
+      {"2K+3", PlainOutcome::Value},             // letters drop out
+      {"sin(1+cos(2)*3)", PlainOutcome::Value},  // the function step on the text
+      {"sin(cos(0))", PlainOutcome::Value},      //
+      {"0.5*0.25", PlainOutcome::Value},         // written decimals
+      {"9999999999999+0", PlainOutcome::Value},  // 13 digits
+      {"5/0", PlainOutcome::Failed},             //
+      {"ctg(0)", PlainOutcome::Failed},          //
+      {"(1/0)+1", PlainOutcome::Failed},         //
+      {"3+05", PlainOutcome::Unsupported},       // written shorter than it stands
+      {"0.50+1", PlainOutcome::Unsupported},     //
+      {".5+1", PlainOutcome::Unsupported},       // written longer
+      {"2(3)", PlainOutcome::Unsupported},       // digits join
+      {"2 3", PlainOutcome::Unsupported},        //
+      {"2*-(0-3)", PlainOutcome::Unsupported},   // two signs meet
+      {"2-(0-3)*(0-1)", PlainOutcome::Unsupported},
+      {"+5", PlainOutcome::Unsupported},     //
+      {"3*+2", PlainOutcome::Unsupported},   //
+      {"5-", PlainOutcome::Unsupported},     //
+      {"10^15", PlainOutcome::Unsupported},  // exponent texts
+      {"9999999999999+1", PlainOutcome::Unsupported},
+      {"0.0001/2", PlainOutcome::Unsupported},     //
+      {"2^2000+1", PlainOutcome::Unsupported},     // non-finite texts
+      {"(0-8)^(1/3)", PlainOutcome::Unsupported},  //
+      {"7\\2+3", PlainOutcome::Unsupported},       //
+      {"sin(5", PlainOutcome::Unsupported},        //
+      {"2+sin()3", PlainOutcome::Unsupported},     //
+      {"()", PlainOutcome::Unsupported},           //
+      {"", PlainOutcome::Unsupported},             //
+  };
+  for (const Case& c : cases) {
+    double value = 0;
+    EXPECT_EQ(EvaluatePlain(c.formula, true, value), c.outcome) << c.formula;
+    EXPECT_EQ(EvaluateFormula(c.formula, true), EvaluateFormulaByRewriting(c.formula, true)) << c.formula;
+    EXPECT_EQ(EvaluateFormula(c.formula, true), literal::Evaluate(c.formula, true)) << c.formula;
+  }
+}
+
+// A value on the quick road is the number its written text reads as.
+TEST(QuickRoad, ValuesAreTheWrittenOnes) {
+  double value = 0;
+  ASSERT_EQ(EvaluatePlain("1/3", true, value), PlainOutcome::Value);
+  EXPECT_EQ(value, 0.3333333333333);
+  ASSERT_EQ(EvaluatePlain("1/3*3", true, value), PlainOutcome::Value);
+  EXPECT_EQ(value, 0.9999999999999);
+  ASSERT_EQ(EvaluatePlain("0*-3", true, value), PlainOutcome::Value);
+  EXPECT_TRUE(value == 0 && std::signbit(value));  // written "-0"
+  EXPECT_EQ(EvaluateFormula("0*-3", true), "-0");
+  double read_back = 0;
+  EXPECT_TRUE(formula::RoundAsWritten(0.1 + 0.2, read_back));
+  EXPECT_EQ(read_back, 0.3);
+  EXPECT_TRUE(formula::RoundAsWritten(-9999999999999.4, read_back));
+  EXPECT_EQ(read_back, -9999999999999.0);
+  EXPECT_FALSE(formula::RoundAsWritten(9999999999999.6, read_back));      // 1e+013
+  EXPECT_TRUE(formula::RoundAsWritten(0.000099999999999996, read_back));  // rounds up to 0.0001
+  EXPECT_EQ(read_back, 0.0001);
+  EXPECT_FALSE(formula::RoundAsWritten(0.0000999999999, read_back));  // 9.99999999e-005
+  EXPECT_FALSE(formula::RoundAsWritten(std::numeric_limits<double>::infinity(), read_back));
+  EXPECT_FALSE(formula::RoundAsWritten(std::nan(""), read_back));
+}
+
+// The built-in library with random digits for its letters (now and then a letter missing, as
+// at the oldest rows), and expressions on the edges of the quick road: every value text is the
+// rewriting's. The formula_differential program runs the same families by the ten million.
+TEST(QuickRoad, AgreesWithTheRewritingOnLibraryAndEdgeFormulas) {
+  std::mt19937_64 random(25);
+  const auto library = BuiltInFormulaLibrary();
+  static const char* const kOperands[] = {"0",   "1",      "2",       "7",       "10",
+                                          "99",  "314",    "9999999", "3333333", "9999999999999",
+                                          "0.5", "0.0001", "0.25",    "12.5"};
+  static const char* const kOperators[] = {"+", "-", "*", "/", "^"};
+  static const char* const kOpens[] = {"(", "(", "sin(", "cos(", "tg(", "ctg("};
+  int quick = 0;
+  for (int round = 0; round < 60000; ++round) {
+    std::string text;
+    if (round % 2 == 0) {
+      char digits[10];
+      for (char& d : digits) d = static_cast<char>('0' + random() % 10);
+      const int missing = random() % 16 == 0 ? static_cast<int>(random() % 10) : -1;
+      for (const char c : library[random() % library.size()]) {
+        if (c >= 'A' && c <= 'J') {
+          if (c - 'A' != missing) text += digits[c - 'A'];
+        } else if (c == 'L' || c == 'M' || c == 'N') {
+          text += c == 'L' ? "314" : c == 'M' ? "168" : "258";
+        } else {
+          text += c == 'P' ? '*' : c;
+        }
+      }
+    } else {
+      const int terms = 2 + static_cast<int>(random() % 4);
+      for (int k = 0; k < terms; ++k) {
+        if (k > 0) text += kOperators[random() % std::size(kOperators)];
+        if (random() % 5 == 0) text += '-';
+        if (random() % 3 == 0) {
+          text += kOpens[random() % std::size(kOpens)];
+          text += kOperands[random() % std::size(kOperands)];
+          text += kOperators[random() % std::size(kOperators)];
+          if (random() % 4 == 0) text += '-';
+          text += kOperands[random() % std::size(kOperands)];
+          text += ')';
+        } else {
+          text += kOperands[random() % std::size(kOperands)];
+        }
+      }
+    }
+    const bool radians = random() % 4 != 0;
+    double value = 0;
+    if (EvaluatePlain(text, radians, value) != PlainOutcome::Unsupported) ++quick;
+    const std::string expected = EvaluateFormulaByRewriting(text, radians);
+    ASSERT_EQ(EvaluateFormula(text, radians), expected) << text << " radians " << radians;
+    if (round % 8 == 0) {
+      ASSERT_EQ(expected, literal::Evaluate(text, radians)) << text;
+    }
+  }
+  EXPECT_GT(quick, 60000 / 2);  // most of them took the quick road
 }
 
 }  // namespace

@@ -36,6 +36,11 @@ constexpr int kMaxDepth = 32;
 constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// 10^-10 .. 10^22, for a first guess of a decimal exponent.
+constexpr double kPowersOfTen[] = {1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,
+                                   1e1,   1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12,  1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 __extension__ typedef unsigned __int128 Uint128;
 
 struct Powers10 {
@@ -60,7 +65,8 @@ bool ThirteenDigits(double magnitude, std::uint64_t* digits, int* exp10) {
   const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
   const int shift = 1075 - biased;  // magnitude = m * 2^-shift
   if (shift <= 0 || shift >= 127) return false;
-  int x = ((biased - 1023) * 78913) >> 18;  // floor(e * log10(2)), corrected below
+  int x = ((biased - 1023) * 78913) >> 18;  // floor(e * log10(2)): the exponent or one below
+  if (x >= -11 && x <= 21 && magnitude >= kPowersOfTen[x + 11]) ++x;  // the loop below settles it
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int k = 12 - x;
     if (k < 0 || k > 22) return false;
@@ -91,7 +97,17 @@ bool ThirteenDigits(double magnitude, std::uint64_t* digits, int* exp10) {
 struct Operand {
   double magnitude;
   bool negative;  // a "-" stands in front of the magnitude
+  bool whole;     // an integer: sums, differences and products of two stay exact below 10^13
 };
+
+// The written value of an operation: an exact integer result needs only the size check.
+bool Written(double v, bool whole, double& written) {
+  if (whole) {
+    written = v;
+    return std::fabs(v) < 1e13;
+  }
+  return RoundAsWritten(v, written);
+}
 
 double Signed(const Operand& operand) { return operand.negative ? -operand.magnitude : operand.magnitude; }
 
@@ -101,7 +117,8 @@ bool Place(double value, bool first, Operand& operand) {
   const bool negative = std::signbit(value);
   const double magnitude = std::fabs(value);
   if (first) {
-    operand = {magnitude, negative};
+    operand.magnitude = magnitude;
+    operand.negative = negative;
     return true;
   }
   if (negative && operand.negative) return false;
@@ -133,15 +150,17 @@ PlainOutcome ProductPass(Operand* operands, char* ops, int& count, bool power) {
       if (std::fabs(right) <= kDivisionTolerance) return PlainOutcome::Failed;
       v = std::fabs(left) <= kDivisionTolerance ? 0.0 : left / right;
     }
+    const bool whole = op == '*' && operands[w].whole && operands[i].whole;
     double written;
-    if (!RoundAsWritten(v, written) || !Place(written, w == 0, operands[w])) return PlainOutcome::Unsupported;
+    if (!Written(v, whole, written) || !Place(written, w == 0, operands[w])) return PlainOutcome::Unsupported;
+    operands[w].whole = whole;
   }
   count = w + 1;
   return PlainOutcome::Value;
 }
 
 // The three passes over one level's row.
-PlainOutcome EvaluateRow(Operand* operands, char* ops, int count, double& value) {
+PlainOutcome EvaluateRow(Operand* operands, char* ops, int count, double& value, bool& value_whole) {
   bool power = false;
   bool product = false;
   for (int i = 1; i < count; ++i) {
@@ -157,12 +176,15 @@ PlainOutcome EvaluateRow(Operand* operands, char* ops, int count, double& value)
     if (outcome != PlainOutcome::Value) return outcome;
   }
   double sum = Signed(operands[0]);
+  bool whole = operands[0].whole;
   for (int i = 1; i < count; ++i) {
     const double right = Signed(operands[i]);
     const double v = ops[i] == '+' ? sum + right : sum - right;
-    if (!RoundAsWritten(v, sum)) return PlainOutcome::Unsupported;
+    whole = whole && operands[i].whole;
+    if (!Written(v, whole, sum)) return PlainOutcome::Unsupported;
   }
   value = sum;
+  value_whole = whole;
   return PlainOutcome::Value;
 }
 
@@ -223,7 +245,7 @@ bool IsFlatArgument(std::string_view s, std::size_t from) {
 // written in ("0" or no leading zero, a fraction not ending in "0", no more than 13
 // significant digits, not below 10^-4), so that it is read and written back unchanged. False
 // for anything else. `end` is set past it.
-bool ReadWrittenNumber(std::string_view s, std::size_t i, std::size_t* end, double* value) {
+bool ReadWrittenNumber(std::string_view s, std::size_t i, std::size_t* end, double* value, bool* whole) {
   const std::size_t n = s.size();
   std::size_t j = i;
   std::uint64_t digits = 0;
@@ -240,6 +262,7 @@ bool ReadWrittenNumber(std::string_view s, std::size_t i, std::size_t* end, doub
   if (j == n || s[j] != '.') {
     *end = j;
     *value = static_cast<double>(digits);
+    *whole = true;
     return true;
   }
   ++j;
@@ -258,6 +281,7 @@ bool ReadWrittenNumber(std::string_view s, std::size_t i, std::size_t* end, doub
   if (j < n && s[j] == '.') return false;
   *end = j;
   *value = static_cast<double>(digits) / kExactPowers[fraction_digits];
+  *whole = false;
   return true;
 }
 
@@ -304,13 +328,15 @@ class Scan {
         case ByteClass::Digit: {
           if (!expect_operand_) return ScanOutcome::Unsupported;  // joins the operand before
           if (i + 1 == n || ((s[i + 1] < '0' || s[i + 1] > '9') && s[i + 1] != '.')) {  // a lone digit
-            if (!Push(static_cast<double>(c - '0'))) return ScanOutcome::Unsupported;
+            if (!Push(static_cast<double>(c - '0'), true)) return ScanOutcome::Unsupported;
             ++i;
             continue;
           }
           std::size_t end = i;
           double number = 0;
-          if (!ReadWrittenNumber(s, i, &end, &number) || !Push(number)) return ScanOutcome::Unsupported;
+          bool whole = false;
+          if (!ReadWrittenNumber(s, i, &end, &number, &whole) || !Push(number, whole))
+            return ScanOutcome::Unsupported;
           i = end;
           continue;
         }
@@ -361,7 +387,8 @@ class Scan {
       first.negative = first.negative || level.negated;
       ops_[level.base] = level.op;
     }
-    return ToScan(EvaluateRow(operands_, ops_, count_, value));
+    bool whole = false;
+    return ToScan(EvaluateRow(operands_, ops_, count_, value, whole));
   }
 
  private:
@@ -371,11 +398,11 @@ class Scan {
                                              : ScanOutcome::Unsupported;
   }
 
-  bool Push(double v) {
+  bool Push(double v, bool whole) {
     if (count_ == kMaxOperands) return false;
     const bool negative = std::signbit(v);
     if (negated_ && negative) return false;  // two signs would meet
-    operands_[count_] = {std::fabs(v), negated_ || negative};
+    operands_[count_] = {std::fabs(v), negated_ || negative, whole};
     ops_[count_] = op_;
     ++count_;
     expect_operand_ = false;
@@ -396,19 +423,21 @@ class Scan {
     if (expect_operand_) return ScanOutcome::Unsupported;  // () or a trailing operator
     const Level level = levels_[depth_--];
     double v = 0;
+    bool whole = false;
     const PlainOutcome outcome =
-        EvaluateRow(operands_ + level.base, ops_ + level.base, count_ - level.base, v);
+        EvaluateRow(operands_ + level.base, ops_ + level.base, count_ - level.base, v, whole);
     if (outcome != PlainOutcome::Value) return ToScan(outcome);
     if (level.group != Group::Bracket) {
       const double r = ApplyFunction(level.group, v, radians_);
       if (!std::isfinite(r)) return ScanOutcome::Failed;
       if (!RoundAsWritten(r, v)) return ScanOutcome::Unsupported;
+      whole = false;
     }
     count_ = level.base;
     negated_ = level.negated;
     op_ = level.op;
     expect_operand_ = true;
-    return Push(v) ? ScanOutcome::Value : ScanOutcome::Unsupported;
+    return Push(v, whole) ? ScanOutcome::Value : ScanOutcome::Unsupported;
   }
 
   const bool radians_;
@@ -473,7 +502,7 @@ bool RoundAsWritten(double value, double& read_back) {
   int exp10 = 0;
   if (!ThirteenDigits(magnitude, &digits, &exp10) || exp10 < -4 || exp10 > 12) return false;
   const double number = static_cast<double>(digits) / kExactPowers[12 - exp10];
-  read_back = value < 0 ? -number : number;
+  read_back = std::copysign(number, value);
   return true;
 }
 
