@@ -4,11 +4,13 @@
 //
 // Families: the built-in library and the benchmark's library-shaped formulas with random
 // digits for their letters (now and then a letter missing, as at the oldest rows); random
-// texts of formula pieces (signs, decimals, exponents, brackets, functions, "\"); and
-// operands chosen to sit on the edges of the quick road (negative groups, values near the
-// exponent limits, divisions near the tolerance). Every text is evaluated by EvaluateFormula
-// and by EvaluateFormulaByRewriting in both angle units; the program prints the counts, the
-// share that took the quick road, and the first differences, and exits 1 when there is one.
+// texts of formula pieces (signs, decimals, exponents, brackets, functions, "\"); operands
+// chosen to sit on the edges of the quick road (negative groups, values near the exponent
+// limits, divisions near the tolerance); and the built-in formulas read once and replayed on
+// random digits (formula::PlainProgram). Every text is evaluated by EvaluateFormula (or the
+// replay) and by EvaluateFormulaByRewriting, in both angle units for the first four. The
+// program prints the counts, the share that took the quick road and the first differences,
+// and exits 1 when there is one.
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include "core/formula/formula_steps.h"
 #include "core/formula/plain_evaluator.h"
 #include "core/settings/formula_library.h"
+#include "core/text/number_text.h"
 #include "library_formulas.h"
 
 namespace {
@@ -192,6 +195,29 @@ void Check(const std::string& text, bool degrees_too, Tally& tally) {
   }
 }
 
+// A formula's reading replayed on other digits against the rewriting of the same text.
+void CheckReplay(const lq::formula::PlainProgram& program, const std::string& text, Tally& tally) {
+  double number = 0;
+  const lq::formula::PlainOutcome outcome = program.Evaluate(text, number);
+  std::string replayed;
+  if (outcome == lq::formula::PlainOutcome::Value) {
+    tally.plain.fetch_add(1, std::memory_order_relaxed);
+    replayed = lq::FormatReal(number);
+  } else if (outcome == lq::formula::PlainOutcome::Unsupported) {
+    replayed = lq::EvaluateFormula(text, true);
+  } else {
+    tally.plain.fetch_add(1, std::memory_order_relaxed);
+  }
+  const std::string reference = lq::EvaluateFormulaByRewriting(text, true);
+  tally.cases.fetch_add(1, std::memory_order_relaxed);
+  if (reference.empty()) tally.failed.fetch_add(1, std::memory_order_relaxed);
+  if (replayed != reference && tally.differences.fetch_add(1) < 20) {
+    std::lock_guard<std::mutex> lock(tally.print);
+    std::printf("DIFFERENCE replayed formula \"%s\": \"%s\", rewriting gives \"%s\"\n", text.c_str(),
+                replayed.c_str(), reference.c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,9 +228,17 @@ int main(int argc, char** argv) {
   const std::vector<std::string> shaped = lq::bench::MakeLibraryFormulas(500);
 
   const char* const kFamilies[] = {"built-in library, random digits", "library-shaped, random digits",
-                                   "random pieces", "edge expressions"};
+                                   "random pieces", "edge expressions", "built-in library, replayed"};
+  // The built-in formulas' readings for the replay family: one digit in every letter's place.
+  std::vector<std::string> shapes;
+  std::vector<lq::formula::PlainProgram> programs;
+  for (const std::string& f : library) {
+    std::mt19937_64 ones(1);
+    shapes.push_back(FillLetters(f, ones, false));
+    programs.emplace_back(shapes.back(), true);
+  }
   int status = 0;
-  for (int family = 0; family < 4; ++family) {
+  for (int family = 0; family < 5; ++family) {
     Tally tally;
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t) {
@@ -222,9 +256,17 @@ int main(int argc, char** argv) {
             case 2:
               text = RandomPieces(random);
               break;
-            default:
+            case 3:
               text = EdgeExpression(random, 0);
               break;
+            default: {
+              const std::size_t f = random() % library.size();
+              text = shapes[f];
+              for (char& c : text)
+                if (c >= '0' && c <= '9' && random() % 2 == 0) c = static_cast<char>('0' + random() % 10);
+              CheckReplay(programs[f], text, tally);
+              continue;
+            }
           }
           Check(text, random() % 4 == 0, tally);
         }

@@ -1,6 +1,7 @@
 #include "plans/round_predictor.h"
 
 #include "core/formula/evaluate_formula.h"
+#include "core/text/number_text.h"
 #include "plans/byte_text.h"
 
 namespace lq {
@@ -37,6 +38,10 @@ RoundPredictor::RoundPredictor(const PlanKindInfo& kind, std::string_view formul
     if (used[letter]) used_letters_.push_back(letter);
   filled_.reserve(prepared_.size());
   all_filled_ = prepared_;
+  // The shape of a round with every letter: one digit in each place.
+  std::string shape = prepared_;
+  for (const auto& [at, letter] : slots_) shape[at] = '1';
+  program_ = formula::PlainProgram(shape, true);
 }
 
 bool RoundPredictor::LetterDigits(int first_row, int (&digits)[10]) const {
@@ -72,6 +77,19 @@ void RoundPredictor::PredictFromDigits(const int (&digits)[10], RoundPrediction&
   if (every_letter) {
     // Each letter takes one byte: the places stay where they are.
     for (const auto& [at, letter] : slots_) all_filled_[at] = static_cast<char>('0' + digits[letter]);
+    double number = 0;
+    switch (program_.Evaluate(all_filled_, number)) {
+      case formula::PlainOutcome::Value: {
+        char text[kRealTextCapacity];
+        FillPrediction(kind_, std::string_view(text, WriteReal(number, text)), code_count_, prediction);
+        return;
+      }
+      case formula::PlainOutcome::Failed:
+        FillPrediction(kind_, {}, code_count_, prediction);
+        return;
+      case formula::PlainOutcome::Unsupported:
+        break;
+    }
     EvaluateFormula(all_filled_, true, value_);
     FillPrediction(kind_, value_, code_count_, prediction);
     return;

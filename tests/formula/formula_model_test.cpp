@@ -13,6 +13,7 @@
 #include "core/formula/formula_steps.h"
 #include "core/formula/plain_evaluator.h"
 #include "core/settings/formula_library.h"
+#include "core/text/number_text.h"
 #include "literal_evaluator.h"
 
 namespace lq {
@@ -338,6 +339,48 @@ TEST(QuickRoad, AgreesWithTheRewritingOnLibraryAndEdgeFormulas) {
     }
   }
   EXPECT_GT(quick, 60000 / 2);  // most of them took the quick road
+}
+
+}  // namespace
+}  // namespace lq
+
+namespace lq {
+namespace {
+
+// A formula read once and replayed with other digits in the same places gives what reading the
+// text afresh gives, including where the digits make it leave the quick road (a leading zero,
+// two signs meeting, a divisor of zero, an exponent text).
+TEST(QuickRoad, ReplayedReadingAgreesWithAFreshOne) {
+  const char* const kShapes[] = {"1/(1+1)*1*1+(1-1+1)",
+                                 "11+1/(1-1)",
+                                 "1-(1-1)*(1-1)",
+                                 "1^11*1",
+                                 "tg(1+1+1)*1-cos(1)",
+                                 "1*(1+1",
+                                 "1+1)*1",
+                                 "-1^1-(-1)",
+                                 "1.1+1"};
+  std::mt19937_64 random(7);
+  for (const char* shape : kShapes) {
+    const formula::PlainProgram program(shape, true);
+    EXPECT_TRUE(program.Ready()) << shape;
+    for (int round = 0; round < 2000; ++round) {
+      std::string text = shape;
+      for (char& c : text)
+        if (c >= '0' && c <= '9') c = static_cast<char>('0' + random() % 10);
+      double fresh = 0;
+      double replayed = 0;
+      const PlainOutcome expected = EvaluatePlain(text, true, fresh);
+      ASSERT_EQ(program.Evaluate(text, replayed), expected) << text;
+      if (expected == PlainOutcome::Value) {
+        ASSERT_EQ(FormatReal(replayed), FormatReal(fresh)) << text;
+        ASSERT_EQ(FormatReal(replayed), EvaluateFormulaByRewriting(text, true)) << text;
+      }
+    }
+  }
+  // Shapes that are never read in one go.
+  for (const char* shape : {"sin(1+(1))", ".1", "1\\1", "(", "1+", "2(3)"})
+    EXPECT_FALSE(formula::PlainProgram(shape, true).Ready()) << shape;
 }
 
 }  // namespace

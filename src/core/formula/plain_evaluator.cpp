@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/text/number_text.h"
 
@@ -379,7 +380,50 @@ class Scan {
       }
     }
     if (expect_operand_) return ScanOutcome::Unsupported;
-    // Unclosed "(" disappear: their rows join the row around them.
+    return Finish(value);
+  }
+
+  // The same reading driven by the events of a text of the same shape (see PlainProgram).
+  ScanOutcome Replay(const PlainEvent* events, std::size_t event_count, std::string_view s, double& value) {
+    for (std::size_t k = 0; k < event_count; ++k) {
+      const PlainEvent& e = events[k];
+      switch (e.kind) {
+        case PlainEvent::Kind::Number: {
+          if (e.length == 1) {
+            if (!Push(static_cast<double>(s[e.position] - '0'), true)) return ScanOutcome::Unsupported;
+            break;
+          }
+          std::size_t end = e.position;
+          double number = 0;
+          bool whole = false;
+          if (!ReadWrittenNumber(s, e.position, &end, &number, &whole) || end != e.position + e.length ||
+              !Push(number, whole))
+            return ScanOutcome::Unsupported;
+          break;
+        }
+        case PlainEvent::Kind::Sign:
+          negated_ = true;
+          break;
+        case PlainEvent::Kind::Operator:
+          op_ = static_cast<char>(e.detail);
+          expect_operand_ = true;
+          break;
+        case PlainEvent::Kind::Open:
+          if (!Open(static_cast<Group>(e.detail))) return ScanOutcome::Unsupported;
+          break;
+        case PlainEvent::Kind::Close: {
+          const ScanOutcome outcome = Close();
+          if (outcome != ScanOutcome::Value) return outcome;
+          break;
+        }
+      }
+    }
+    return Finish(value);
+  }
+
+ private:
+  // Unclosed "(" disappear: their rows join the row around them. Then the whole row.
+  ScanOutcome Finish(double& value) {
     while (depth_ > 0) {
       const Level level = levels_[depth_--];
       Operand& first = operands_[level.base];
@@ -391,7 +435,6 @@ class Scan {
     return ToScan(EvaluateRow(operands_, ops_, count_, value, whole));
   }
 
- private:
   static ScanOutcome ToScan(PlainOutcome outcome) {
     return outcome == PlainOutcome::Value    ? ScanOutcome::Value
            : outcome == PlainOutcome::Failed ? ScanOutcome::Failed
@@ -504,6 +547,83 @@ bool RoundAsWritten(double value, double& read_back) {
   const double number = static_cast<double>(digits) / kExactPowers[12 - exp10];
   read_back = std::copysign(number, value);
   return true;
+}
+
+PlainProgram::PlainProgram(std::string_view s, bool radians) : radians_(radians) {
+  // The reading of Scan::Run without the numbers: what it does depends on the bytes' classes
+  // alone, and those are the same for every text of this shape.
+  bool expect_operand = true;
+  bool negated = false;
+  int depth = 0;
+  int operands = 0;
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  const auto add = [&](PlainEvent::Kind kind, std::uint8_t detail, std::size_t position, std::size_t length) {
+    events_.push_back(
+        {kind, detail, static_cast<std::uint32_t>(position), static_cast<std::uint32_t>(length)});
+  };
+  while (i < n) {
+    const char c = s[i];
+    switch (kByteClass[static_cast<unsigned char>(c)]) {
+      case ByteClass::Digit: {
+        if (!expect_operand || ++operands == kMaxOperands) return;
+        std::size_t j = i;
+        while (j < n && ((s[j] >= '0' && s[j] <= '9') || s[j] == '.')) ++j;
+        add(PlainEvent::Kind::Number, 0, i, j - i);
+        expect_operand = false;
+        negated = false;
+        i = j;
+        continue;
+      }
+      case ByteClass::Operator:
+        if (expect_operand) {
+          if (c != '-' || negated) return;
+          negated = true;
+          add(PlainEvent::Kind::Sign, 0, i, 1);
+        } else {
+          add(PlainEvent::Kind::Operator, static_cast<std::uint8_t>(c), i, 1);
+          expect_operand = true;
+        }
+        ++i;
+        continue;
+      case ByteClass::Open:
+        if (!expect_operand || depth + 1 == kMaxDepth) return;
+        ++depth;
+        negated = false;
+        add(PlainEvent::Kind::Open, static_cast<std::uint8_t>(Group::Bracket), i, 1);
+        ++i;
+        continue;
+      case ByteClass::Close:
+        ++i;
+        if (depth == 0) continue;
+        if (expect_operand || ++operands == kMaxOperands) return;
+        --depth;
+        add(PlainEvent::Kind::Close, 0, i - 1, 1);
+        continue;
+      case ByteClass::Unsupported:
+        return;
+      case ByteClass::Other: {
+        std::size_t length = 0;
+        const Group group = FunctionAt(s, i, &length);
+        if (group != Group::Top) {
+          if (!IsFlatArgument(s, i + length) || !expect_operand || depth + 1 == kMaxDepth) return;
+          ++depth;
+          negated = false;
+          add(PlainEvent::Kind::Open, static_cast<std::uint8_t>(group), i, length);
+          i += length;
+          continue;
+        }
+        ++i;
+        continue;
+      }
+    }
+  }
+  ready_ = !expect_operand;
+}
+
+PlainOutcome PlainProgram::Evaluate(std::string_view text, double& value) const {
+  if (!ready_) return PlainOutcome::Unsupported;
+  return ToPlain(Scan(radians_, true).Replay(events_.data(), events_.size(), text, value));
 }
 
 PlainOutcome EvaluatePlain(std::string_view formula, bool radians, double& value) {

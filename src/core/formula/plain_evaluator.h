@@ -10,6 +10,7 @@
 // bracket) is answered Unsupported, and the caller rewrites the text instead.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace lq::formula {
 
@@ -21,6 +22,36 @@ enum class PlainOutcome : std::uint8_t {
 
 // Evaluates `formula` (radians or degrees as EvaluateFormula does).
 PlainOutcome EvaluatePlain(std::string_view formula, bool radians, double& value);
+
+// One step of a formula's reading (PlainProgram).
+struct PlainEvent {
+  enum class Kind : std::uint8_t { Number, Sign, Operator, Open, Close };
+  Kind kind;
+  std::uint8_t detail;     // the operator, or the group that opens
+  std::uint32_t position;  // in the text
+  std::uint32_t length;    // of a number
+};
+
+// A formula's reading kept for texts of the same shape: the same bytes, only other digits in
+// the same places (a formula whose letters take one digit each, round after round). Replaying
+// it gives what EvaluatePlain gives for such a text, without looking at its bytes again.
+class PlainProgram {
+ public:
+  PlainProgram() = default;
+  PlainProgram(std::string_view text, bool radians);
+
+  // False when texts of this shape are never read in one go (EvaluatePlain would find the
+  // text unsupported for any digits, or need the function step on the text).
+  bool Ready() const { return ready_; }
+
+  // EvaluatePlain of `text`, which differs from the text read only in its digits.
+  PlainOutcome Evaluate(std::string_view text, double& value) const;
+
+ private:
+  std::vector<PlainEvent> events_;
+  bool radians_ = true;
+  bool ready_ = false;
+};
 
 // The number that writing `value` in the "%.13g" form and reading it back gives; false when
 // that text is not a plain decimal (an exponent text, a non-finite text).
