@@ -1,5 +1,7 @@
 #include "plans/round_predictor.h"
 
+#include <algorithm>
+
 #include "core/formula/evaluate_formula.h"
 #include "core/text/number_text.h"
 #include "plans/byte_text.h"
@@ -12,9 +14,28 @@ namespace {
 constexpr std::size_t kSharedLetterLimit = 4;
 }  // namespace
 
+DrawDigits::DrawDigits(const DrawList& draws) : rows_(static_cast<std::size_t>(draws.RowCount()) + 1) {
+  for (int row = 0; row < draws.RowCount(); ++row) {
+    const std::string& number = draws.Number(row);
+    const bool ascii = plans::IsAscii(number);
+    auto& places = rows_[static_cast<std::size_t>(row)];
+    for (std::size_t at = 0; at < 5; ++at) {
+      if (!ascii) {
+        places[at] = kOther;  // counted in GBK bytes: the general road
+      } else if (at >= number.size()) {
+        places[at] = kMissing;
+      } else {
+        const char c = number[at];
+        places[at] = c >= '0' && c <= '9' ? static_cast<std::int8_t>(c - '0') : kOther;
+      }
+    }
+  }
+  rows_.back().fill(kMissing);
+}
+
 RoundPredictor::RoundPredictor(const PlanKindInfo& kind, std::string_view formula, const DrawList& draws,
-                               int code_count)
-    : kind_(kind), formula_(formula), draws_(draws), code_count_(code_count) {
+                               int code_count, const DrawDigits* digits)
+    : kind_(kind), formula_(formula), draws_(draws), draw_digits_(digits), code_count_(code_count) {
   bool used[10] = {};
   // With digits for A-J the replacements do not meet one another, so L M N P may go in first.
   for (char c : formula) {
@@ -46,6 +67,17 @@ RoundPredictor::RoundPredictor(const PlanKindInfo& kind, std::string_view formul
 
 bool RoundPredictor::LetterDigits(int first_row, int (&digits)[10]) const {
   if (used_letters_.empty()) return true;
+  if (draw_digits_ != nullptr && first_row >= -1) {
+    const int count = draw_digits_->RowCount();
+    const std::int8_t* letter_row = draw_digits_->Row(std::min(first_row + 1, count));
+    const std::int8_t* older_row = draw_digits_->Row(std::min(first_row + 2, count));
+    for (int letter : used_letters_) {
+      const std::int8_t d = letter < 5 ? letter_row[letter] : older_row[letter - 5];
+      if (d == DrawDigits::kOther) return false;
+      digits[letter] = d;
+    }
+    return true;
+  }
   const auto row_text = [&](long long row) -> const std::string& {
     return draws_.Number(row > draws_.RowCount() ? draws_.RowCount() : static_cast<int>(row));
   };
