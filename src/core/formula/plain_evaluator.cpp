@@ -446,7 +446,7 @@ class Scan {
     const bool negative = std::signbit(v);
     if (negated_ && negative) return false;  // two signs would meet
     operands_[count_] = {std::fabs(v), negated_ || negative, whole};
-    ops_[count_] = op_;
+    ops_[count_] = static_cast<char>(op_);
     ++count_;
     expect_operand_ = false;
     negated_ = false;
@@ -456,7 +456,7 @@ class Scan {
 
   bool Open(Group group) {
     if (!expect_operand_ || depth_ + 1 == kMaxDepth) return false;  // 2(3) joins digits
-    levels_[++depth_] = {count_, group, negated_, op_};
+    levels_[++depth_] = {count_, group, negated_, static_cast<char>(op_)};
     negated_ = false;
     op_ = 0;
     return true;
@@ -492,7 +492,9 @@ class Scan {
   int depth_ = 0;  // levels_[0] (the whole text) is never read
   bool expect_operand_ = true;
   bool negated_ = false;  // a "-" sign read for the coming operand
-  char op_ = 0;           // the operator read before the coming operand
+  // The operator read before the coming operand; an int, so that it is never read together
+  // with the flag beside it from two separate byte stores.
+  int op_ = 0;
 };
 
 // The function step on the text, name after name, each argument read on the quick road; then
