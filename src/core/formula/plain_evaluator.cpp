@@ -44,20 +44,33 @@ constexpr double kPowersOfTen[] = {1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e
 
 __extension__ typedef unsigned __int128 Uint128;
 
-struct Powers10 {
-  Uint128 value[23];
-  constexpr Powers10() : value() {
-    value[0] = 1;
-    for (int k = 1; k <= 22; ++k) value[k] = value[k - 1] * 10;
-  }
-};
-constexpr Powers10 kPowers10;
+// 10^0 .. 10^19, all below 2^64.
+constexpr std::uint64_t kPowers10[] = {1ULL,
+                                       10ULL,
+                                       100ULL,
+                                       1000ULL,
+                                       10000ULL,
+                                       100000ULL,
+                                       1000000ULL,
+                                       10000000ULL,
+                                       100000000ULL,
+                                       1000000000ULL,
+                                       10000000000ULL,
+                                       100000000000ULL,
+                                       1000000000000ULL,
+                                       10000000000000ULL,
+                                       100000000000000ULL,
+                                       1000000000000000ULL,
+                                       10000000000000000ULL,
+                                       100000000000000000ULL,
+                                       1000000000000000000ULL,
+                                       10000000000000000000ULL};
 constexpr std::uint64_t kLowest13 = 1000000000000ULL;   // 10^12
 constexpr std::uint64_t kBeyond13 = 10000000000000ULL;  // 10^13
 
 // 13 significant digits of a normal positive non-integer below 10^13, rounded half to even as
 // the writer does, as an integer q and the decimal exponent x of its first digit: the written
-// text stands for q * 10^(x - 12). False when the exponent lies below -10.
+// text stands for q * 10^(x - 12). False when the exponent lies below -7.
 bool ThirteenDigits(double magnitude, std::uint64_t* digits, int* exp10) {
   std::uint64_t bits;
   std::memcpy(&bits, &magnitude, sizeof bits);
@@ -70,8 +83,8 @@ bool ThirteenDigits(double magnitude, std::uint64_t* digits, int* exp10) {
   if (x >= -11 && x <= 21 && magnitude >= kPowersOfTen[x + 11]) ++x;  // the loop below settles it
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int k = 12 - x;
-    if (k < 0 || k > 22) return false;
-    const Uint128 n = static_cast<Uint128>(m) * kPowers10.value[k];
+    if (k < 0 || k > 19) return false;  // below 10^-7 a value is an exponent text anyway
+    const Uint128 n = static_cast<Uint128>(m) * kPowers10[k];
     Uint128 q = n >> shift;
     if (q < kLowest13) {
       --x;
