@@ -22,7 +22,7 @@ namespace {
 constexpr double kDivisionTolerance = 1e-7;
 
 // 10^0 .. 10^16, all exact in a double.
-constexpr double kExactPowers[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
+constexpr double kExactPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
                                    1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
 
 struct RightOperand {
@@ -125,12 +125,8 @@ struct WrittenText {
 bool WriteValue(char op, double left, double right, WrittenText* out) {
   double v = 0;
   switch (op) {
-    case '^':
-      v = std::pow(left, right);
-      break;
-    case '*':
-      v = left * right;
-      break;
+    case '^': v = std::pow(left, right); break;
+    case '*': v = left * right; break;
     case '/':
       if (std::fabs(right) <= kDivisionTolerance) return false;
       if (std::fabs(left) <= kDivisionTolerance) {
@@ -142,12 +138,8 @@ bool WriteValue(char op, double left, double right, WrittenText* out) {
       }
       v = left / right;
       break;
-    case '+':
-      v = left + right;
-      break;
-    default:
-      v = left - right;
-      break;
+    case '+': v = left + right; break;
+    default: v = left - right; break;
   }
   out->length = WriteReal(Settle(v), out->text, out->read_back, out->known);
   return true;
