@@ -147,8 +147,7 @@ RoundPrediction PredictFromValue(const PlanKindInfo& kind, std::string_view valu
   return prediction;
 }
 
-void FillPrediction(const PlanKindInfo& kind, std::string_view value, int code_count,
-                    RoundPrediction& prediction) {
+void FillPrediction(const PlanKindInfo& kind, std::string_view value, int code_count, RoundPrediction& prediction) {
   WriteDigitOrder(value, prediction.digit_order);
   plans::MakePrediction(kind, prediction, code_count);
 }
