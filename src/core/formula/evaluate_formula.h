@@ -16,6 +16,7 @@ namespace lq {
 std::string EvaluateFormula(std::string_view formula, bool radians);
 
 // The same into `value`, whose room is reused; false (and `value` empty) when it fails.
+// `value` must not hold the formula's text.
 bool EvaluateFormula(std::string_view formula, bool radians, std::string& value);
 
 }  // namespace lq

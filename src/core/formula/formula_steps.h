@@ -19,6 +19,7 @@ std::string EvaluateArithmetic(std::string_view text);
 
 // EvaluateFormula by the rewriting steps alone, every formula rewritten as text: the road that
 // EvaluateFormula takes for what its quick road leaves over, and the reference it is held to.
+// `value` must not hold the formula's text.
 std::string EvaluateFormulaByRewriting(std::string_view formula, bool radians);
 bool EvaluateFormulaByRewriting(std::string_view formula, bool radians, std::string& value);
 
