@@ -7,13 +7,16 @@
 // texts of formula pieces (signs, decimals, exponents, brackets, functions, "\"); operands
 // chosen to sit on the edges of the quick road (negative groups, values near the exponent
 // limits, divisions near the tolerance); and the built-in formulas read once and replayed on
-// random digits (formula::PlainProgram). Every text is evaluated by EvaluateFormula (or the
-// replay) and by EvaluateFormulaByRewriting, in both angle units for the first four. The
-// program prints the counts, the share that took the quick road and the first differences,
-// and exits 1 when there is one.
+// random digits (formula::PlainProgram); and doubles of every kind rounded as written
+// (formula::RoundAsWritten against its exact road and against the written text). Every text is evaluated by
+// EvaluateFormula (or the replay) and by EvaluateFormulaByRewriting, in both angle units for the first four.
+// The program prints the counts, the share that took the quick road and the first differences, and exits 1
+// when there is one.
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <random>
 #include <string>
@@ -218,6 +221,63 @@ void CheckReplay(const lq::formula::PlainProgram& program, const std::string& te
   }
 }
 
+// A double picked to test RoundAsWritten: any size around the plain range, 13- and 14-digit
+// values, values a few steps away from a tie between two 13-digit texts, and the limits.
+double RandomValue(std::mt19937_64& random) {
+  static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const int k = static_cast<int>(random() % 19);  // the digits' scale: 10^-k
+  double v = 0;
+  switch (random() % 4) {
+    case 0: {  // any bits between about 1e-6 and 1e14
+      std::uint64_t bits = (random() & ((std::uint64_t{1} << 52) - 1)) |
+                           (static_cast<std::uint64_t>(1003 + random() % 68) << 52);
+      std::memcpy(&v, &bits, sizeof v);
+      break;
+    }
+    case 1:  // a 13 or 14 digit integer scaled down
+      v = static_cast<double>(1000000000000ULL + random() % 99000000000000ULL) / kPowers[k];
+      break;
+    case 2: {  // a tie between two 13-digit texts, or a few steps off it
+      const double tie = static_cast<double>((1000000000000ULL + random() % 9000000000000ULL) * 10 + 5);
+      v = tie / kPowers[k];
+      for (int steps = static_cast<int>(random() % 7) - 3; steps != 0; steps += steps > 0 ? -1 : 1)
+        v = std::nextafter(v, steps > 0 ? 1e300 : 0.0);
+      break;
+    }
+    default: {  // close to the limits of the plain texts
+      static const double kLimits[] = {
+          1e13, 1e12, 1e-4, 1e-5, 0.5, 1.0, 9999999999999.5, 0.00009999999999995};
+      v = kLimits[random() % std::size(kLimits)];
+      for (int steps = static_cast<int>(random() % 2001) - 1000; steps != 0; steps += steps > 0 ? -1 : 1)
+        v = std::nextafter(v, steps > 0 ? 1e300 : 0.0);
+      break;
+    }
+  }
+  return random() % 2 == 0 ? -v : v;
+}
+
+// RoundAsWritten against its exact road and against writing the value and reading it back.
+void CheckRounding(double value, Tally& tally) {
+  double quick = 0;
+  double exact = 0;
+  const bool quick_plain = lq::formula::RoundAsWritten(value, quick);
+  const bool exact_plain = lq::formula::RoundAsWrittenExactly(value, exact);
+  const std::string text = lq::FormatReal(value);
+  const bool text_plain = text.find_first_of("e#") == std::string::npos;
+  const double read = lq::ReadNumberPrefix(text);
+  tally.cases.fetch_add(1, std::memory_order_relaxed);
+  if (quick_plain) tally.plain.fetch_add(1, std::memory_order_relaxed);
+  const bool same = quick_plain == exact_plain && quick_plain == text_plain &&
+                    (!quick_plain || (std::memcmp(&quick, &exact, sizeof quick) == 0 &&
+                                      std::memcmp(&quick, &read, sizeof quick) == 0));
+  if (!same && tally.differences.fetch_add(1) < 20) {
+    std::lock_guard<std::mutex> lock(tally.print);
+    std::printf("DIFFERENCE written value %.17g (\"%s\"): quick %d %.17g, exact %d %.17g\n", value,
+                text.c_str(), quick_plain ? 1 : 0, quick, exact_plain ? 1 : 0, exact);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -227,8 +287,12 @@ int main(int argc, char** argv) {
   for (const std::string_view f : lq::BuiltInFormulaLibrary()) library.emplace_back(f);
   const std::vector<std::string> shaped = lq::bench::MakeLibraryFormulas(500);
 
-  const char* const kFamilies[] = {"built-in library, random digits", "library-shaped, random digits",
-                                   "random pieces", "edge expressions", "built-in library, replayed"};
+  const char* const kFamilies[] = {"built-in library, random digits",
+                                   "library-shaped, random digits",
+                                   "random pieces",
+                                   "edge expressions",
+                                   "built-in library, replayed",
+                                   "written values"};
   // The built-in formulas' readings for the replay family: one digit in every letter's place.
   std::vector<std::string> shapes;
   std::vector<lq::formula::PlainProgram> programs;
@@ -238,7 +302,7 @@ int main(int argc, char** argv) {
     programs.emplace_back(shapes.back(), true);
   }
   int status = 0;
-  for (int family = 0; family < 5; ++family) {
+  for (int family = 0; family < 6; ++family) {
     Tally tally;
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t) {
@@ -259,6 +323,9 @@ int main(int argc, char** argv) {
             case 3:
               text = EdgeExpression(random, 0);
               break;
+            case 5:
+              CheckRounding(RandomValue(random), tally);
+              continue;
             default: {
               const std::size_t f = random() % library.size();
               text = shapes[f];

@@ -253,6 +253,13 @@ TEST(QuickRoad, TakesPlainFormulasAndLeavesTheRest) {
       {"2+sin()3", PlainOutcome::Unsupported},     //
       {"()", PlainOutcome::Unsupported},           //
       {"", PlainOutcome::Unsupported},             //
+      {"ctg(3-3)", PlainOutcome::Failed},          // function values at small integers
+      {"sin(0-0)*2", PlainOutcome::Value},         //
+      {"cos(0-9)+tg(511)", PlainOutcome::Value},   //
+      {"(0-7)^3+(2-9)^2", PlainOutcome::Value},    // and squares and cubes
+      {"(0-0)^3", PlainOutcome::Value},            //
+      {"0-0^3", PlainOutcome::Value},              //
+      {"tg(11+0)*99999999999", PlainOutcome::Unsupported},
   };
   for (const Case& c : cases) {
     double value = 0;
@@ -283,6 +290,43 @@ TEST(QuickRoad, ValuesAreTheWrittenOnes) {
   EXPECT_FALSE(formula::RoundAsWritten(0.0000999999999, read_back));  // 9.99999999e-005
   EXPECT_FALSE(formula::RoundAsWritten(std::numeric_limits<double>::infinity(), read_back));
   EXPECT_FALSE(formula::RoundAsWritten(std::nan(""), read_back));
+}
+
+// Rounding as written on values whose 14th digit is a binary-exact 5 (half to even), a step
+// either side of it, close to the limits of the plain texts, and at random: the quick rounding,
+// its exact road and the written text read back agree.
+TEST(QuickRoad, RoundsLikeTheWrittenText) {
+  std::vector<double> values = {
+      1234567890123.5,  1234567890122.5,      0.5,  2.5,       1.25, 0.00012345678901235, 9999999999999.5,
+      9999999999999.49, 0.000099999999999995, 1e-4, 1e12 + 0.5};
+  for (const double tie : {1234567890123.5, 1234567890122.5, 123456789012.25, 0.1234567890123})
+    values.insert(values.end(), {std::nextafter(tie, 0.0), std::nextafter(tie, 1e300)});
+  std::mt19937_64 random(113);
+  for (int k = 0; k < 200000; ++k) {
+    const double scale = std::pow(10.0, static_cast<double>(random() % 19) - 5);
+    values.push_back(static_cast<double>(random() % 100000000000000ULL) / 1e13 * scale);
+    values.push_back(-static_cast<double>((random() % 9000000000000ULL + 1000000000000ULL) * 10 + 5) / scale /
+                     1e5);
+  }
+  for (const double v : values) {
+    double quick = 0;
+    double exact = 0;
+    const bool plain = formula::RoundAsWritten(v, quick);
+    const std::string text = FormatReal(v);
+    ASSERT_EQ(plain, formula::RoundAsWrittenExactly(v, exact)) << text;
+    ASSERT_EQ(plain, text.find('e') == std::string::npos) << text;
+    if (!plain) continue;
+    ASSERT_EQ(quick, exact) << text;
+    ASSERT_EQ(quick, ReadNumberPrefix(text)) << text;
+    ASSERT_EQ(std::signbit(quick), std::signbit(v)) << text;
+  }
+  double read_back = 0;
+  ASSERT_TRUE(formula::RoundAsWritten(1234567890123.5, read_back));
+  EXPECT_EQ(read_back, 1234567890124.0);
+  ASSERT_TRUE(formula::RoundAsWritten(1234567890122.5, read_back));
+  EXPECT_EQ(read_back, 1234567890122.0);
+  ASSERT_TRUE(formula::RoundAsWritten(std::nextafter(1234567890122.5, 1e300), read_back));
+  EXPECT_EQ(read_back, 1234567890123.0);
 }
 
 // The built-in library with random digits for its letters (now and then a letter missing, as

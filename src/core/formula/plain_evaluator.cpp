@@ -58,6 +58,17 @@ constexpr std::uint64_t kBeyond13 = 10000000000000ULL;  // 10^13
 // 13 significant digits of a normal positive non-integer below 10^13, rounded half to even as
 // the writer does, as an integer q and the decimal exponent x of its first digit: the written
 // text stands for q * 10^(x - 12). False when the exponent lies below -7.
+// The decimal exponent of a positive finite magnitude, or now and then one off (the callers
+// check what it gives).
+int DecimalExponentGuess(double magnitude) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  int x = ((biased - 1023) * 78913) >> 18;  // floor(e * log10(2)): the exponent or one below
+  if (x >= -11 && x <= 21 && magnitude >= kPowersOfTen[x + 11]) ++x;
+  return x;
+}
+
 bool ThirteenDigits(double magnitude, std::uint64_t* digits, int* exp10) {
   std::uint64_t bits;
   std::memcpy(&bits, &magnitude, sizeof bits);
@@ -66,8 +77,7 @@ bool ThirteenDigits(double magnitude, std::uint64_t* digits, int* exp10) {
   const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
   const int shift = 1075 - biased;  // magnitude = m * 2^-shift
   if (shift <= 0 || shift >= 127) return false;
-  int x = ((biased - 1023) * 78913) >> 18;  // floor(e * log10(2)): the exponent or one below
-  if (x >= -11 && x <= 21 && magnitude >= kPowersOfTen[x + 11]) ++x;  // the loop below settles it
+  int x = DecimalExponentGuess(magnitude);  // the loop below settles it
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int k = 12 - x;
     if (k < 0 || k > 19) return false;  // below 10^-7 a value is an exponent text anyway
@@ -128,6 +138,8 @@ bool Place(double value, bool first, Operand& operand) {
   return true;
 }
 
+double Power(double x, double y);
+
 // One product pass ("^" when `power`, else "*" and "/") over the row, folding in place.
 PlainOutcome ProductPass(Operand* operands, char* ops, int& count, bool power) {
   int w = 0;
@@ -144,7 +156,7 @@ PlainOutcome ProductPass(Operand* operands, char* ops, int& count, bool power) {
     const double right = Signed(operands[i]);
     double v;
     if (op == '^') {
-      v = std::pow(left, right);
+      v = Power(left, right);
     } else if (op == '*') {
       v = left * right;
     } else {
@@ -228,6 +240,80 @@ double ApplyFunction(Group group, double x, bool radians) {
     default:
       return 1 / std::tan(x);
   }
+}
+
+// The function values at small integers in radians, and the squares and cubes of small
+// integers, as the quick road takes them: made once, on first use. A formula's functions and
+// powers mostly take sums of a few digits, the same ones round after round.
+class SmallIntegerValues {
+ public:
+  static constexpr int kLowest = -256;
+  static constexpr int kCount = 768;
+
+  static const SmallIntegerValues& Get() {
+    static const SmallIntegerValues values;
+    return values;
+  }
+
+  // The index of `x` when it is a small integer (but not -0, whose values differ).
+  static bool IndexOf(double x, int* index) {
+    if (!(x >= kLowest && x < kLowest + kCount)) return false;
+    const int i = static_cast<int>(x);
+    if (static_cast<double>(i) != x || (i == 0 && std::signbit(x))) return false;
+    *index = i - kLowest;
+    return true;
+  }
+
+  PlainOutcome Function(Group group, int index, double& value) const {
+    const Entry& e = functions_[static_cast<int>(group) - static_cast<int>(Group::Sine)][index];
+    value = e.value;
+    return e.outcome;
+  }
+  double Power(int exponent, int index) const { return powers_[exponent - 2][index]; }
+
+ private:
+  struct Entry {
+    double value;
+    PlainOutcome outcome;
+  };
+
+  SmallIntegerValues() {
+    for (int k = 0; k < kCount; ++k) {
+      const double x = kLowest + k;
+      for (int g = 0; g < 4; ++g) {
+        const double r = ApplyFunction(static_cast<Group>(static_cast<int>(Group::Sine) + g), x, true);
+        Entry& e = functions_[g][k];
+        e.value = 0;
+        e.outcome = !std::isfinite(r)            ? PlainOutcome::Failed
+                    : RoundAsWritten(r, e.value) ? PlainOutcome::Value
+                                                 : PlainOutcome::Unsupported;
+      }
+      powers_[0][k] = std::pow(x, 2.0);
+      powers_[1][k] = std::pow(x, 3.0);
+    }
+  }
+
+  Entry functions_[4][kCount];
+  double powers_[2][kCount];
+};
+
+// `x` raised to the power `y`, as std::pow gives it.
+double Power(double x, double y) {
+  int index = 0;
+  if ((y == 2 || y == 3) && SmallIntegerValues::IndexOf(x, &index))
+    return SmallIntegerValues::Get().Power(static_cast<int>(y), index);
+  return std::pow(x, y);
+}
+
+// A function's value at `x`, written: Failed when it is not finite, Unsupported when it is
+// written as an exponent text.
+PlainOutcome WrittenFunctionValue(Group group, double x, bool radians, double& value) {
+  int index = 0;
+  if (radians && SmallIntegerValues::IndexOf(x, &index))
+    return SmallIntegerValues::Get().Function(group, index, value);
+  const double r = ApplyFunction(group, x, radians);
+  if (!std::isfinite(r)) return PlainOutcome::Failed;
+  return RoundAsWritten(r, value) ? PlainOutcome::Value : PlainOutcome::Unsupported;
 }
 
 // A function's argument up to its ")" that holds only digits, points and operators can be read
@@ -471,9 +557,8 @@ class Scan {
         EvaluateRow(operands_ + level.base, ops_ + level.base, count_ - level.base, v, whole);
     if (outcome != PlainOutcome::Value) return ToScan(outcome);
     if (level.group != Group::Bracket) {
-      const double r = ApplyFunction(level.group, v, radians_);
-      if (!std::isfinite(r)) return ScanOutcome::Failed;
-      if (!RoundAsWritten(r, v)) return ScanOutcome::Unsupported;
+      const PlainOutcome function = WrittenFunctionValue(level.group, v, radians_, v);
+      if (function != PlainOutcome::Value) return ToScan(function);
       whole = false;
     }
     count_ = level.base;
@@ -541,6 +626,35 @@ bool RoundAsWritten(double value, double& read_back) {
   if (!(magnitude < 1e13)) return false;  // exponent or non-finite texts
   if (static_cast<double>(static_cast<std::int64_t>(magnitude)) == magnitude) {
     read_back = value;  // integers (zero too) are written as they are
+    return true;
+  }
+  const int x = DecimalExponentGuess(magnitude);
+  if (x >= -4 && x <= 12) {
+    // The 13 digits from one double product p = magnitude * 10^(12 - x). It lies within 2^-9
+    // of the exact product (below 10^13 a double's spacing is at most 2^-8), so when its
+    // fraction is clearly away from one half, rounding p gives the exact product's rounding.
+    // A p close to 10^12 or 10^13 (the exponent's guess not settled) or a fraction near the
+    // half takes the exact road below.
+    const double scale = kExactPowers[12 - x];
+    const double p = magnitude * scale;
+    if (p >= 1000000000001.0 && p <= 9999999999999.0) {
+      const double whole = static_cast<double>(static_cast<std::int64_t>(p));
+      const double fraction = p - whole;
+      if (std::fabs(fraction - 0.5) > 0x1p-7) {
+        const double digits = fraction > 0.5 ? whole + 1 : whole;
+        read_back = std::copysign(digits / scale, value);
+        return true;
+      }
+    }
+  }
+  return RoundAsWrittenExactly(value, read_back);
+}
+
+bool RoundAsWrittenExactly(double value, double& read_back) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 1e13)) return false;
+  if (static_cast<double>(static_cast<std::int64_t>(magnitude)) == magnitude) {
+    read_back = value;
     return true;
   }
   std::uint64_t digits = 0;

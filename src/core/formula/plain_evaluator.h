@@ -57,4 +57,8 @@ class PlainProgram {
 // that text is not a plain decimal (an exponent text, a non-finite text).
 bool RoundAsWritten(double value, double& read_back);
 
+// The same worked out on the exact binary value every time (RoundAsWritten takes this road
+// only where one double product leaves the rounding in doubt).
+bool RoundAsWrittenExactly(double value, double& read_back);
+
 }  // namespace lq::formula
