@@ -64,6 +64,11 @@ FormulaScore ScoreFormula(const PlanKindInfo& kind, const DrawList& draws, int s
   return ScoreFormulaWith(kind, draws, nullptr, start_offset, formula, settings);
 }
 
+FormulaScore ScoreFormula(const PlanKindInfo& kind, const DrawList& draws, const DrawDigits& digits,
+                          int start_offset, std::string_view formula, const ScoreSettings& settings) {
+  return ScoreFormulaWith(kind, draws, &digits, start_offset, formula, settings);
+}
+
 namespace {
 
 FormulaScore ScoreFormulaWith(const PlanKindInfo& kind, const DrawList& draws, const DrawDigits* digits,
