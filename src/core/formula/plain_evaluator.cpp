@@ -3,7 +3,7 @@
 // The text of one level (the whole formula, a bracket group's inner text, a function's
 // argument) is a row of operands with an operator between two of them, and maybe a "-" sign
 // in front of an operand. The rewriting passes work on that row as follows, which is what the
-// passes below do on numbers:
+// rows below do on numbers, folding each operand in as it is read (Row):
 //   - "^" and then "*" "/" fold left to right into the operand before them. That operand's
 //     text begins behind the last sign or operator, so its sign, when it has one, stays in
 //     the text in front of the value, except for a "-" in the first position, which belongs
@@ -12,7 +12,8 @@
 //     so an operation replaces exactly its own operands and operator.
 //   - "+" "-" fold the whole row from the left.
 // A value with a "-" written where a sign already stands would make two signs meet: that is
-// left to the rewriting.
+// left to the rewriting. A division that fails fails the whole text, whichever pass meets it
+// first, and so does a group that fails.
 #include "core/formula/plain_evaluator.h"
 
 #include <cmath>
@@ -65,7 +66,7 @@ int DecimalExponentGuess(double magnitude) {
   std::memcpy(&bits, &magnitude, sizeof bits);
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
   int x = ((biased - 1023) * 78913) >> 18;  // floor(e * log10(2)): the exponent or one below
-  if (x >= -11 && x <= 21 && magnitude >= kPowersOfTen[x + 11]) ++x;
+  if (x >= -11 && x <= 21) x += static_cast<int>(magnitude >= kPowersOfTen[x + 11]);
   return x;
 }
 
@@ -105,11 +106,8 @@ bool ThirteenDigits(double magnitude, std::uint64_t* digits, int* exp10) {
   return false;
 }
 
-struct Operand {
-  double magnitude;
-  bool negative;  // a "-" stands in front of the magnitude
-  bool whole;     // an integer: sums, differences and products of two stay exact below 10^13
-};
+// An operand is a signed double: a "-" in front of it is its sign bit (-0 too). `whole`
+// marks integers: sums, differences and products of two stay exact below 10^13.
 
 // The written value of an operation: an exact integer result needs only the size check.
 bool Written(double v, bool whole, double& written) {
@@ -120,94 +118,131 @@ bool Written(double v, bool whole, double& written) {
   return RoundAsWritten(v, written);
 }
 
-double Signed(const Operand& operand) { return operand.negative ? -operand.magnitude : operand.magnitude; }
-
 // Puts a value written at the place of `operand` (whose sign, if any, stays in front unless it
 // is the row's first operand). False when its "-" would meet that sign.
-bool Place(double value, bool first, Operand& operand) {
-  const bool negative = std::signbit(value);
-  const double magnitude = std::fabs(value);
+bool Place(double value, bool first, double& operand) {
   if (first) {
-    operand.magnitude = magnitude;
-    operand.negative = negative;
+    operand = value;
     return true;
   }
-  if (negative && operand.negative) return false;
-  operand.magnitude = magnitude;
-  operand.negative = operand.negative || negative;
+  const bool negative = std::signbit(operand);
+  if (negative && std::signbit(value)) return false;
+  operand = negative ? -value : value;
   return true;
 }
 
 double Power(double x, double y);
 
-// One product pass ("^" when `power`, else "*" and "/") over the row, folding in place.
-PlainOutcome ProductPass(Operand* operands, char* ops, int& count, bool power) {
-  int w = 0;
-  for (int i = 1; i < count; ++i) {
-    const char op = ops[i];
-    const bool mine = power ? op == '^' : (op == '*' || op == '/');
-    if (!mine) {
-      ++w;
-      operands[w] = operands[i];
-      ops[w] = op;
-      continue;
-    }
-    const double left = w == 0 ? Signed(operands[0]) : operands[w].magnitude;
-    const double right = Signed(operands[i]);
-    double v;
-    if (op == '^') {
-      v = Power(left, right);
-    } else if (op == '*') {
-      v = left * right;
-    } else {
-      if (std::fabs(right) <= kDivisionTolerance) return PlainOutcome::Failed;
-      v = std::fabs(left) <= kDivisionTolerance ? 0.0 : left / right;
-    }
-    const bool whole = op == '*' && operands[w].whole && operands[i].whole;
-    double written;
-    if (!Written(v, whole, written) || !Place(written, w == 0, operands[w])) return PlainOutcome::Unsupported;
-    operands[w].whole = whole;
+// One level's row, folded as its operands come: "^" into the power being built, "*" "/" into
+// the product being built once its last power is complete, "+" "-" into the sum once its last
+// product is complete. Each operation takes the same operands as in the passes, so it gives
+// the same value.
+struct Row {
+  double power;    // the last operand, raised by the "^" behind it so far
+  double product;  // the product before it, when `product_op` is set
+  double sum;      // the sum before the product, when `sum_op` is set
+  bool power_whole;
+  bool product_whole;
+  bool sum_whole;
+  bool power_first;    // `power` is the row's first operand
+  bool product_first;  // `product` is
+  char product_op;     // "*" or "/" between `product` and `power`, or 0
+  char sum_op;         // "+" or "-" between `sum` and the product, or 0
+};
+
+// `left` op `right` for "^", "*" and "/", written at the place of `left`.
+PlainOutcome Fold(double& left, bool& left_whole, bool first, char op, double right, bool right_whole) {
+  const double l = first ? left : std::fabs(left);
+  double v;
+  if (op == '^') {
+    v = Power(l, right);
+  } else if (op == '*') {
+    v = l * right;
+  } else {
+    if (std::fabs(right) <= kDivisionTolerance) return PlainOutcome::Failed;
+    v = std::fabs(l) <= kDivisionTolerance ? 0.0 : l / right;
   }
-  count = w + 1;
+  const bool whole = op == '*' && left_whole && right_whole;
+  double written;
+  if (!Written(v, whole, written) || !Place(written, first, left)) return PlainOutcome::Unsupported;
+  left_whole = whole;
   return PlainOutcome::Value;
 }
 
-// The three passes over one level's row.
-PlainOutcome EvaluateRow(Operand* operands, char* ops, int count, double& value, bool& value_whole) {
-  bool power = false;
-  bool product = false;
-  for (int i = 1; i < count; ++i) {
-    power = power || ops[i] == '^';
-    product = product || ops[i] == '*' || ops[i] == '/';
+// The power complete: into the product.
+PlainOutcome EndPower(Row& row) {
+  if (row.product_op == 0) {
+    row.product = row.power;
+    row.product_whole = row.power_whole;
+    row.product_first = row.power_first;
+    return PlainOutcome::Value;
   }
-  if (power) {
-    const PlainOutcome outcome = ProductPass(operands, ops, count, true);
-    if (outcome != PlainOutcome::Value) return outcome;
+  const PlainOutcome outcome =
+      Fold(row.product, row.product_whole, row.product_first, row.product_op, row.power, row.power_whole);
+  row.product_op = 0;
+  return outcome;
+}
+
+// The product complete: into the sum.
+PlainOutcome EndProduct(Row& row) {
+  if (row.sum_op == 0) {
+    row.sum = row.product;
+    row.sum_whole = row.product_whole;
+    return PlainOutcome::Value;
   }
-  if (product) {
-    const PlainOutcome outcome = ProductPass(operands, ops, count, false);
-    if (outcome != PlainOutcome::Value) return outcome;
+  const double v = row.sum_op == '+' ? row.sum + row.product : row.sum - row.product;
+  row.sum_whole = row.sum_whole && row.product_whole;
+  row.sum_op = 0;
+  return Written(v, row.sum_whole, row.sum) ? PlainOutcome::Value : PlainOutcome::Unsupported;
+}
+
+// The next operand of the row, behind `op` (0 for the first).
+PlainOutcome AddOperand(Row& row, char op, double operand, bool whole) {
+  PlainOutcome outcome = PlainOutcome::Value;
+  switch (op) {
+    case 0:
+      row.product_op = 0;
+      row.sum_op = 0;
+      row.power = operand;
+      row.power_whole = whole;
+      row.power_first = true;
+      return outcome;
+    case '^':
+      return Fold(row.power, row.power_whole, row.power_first, '^', operand, whole);
+    case '*':
+    case '/':
+      outcome = EndPower(row);
+      row.product_op = op;
+      break;
+    default:
+      outcome = EndPower(row);
+      if (outcome == PlainOutcome::Value) outcome = EndProduct(row);
+      row.sum_op = op;
+      break;
   }
-  double sum = Signed(operands[0]);
-  bool whole = operands[0].whole;
-  for (int i = 1; i < count; ++i) {
-    const double right = Signed(operands[i]);
-    const double v = ops[i] == '+' ? sum + right : sum - right;
-    whole = whole && operands[i].whole;
-    if (!Written(v, whole, sum)) return PlainOutcome::Unsupported;
-  }
-  value = sum;
-  value_whole = whole;
-  return PlainOutcome::Value;
+  row.power = operand;
+  row.power_whole = whole;
+  row.power_first = false;
+  return outcome;
+}
+
+// The row's value once its last operand is in.
+PlainOutcome EndRow(Row& row, double& value, bool& whole) {
+  PlainOutcome outcome = EndPower(row);
+  if (outcome == PlainOutcome::Value) outcome = EndProduct(row);
+  value = row.sum;
+  whole = row.sum_whole;
+  return outcome;
 }
 
 enum class Group : std::uint8_t { Top, Bracket, Sine, Cosine, Tangent, Cotangent };
 
 struct Level {
-  int base;      // its first operand
-  Group group;   //
-  bool negated;  // a "-" sign stands in front of the group
-  char op;       // the operator in front of the group (0 for a row's first operand)
+  Row row;                 // its own operands
+  std::uint32_t position;  // of its "(" or name in the text
+  Group group;             //
+  bool negated;            // a "-" sign stands in front of the group
+  char op;                 // the operator in front of the group (0 for a row's first operand)
 };
 
 // The function name at s[i..], or Top when there is none.
@@ -372,7 +407,8 @@ bool ReadWrittenNumber(std::string_view s, std::size_t i, std::size_t* end, doub
   return true;
 }
 
-enum class ScanOutcome : std::uint8_t { Value, Failed, Unsupported, NeedsFunctionStep };
+// Unclosed: the text holds a "(" that no ")" closes (see ReadText).
+enum class ScanOutcome : std::uint8_t { Value, Failed, Unsupported, NeedsFunctionStep, Unclosed };
 
 enum class ByteClass : std::uint8_t { Other, Digit, Operator, Open, Close, Unsupported };
 
@@ -415,15 +451,17 @@ class Scan {
         case ByteClass::Digit: {
           if (!expect_operand_) return ScanOutcome::Unsupported;  // joins the operand before
           if (i + 1 == n || ((s[i + 1] < '0' || s[i + 1] > '9') && s[i + 1] != '.')) {  // a lone digit
-            if (!Push(static_cast<double>(c - '0'), true)) return ScanOutcome::Unsupported;
+            const ScanOutcome outcome = Push(static_cast<double>(c - '0'), true);
+            if (outcome != ScanOutcome::Value) return outcome;
             ++i;
             continue;
           }
           std::size_t end = i;
           double number = 0;
           bool whole = false;
-          if (!ReadWrittenNumber(s, i, &end, &number, &whole) || !Push(number, whole))
-            return ScanOutcome::Unsupported;
+          if (!ReadWrittenNumber(s, i, &end, &number, &whole)) return ScanOutcome::Unsupported;
+          const ScanOutcome outcome = Push(number, whole);
+          if (outcome != ScanOutcome::Value) return outcome;
           i = end;
           continue;
         }
@@ -438,7 +476,7 @@ class Scan {
           ++i;
           continue;
         case ByteClass::Open:
-          if (!Open(Group::Bracket)) return ScanOutcome::Unsupported;
+          if (!Open(Group::Bracket, i)) return ScanOutcome::Unsupported;
           ++i;
           continue;
         case ByteClass::Close: {
@@ -456,7 +494,7 @@ class Scan {
             const Group group = FunctionAt(s, i, &length);
             if (group != Group::Top) {
               if (!IsFlatArgument(s, i + length)) return ScanOutcome::NeedsFunctionStep;
-              if (!Open(group)) return ScanOutcome::Unsupported;
+              if (!Open(group, i)) return ScanOutcome::Unsupported;
               i += length;
               continue;
             }
@@ -476,15 +514,17 @@ class Scan {
       switch (e.kind) {
         case PlainEvent::Kind::Number: {
           if (e.length == 1) {
-            if (!Push(static_cast<double>(s[e.position] - '0'), true)) return ScanOutcome::Unsupported;
+            const ScanOutcome outcome = Push(static_cast<double>(s[e.position] - '0'), true);
+            if (outcome != ScanOutcome::Value) return outcome;
             break;
           }
           std::size_t end = e.position;
           double number = 0;
           bool whole = false;
-          if (!ReadWrittenNumber(s, e.position, &end, &number, &whole) || end != e.position + e.length ||
-              !Push(number, whole))
+          if (!ReadWrittenNumber(s, e.position, &end, &number, &whole) || end != e.position + e.length)
             return ScanOutcome::Unsupported;
+          const ScanOutcome outcome = Push(number, whole);
+          if (outcome != ScanOutcome::Value) return outcome;
           break;
         }
         case PlainEvent::Kind::Sign:
@@ -495,7 +535,7 @@ class Scan {
           expect_operand_ = true;
           break;
         case PlainEvent::Kind::Open:
-          if (!Open(static_cast<Group>(e.detail))) return ScanOutcome::Unsupported;
+          if (!Open(static_cast<Group>(e.detail), e.position)) return ScanOutcome::Unsupported;
           break;
         case PlainEvent::Kind::Close: {
           const ScanOutcome outcome = Close();
@@ -507,18 +547,18 @@ class Scan {
     return Finish(value);
   }
 
+  // Blanks the "(" that were left open (ScanOutcome::Unclosed) in `text`, the text read.
+  void BlankUnclosed(std::string& text) const {
+    for (int d = 1; d <= depth_; ++d) text[levels_[d].position] = ' ';
+  }
+
  private:
-  // Unclosed "(" disappear: their rows join the row around them. Then the whole row.
+  // The whole row. An unclosed "(" disappears and its row joins the row around it, which the
+  // folded rows cannot follow: the text is read again without it.
   ScanOutcome Finish(double& value) {
-    while (depth_ > 0) {
-      const Level level = levels_[depth_--];
-      Operand& first = operands_[level.base];
-      if (level.negated && first.negative) return ScanOutcome::Unsupported;
-      first.negative = first.negative || level.negated;
-      ops_[level.base] = level.op;
-    }
+    if (depth_ > 0) return ScanOutcome::Unclosed;
     bool whole = false;
-    return ToScan(EvaluateRow(operands_, ops_, count_, value, whole));
+    return ToScan(EndRow(levels_[0].row, value, whole));
   }
 
   static ScanOutcome ToScan(PlainOutcome outcome) {
@@ -527,22 +567,24 @@ class Scan {
                                              : ScanOutcome::Unsupported;
   }
 
-  bool Push(double v, bool whole) {
-    if (count_ == kMaxOperands) return false;
+  ScanOutcome Push(double v, bool whole) {
     const bool negative = std::signbit(v);
-    if (negated_ && negative) return false;  // two signs would meet
-    operands_[count_] = {std::fabs(v), negated_ || negative, whole};
-    ops_[count_] = static_cast<char>(op_);
-    ++count_;
+    if (negated_ && negative) return ScanOutcome::Unsupported;  // two signs would meet
+    const double operand = negated_ ? -v : v;
+    const char op = static_cast<char>(op_);
     expect_operand_ = false;
     negated_ = false;
     op_ = 0;
-    return true;
+    return ToScan(AddOperand(levels_[depth_].row, op, operand, whole));
   }
 
-  bool Open(Group group) {
+  bool Open(Group group, std::size_t position) {
     if (!expect_operand_ || depth_ + 1 == kMaxDepth) return false;  // 2(3) joins digits
-    levels_[++depth_] = {count_, group, negated_, static_cast<char>(op_)};
+    Level& level = levels_[++depth_];
+    level.position = static_cast<std::uint32_t>(position);
+    level.group = group;
+    level.negated = negated_;
+    level.op = static_cast<char>(op_);
     negated_ = false;
     op_ = 0;
     return true;
@@ -550,37 +592,45 @@ class Scan {
 
   ScanOutcome Close() {
     if (expect_operand_) return ScanOutcome::Unsupported;  // () or a trailing operator
-    const Level level = levels_[depth_--];
+    Level& level = levels_[depth_--];
     double v = 0;
     bool whole = false;
-    const PlainOutcome outcome =
-        EvaluateRow(operands_ + level.base, ops_ + level.base, count_ - level.base, v, whole);
+    const PlainOutcome outcome = EndRow(level.row, v, whole);
     if (outcome != PlainOutcome::Value) return ToScan(outcome);
     if (level.group != Group::Bracket) {
       const PlainOutcome function = WrittenFunctionValue(level.group, v, radians_, v);
       if (function != PlainOutcome::Value) return ToScan(function);
       whole = false;
     }
-    count_ = level.base;
     negated_ = level.negated;
     op_ = level.op;
     expect_operand_ = true;
-    return Push(v, whole) ? ScanOutcome::Value : ScanOutcome::Unsupported;
+    return Push(v, whole);
   }
 
   const bool radians_;
   const bool functions_;
-  Operand operands_[kMaxOperands];
-  char ops_[kMaxOperands];
-  int count_ = 0;
-  Level levels_[kMaxDepth];
-  int depth_ = 0;  // levels_[0] (the whole text) is never read
+  Level levels_[kMaxDepth];  // levels_[0]: the whole text
+  int depth_ = 0;
   bool expect_operand_ = true;
   bool negated_ = false;  // a "-" sign read for the coming operand
   // The operator read before the coming operand; an int, so that it is never read together
   // with the flag beside it from two separate byte stores.
   int op_ = 0;
 };
+
+// One reading of `s` by Scan; an unclosed "(" is dropped as the bracket step drops it (a blank
+// reads as a byte that drops out) and the text read again.
+ScanOutcome ReadText(std::string_view s, bool radians, bool functions, double& value) {
+  Scan scan(radians, functions);
+  const ScanOutcome outcome = scan.Run(s, value);
+  if (outcome != ScanOutcome::Unclosed) return outcome;
+  thread_local std::string blanked;
+  blanked.assign(s);
+  scan.BlankUnclosed(blanked);
+  const ScanOutcome again = Scan(radians, functions).Run(blanked, value);
+  return again == ScanOutcome::Unclosed ? ScanOutcome::Unsupported : again;
+}
 
 // The function step on the text, name after name, each argument read on the quick road; then
 // one reading of what is left.
@@ -603,9 +653,8 @@ PlainOutcome WithFunctionStep(std::string_view text, bool radians, double& value
       const std::size_t close = s.find(')', p + f.name.size());
       if (close == std::string::npos || close == p + f.name.size()) return PlainOutcome::Unsupported;
       double x = 0;
-      const ScanOutcome outcome =
-          Scan(radians, false)
-              .Run(std::string_view(s).substr(p + f.name.size(), close - p - f.name.size()), x);
+      const ScanOutcome outcome = ReadText(
+          std::string_view(s).substr(p + f.name.size(), close - p - f.name.size()), radians, false, x);
       if (outcome != ScanOutcome::Value) return ToPlain(outcome);
       const double r = ApplyFunction(f.group, x, radians);
       if (!std::isfinite(r)) return PlainOutcome::Failed;
@@ -616,15 +665,14 @@ PlainOutcome WithFunctionStep(std::string_view text, bool radians, double& value
       from = p >= 3 ? p - 3 : 0;
     }
   }
-  return ToPlain(Scan(radians, false).Run(s, value));
+  return ToPlain(ReadText(s, radians, false, value));
 }
 
 }  // namespace
 
 bool RoundAsWritten(double value, double& read_back) {
   const double magnitude = std::fabs(value);
-  if (!(magnitude < 1e13)) return false;  // exponent or non-finite texts
-  if (static_cast<double>(static_cast<std::int64_t>(magnitude)) == magnitude) {
+  if (static_cast<double>(static_cast<std::int64_t>(magnitude)) == magnitude && magnitude < 1e13) {
     read_back = value;  // integers (zero too) are written as they are
     return true;
   }
@@ -633,15 +681,17 @@ bool RoundAsWritten(double value, double& read_back) {
     // The 13 digits from one double product p = magnitude * 10^(12 - x). It lies within 2^-9
     // of the exact product (below 10^13 a double's spacing is at most 2^-8), so when its
     // fraction is clearly away from one half, rounding p gives the exact product's rounding.
-    // A p close to 10^12 or 10^13 (the exponent's guess not settled) or a fraction near the
-    // half takes the exact road below.
+    // (Where p is 10^12 and the exact product a hair below, the exponent is one less, but the
+    // rounding of that product to 13 digits is 10^12 again.) A p at 10^13 or above (the
+    // exponent's guess one short), a fraction near the half, zero and the values far out take
+    // the exact road below. An integer has no fraction: it comes back as it is.
     const double scale = kExactPowers[12 - x];
     const double p = magnitude * scale;
-    if (p >= 1000000000001.0 && p <= 9999999999999.0) {
+    if (p >= 1000000000000.0 && p <= 9999999999999.0) {
       const double whole = static_cast<double>(static_cast<std::int64_t>(p));
       const double fraction = p - whole;
       if (std::fabs(fraction - 0.5) > 0x1p-7) {
-        const double digits = fraction > 0.5 ? whole + 1 : whole;
+        const double digits = whole + static_cast<double>(fraction > 0.5);
         read_back = std::copysign(digits / scale, value);
         return true;
       }
@@ -671,6 +721,7 @@ PlainProgram::PlainProgram(std::string_view s, bool radians) : radians_(radians)
   bool expect_operand = true;
   bool negated = false;
   int depth = 0;
+  std::vector<std::size_t> opens;  // the places of the "(" and names still open
   int operands = 0;
   const std::size_t n = s.size();
   std::size_t i = 0;
@@ -705,6 +756,7 @@ PlainProgram::PlainProgram(std::string_view s, bool radians) : radians_(radians)
       case ByteClass::Open:
         if (!expect_operand || depth + 1 == kMaxDepth) return;
         ++depth;
+        opens.push_back(i);
         negated = false;
         add(PlainEvent::Kind::Open, static_cast<std::uint8_t>(Group::Bracket), i, 1);
         ++i;
@@ -714,6 +766,7 @@ PlainProgram::PlainProgram(std::string_view s, bool radians) : radians_(radians)
         if (depth == 0) continue;
         if (expect_operand || ++operands == kMaxOperands) return;
         --depth;
+        opens.pop_back();
         add(PlainEvent::Kind::Close, 0, i - 1, 1);
         continue;
       case ByteClass::Unsupported:
@@ -724,6 +777,7 @@ PlainProgram::PlainProgram(std::string_view s, bool radians) : radians_(radians)
         if (group != Group::Top) {
           if (!IsFlatArgument(s, i + length) || !expect_operand || depth + 1 == kMaxDepth) return;
           ++depth;
+          opens.push_back(i);
           negated = false;
           add(PlainEvent::Kind::Open, static_cast<std::uint8_t>(group), i, length);
           i += length;
@@ -734,6 +788,13 @@ PlainProgram::PlainProgram(std::string_view s, bool radians) : radians_(radians)
       }
     }
   }
+  if (depth > 0 && !expect_operand) {
+    // An unclosed "(" drops out: the reading of the text without it (see ReadText).
+    std::string blanked(s);
+    for (const std::size_t at : opens) blanked[at] = ' ';
+    *this = PlainProgram(blanked, radians);
+    return;
+  }
   ready_ = !expect_operand;
 }
 
@@ -743,7 +804,7 @@ PlainOutcome PlainProgram::Evaluate(std::string_view text, double& value) const 
 }
 
 PlainOutcome EvaluatePlain(std::string_view formula, bool radians, double& value) {
-  const ScanOutcome outcome = Scan(radians, true).Run(formula, value);
+  const ScanOutcome outcome = ReadText(formula, radians, true, value);
   if (outcome != ScanOutcome::NeedsFunctionStep) return ToPlain(outcome);
   return WithFunctionStep(formula, radians, value);
 }
