@@ -201,11 +201,16 @@ void Check(const std::string& text, bool degrees_too, Tally& tally) {
 // A formula's reading replayed on other digits against the rewriting of the same text.
 void CheckReplay(const lq::formula::PlainProgram& program, const std::string& text, Tally& tally) {
   double number = 0;
-  const lq::formula::PlainOutcome outcome = program.Evaluate(text, number);
+  const lq::formula::PlainOutcome by_value = program.Evaluate(text, number);
+  char written[lq::kRealTextCapacity];
+  std::size_t length = 0;
+  const lq::formula::PlainOutcome outcome = program.EvaluateText(text, written, length);
   std::string replayed;
   if (outcome == lq::formula::PlainOutcome::Value) {
     tally.plain.fetch_add(1, std::memory_order_relaxed);
-    replayed = lq::FormatReal(number);
+    replayed.assign(written, length);
+    // The value, written, is the same text.
+    if (by_value != outcome || lq::FormatReal(number) != replayed) replayed += " (value differs)";
   } else if (outcome == lq::formula::PlainOutcome::Unsupported) {
     replayed = lq::EvaluateFormula(text, true);
   } else {

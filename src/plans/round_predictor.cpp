@@ -109,13 +109,12 @@ void RoundPredictor::PredictFromDigits(const int (&digits)[10], RoundPrediction&
   if (every_letter) {
     // Each letter takes one byte: the places stay where they are.
     for (const auto& [at, letter] : slots_) all_filled_[at] = static_cast<char>('0' + digits[letter]);
-    double number = 0;
-    switch (program_.Evaluate(all_filled_, number)) {
-      case formula::PlainOutcome::Value: {
-        char text[kRealTextCapacity];
-        FillPrediction(kind_, std::string_view(text, WriteReal(number, text)), code_count_, prediction);
+    char text[kRealTextCapacity];
+    std::size_t length = 0;
+    switch (program_.EvaluateText(all_filled_, text, length)) {
+      case formula::PlainOutcome::Value:
+        FillPrediction(kind_, std::string_view(text, length), code_count_, prediction);
         return;
-      }
       case formula::PlainOutcome::Failed:
         FillPrediction(kind_, {}, code_count_, prediction);
         return;

@@ -49,10 +49,14 @@ std::size_t FindName(const std::string& s, const FunctionName& f, std::size_t fr
 
 double Apply(Function function, double x) {
   switch (function) {
-    case Function::Sine: return std::sin(x);
-    case Function::Cosine: return std::cos(x);
-    case Function::Tangent: return std::tan(x);
-    case Function::Cotangent: return 1 / std::tan(x);
+    case Function::Sine:
+      return std::sin(x);
+    case Function::Cosine:
+      return std::cos(x);
+    case Function::Tangent:
+      return std::tan(x);
+    case Function::Cotangent:
+      return 1 / std::tan(x);
   }
   return 0;
 }
@@ -96,8 +100,10 @@ bool RewriteFunctions(std::string_view text, bool radians, std::string& out) {
       const std::string_view argument = std::string_view(s).substr(p + name_length, close - p - name_length);
       const MemoStep step = radians ? f.radians : f.degrees;
       switch (memo.Find(step, argument, value)) {
-        case formula::StepMemo::Lookup::Failed: return false;
-        case formula::StepMemo::Lookup::Value: break;
+        case formula::StepMemo::Lookup::Failed:
+          return false;
+        case formula::StepMemo::Lookup::Value:
+          break;
         case formula::StepMemo::Lookup::Missing: {
           const bool ok = FunctionValue(f, argument, radians, inner, value);
           memo.Store(step, argument, value, !ok);
@@ -151,13 +157,12 @@ std::string EvaluateFormulaByRewriting(std::string_view formula, bool radians) {
 }
 
 bool EvaluateFormula(std::string_view formula, bool radians, std::string& value) {
-  double number = 0;
-  switch (formula::EvaluatePlain(formula, radians, number)) {
-    case formula::PlainOutcome::Value: {
-      char text[kRealTextCapacity];
-      value.assign(text, WriteReal(number, text));
+  char text[kRealTextCapacity];
+  std::size_t length = 0;
+  switch (formula::EvaluatePlainText(formula, radians, text, length)) {
+    case formula::PlainOutcome::Value:
+      value.assign(text, length);
       return true;
-    }
     case formula::PlainOutcome::Failed:
       value.clear();
       return false;

@@ -150,18 +150,24 @@ struct Row {
   char sum_op;         // "+" or "-" between `sum` and the product, or 0
 };
 
+// l op r for "^", "*" and "/", not rounded.
+PlainOutcome Operate(double l, char op, double r, double& v) {
+  if (op == '^') {
+    v = Power(l, r);
+  } else if (op == '*') {
+    v = l * r;
+  } else {
+    if (std::fabs(r) <= kDivisionTolerance) return PlainOutcome::Failed;
+    v = std::fabs(l) <= kDivisionTolerance ? 0.0 : l / r;
+  }
+  return PlainOutcome::Value;
+}
+
 // `left` op `right` for "^", "*" and "/", written at the place of `left`.
 PlainOutcome Fold(double& left, bool& left_whole, bool first, char op, double right, bool right_whole) {
-  const double l = first ? left : std::fabs(left);
-  double v;
-  if (op == '^') {
-    v = Power(l, right);
-  } else if (op == '*') {
-    v = l * right;
-  } else {
-    if (std::fabs(right) <= kDivisionTolerance) return PlainOutcome::Failed;
-    v = std::fabs(l) <= kDivisionTolerance ? 0.0 : l / right;
-  }
+  double v = 0;
+  if (Operate(first ? left : std::fabs(left), op, right, v) == PlainOutcome::Failed)
+    return PlainOutcome::Failed;
   const bool whole = op == '*' && left_whole && right_whole;
   double written;
   if (!Written(v, whole, written) || !Place(written, first, left)) return PlainOutcome::Unsupported;
@@ -227,9 +233,20 @@ PlainOutcome AddOperand(Row& row, char op, double operand, bool whole) {
 }
 
 // The row's value once its last operand is in.
-PlainOutcome EndRow(Row& row, double& value, bool& whole) {
+// With `unrounded` the row's last operation is left unrounded: the caller writes the value,
+// which rounds it the same way, and sees in that text whether it is a plain one.
+PlainOutcome EndRow(Row& row, double& value, bool& whole, bool unrounded) {
+  whole = false;
+  if (unrounded && row.sum_op == 0 && row.product_op != 0)
+    return Operate(row.product_first ? row.product : std::fabs(row.product), row.product_op, row.power,
+                   value);
   PlainOutcome outcome = EndPower(row);
-  if (outcome == PlainOutcome::Value) outcome = EndProduct(row);
+  if (outcome != PlainOutcome::Value) return outcome;
+  if (unrounded && row.sum_op != 0) {
+    value = row.sum_op == '+' ? row.sum + row.product : row.sum - row.product;
+    return PlainOutcome::Value;
+  }
+  outcome = EndProduct(row);
   value = row.sum;
   whole = row.sum_whole;
   return outcome;
@@ -440,7 +457,9 @@ PlainOutcome ToPlain(ScanOutcome outcome) {
 // and letters simply drop out.
 class Scan {
  public:
-  Scan(bool radians, bool functions) : radians_(radians), functions_(functions) {}
+  // With `unrounded` the value's last operation is left unrounded (see EndRow).
+  Scan(bool radians, bool functions, bool unrounded = false)
+      : radians_(radians), functions_(functions), unrounded_(unrounded) {}
 
   ScanOutcome Run(std::string_view s, double& value) {
     const std::size_t n = s.size();
@@ -558,7 +577,7 @@ class Scan {
   ScanOutcome Finish(double& value) {
     if (depth_ > 0) return ScanOutcome::Unclosed;
     bool whole = false;
-    return ToScan(EndRow(levels_[0].row, value, whole));
+    return ToScan(EndRow(levels_[0].row, value, whole, unrounded_));
   }
 
   static ScanOutcome ToScan(PlainOutcome outcome) {
@@ -595,7 +614,7 @@ class Scan {
     Level& level = levels_[depth_--];
     double v = 0;
     bool whole = false;
-    const PlainOutcome outcome = EndRow(level.row, v, whole);
+    const PlainOutcome outcome = EndRow(level.row, v, whole, false);
     if (outcome != PlainOutcome::Value) return ToScan(outcome);
     if (level.group != Group::Bracket) {
       const PlainOutcome function = WrittenFunctionValue(level.group, v, radians_, v);
@@ -610,6 +629,7 @@ class Scan {
 
   const bool radians_;
   const bool functions_;
+  const bool unrounded_;
   Level levels_[kMaxDepth];  // levels_[0]: the whole text
   int depth_ = 0;
   bool expect_operand_ = true;
@@ -621,20 +641,20 @@ class Scan {
 
 // One reading of `s` by Scan; an unclosed "(" is dropped as the bracket step drops it (a blank
 // reads as a byte that drops out) and the text read again.
-ScanOutcome ReadText(std::string_view s, bool radians, bool functions, double& value) {
-  Scan scan(radians, functions);
+ScanOutcome ReadText(std::string_view s, bool radians, bool functions, bool unrounded, double& value) {
+  Scan scan(radians, functions, unrounded);
   const ScanOutcome outcome = scan.Run(s, value);
   if (outcome != ScanOutcome::Unclosed) return outcome;
   thread_local std::string blanked;
   blanked.assign(s);
   scan.BlankUnclosed(blanked);
-  const ScanOutcome again = Scan(radians, functions).Run(blanked, value);
+  const ScanOutcome again = Scan(radians, functions, unrounded).Run(blanked, value);
   return again == ScanOutcome::Unclosed ? ScanOutcome::Unsupported : again;
 }
 
 // The function step on the text, name after name, each argument read on the quick road; then
 // one reading of what is left.
-PlainOutcome WithFunctionStep(std::string_view text, bool radians, double& value) {
+PlainOutcome WithFunctionStep(std::string_view text, bool radians, bool unrounded, double& value) {
   static constexpr struct {
     std::string_view name;
     Group group;
@@ -654,7 +674,7 @@ PlainOutcome WithFunctionStep(std::string_view text, bool radians, double& value
       if (close == std::string::npos || close == p + f.name.size()) return PlainOutcome::Unsupported;
       double x = 0;
       const ScanOutcome outcome = ReadText(
-          std::string_view(s).substr(p + f.name.size(), close - p - f.name.size()), radians, false, x);
+          std::string_view(s).substr(p + f.name.size(), close - p - f.name.size()), radians, false, false, x);
       if (outcome != ScanOutcome::Value) return ToPlain(outcome);
       const double r = ApplyFunction(f.group, x, radians);
       if (!std::isfinite(r)) return PlainOutcome::Failed;
@@ -665,7 +685,17 @@ PlainOutcome WithFunctionStep(std::string_view text, bool radians, double& value
       from = p >= 3 ? p - 3 : 0;
     }
   }
-  return ToPlain(ReadText(s, radians, false, value));
+  return ToPlain(ReadText(s, radians, false, unrounded, value));
+}
+
+// The text of a value whose last operation may be unrounded; an exponent or non-finite text
+// is the rewriting's to read on.
+PlainOutcome WriteValue(PlainOutcome outcome, double value, char* out, std::size_t& length) {
+  if (outcome != PlainOutcome::Value) return outcome;
+  length = WriteReal(value, out);
+  for (std::size_t k = 0; k < length; ++k)
+    if (out[k] == 'e' || out[k] == '#') return PlainOutcome::Unsupported;
+  return PlainOutcome::Value;
 }
 
 }  // namespace
@@ -803,10 +833,26 @@ PlainOutcome PlainProgram::Evaluate(std::string_view text, double& value) const 
   return ToPlain(Scan(radians_, true).Replay(events_.data(), events_.size(), text, value));
 }
 
+PlainOutcome PlainProgram::EvaluateText(std::string_view text, char* out, std::size_t& length) const {
+  if (!ready_) return PlainOutcome::Unsupported;
+  double value = 0;
+  const PlainOutcome outcome =
+      ToPlain(Scan(radians_, true, true).Replay(events_.data(), events_.size(), text, value));
+  return WriteValue(outcome, value, out, length);
+}
+
 PlainOutcome EvaluatePlain(std::string_view formula, bool radians, double& value) {
-  const ScanOutcome outcome = ReadText(formula, radians, true, value);
+  const ScanOutcome outcome = ReadText(formula, radians, true, false, value);
   if (outcome != ScanOutcome::NeedsFunctionStep) return ToPlain(outcome);
-  return WithFunctionStep(formula, radians, value);
+  return WithFunctionStep(formula, radians, false, value);
+}
+
+PlainOutcome EvaluatePlainText(std::string_view formula, bool radians, char* out, std::size_t& length) {
+  double value = 0;
+  const ScanOutcome outcome = ReadText(formula, radians, true, true, value);
+  if (outcome != ScanOutcome::NeedsFunctionStep) return WriteValue(ToPlain(outcome), value, out, length);
+  const PlainOutcome stepped = WithFunctionStep(formula, radians, true, value);
+  return WriteValue(stepped, value, out, length);
 }
 
 }  // namespace lq::formula

@@ -8,6 +8,7 @@
 // every value written without an exponent. Whatever leaves that ground (other bytes, a "+"
 // sign, 3+05, 2(3), "\", an exponent or non-finite value, two signs meeting, an unclosed
 // bracket) is answered Unsupported, and the caller rewrites the text instead.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,10 @@ enum class PlainOutcome : std::uint8_t {
 
 // Evaluates `formula` (radians or degrees as EvaluateFormula does).
 PlainOutcome EvaluatePlain(std::string_view formula, bool radians, double& value);
+
+// The same with the value's text written into `out` (kRealTextCapacity bytes, number_text.h)
+// and its length into `length`: the text EvaluateFormula gives.
+PlainOutcome EvaluatePlainText(std::string_view formula, bool radians, char* out, std::size_t& length);
 
 // One step of a formula's reading (PlainProgram).
 struct PlainEvent {
@@ -46,6 +51,9 @@ class PlainProgram {
 
   // EvaluatePlain of `text`, which differs from the text read only in its digits.
   PlainOutcome Evaluate(std::string_view text, double& value) const;
+
+  // The same with the value's text (as EvaluatePlainText).
+  PlainOutcome EvaluateText(std::string_view text, char* out, std::size_t& length) const;
 
  private:
   std::vector<PlainEvent> events_;
