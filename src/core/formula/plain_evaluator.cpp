@@ -472,7 +472,7 @@ class Scan {
           if (i + 1 == n || ((s[i + 1] < '0' || s[i + 1] > '9') && s[i + 1] != '.')) {  // a lone digit
             const ScanOutcome outcome = Push(static_cast<double>(c - '0'), true);
             if (outcome != ScanOutcome::Value) return outcome;
-            ++i;
+            i = TakeOperator(s, i + 1);
             continue;
           }
           std::size_t end = i;
@@ -481,7 +481,7 @@ class Scan {
           if (!ReadWrittenNumber(s, i, &end, &number, &whole)) return ScanOutcome::Unsupported;
           const ScanOutcome outcome = Push(number, whole);
           if (outcome != ScanOutcome::Value) return outcome;
-          i = end;
+          i = TakeOperator(s, end);
           continue;
         }
         case ByteClass::Operator:
@@ -503,6 +503,7 @@ class Scan {
           if (depth_ == 0) continue;  // a stray ")" drops out
           const ScanOutcome outcome = Close();
           if (outcome != ScanOutcome::Value) return outcome;
+          i = TakeOperator(s, i);
           continue;
         }
         case ByteClass::Unsupported:
@@ -564,6 +565,16 @@ class Scan {
       }
     }
     return Finish(value);
+  }
+
+  // After an operand mostly an operator follows: taken at once. Returns the place to read on.
+  std::size_t TakeOperator(std::string_view s, std::size_t i) {
+    if (i < s.size() && kByteClass[static_cast<unsigned char>(s[i])] == ByteClass::Operator) {
+      op_ = s[i];
+      expect_operand_ = true;
+      ++i;
+    }
+    return i;
   }
 
   // Blanks the "(" that were left open (ScanOutcome::Unclosed) in `text`, the text read.
