@@ -403,7 +403,11 @@ TEST(QuickRoad, ReplayedReadingAgreesWithAFreshOne) {
                                  "1*(1+1",
                                  "1+1)*1",
                                  "-1^1-(-1)",
-                                 "1.1+1"};
+                                 "1.1+1",
+                                 "(1+1*(1-1)/1",
+                                 "11^11*1",
+                                 "1111111*1111111+1",
+                                 "1111111*1111111"};
   std::mt19937_64 random(7);
   for (const char* shape : kShapes) {
     const formula::PlainProgram program(shape, true);
@@ -419,6 +423,17 @@ TEST(QuickRoad, ReplayedReadingAgreesWithAFreshOne) {
       if (expected == PlainOutcome::Value) {
         ASSERT_EQ(FormatReal(replayed), FormatReal(fresh)) << text;
         ASSERT_EQ(FormatReal(replayed), EvaluateFormulaByRewriting(text, true)) << text;
+      }
+      // The same with the value's text written by the reading itself.
+      char written[kRealTextCapacity];
+      std::size_t length = 0;
+      ASSERT_EQ(program.EvaluateText(text, written, length), expected) << text;
+      if (expected == PlainOutcome::Value) {
+        ASSERT_EQ(std::string(written, length), EvaluateFormulaByRewriting(text, true)) << text;
+      }
+      ASSERT_EQ(formula::EvaluatePlainText(text, true, written, length), expected) << text;
+      if (expected == PlainOutcome::Value) {
+        ASSERT_EQ(std::string(written, length), EvaluateFormulaByRewriting(text, true)) << text;
       }
     }
   }
