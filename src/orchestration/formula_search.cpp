@@ -180,7 +180,7 @@ SearchRunOutcome SearchFormulas(const PlanKindInfo& kind, AppState& state, Setti
   threads = std::max(threads, 1u);
   const long long ahead = options.chunk > 0 ? options.chunk : static_cast<long long>(threads) * 8;
   // Spreading pays only when there is enough to walk: a short walk is scored right here.
-  const long long rounds = static_cast<long long>(draws.RowCount() - start_offset) * ahead;
+  const long long rounds = static_cast<long long>(draws.RowCount() - start_offset) * std::min(ahead, n);
   ScoringAhead scoring(kind, draws, start_offset,
                        threads > 1 && rounds >= kRoundsWorthSpreading ? threads : 0);
 
