@@ -129,7 +129,7 @@ void TimeMedians(benchmark::State& state, const std::vector<TimedFormula>& formu
   state.counters["ratio"] = median(evaluator) / median(floor);
 }
 
-// The benchmark's library-shaped formulas (nested functions, big powers: many leave the quick road).
+// The benchmark's library-shaped formulas (nested functions, big powers: many leave the quick evaluation).
 void BM_FormulaMedian(benchmark::State& state) {
   static const std::vector<TimedFormula> formulas =
       MakeTimedFormulas(lq::bench::MakeLibraryFormulas(kFormulas));
@@ -148,7 +148,7 @@ void BM_FormulaMedianBuiltIn(benchmark::State& state) {
 }
 BENCHMARK(BM_FormulaMedianBuiltIn)->Unit(benchmark::kMillisecond);
 
-// The rewriting road alone, for comparison.
+// The rewriting steps alone, for comparison.
 void BM_FormulaMedianBuiltInRewriting(benchmark::State& state) {
   std::vector<std::string> library;
   for (const std::string_view f : lq::BuiltInFormulaLibrary()) library.emplace_back(f);

@@ -1,17 +1,17 @@
-// The evaluator against its rewriting road, on as many formulas as asked for:
+// The evaluator against its rewriting steps, on as many formulas as asked for:
 //
 //   formula_differential [cases per family, default 10000000] [threads, default 4]
 //
 // Families: the built-in library and the benchmark's library-shaped formulas with random
 // digits for their letters (now and then a letter missing, as at the oldest rows); random
 // texts of formula pieces (signs, decimals, exponents, brackets, functions, "\"); operands
-// chosen to sit on the edges of the quick road (negative groups, values near the exponent
+// chosen to sit on the edges of the quick evaluation (negative groups, values near the exponent
 // limits, divisions near the tolerance); and the built-in formulas read once and replayed on
 // random digits (formula::PlainProgram); and doubles of every kind rounded as written
-// (formula::RoundAsWritten against its exact road and against the written text). Every text is evaluated by
-// EvaluateFormula (or the replay) and by EvaluateFormulaByRewriting, in both angle units for the first four.
-// The program prints the counts, the share that took the quick road and the first differences, and exits 1
-// when there is one.
+// (formula::RoundAsWritten against its exact computation and against the written text). Every text is
+// evaluated by EvaluateFormula (or the replay) and by EvaluateFormulaByRewriting, in both angle units for the
+// first four. The program prints the counts, the share that took the quick evaluation and the first
+// differences, and exits 1 when there is one.
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -135,7 +135,7 @@ std::string RandomPieces(std::mt19937_64& random) {
   return text;
 }
 
-// Well-formed expressions over operands picked to reach the edges of the quick road.
+// Well-formed expressions over operands picked to reach the edges of the quick evaluation.
 std::string EdgeExpression(std::mt19937_64& random, int depth) {
   static const char* const kOperands[] = {"0",
                                           "1",
@@ -262,7 +262,7 @@ double RandomValue(std::mt19937_64& random) {
   return random() % 2 == 0 ? -v : v;
 }
 
-// RoundAsWritten against its exact road and against writing the value and reading it back.
+// RoundAsWritten against its exact computation and against writing the value and reading it back.
 void CheckRounding(double value, Tally& tally) {
   double quick = 0;
   double exact = 0;
@@ -345,7 +345,7 @@ int main(int argc, char** argv) {
       });
     }
     for (auto& worker : workers) worker.join();
-    std::printf("%-34s evaluations %lld, quick road %lld (%.1f%%), failed %lld, differences %lld\n",
+    std::printf("%-34s evaluations %lld, quick evaluation %lld (%.1f%%), failed %lld, differences %lld\n",
                 kFamilies[family], tally.cases.load(), tally.plain.load(),
                 100.0 * static_cast<double>(tally.plain.load()) / static_cast<double>(tally.cases.load()),
                 tally.failed.load(), tally.differences.load());

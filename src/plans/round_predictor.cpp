@@ -21,7 +21,7 @@ DrawDigits::DrawDigits(const DrawList& draws) : rows_(static_cast<std::size_t>(d
     auto& places = rows_[static_cast<std::size_t>(row)];
     for (std::size_t at = 0; at < 5; ++at) {
       if (!ascii) {
-        places[at] = kOther;  // counted in GBK bytes: the general road
+        places[at] = kOther;  // counted in GBK bytes: the general way
       } else if (at >= number.size()) {
         places[at] = kMissing;
       } else {
@@ -83,7 +83,7 @@ bool RoundPredictor::LetterDigits(int first_row, int (&digits)[10]) const {
   };
   const std::string& letter_draw = row_text(static_cast<long long>(first_row) + 1);
   const std::string& older_draw = row_text(static_cast<long long>(first_row) + 2);
-  // A number holding other than ASCII is counted in GBK bytes: take the general road.
+  // A number holding other than ASCII is counted in GBK bytes: take the general way.
   if (!plans::IsAscii(letter_draw) || !plans::IsAscii(older_draw)) return false;
   for (int letter : used_letters_) {
     const std::string& number = letter < 5 ? letter_draw : older_draw;

@@ -207,10 +207,10 @@ namespace {
 using formula::EvaluatePlain;
 using formula::PlainOutcome;
 
-// Which road a formula takes: plain formulas are worked out on numbers, everything whose texts
+// Which way a formula takes: plain formulas are worked out on numbers, everything whose texts
 // the rewriting would bend (leading zeros, joined digits, two signs, exponent texts, "\") is
 // left to the rewriting steps. Either way the value is the rewriting's.
-TEST(QuickRoad, TakesPlainFormulasAndLeavesTheRest) {
+TEST(QuickEvaluation, TakesPlainFormulasAndLeavesTheRest) {
   struct Case {
     const char* formula;
     PlainOutcome outcome;
@@ -269,8 +269,8 @@ TEST(QuickRoad, TakesPlainFormulasAndLeavesTheRest) {
   }
 }
 
-// A value on the quick road is the number its written text reads as.
-TEST(QuickRoad, ValuesAreTheWrittenOnes) {
+// A value of the quick evaluation is the number its written text reads as.
+TEST(QuickEvaluation, ValuesAreTheWrittenOnes) {
   double value = 0;
   ASSERT_EQ(EvaluatePlain("1/3", true, value), PlainOutcome::Value);
   EXPECT_EQ(value, 0.3333333333333);
@@ -294,8 +294,8 @@ TEST(QuickRoad, ValuesAreTheWrittenOnes) {
 
 // Rounding as written on values whose 14th digit is a binary-exact 5 (half to even), a step
 // either side of it, close to the limits of the plain texts, and at random: the quick rounding,
-// its exact road and the written text read back agree.
-TEST(QuickRoad, RoundsLikeTheWrittenText) {
+// its exact computation and the written text read back agree.
+TEST(QuickEvaluation, RoundsLikeTheWrittenText) {
   std::vector<double> values = {
       1234567890123.5,  1234567890122.5,      0.5,  2.5,       1.25, 0.00012345678901235, 9999999999999.5,
       9999999999999.49, 0.000099999999999995, 1e-4, 1e12 + 0.5};
@@ -330,9 +330,9 @@ TEST(QuickRoad, RoundsLikeTheWrittenText) {
 }
 
 // The built-in library with random digits for its letters (now and then a letter missing, as
-// at the oldest rows), and expressions on the edges of the quick road: every value text is the
+// at the oldest rows), and expressions on the edges of the quick evaluation: every value text is the
 // rewriting's. The formula_differential program runs the same families by the ten million.
-TEST(QuickRoad, AgreesWithTheRewritingOnLibraryAndEdgeFormulas) {
+TEST(QuickEvaluation, AgreesWithTheRewritingOnLibraryAndEdgeFormulas) {
   std::mt19937_64 random(25);
   const auto library = BuiltInFormulaLibrary();
   static const char* const kOperands[] = {"0",   "1",      "2",       "7",       "10",
@@ -382,7 +382,7 @@ TEST(QuickRoad, AgreesWithTheRewritingOnLibraryAndEdgeFormulas) {
       ASSERT_EQ(expected, literal::Evaluate(text, radians)) << text;
     }
   }
-  EXPECT_GT(quick, 60000 / 2);  // most of them took the quick road
+  EXPECT_GT(quick, 60000 / 2);  // most of them took the quick evaluation
 }
 
 }  // namespace
@@ -392,9 +392,9 @@ namespace lq {
 namespace {
 
 // A formula read once and replayed with other digits in the same places gives what reading the
-// text afresh gives, including where the digits make it leave the quick road (a leading zero,
+// text afresh gives, including where the digits make it leave the quick evaluation (a leading zero,
 // two signs meeting, a divisor of zero, an exponent text).
-TEST(QuickRoad, ReplayedReadingAgreesWithAFreshOne) {
+TEST(QuickEvaluation, ReplayedReadingAgreesWithAFreshOne) {
   const char* const kShapes[] = {"1/(1+1)*1*1+(1-1+1)",
                                  "11+1/(1-1)",
                                  "1-(1-1)*(1-1)",

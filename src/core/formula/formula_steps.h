@@ -17,8 +17,8 @@ std::string EvaluateBrackets(std::string_view text);
 // The three operator passes: "^"; "*" and "/"; "+" and "-".
 std::string EvaluateArithmetic(std::string_view text);
 
-// EvaluateFormula by the rewriting steps alone, every formula rewritten as text: the road that
-// EvaluateFormula takes for what its quick road leaves over, and the reference it is held to.
+// EvaluateFormula by the rewriting steps alone, every formula rewritten as text: the way that
+// EvaluateFormula takes for what its quick evaluation leaves over, and the reference it is held to.
 // `value` must not hold the formula's text.
 std::string EvaluateFormulaByRewriting(std::string_view formula, bool radians);
 bool EvaluateFormulaByRewriting(std::string_view formula, bool radians, std::string& value);

@@ -1,4 +1,4 @@
-// The quick road of the evaluator (see plain_evaluator.h).
+// The quick evaluation of the evaluator (see plain_evaluator.h).
 //
 // The text of one level (the whole formula, a bracket group's inner text, a function's
 // argument) is a row of operands with an operator between two of them, and maybe a "-" sign
@@ -295,7 +295,7 @@ double ApplyFunction(Group group, double x, bool radians) {
 }
 
 // The function values at small integers in radians, and the squares and cubes of small
-// integers, as the quick road takes them: made once, on first use. A formula's functions and
+// integers, as the quick evaluation takes them: made once, on first use. A formula's functions and
 // powers mostly take sums of a few digits, the same ones round after round.
 class SmallIntegerValues {
  public:
@@ -663,7 +663,7 @@ ScanOutcome ReadText(std::string_view s, bool radians, bool functions, bool unro
   return again == ScanOutcome::Unclosed ? ScanOutcome::Unsupported : again;
 }
 
-// The function step on the text, name after name, each argument read on the quick road; then
+// The function step on the text, name after name, each argument read by the quick evaluation; then
 // one reading of what is left.
 PlainOutcome WithFunctionStep(std::string_view text, bool radians, bool unrounded, double& value) {
   static constexpr struct {
@@ -725,7 +725,7 @@ bool RoundAsWritten(double value, double& read_back) {
     // (Where p is 10^12 and the exact product a hair below, the exponent is one less, but the
     // rounding of that product to 13 digits is 10^12 again.) A p at 10^13 or above (the
     // exponent's guess one short), a fraction near the half, zero and the values far out take
-    // the exact road below. An integer has no fraction: it comes back as it is.
+    // the exact computation below. An integer has no fraction: it comes back as it is.
     const double scale = kExactPowers[12 - x];
     const double p = magnitude * scale;
     if (p >= 1000000000000.0 && p <= 9999999999999.0) {

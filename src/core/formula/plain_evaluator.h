@@ -1,5 +1,5 @@
 #pragma once
-// The evaluator's quick road: the formula is read once, left to right, and every operation is
+// The evaluator's quick evaluation: the formula is read once, left to right, and every operation is
 // done on numbers, each value rounded to exactly what writing it and reading it back gives.
 //
 // That gives the very value text of the rewriting steps as long as every text those steps
@@ -65,7 +65,7 @@ class PlainProgram {
 // that text is not a plain decimal (an exponent text, a non-finite text).
 bool RoundAsWritten(double value, double& read_back);
 
-// The same worked out on the exact binary value every time (RoundAsWritten takes this road
+// The same worked out on the exact binary value every time (RoundAsWritten takes this way
 // only where one double product leaves the rounding in doubt).
 bool RoundAsWrittenExactly(double value, double& read_back);
 
