@@ -1,16 +1,21 @@
 // Speed of the formula evaluator on library-shaped formulas, and of the number texts under it.
 //
-//   formula_bench --benchmark_filter=Median   the median time of one formula (goal: < 1 us)
+//   formula_bench --benchmark_filter=Median   the median time of one formula beside the floor of
+//                                             compiled arithmetic plus its value text
 //   formula_bench --benchmark_filter=Search   500 formulas over 120 rounds, as one search
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
+#include <array>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "compiled_arithmetic.h"
 #include "core/formula/evaluate_formula.h"
+#include "core/formula/formula_steps.h"
+#include "core/settings/formula_library.h"
 #include "core/text/number_text.h"
 #include "library_formulas.h"
 
@@ -37,9 +42,9 @@ void BM_EvaluateLibrary(benchmark::State& state) {
     for (const std::string& text : texts) benchmark::DoNotOptimize(lq::EvaluateFormula(text, true));
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(texts.size()));
-  state.counters["per_formula"] = benchmark::Counter(static_cast<double>(texts.size()),
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+  state.counters["per_formula"] =
+      benchmark::Counter(static_cast<double>(texts.size()),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EvaluateLibrary)->Unit(benchmark::kMicrosecond);
 
@@ -49,40 +54,118 @@ double ThreadCpuNanoseconds() {
   return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
-// The 500 formulas, each with the letters of 50 different rounds.
-const std::vector<std::vector<std::string>>& RoundTexts() {
-  static const std::vector<std::vector<std::string>> texts = [] {
-    std::vector<std::vector<std::string>> out;
-    for (const std::string& f : lq::bench::MakeLibraryFormulas(kFormulas)) {
-      std::vector<std::string> rounds;
-      for (int r = 0; r < 50; ++r)
-        rounds.push_back(lq::bench::ReplaceLetters(f, lq::bench::SampleDraw(r + 1), lq::bench::SampleDraw(r)));
-      out.push_back(std::move(rounds));
+constexpr int kMedianRounds = 50;
+
+struct TimedFormula {
+  std::vector<std::string> texts;  // the formula with the letters of each round
+  lq::bench::CompiledArithmetic arithmetic;
+};
+
+std::vector<TimedFormula> MakeTimedFormulas(const std::vector<std::string>& formulas) {
+  std::vector<TimedFormula> out;
+  for (const std::string& f : formulas) {
+    TimedFormula timed{{}, lq::bench::CompiledArithmetic(f)};
+    for (int r = 0; r < kMedianRounds; ++r)
+      timed.texts.push_back(
+          lq::bench::ReplaceLetters(f, lq::bench::SampleDraw(r + 1), lq::bench::SampleDraw(r)));
+    out.push_back(std::move(timed));
+  }
+  return out;
+}
+
+// The letters' digits of each round, as ReplaceLetters takes them.
+const std::vector<std::array<int, 10>>& RoundDigits() {
+  static const std::vector<std::array<int, 10>> digits = [] {
+    std::vector<std::array<int, 10>> out;
+    for (int r = 0; r < kMedianRounds; ++r) {
+      std::array<int, 10> d{};
+      const std::string a = lq::bench::SampleDraw(r + 1);
+      const std::string f = lq::bench::SampleDraw(r);
+      for (int k = 0; k < 5; ++k) {
+        d[static_cast<std::size_t>(k)] = a[static_cast<std::size_t>(k)] - '0';
+        d[static_cast<std::size_t>(k + 5)] = f[static_cast<std::size_t>(k)] - '0';
+      }
+      out.push_back(d);
     }
     return out;
   }();
-  return texts;
+  return digits;
 }
 
 // Each formula timed on its own (thread CPU time of its 50 rounds, the best of the iterations,
-// so that a busy machine does not count), then the median over the 500 formulas. The rounds
-// differ, as in a walk: the evaluator's memo of group values helps only as much as it does there.
-void BM_FormulaMedian(benchmark::State& state) {
-  const auto& texts = RoundTexts();
-  std::vector<double> nanoseconds(texts.size(), 1e18);
+// so that a busy machine does not count), then the median over the formulas. The rounds
+// differ, as in a walk: the evaluator's memo of group values helps only as much as it does
+// there. Side by side, in the same loop, the floor: the same formula as compiled arithmetic on
+// doubles plus writing its value text. `ratio` is the evaluator's median over the floor's.
+void TimeMedians(benchmark::State& state, const std::vector<TimedFormula>& formulas) {
+  const auto& digits = RoundDigits();
+  std::vector<double> evaluator(formulas.size(), 1e18);
+  std::vector<double> floor(formulas.size(), 1e18);
+  char text[lq::kRealTextCapacity];
   for (auto _ : state) {
-    for (std::size_t k = 0; k < texts.size(); ++k) {
+    for (std::size_t k = 0; k < formulas.size(); ++k) {
+      double start = ThreadCpuNanoseconds();
+      for (const std::string& t : formulas[k].texts) benchmark::DoNotOptimize(lq::EvaluateFormula(t, true));
+      evaluator[k] = std::min(evaluator[k], (ThreadCpuNanoseconds() - start) / kMedianRounds);
+      start = ThreadCpuNanoseconds();
+      for (const auto& d : digits) {
+        const int(&letters)[10] = *reinterpret_cast<const int(*)[10]>(d.data());
+        benchmark::DoNotOptimize(lq::WriteReal(formulas[k].arithmetic.Evaluate(letters), text));
+        benchmark::ClobberMemory();
+      }
+      floor[k] = std::min(floor[k], (ThreadCpuNanoseconds() - start) / kMedianRounds);
+    }
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::vector<double> sorted = evaluator;
+  std::sort(sorted.begin(), sorted.end());
+  state.counters["median_ns"] = median(evaluator);
+  state.counters["p90_ns"] = sorted[sorted.size() * 9 / 10];
+  state.counters["max_ns"] = sorted.back();
+  state.counters["floor_median_ns"] = median(floor);
+  state.counters["ratio"] = median(evaluator) / median(floor);
+}
+
+// The benchmark's library-shaped formulas (nested functions, big powers: many leave the quick evaluation).
+void BM_FormulaMedian(benchmark::State& state) {
+  static const std::vector<TimedFormula> formulas =
+      MakeTimedFormulas(lq::bench::MakeLibraryFormulas(kFormulas));
+  TimeMedians(state, formulas);
+}
+BENCHMARK(BM_FormulaMedian)->Unit(benchmark::kMillisecond);
+
+// The built-in formula library that a search runs over.
+void BM_FormulaMedianBuiltIn(benchmark::State& state) {
+  static const std::vector<TimedFormula> formulas = [] {
+    std::vector<std::string> library;
+    for (const std::string_view f : lq::BuiltInFormulaLibrary()) library.emplace_back(f);
+    return MakeTimedFormulas(library);
+  }();
+  TimeMedians(state, formulas);
+}
+BENCHMARK(BM_FormulaMedianBuiltIn)->Unit(benchmark::kMillisecond);
+
+// The rewriting steps alone, for comparison.
+void BM_FormulaMedianBuiltInRewriting(benchmark::State& state) {
+  std::vector<std::string> library;
+  for (const std::string_view f : lq::BuiltInFormulaLibrary()) library.emplace_back(f);
+  const std::vector<TimedFormula> formulas = MakeTimedFormulas(library);
+  std::vector<double> nanoseconds(formulas.size(), 1e18);
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < formulas.size(); ++k) {
       const double start = ThreadCpuNanoseconds();
-      for (const std::string& text : texts[k]) benchmark::DoNotOptimize(lq::EvaluateFormula(text, true));
-      nanoseconds[k] = std::min(nanoseconds[k], (ThreadCpuNanoseconds() - start) / 50);
+      for (const std::string& t : formulas[k].texts)
+        benchmark::DoNotOptimize(lq::EvaluateFormulaByRewriting(t, true));
+      nanoseconds[k] = std::min(nanoseconds[k], (ThreadCpuNanoseconds() - start) / kMedianRounds);
     }
   }
   std::sort(nanoseconds.begin(), nanoseconds.end());
   state.counters["median_ns"] = nanoseconds[nanoseconds.size() / 2];
-  state.counters["p90_ns"] = nanoseconds[nanoseconds.size() * 9 / 10];
-  state.counters["max_ns"] = nanoseconds.back();
 }
-BENCHMARK(BM_FormulaMedian)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormulaMedianBuiltInRewriting)->Unit(benchmark::kMillisecond);
 
 // One search: 500 formulas, each evaluated for 120 rounds with that round's two draws.
 void BM_Search500x120(benchmark::State& state) {
@@ -90,7 +173,8 @@ void BM_Search500x120(benchmark::State& state) {
   const auto formulas = lq::bench::MakeLibraryFormulas(kFormulas);
   for (const std::string& f : formulas) {
     for (int round = 0; round < kRounds; ++round) {
-      texts.push_back(lq::bench::ReplaceLetters(f, lq::bench::SampleDraw(round + 1), lq::bench::SampleDraw(round)));
+      texts.push_back(
+          lq::bench::ReplaceLetters(f, lq::bench::SampleDraw(round + 1), lq::bench::SampleDraw(round)));
     }
   }
   for (auto _ : state) {
@@ -101,8 +185,18 @@ void BM_Search500x120(benchmark::State& state) {
 BENCHMARK(BM_Search500x120)->Unit(benchmark::kMillisecond);
 
 const std::vector<double>& SampleValues() {
-  static const std::vector<double> values = {7, 85, -13, 0.5, 1.0 / 3, 314.0 / 168, 0.8414709848079, 1e15,
-                                             5e-5, 2.0 / 7 * 1e6, -0.5403023058681, 123456789.125};
+  static const std::vector<double> values = {7,
+                                             85,
+                                             -13,
+                                             0.5,
+                                             1.0 / 3,
+                                             314.0 / 168,
+                                             0.8414709848079,
+                                             1e15,
+                                             5e-5,
+                                             2.0 / 7 * 1e6,
+                                             -0.5403023058681,
+                                             123456789.125};
   return values;
 }
 
@@ -118,7 +212,8 @@ BENCHMARK(BM_WriteReal);
 void BM_SnprintfForComparison(benchmark::State& state) {
   char buf[64];
   for (auto _ : state) {
-    for (const double v : SampleValues()) benchmark::DoNotOptimize(std::snprintf(buf, sizeof buf, "%.13g", v));
+    for (const double v : SampleValues())
+      benchmark::DoNotOptimize(std::snprintf(buf, sizeof buf, "%.13g", v));
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(SampleValues().size()));
 }

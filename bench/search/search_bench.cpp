@@ -3,12 +3,17 @@
 //   predictions per search);
 //   common case: the start period 30 rows back.
 // Each is measured as the program runs it (chunks over every core) and one formula at a time
-// on one thread; both give the same result, which the benchmark checks once.
+// on one thread; both give the same result, which the benchmark checks once. The worst case is
+// also measured beside a one-thread floor of compiled arithmetic (SearchAgainstFloor).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
+#include "../formula/compiled_arithmetic.h"
 #include "core/settings/formula_library.h"
 #include "core/state/app_state.h"
 #include "orchestration/formula_search.h"
@@ -85,6 +90,59 @@ void BM_Search(benchmark::State& bench, const char* kind_name, int start_rows_ba
   for (auto _ : bench) benchmark::DoNotOptimize(RunSearch(state, kind, options));
   bench.counters["listed"] = static_cast<double>(lines);
 }
+
+// The floor: one thread working out the same predictions as compiled arithmetic on doubles
+// (each library formula parsed once, one evaluation per round with the digits of its two letter
+// rows), with no value text, no digit order and no judging.
+double FloorSeconds(const AppState& state) {
+  const DrawList draws = state.Read([](const StateData& d) { return d.draws; });
+  const int rows = draws.RowCount();
+  std::vector<std::array<int, 5>> digits(static_cast<std::size_t>(rows) + 2);
+  for (int row = 0; row < rows; ++row) {
+    const std::string& number = draws.Number(row);
+    for (std::size_t k = 0; k < 5; ++k)
+      digits[static_cast<std::size_t>(row)][k] = k < number.size() ? number[k] - '0' : 0;
+  }
+  std::vector<bench::CompiledArithmetic> formulas;
+  for (std::string_view f : BuiltInFormulaLibrary()) formulas.emplace_back(f);
+  const auto start = std::chrono::steady_clock::now();
+  double sum = 0;
+  for (const auto& formula : formulas) {
+    for (int row = rows - 1; row >= 0; --row) {
+      int letters[10];
+      for (std::size_t k = 0; k < 5; ++k) {
+        letters[k] = digits[static_cast<std::size_t>(row) + 1][k];
+        letters[k + 5] = digits[static_cast<std::size_t>(row) + 2][k];
+      }
+      sum += formula.Evaluate(letters);
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The worst case as the program runs it, and the floor in the same run: the best of the
+// iterations of each, and their ratio.
+void BM_SearchAgainstFloor(benchmark::State& bench) {
+  AppState state;
+  FillState(state, 10000, 0);
+  const PlanKindInfo& kind = *FindPlanKindByName("个位定位");
+  const std::string reference = RunSearch(state, kind, {1, 1});
+  double search = 1e9;
+  double floor = 1e9;
+  for (auto _ : bench) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string result = RunSearch(state, kind, {});
+    search =
+        std::min(search, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (result != reference) throw std::runtime_error("chunked run differs from one at a time");
+    floor = std::min(floor, FloorSeconds(state));
+  }
+  bench.counters["search_ms"] = search * 1e3;
+  bench.counters["floor_ms"] = floor * 1e3;
+  bench.counters["ratio"] = search / floor;
+}
+BENCHMARK(BM_SearchAgainstFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 BENCHMARK_CAPTURE(BM_Search, worst_units_position, "个位定位", 0, false)
     ->Unit(benchmark::kMillisecond)

@@ -2,19 +2,117 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "core/text/number_text.h"
 #include "plans/compute_plan.h"
+#include "plans/round_predictor.h"
 
 namespace lq {
 
 namespace {
 
-// Below this many rounds per chunk (a few milliseconds of work) starting threads costs more
-// than it saves.
+// Below this many rounds scored ahead (a few milliseconds of work) starting threads costs
+// more than it saves.
 constexpr long long kRoundsWorthSpreading = 8000;
+
+// Scores the formulas handed in on worker threads, in the order they come, while the run shows
+// the formulas before them; the run waits only for the line of the formula it has reached.
+// Without workers a formula is scored when its line is asked for.
+class ScoringAhead {
+ public:
+  ScoringAhead(const PlanKindInfo& kind, const DrawList& draws, int start_offset, unsigned workers)
+      : kind_(kind), draws_(draws), digits_(draws), start_offset_(start_offset) {
+    threads_.reserve(workers);
+    for (unsigned t = 0; t < workers; ++t) threads_.emplace_back([this] { Work(); });
+  }
+
+  ~ScoringAhead() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      closing_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+  ScoringAhead(const ScoringAhead&) = delete;
+  ScoringAhead& operator=(const ScoringAhead&) = delete;
+
+  // Hands in a formula to be scored with `settings`; returns its ticket.
+  std::size_t Add(std::string formula, const ScoreSettings& settings) {
+    std::size_t ticket = 0;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back(Job{std::move(formula), settings, std::string(), false});
+      ticket = jobs_.size() - 1;
+    }
+    work_.notify_one();
+    return ticket;
+  }
+
+  // The ticket's line (empty when the formula is not listed).
+  std::string Line(std::size_t ticket) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    Job& job = jobs_[ticket];
+    if (threads_.empty()) {
+      lock.unlock();
+      return Score(job);
+    }
+    done_.wait(lock, [&] { return job.done; });
+    return std::move(job.line);
+  }
+
+  // The formulas handed in and not yet taken by a worker are not scored: their settings no
+  // longer stand, and their tickets are never asked for.
+  void SkipWaiting() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    next_ = jobs_.size();
+  }
+
+ private:
+  struct Job {
+    std::string formula;
+    ScoreSettings settings;
+    std::string line;
+    bool done;
+  };
+
+  std::string Score(const Job& job) const {
+    return ScoreFormula(kind_, draws_, digits_, start_offset_, job.formula, job.settings).line;
+  }
+
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [&] { return closing_ || next_ < jobs_.size(); });
+      if (closing_) return;
+      Job& job = jobs_[next_++];  // a deque: the job stays where it is while others are added
+      lock.unlock();
+      std::string line = Score(job);
+      lock.lock();
+      job.line = std::move(line);
+      job.done = true;
+      done_.notify_all();
+    }
+  }
+
+  const PlanKindInfo& kind_;
+  const DrawList& draws_;
+  const DrawDigits digits_;
+  const int start_offset_;
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable done_;
+  std::deque<Job> jobs_;
+  std::size_t next_ = 0;  // the first job no worker has taken
+  bool closing_ = false;
+  std::vector<std::thread> threads_;
+};
 
 bool SameSettings(const ScoreSettings& a, const ScoreSettings& b) {
   return a.period_count == b.period_count && a.code_count == b.code_count && a.threshold == b.threshold;
@@ -82,64 +180,54 @@ SearchRunOutcome SearchFormulas(const PlanKindInfo& kind, AppState& state, Setti
 
   unsigned threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
   threads = std::max(threads, 1u);
-  const long long chunk = options.chunk > 0 ? options.chunk : static_cast<long long>(threads) * 8;
+  const long long ahead = options.chunk > 0 ? options.chunk : static_cast<long long>(threads) * 8;
+  // Spreading pays only when there is enough to walk: a short walk is scored right here.
+  const long long rounds = static_cast<long long>(draws.RowCount() - start_offset) * std::min(ahead, n);
+  ScoringAhead scoring(kind, draws, start_offset,
+                       threads > 1 && rounds >= kRoundsWorthSpreading ? threads : 0);
 
-  std::vector<std::optional<std::string>> formulas;
-  std::vector<std::string> readable;
-  std::vector<std::size_t> readable_index;
-  long long f = 1;
-  bool leave = false;
-  while (!leave && f <= n) {
+  // The formulas read and handed in, from the one to be tried next on; each formula is read
+  // at most `ahead` formulas before it is tried.
+  struct ReadFormula {
+    std::optional<std::string> text;
+    std::size_t ticket;
+  };
+  std::deque<ReadFormula> read;
+  long long last_read = 0;
+  ScoreSettings settings = ReadKindSettings(state, kind);
+  for (long long f = 1; f <= n; ++f) {
     if (StopAsked(state, cancel)) {
       outcome.stopped = true;
       break;
     }
-    // Score the next formulas ahead with the settings as they stand now.
-    const ScoreSettings settings = ReadKindSettings(state, kind);
-    const long long last = std::min(n, f + chunk - 1);
-    formulas.clear();
-    readable.clear();
-    readable_index.clear();
-    for (long long g = f; g <= last; ++g) {
-      formulas.push_back(ReadLibraryFormula(library, g));
-      if (formulas.back()) {
-        readable_index.push_back(formulas.size() - 1);
-        readable.push_back(*formulas.back());
+    for (const long long last = std::min(n, f + ahead - 1); last_read < last;) {
+      ReadFormula formula{ReadLibraryFormula(library, ++last_read), 0};
+      if (formula.text) formula.ticket = scoring.Add(*formula.text, settings);
+      read.push_back(std::move(formula));
+    }
+    const ReadFormula current = std::move(read.front());
+    read.pop_front();
+    host.ShowFormula(f, state.Mirrors().formula_count, current.text ? *current.text : std::string());
+    ++outcome.formulas_tried;
+    if (current.text) {
+      const std::string line = scoring.Line(current.ticket);
+      if (!line.empty()) state.Write(kChangeSearch, [&](StateData& d) { d.search.result += line; });
+    }
+    if (!host.ProcessEvents()) {
+      outcome.main_window_gone = true;
+      break;
+    }
+    // A new choice in the kind's combo boxes applies from the next formula on: the ones
+    // handed in with the old settings are read and handed in again.
+    if (f < n) {
+      const ScoreSettings now = ReadKindSettings(state, kind);
+      if (!SameSettings(settings, now)) {
+        settings = now;
+        scoring.SkipWaiting();
+        read.clear();
+        last_read = f;
       }
     }
-    // Spreading pays only when there is enough to walk: a short walk is scored right here.
-    const long long rounds = static_cast<long long>(draws.RowCount() - start_offset) * (last - f + 1);
-    const unsigned workers = rounds >= kRoundsWorthSpreading ? threads : 1u;
-    const std::vector<std::string> scored =
-        ScoreFormulas(kind, draws, start_offset, readable, settings, workers);
-    std::vector<const std::string*> lines(formulas.size(), nullptr);
-    for (std::size_t i = 0; i < readable_index.size(); ++i) lines[readable_index[i]] = &scored[i];
-
-    long long next = last + 1;
-    for (long long g = f; g <= last; ++g) {
-      if (g > f && StopAsked(state, cancel)) {
-        outcome.stopped = true;
-        leave = true;
-        break;
-      }
-      const std::size_t i = static_cast<std::size_t>(g - f);
-      host.ShowFormula(g, state.Mirrors().formula_count, formulas[i] ? *formulas[i] : std::string());
-      ++outcome.formulas_tried;
-      if (lines[i] != nullptr && !lines[i]->empty())
-        state.Write(kChangeSearch, [&](StateData& d) { d.search.result += *lines[i]; });
-      if (!host.ProcessEvents()) {
-        outcome.main_window_gone = true;
-        leave = true;
-        break;
-      }
-      // A new choice in the kind's combo boxes applies from the next formula on: the ones
-      // scored ahead with the old settings are scored again.
-      if (g < last && !SameSettings(settings, ReadKindSettings(state, kind))) {
-        next = g + 1;
-        break;
-      }
-    }
-    f = next;
   }
   if (outcome.main_window_gone || cancel.IsCancelled()) {
     host.CloseProgress();

@@ -2,7 +2,7 @@
 // The run of a formula search, one routine for every plan kind: the library formulas are
 // tried one after another against the kind's settings as they stand, each one shown in the
 // progress window, scored, listed when it reaches the threshold, and followed by one step of
-// window messages. Formulas are scored ahead in chunks spread over the cores; what the user
+// window messages. Formulas are scored ahead on worker threads over the cores; what the user
 // changes at a message step (the kind's combo boxes, the stop) applies from the next formula
 // on, so the result is that of the one-at-a-time run.
 #include <optional>
@@ -45,7 +45,7 @@ std::optional<std::string> ReadLibraryFormula(SettingsRecords& library, long lon
 
 struct SearchRunOptions {
   unsigned threads = 0;  // scoring workers (0 = one per core)
-  int chunk = 0;         // formulas scored ahead per step (0 = eight per worker; 1 = one at a time)
+  int chunk = 0;         // formulas read and scored ahead (0 = eight per worker; 1 = one at a time)
 };
 
 struct SearchRunOutcome {

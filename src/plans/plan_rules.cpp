@@ -36,8 +36,11 @@ std::uint16_t DigitMask(std::string_view digits) {
 std::string MaskDigits(std::uint16_t mask) {
   char digits[10];
   std::size_t length = 0;
-  for (int k = 0; k <= 9; ++k)
-    if ((mask >> k) & 1u) digits[length++] = static_cast<char>('0' + k);
+  for (int k = 0; k <= 9; ++k) {
+    // without branches: a digit not in the mask is overwritten by the next one
+    digits[length] = static_cast<char>('0' + k);
+    length += (mask >> k) & 1u;
+  }
   return std::string(digits, length);
 }
 

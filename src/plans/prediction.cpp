@@ -92,11 +92,36 @@ std::string ReplaceFormulaLetters(std::string_view formula, std::string_view let
 namespace {
 
 void WriteDigitOrder(std::string_view value, std::string& order_text) {
+  // A value text of digits, points and a sign, the usual one: the digits by a mask.
+  char order[256 + 10];  // every byte value at most once, then the digits
+  std::size_t length = 0;
+  unsigned seen_digits = 0;
+  bool plain = true;
+  for (const char c : value) {
+    const auto digit = static_cast<unsigned>(c - '0');
+    if (digit <= 9) {
+      // without branches: a digit seen before is written and overwritten by the next one
+      const unsigned bit = 1u << digit;
+      order[length] = c;
+      length += (seen_digits & bit) == 0 ? 1 : 0;
+      seen_digits |= bit;
+    } else if (c != '.' && c != '-') {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    for (unsigned digit = 0; digit <= 9; ++digit) {
+      order[length] = static_cast<char>('0' + digit);
+      length += (seen_digits >> digit) & 1u ? 0 : 1;
+    }
+    order_text.assign(order, length);
+    return;
+  }
+  length = 0;
   bool seen[256] = {};
   seen[static_cast<unsigned char>('.')] = true;
   seen[static_cast<unsigned char>('-')] = true;
-  char order[256 + 10];  // every byte value at most once, then the digits
-  std::size_t length = 0;
   for (const char c : value) {
     const auto byte = static_cast<unsigned char>(c);
     if (seen[byte]) continue;

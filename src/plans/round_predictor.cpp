@@ -1,6 +1,9 @@
 #include "plans/round_predictor.h"
 
+#include <algorithm>
+
 #include "core/formula/evaluate_formula.h"
+#include "core/text/number_text.h"
 #include "plans/byte_text.h"
 
 namespace lq {
@@ -11,9 +14,28 @@ namespace {
 constexpr std::size_t kSharedLetterLimit = 4;
 }  // namespace
 
+DrawDigits::DrawDigits(const DrawList& draws) : rows_(static_cast<std::size_t>(draws.RowCount()) + 1) {
+  for (int row = 0; row < draws.RowCount(); ++row) {
+    const std::string& number = draws.Number(row);
+    const bool ascii = plans::IsAscii(number);
+    auto& places = rows_[static_cast<std::size_t>(row)];
+    for (std::size_t at = 0; at < 5; ++at) {
+      if (!ascii) {
+        places[at] = kOther;  // counted in GBK bytes: the general way
+      } else if (at >= number.size()) {
+        places[at] = kMissing;
+      } else {
+        const char c = number[at];
+        places[at] = c >= '0' && c <= '9' ? static_cast<std::int8_t>(c - '0') : kOther;
+      }
+    }
+  }
+  rows_.back().fill(kMissing);
+}
+
 RoundPredictor::RoundPredictor(const PlanKindInfo& kind, std::string_view formula, const DrawList& draws,
-                               int code_count)
-    : kind_(kind), formula_(formula), draws_(draws), code_count_(code_count) {
+                               int code_count, const DrawDigits* digits)
+    : kind_(kind), formula_(formula), draws_(draws), draw_digits_(digits), code_count_(code_count) {
   bool used[10] = {};
   // With digits for A-J the replacements do not meet one another, so L M N P may go in first.
   for (char c : formula) {
@@ -37,16 +59,31 @@ RoundPredictor::RoundPredictor(const PlanKindInfo& kind, std::string_view formul
     if (used[letter]) used_letters_.push_back(letter);
   filled_.reserve(prepared_.size());
   all_filled_ = prepared_;
+  // The shape of a round with every letter: one digit in each place.
+  std::string shape = prepared_;
+  for (const auto& [at, letter] : slots_) shape[at] = '1';
+  program_ = formula::PlainProgram(shape, true);
 }
 
 bool RoundPredictor::LetterDigits(int first_row, int (&digits)[10]) const {
   if (used_letters_.empty()) return true;
+  if (draw_digits_ != nullptr && first_row >= -1) {
+    const int count = draw_digits_->RowCount();
+    const std::int8_t* letter_row = draw_digits_->Row(std::min(first_row + 1, count));
+    const std::int8_t* older_row = draw_digits_->Row(std::min(first_row + 2, count));
+    for (int letter : used_letters_) {
+      const std::int8_t d = letter < 5 ? letter_row[letter] : older_row[letter - 5];
+      if (d == DrawDigits::kOther) return false;
+      digits[letter] = d;
+    }
+    return true;
+  }
   const auto row_text = [&](long long row) -> const std::string& {
     return draws_.Number(row > draws_.RowCount() ? draws_.RowCount() : static_cast<int>(row));
   };
   const std::string& letter_draw = row_text(static_cast<long long>(first_row) + 1);
   const std::string& older_draw = row_text(static_cast<long long>(first_row) + 2);
-  // A number holding other than ASCII is counted in GBK bytes: take the general road.
+  // A number holding other than ASCII is counted in GBK bytes: take the general way.
   if (!plans::IsAscii(letter_draw) || !plans::IsAscii(older_draw)) return false;
   for (int letter : used_letters_) {
     const std::string& number = letter < 5 ? letter_draw : older_draw;
@@ -72,7 +109,20 @@ void RoundPredictor::PredictFromDigits(const int (&digits)[10], RoundPrediction&
   if (every_letter) {
     // Each letter takes one byte: the places stay where they are.
     for (const auto& [at, letter] : slots_) all_filled_[at] = static_cast<char>('0' + digits[letter]);
-    FillPrediction(kind_, EvaluateFormula(all_filled_, true), code_count_, prediction);
+    char text[kRealTextCapacity];
+    std::size_t length = 0;
+    switch (program_.EvaluateText(all_filled_, text, length)) {
+      case formula::PlainOutcome::Value:
+        FillPrediction(kind_, std::string_view(text, length), code_count_, prediction);
+        return;
+      case formula::PlainOutcome::Failed:
+        FillPrediction(kind_, {}, code_count_, prediction);
+        return;
+      case formula::PlainOutcome::Unsupported:
+        break;
+    }
+    EvaluateFormula(all_filled_, true, value_);
+    FillPrediction(kind_, value_, code_count_, prediction);
     return;
   }
   filled_.clear();
@@ -83,7 +133,8 @@ void RoundPredictor::PredictFromDigits(const int (&digits)[10], RoundPrediction&
     from = at + 1;
   }
   filled_.append(prepared_, from, std::string::npos);
-  FillPrediction(kind_, EvaluateFormula(filled_, true), code_count_, prediction);
+  EvaluateFormula(filled_, true, value_);
+  FillPrediction(kind_, value_, code_count_, prediction);
 }
 
 const RoundPrediction& RoundPredictor::Predict(int first_row) {

@@ -44,6 +44,10 @@ std::vector<std::size_t> CostliestFirst(std::span<const std::string> formulas, i
   return order;
 }
 
+// ScoreFormula with the draws' digits made once for many formulas (or none).
+FormulaScore ScoreFormulaWith(const PlanKindInfo& kind, const DrawList& draws, const DrawDigits* digits,
+                              int start_offset, std::string_view formula, const ScoreSettings& settings);
+
 }  // namespace
 
 double ScoreAccuracy(long long hits, long long misses) {
@@ -58,6 +62,18 @@ double ScoreAccuracy(long long hits, long long misses) {
 
 FormulaScore ScoreFormula(const PlanKindInfo& kind, const DrawList& draws, int start_offset,
                           std::string_view formula, const ScoreSettings& settings) {
+  return ScoreFormulaWith(kind, draws, nullptr, start_offset, formula, settings);
+}
+
+FormulaScore ScoreFormula(const PlanKindInfo& kind, const DrawList& draws, const DrawDigits& digits,
+                          int start_offset, std::string_view formula, const ScoreSettings& settings) {
+  return ScoreFormulaWith(kind, draws, &digits, start_offset, formula, settings);
+}
+
+namespace {
+
+FormulaScore ScoreFormulaWith(const PlanKindInfo& kind, const DrawList& draws, const DrawDigits* digits,
+                              int start_offset, std::string_view formula, const ScoreSettings& settings) {
   FormulaScore score;
   const int periods = settings.period_count;
   // With no period to judge no round is ever decided, whichever bound the walk has.
@@ -65,7 +81,7 @@ FormulaScore ScoreFormula(const PlanKindInfo& kind, const DrawList& draws, int s
   const int count = draws.RowCount();
   const long long bound = SearchRoundBound(kind, count, start_offset);
   long long used = 0;
-  RoundPredictor predictor(kind, formula, draws, settings.code_count);
+  RoundPredictor predictor(kind, formula, draws, settings.code_count, digits);
   for (long long round = 0; round < bound; ++round) {
     const long long base = static_cast<long long>(count) - start_offset - used;
     if (base - 1 < 0) break;  // the round's first period lies past the newest draw: open
@@ -109,16 +125,19 @@ FormulaScore ScoreFormula(const PlanKindInfo& kind, const DrawList& draws, int s
   return score;
 }
 
+}  // namespace
+
 std::vector<std::string> ScoreFormulas(const PlanKindInfo& kind, const DrawList& draws, int start_offset,
                                        std::span<const std::string> formulas, const ScoreSettings& settings,
                                        unsigned threads) {
   std::vector<std::string> lines(formulas.size());
+  const DrawDigits digits(draws);
   if (threads == 0) threads = std::thread::hardware_concurrency();
   if (threads == 0) threads = 1;
   if (threads > formulas.size()) threads = static_cast<unsigned>(formulas.size());
   if (threads <= 1) {
     for (std::size_t i = 0; i < formulas.size(); ++i)
-      lines[i] = ScoreFormula(kind, draws, start_offset, formulas[i], settings).line;
+      lines[i] = ScoreFormulaWith(kind, draws, &digits, start_offset, formulas[i], settings).line;
     return lines;
   }
   // Each worker takes the next formula in order of cost and writes its line in formula order.
@@ -127,7 +146,7 @@ std::vector<std::string> ScoreFormulas(const PlanKindInfo& kind, const DrawList&
   auto work = [&] {
     for (std::size_t k = next.fetch_add(1); k < order.size(); k = next.fetch_add(1)) {
       const std::size_t i = order[k];
-      lines[i] = ScoreFormula(kind, draws, start_offset, formulas[i], settings).line;
+      lines[i] = ScoreFormulaWith(kind, draws, &digits, start_offset, formulas[i], settings).line;
     }
   };
   RunOnThreads(threads, work);

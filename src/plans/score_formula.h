@@ -35,6 +35,12 @@ double ScoreAccuracy(long long hits, long long misses);
 FormulaScore ScoreFormula(const PlanKindInfo& kind, const DrawList& draws, int start_offset,
                           std::string_view formula, const ScoreSettings& settings);
 
+class DrawDigits;
+
+// The same with `digits` = DrawDigits(draws), made once for the many formulas of a search.
+FormulaScore ScoreFormula(const PlanKindInfo& kind, const DrawList& draws, const DrawDigits& digits,
+                          int start_offset, std::string_view formula, const ScoreSettings& settings);
+
 // Scores a list of formulas with the same settings and returns one entry per formula, in
 // formula order: its line, or an empty text when it is not listed. `threads` workers share the
 // formulas (0 = one per core, 1 = on the calling thread); the result is the same for any count.

@@ -49,6 +49,7 @@ TEST(MakeDigitOrder, Examples) {
       {"37.25", "3725014689"},      {"-37.25", "3725014689"},       {"0.5", "0512346789"},
       {"", "0123456789"},           {"-12.5", "1250346789"},        {"3", "3012456789"},
       {"98765.4321", "9876543210"}, {"3.1415926535", "3145926078"}, {"1.966270504756e+077", "19627054e+38"},
+      {"1111.1", "1023456789"},     {"-0", "0123456789"},           {"7\\\\", "7\\012345689"},
   };
   for (const auto& c : cases) EXPECT_EQ(MakeDigitOrder(c.value), c.order) << c.value;
 }
@@ -233,22 +234,27 @@ TEST(RoundPredictor, SameAsPredictRound) {
                                              {"9", "67890"},
                                              {"10", "12345"},
                                              {"11", "67890"}});
+  const DrawDigits digits(draws);
   for (const char* formula : {"A+B", "D*10+E", "F-J", "A+F+E+J", "3", "C", "A", "A+B+C+D+E+F", "A+B+C+D+E",
-                              "A*L+MPN-J", "sin(A)*cos(F)+LP2"}) {
+                              "A*L+MPN-J", "sin(A)*cos(F)+LP2", "A/(B-C)+DE*(F-G)^H/I-J", "AB+0/(C-D)"}) {
     for (const char* name : {"个位定位", "个位大小", "后二单双", "中三跨度", "五星定位"}) {
       const auto& kind = Kind(name);
       RoundPredictor predictor(kind, formula, draws, 3);
+      RoundPredictor with_digits(kind, formula, draws, 3, &digits);  // the search's way
       for (int pass = 0; pass < 2; ++pass) {
         for (int row = -2; row <= draws.RowCount() + 1; ++row) {
           const RoundPrediction expected = PredictRound(kind, formula, draws, row, 3);
-          const RoundPrediction& got = predictor.Predict(row);
-          SCOPED_TRACE(std::string(formula) + " row " + std::to_string(row));
-          EXPECT_EQ(got.digit_order, expected.digit_order);
-          EXPECT_EQ(got.prediction_digits, expected.prediction_digits);
-          EXPECT_EQ(got.label, expected.label);
-          EXPECT_EQ(got.shown, expected.shown);
-          EXPECT_EQ(got.first_hit, expected.first_hit);
-          EXPECT_EQ(got.second_hit, expected.second_hit);
+          for (RoundPredictor* p : {&predictor, &with_digits}) {
+            const RoundPrediction& got = p->Predict(row);
+            SCOPED_TRACE(std::string(formula) + " row " + std::to_string(row) +
+                         (p == &with_digits ? " with the draws' digits" : ""));
+            EXPECT_EQ(got.digit_order, expected.digit_order);
+            EXPECT_EQ(got.prediction_digits, expected.prediction_digits);
+            EXPECT_EQ(got.label, expected.label);
+            EXPECT_EQ(got.shown, expected.shown);
+            EXPECT_EQ(got.first_hit, expected.first_hit);
+            EXPECT_EQ(got.second_hit, expected.second_hit);
+          }
         }
       }
     }

@@ -143,6 +143,56 @@ TEST_F(FormulaSearchRun, ComboChangeAtAMessageStepAppliesFromTheNextFormula) {
   EXPECT_NE(state_.Search().result.find(" 3 6 "), std::string::npos);
 }
 
+// With enough draws the formulas are scored ahead on worker threads while the run shows the
+// ones before them: a change of the combo boxes at a message step drops what was scored ahead
+// with the old items, a stop ends the run where it stands, and the lines are the one-at-a-time
+// run's.
+TEST_F(FormulaSearchRun, ScoredAheadOnWorkersLikeOneAtATime) {
+  FillDraws(state_, 2000);
+  const std::vector<std::string> library = LibraryFormulas(60);
+  SetCount("60");
+  const PlanKindInfo& kind = Kind("十位定位");
+  state_.SetPeriodIndex(kind.record, 0);
+  state_.SetCodeIndex(kind.record, 4);
+  const ScoreSettings before = KindScoreSettings(state_.Plan(kind.record));
+  struct Case {
+    long long change_at;  // 0: no change
+    long long stop_at;    // 0: no stop
+  };
+  for (const Case c : {Case{0, 0}, Case{5, 0}, Case{5, 23}, Case{0, 41}, Case{59, 0}}) {
+    SCOPED_TRACE("change at " + std::to_string(c.change_at) + ", stop at " + std::to_string(c.stop_at));
+    state_.SetPeriodIndex(kind.record, 0);
+    state_.SetCodeIndex(kind.record, 4);
+    state_.SetAccuracyIndex(kind.record, 0);
+    host_ = RecordingHost{};
+    host_.on_step = [&](long long f) {
+      if (f == c.change_at) {
+        state_.SetPeriodIndex(kind.record, 1);
+        state_.SetCodeIndex(kind.record, 6);
+        state_.SetAccuracyIndex(kind.record, 3);
+      }
+      if (f == c.stop_at) state_.SetSearchStopFlag(1);
+      return true;
+    };
+    ScoreSettings after = before;
+    after.period_count = 2;
+    after.code_count = 7;
+    after.threshold = 40;
+    const long long tried = c.stop_at != 0 ? c.stop_at : 60;
+    const std::string expected = ReferenceResult(kind, state_, library, tried, [&](long long f) {
+      return c.change_at != 0 && f > c.change_at ? after : before;
+    });
+    MemoryLibrary db = MemoryLibrary::Of(library);
+    const SearchRunOutcome outcome = Run(kind, db, {4, 7});
+    EXPECT_EQ(outcome.formulas_tried, tried);
+    EXPECT_EQ(outcome.stopped, c.stop_at != 0);
+    EXPECT_EQ(state_.Search().result, expected);
+    EXPECT_FALSE(expected.empty());
+    ASSERT_EQ(static_cast<long long>(host_.shown.size()), tried);
+    EXPECT_EQ(host_.shown.back().formula, library[static_cast<std::size_t>(tried - 1)]);
+  }
+}
+
 TEST_F(FormulaSearchRun, StopConfirmedAtFormula37EndsBeforeFormula38) {
   const std::vector<std::string> library = LibraryFormulas(500);
   SetCount("500");

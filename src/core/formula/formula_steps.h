@@ -17,6 +17,12 @@ std::string EvaluateBrackets(std::string_view text);
 // The three operator passes: "^"; "*" and "/"; "+" and "-".
 std::string EvaluateArithmetic(std::string_view text);
 
+// EvaluateFormula by the rewriting steps alone, every formula rewritten as text: the way that
+// EvaluateFormula takes for what its quick evaluation leaves over, and the reference it is held to.
+// `value` must not hold the formula's text.
+std::string EvaluateFormulaByRewriting(std::string_view formula, bool radians);
+bool EvaluateFormulaByRewriting(std::string_view formula, bool radians, std::string& value);
+
 // The forms the steps use among themselves: the result goes into `out` (or `text`), and false
 // means the evaluation failed. They reuse per-thread buffers and must not be re-entered.
 bool RewriteArithmetic(std::string& text);

@@ -9,6 +9,7 @@
 
 #include "core/formula/evaluate_formula.h"
 #include "core/formula/formula_steps.h"
+#include "core/formula/plain_evaluator.h"
 #include "core/formula/step_memo.h"
 #include "core/text/number_text.h"
 
@@ -48,10 +49,14 @@ std::size_t FindName(const std::string& s, const FunctionName& f, std::size_t fr
 
 double Apply(Function function, double x) {
   switch (function) {
-    case Function::Sine: return std::sin(x);
-    case Function::Cosine: return std::cos(x);
-    case Function::Tangent: return std::tan(x);
-    case Function::Cotangent: return 1 / std::tan(x);
+    case Function::Sine:
+      return std::sin(x);
+    case Function::Cosine:
+      return std::cos(x);
+    case Function::Tangent:
+      return std::tan(x);
+    case Function::Cotangent:
+      return 1 / std::tan(x);
   }
   return 0;
 }
@@ -95,8 +100,10 @@ bool RewriteFunctions(std::string_view text, bool radians, std::string& out) {
       const std::string_view argument = std::string_view(s).substr(p + name_length, close - p - name_length);
       const MemoStep step = radians ? f.radians : f.degrees;
       switch (memo.Find(step, argument, value)) {
-        case formula::StepMemo::Lookup::Failed: return false;
-        case formula::StepMemo::Lookup::Value: break;
+        case formula::StepMemo::Lookup::Failed:
+          return false;
+        case formula::StepMemo::Lookup::Value:
+          break;
         case formula::StepMemo::Lookup::Missing: {
           const bool ok = FunctionValue(f, argument, radians, inner, value);
           memo.Store(step, argument, value, !ok);
@@ -128,12 +135,46 @@ std::string EvaluateTrigFunctions(std::string_view text, bool radians) {
   return out;
 }
 
-std::string EvaluateFormula(std::string_view formula, bool radians) {
+bool EvaluateFormulaByRewriting(std::string_view formula, bool radians, std::string& value) {
   thread_local std::string first;
-  if (!RewriteFunctions(formula, radians, first)) return {};
-  if (IsPlainValue(first)) return first;
+  value.clear();
+  if (!RewriteFunctions(formula, radians, first)) return false;
+  if (IsPlainValue(first)) {
+    value = first;
+    return true;
+  }
+  if (!RewriteBrackets(first, value)) {
+    value.clear();
+    return false;
+  }
+  return true;
+}
+
+std::string EvaluateFormulaByRewriting(std::string_view formula, bool radians) {
   std::string value;
-  if (!RewriteBrackets(first, value)) return {};
+  EvaluateFormulaByRewriting(formula, radians, value);
+  return value;
+}
+
+bool EvaluateFormula(std::string_view formula, bool radians, std::string& value) {
+  char text[kRealTextCapacity];
+  std::size_t length = 0;
+  switch (formula::EvaluatePlainText(formula, radians, text, length)) {
+    case formula::PlainOutcome::Value:
+      value.assign(text, length);
+      return true;
+    case formula::PlainOutcome::Failed:
+      value.clear();
+      return false;
+    case formula::PlainOutcome::Unsupported:
+      break;
+  }
+  return EvaluateFormulaByRewriting(formula, radians, value);
+}
+
+std::string EvaluateFormula(std::string_view formula, bool radians) {
+  std::string value;
+  EvaluateFormula(formula, radians, value);
   return value;
 }
 
