@@ -20,8 +20,8 @@
 
 #include "core/jobs/task_runner.h"
 #include "tools/threestar/control_state.h"
-#include "tools/threestar/filter_engine.h"
-#include "tools/threestar/number_lists.h"
+#include "tools/threestar/filter_run.h"
+#include "tools/threestar/tables.h"
 #include "ui/common/message_box.h"
 #include "ui/three_star_filter/digit_label.h"
 #include "ui/three_star_filter/three_star_filter_window.h"

@@ -15,7 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "tools/twostar/number_set.h"
+#include "tools/twostar/number_list.h"
 #include "ui/common/message_box.h"
 #include "ui/two_star_filter/base_file_dialog.h"
 #include "ui/two_star_filter/control_layout.h"

@@ -2,7 +2,7 @@
 
 #include "core/text/number_text.h"
 #include "tools/twostar/filter_stages.h"
-#include "tools/twostar/number_set.h"
+#include "tools/twostar/number_list.h"
 #include "tools/twostar/tables.h"
 
 namespace lq::twostar {
@@ -49,12 +49,12 @@ bool RuleKills(const KillControl& c, std::string_view item) {
   return false;
 }
 
-bool Chosen(const KillControl& c, TwoStarFilterPort& port) {
-  return c.source == ChoiceSource::CheckBox ? port.IsChecked(c.control) : port.IsDisabled(c.control);
+bool Chosen(const KillControl& c, TwoStarRunPort& port) {
+  return c.source == ChoiceSource::CheckBox ? port.IsTicked(c.control) : port.IsChosen(c.control);
 }
 
 // One kill stage on the working list; false when the port ended the run.
-bool RunKillStage(const FilterStage& stage, TwoStarList& work, TwoStarFilterPort& port) {
+bool RunKillStage(const FilterStage& stage, TwoStarList& work, TwoStarRunPort& port) {
   switch (stage.walk) {
     case StageWalk::ItemsByRule: {
       const std::vector<std::string> items = work.Items();  // taken once, walked for every control
@@ -84,7 +84,7 @@ bool RunKillStage(const FilterStage& stage, TwoStarList& work, TwoStarFilterPort
         if (DigitAtIn(item, 0, tens) && DigitAtIn(item, 1, units)) work.Kill(item);
         // The list so far stays in its box while the window handles messages.
         port.SetText(kWorkBox, work.Text());
-        if (!port.ProcessEvents()) return false;
+        if (!port.MessagePoint()) return false;
       }
       return true;
     }
@@ -94,7 +94,7 @@ bool RunKillStage(const FilterStage& stage, TwoStarList& work, TwoStarFilterPort
 
 // Steps 2 and 3 of stage 1 and steps 1 and 2 of stage 15: the kill-count filter from the
 // source box into the target box, or the source copied when the filter text is empty.
-bool FilterByDigitCount(const char* source_box, const DigitCountControls& controls, TwoStarFilterPort& port) {
+bool FilterByDigitCount(const char* source_box, const DigitCountControls& controls, TwoStarRunPort& port) {
   if (!port.Text(controls.filter_box).empty()) {
     port.SetText(controls.target, "");
     const std::vector<std::string> source = SplitItems(port.Text(source_box));
@@ -111,11 +111,11 @@ int DigitCount(std::string_view number, std::string_view filter_text) {
 }
 
 bool KeepTwoStarByDigitCount(const std::vector<std::string>& source, const DigitCountControls& controls,
-                             TwoStarFilterPort& port) {
+                             TwoStarRunPort& port) {
   for (const auto& number : source) {
     const int c = DigitCount(number, port.Text(controls.filter_box));
-    if (port.IsChecked(controls.keep[c])) port.AppendText(controls.target, number + " ");
-    if (!port.ProcessEvents()) return false;
+    if (port.IsTicked(controls.keep[c])) port.AppendText(controls.target, number + " ");
+    if (!port.MessagePoint()) return false;
   }
   return true;
 }
@@ -124,9 +124,9 @@ std::string RemainingCountText(std::size_t count) {
   return "剩余" + IntToText(static_cast<std::int64_t>(count)) + "组！";
 }
 
-bool RunTwoStarFilter(TwoStarFilterPort& port) {
+bool RunTwoStarFilter(TwoStarRunPort& port) {
   // Stage 1: the base list and the 杀码 filter.
-  port.SetText(kUniverseBox, port.IsChecked(kBaseSwitch) ? port.Text(kBaseBox) : TwoStarUniverse());
+  port.SetText(kUniverseBox, port.IsTicked(kBaseSwitch) ? port.Text(kBaseBox) : TwoStarUniverse());
   if (!FilterByDigitCount(kUniverseBox, kKillFilterControls, port)) return false;
 
   // Stages 2 to 14: kills on the working list.

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/twostar/filter_port.h"
+#include "tools/twostar/run_port.h"
 
 namespace lq::twostar {
 
@@ -27,13 +27,13 @@ int DigitCount(std::string_view number, std::string_view filter_text);
 // count has its 必出 box ticked, reading the text and the boxes anew for each number and
 // letting messages run after each. False when the port ended the run.
 bool KeepTwoStarByDigitCount(const std::vector<std::string>& source, const DigitCountControls& controls,
-                             TwoStarFilterPort& port);
+                             TwoStarRunPort& port);
 
 // "剩余" N "组！"
 std::string RemainingCountText(std::size_t count);
 
 // StartTwoStarFilter's work: the fifteen stages in order. False when the port ended the run
 // early (the port is not touched after that).
-bool RunTwoStarFilter(TwoStarFilterPort& port);
+bool RunTwoStarFilter(TwoStarRunPort& port);
 
 }  // namespace lq::twostar

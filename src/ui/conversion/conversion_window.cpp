@@ -1,4 +1,3 @@
-#include "ui/common/window_slot.h"
 #include "ui/conversion/conversion_window.h"
 
 #include <QAbstractButton>
@@ -9,8 +8,9 @@
 #include <vector>
 
 #include "tools/twostar/conversion.h"
-#include "tools/twostar/number_set.h"
+#include "tools/twostar/number_list.h"
 #include "ui/common/message_box.h"
+#include "ui/common/window_slot.h"
 #include "ui/two_star_filter/control_layout.h"
 #include "ui/two_star_filter/control_text.h"
 

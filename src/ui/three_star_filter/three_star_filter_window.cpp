@@ -18,10 +18,10 @@
 #include <mutex>
 
 #include "core/jobs/task_runner.h"
-#include "tools/threestar/filter_engine.h"
+#include "tools/threestar/filter_run.h"
 #include "tools/threestar/normalisers.h"
-#include "tools/threestar/number_lists.h"
 #include "tools/threestar/set_operations.h"
+#include "tools/threestar/tables.h"
 #include "ui/common/message_box.h"
 #include "ui/common/window_slot.h"
 #include "ui/three_star_filter/digit_label.h"
@@ -284,7 +284,7 @@ void ThreeStarFilterWindow::StartThreeStarFilter() {
         std::stop_source stop;
         const std::stop_callback by_window(window_stop, [&stop] { stop.request_stop(); });
         const std::stop_callback by_program(cancel.StopToken(), [&stop] { stop.request_stop(); });
-        WindowRunPort port(*mirror, context, view, stop.get_token(), hook);
+        ThreeStarWindowPort port(*mirror, context, view, stop.get_token(), hook);
         threestar::RunThreeStarFilter(port, stop.get_token());
       });
   if (!run_.Valid()) {  // the program is ending

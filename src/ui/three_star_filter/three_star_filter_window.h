@@ -9,7 +9,7 @@
 
 #include "core/jobs/task_runner.h"
 #include "tools/threestar/controls.h"
-#include "ui/three_star_filter/run_mirror.h"
+#include "ui/three_star_filter/window_port.h"
 
 class QCheckBox;
 class QComboBox;
@@ -30,7 +30,7 @@ class ThreeStarFilterWindow : public QWidget {
   // Shows the open-file dialog and returns the chosen path, or an empty text when cancelled.
   using OpenFileFunction = std::function<QString(QWidget* parent, const QString& start_folder)>;
   // Called on the run's thread at every message point of a stage (tests change options there).
-  using MessagePointHook = WindowRunPort::MessagePointHook;
+  using MessagePointHook = ThreeStarWindowPort::MessagePointHook;
 
   explicit ThreeStarFilterWindow(QWidget* owner = nullptr);
   ~ThreeStarFilterWindow() override;

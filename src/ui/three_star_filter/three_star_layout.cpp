@@ -13,8 +13,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "tools/threestar/filter_engine.h"
-#include "tools/threestar/number_lists.h"
+#include "tools/threestar/filter_run.h"
+#include "tools/threestar/tables.h"
 #include "ui/three_star_filter/digit_label.h"
 
 namespace lq::ui::three_star_layout {
@@ -34,12 +34,14 @@ void Add(std::vector<Item>& items, Kind kind, const QString& name, const QString
 
 // Ten digit labels of a row, from column `col`.
 void DigitRow(std::vector<Item>& items, const char* prefix, int first_index, int row, int col) {
-  for (int d = 0; d < 10; ++d) Add(items, Kind::DigitLabel, N(prefix, first_index + d), Digit(d), row, col + d);
+  for (int d = 0; d < 10; ++d)
+    Add(items, Kind::DigitLabel, N(prefix, first_index + d), Digit(d), row, col + d);
 }
 
 // Ten check boxes " 0" .. " 9" named prefix + (first + d).
 void TailRow(std::vector<Item>& items, const QString& prefix, int first, int row) {
-  for (int d = 0; d < 10; ++d) Add(items, Kind::CheckBox, prefix + QString::number(first + d), SpacedDigit(d), row, d);
+  for (int d = 0; d < 10; ++d)
+    Add(items, Kind::CheckBox, prefix + QString::number(first + d), SpacedDigit(d), row, d);
 }
 
 std::vector<Group> MakeLayout() {
@@ -81,7 +83,8 @@ std::vector<Group> MakeLayout() {
     Group banker{N("分组框", 3 + g), g == 0 ? U("胆码组1") : U("胆码组2"), 0, 1 + g, 0, {}};
     DigitRow(banker.items, "胆码", g == 0 ? 0 : 20, 0, 0);
     for (int c = 0; c < 4; ++c) {
-      Add(banker.items, Kind::CheckBox, N("选择框", (g == 0 ? 56 : 61) + c), U("出") + Digit(c) + U("个"), 1, c * 2, 2);
+      Add(banker.items, Kind::CheckBox, N("选择框", (g == 0 ? 56 : 61) + c), U("出") + Digit(c) + U("个"), 1,
+          c * 2, 2);
     }
     Add(banker.items, Kind::Button, g == 0 ? U("按钮_胆码清") : U("按钮_胆码清1"), U("清"), 1, 8, 2);
     Add(banker.items, Kind::WorkingBox, N("编辑框过滤", 1 + g), {}, 1, 10);
@@ -91,7 +94,8 @@ std::vector<Group> MakeLayout() {
   const std::pair<int, const char*> families[] = {{119, "000路"}, {120, "111路"}, {121, "222路"},
                                                   {122, "顺 子"}, {124, "组 三"}, {125, "组 六"}};
   int col = 0;
-  for (const auto& [box, caption] : families) Add(mixed.items, Kind::CheckBox, N("选择框", box), U(caption), 0, col++);
+  for (const auto& [box, caption] : families)
+    Add(mixed.items, Kind::CheckBox, N("选择框", box), U(caption), 0, col++);
   Add(mixed.items, Kind::Button, U("按钮_混合清"), U("清"), 0, col);
   groups.push_back(std::move(mixed));
   Group spans{U("分组框6"), U("杀跨度"), 0, 4, 0, {}};
@@ -114,15 +118,17 @@ std::vector<Group> MakeLayout() {
   groups.push_back(std::move(pairs));
   Group sums{U("分组框5"), U("杀和值"), 1, 1, 0, {}};
   for (int sum = 0; sum <= 26; ++sum) {
-    Add(sums.items, Kind::CheckBox, N("选择框", 66 + sum), QStringLiteral("%1").arg(sum, 2, 10, QLatin1Char('0')),
-        sum / 9, sum % 9);
+    Add(sums.items, Kind::CheckBox, N("选择框", 66 + sum),
+        QStringLiteral("%1").arg(sum, 2, 10, QLatin1Char('0')), sum / 9, sum % 9);
   }
   Add(sums.items, Kind::CheckBox, U("选择框65"), U("27"), 0, 9);
   groups.push_back(std::move(sums));
-  const std::pair<int, const char*> big_small[] = {{103, "大大大"}, {104, "大大小"}, {105, "大小大"}, {106, "大小小"},
-                                                   {107, "小小小"}, {108, "小小大"}, {109, "小大小"}, {110, "小大大"}};
-  const std::pair<int, const char*> odd_even[] = {{115, "单单单"}, {116, "单单双"}, {117, "单双单"}, {118, "单双双"},
-                                                  {111, "双双双"}, {112, "双双单"}, {113, "双单双"}, {114, "双单单"}};
+  const std::pair<int, const char*> big_small[] = {{103, "大大大"}, {104, "大大小"}, {105, "大小大"},
+                                                   {106, "大小小"}, {107, "小小小"}, {108, "小小大"},
+                                                   {109, "小大小"}, {110, "小大大"}};
+  const std::pair<int, const char*> odd_even[] = {{115, "单单单"}, {116, "单单双"}, {117, "单双单"},
+                                                  {118, "单双双"}, {111, "双双双"}, {112, "双双单"},
+                                                  {113, "双单双"}, {114, "双单单"}};
   Group bs{U("分组框7"), U("杀大小排列"), 1, 2, 0, {}};
   Group oe{U("分组框8"), U("杀奇偶排列"), 1, 3, 0, {}};
   for (int i = 0; i < 8; ++i) {
@@ -132,8 +138,8 @@ std::vector<Group> MakeLayout() {
   groups.push_back(std::move(bs));
   groups.push_back(std::move(oe));
   Group values{U("分组框1"), U("杀 两 码 综 合"), 1, 4, 0, {}};
-  const std::pair<int, const char*> value_boxes[] = {{9, "百十差"},   {8, "百个差"},   {7, "十个差"},
-                                                     {12, "百十合"},  {11, "百个合"},  {10, "十个合"},
+  const std::pair<int, const char*> value_boxes[] = {{9, "百十差"},    {8, "百个差"},    {7, "十个差"},
+                                                     {12, "百十合"},   {11, "百个合"},   {10, "十个合"},
                                                      {14, "位合总值"}, {13, "位差总值"}, {15, "位 积 合"}};
   for (int i = 0; i < 9; ++i) {
     Add(values.items, Kind::Caption, {}, U(value_boxes[i].second), i / 3, (i % 3) * 2);
@@ -180,14 +186,16 @@ std::vector<Group> MakeLayout() {
   }
   Add(junk_digits.items, Kind::Button, U("按钮6"), U("清"), 3, 1);
   groups.push_back(std::move(junk_digits));
-  const std::pair<const char*, const char*> keep_groups[] = {
-      {"定百十与百个两码合数", "百十与百个"}, {"定百十与十个两码合数", "百十与十个"}, {"定百个与十个两码合数", "百个与十个"}};
+  const std::pair<const char*, const char*> keep_groups[] = {{"定百十与百个两码合数", "百十与百个"},
+                                                             {"定百十与十个两码合数", "百十与十个"},
+                                                             {"定百个与十个两码合数", "百个与十个"}};
   for (int g = 0; g < 3; ++g) {
     Group keep{N("分组框", 17 + g), U(keep_groups[g].first), 3, 1 + g, 0, {}};
     const QString prefix = U("选择框_") + U(keep_groups[g].second) + U("合数");
     TailRow(keep.items, prefix, 0, 0);
     for (int c = 0; c < 3; ++c) {
-      Add(keep.items, Kind::CheckBox, prefix + U("出") + Digit(c) + U("个"), U("必出") + Digit(c) + U("个"), 1, c * 3, 3);
+      Add(keep.items, Kind::CheckBox, prefix + U("出") + Digit(c) + U("个"), U("必出") + Digit(c) + U("个"),
+          1, c * 3, 3);
     }
     groups.push_back(std::move(keep));
   }
@@ -202,10 +210,14 @@ std::vector<Group> MakeLayout() {
   groups.push_back(std::move(a));
   groups.push_back(std::move(b));
   Group ab_buttons{QString(), QString(), 4, 1, 0, {}};
-  const std::pair<const char*, const char*> buttons[] = {
-      {"A排除B", "A排除B"}, {"按钮8", "B排除A"}, {"按钮9", "AB合并"}, {"按钮10", "AB交集"}, {"按钮AB全清", "AB全清"}};
+  const std::pair<const char*, const char*> buttons[] = {{"A排除B", "A排除B"},
+                                                         {"按钮8", "B排除A"},
+                                                         {"按钮9", "AB合并"},
+                                                         {"按钮10", "AB交集"},
+                                                         {"按钮AB全清", "AB全清"}};
   col = 0;
-  for (const auto& [name, caption] : buttons) Add(ab_buttons.items, Kind::Button, U(name), U(caption), 0, col++);
+  for (const auto& [name, caption] : buttons)
+    Add(ab_buttons.items, Kind::Button, U(name), U(caption), 0, col++);
   groups.push_back(std::move(ab_buttons));
   return groups;
 }
@@ -213,9 +225,15 @@ std::vector<Group> MakeLayout() {
 QWidget* MakeControl(const Item& item, QWidget* parent) {
   QWidget* w = nullptr;
   switch (item.kind) {
-    case Kind::CheckBox: w = new QCheckBox(item.text, parent); break;
-    case Kind::DigitLabel: w = new DigitLabel(item.text, parent); break;
-    case Kind::Button: w = new QPushButton(item.text, parent); break;
+    case Kind::CheckBox:
+      w = new QCheckBox(item.text, parent);
+      break;
+    case Kind::DigitLabel:
+      w = new DigitLabel(item.text, parent);
+      break;
+    case Kind::Button:
+      w = new QPushButton(item.text, parent);
+      break;
     case Kind::Caption:
       w = new QLabel(item.text, parent);
       break;
@@ -228,7 +246,9 @@ QWidget* MakeControl(const Item& item, QWidget* parent) {
       w = label;
       break;
     }
-    case Kind::LineEdit: w = new QLineEdit(parent); break;
+    case Kind::LineEdit:
+      w = new QLineEdit(parent);
+      break;
     case Kind::PairBox: {
       auto* box = new QLineEdit(parent);
       box->setReadOnly(true);
@@ -275,7 +295,8 @@ QWidget* MakeControl(const Item& item, QWidget* parent) {
 }
 
 QWidget* MakeGroup(const Group& group, QWidget* parent) {
-  QWidget* box = group.name.isEmpty() && group.title.isEmpty() ? new QWidget(parent) : new QGroupBox(group.title, parent);
+  QWidget* box = group.name.isEmpty() && group.title.isEmpty() ? new QWidget(parent)
+                                                               : new QGroupBox(group.title, parent);
   if (!group.name.isEmpty()) box->setObjectName(group.name);
   auto* grid = new QGridLayout(box);
   grid->setContentsMargins(4, 4, 4, 4);
@@ -290,7 +311,9 @@ QWidget* MakeGroup(const Group& group, QWidget* parent) {
 
 }  // namespace
 
-QStringList PageTitles() { return {U("基本组建"), U("常规设置"), U("更多设置"), U("两码常规"), U("号码交集")}; }
+QStringList PageTitles() {
+  return {U("基本组建"), U("常规设置"), U("更多设置"), U("两码常规"), U("号码交集")};
+}
 
 const std::vector<Group>& ThreeStarLayout() {
   static const std::vector<Group> layout = MakeLayout();

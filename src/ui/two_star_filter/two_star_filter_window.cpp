@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "tools/twostar/filter_run.h"
-#include "tools/twostar/normalise.h"
-#include "tools/twostar/number_set.h"
-#include "tools/twostar/set_ops.h"
+#include "tools/twostar/normalisers.h"
+#include "tools/twostar/number_list.h"
+#include "tools/twostar/set_operations.h"
 #include "ui/common/message_box.h"
 #include "ui/two_star_filter/base_file_dialog.h"
 #include "ui/two_star_filter/control_layout.h"
 #include "ui/two_star_filter/control_text.h"
 #include "ui/two_star_filter/two_star_filter_layout.h"
-#include "ui/two_star_filter/two_star_filter_port.h"
+#include "ui/two_star_filter/window_port.h"
 
 namespace lq::ui {
 

@@ -5,8 +5,8 @@
 #include <stop_token>
 #include <string>
 
+#include "tools/threestar/number_list.h"
 #include "tools/threestar/run_port.h"
-#include "tools/threestar/three_star_list.h"
 
 namespace lq::threestar {
 
