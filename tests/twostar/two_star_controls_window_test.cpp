@@ -16,9 +16,9 @@
 #include <QtTest>
 
 #include "tools/twostar/number_list.h"
+#include "ui/common/control_table.h"
 #include "ui/common/message_box.h"
 #include "ui/two_star_filter/base_file_dialog.h"
-#include "ui/two_star_filter/control_layout.h"
 #include "ui/two_star_filter/two_star_filter_window.h"
 #include "window_helpers.h"
 

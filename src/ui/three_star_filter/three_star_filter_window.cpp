@@ -61,10 +61,15 @@ void ThreeStarFilterWindow::SetMessagePointHook(MessagePointHook hook) {
 }
 
 template <typename T>
-T* ThreeStarFilterWindow::Find(const char* name) const {
-  T* widget = findChild<T*>(U(name));
-  Q_ASSERT_X(widget, "ThreeStarFilterWindow", name);
+T* ThreeStarFilterWindow::Find(const QString& name) const {
+  T* widget = controls_.As<T>(name);
+  Q_ASSERT_X(widget, "ThreeStarFilterWindow", name.toUtf8().constData());
   return widget;
+}
+
+template <typename T>
+T* ThreeStarFilterWindow::Find(const char* name) const {
+  return Find<T>(U(name));
 }
 
 ThreeStarFilterWindow::ThreeStarFilterWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
@@ -73,7 +78,7 @@ ThreeStarFilterWindow::ThreeStarFilterWindow(QWidget* owner) : QWidget(owner, Qt
   resize(810, 499);
   move(50, 50);
   threestar::BuildThreeStarNumberLists();
-  three_star_layout::BuildThreeStarLayout(this);
+  controls_ = three_star_layout::BuildThreeStarLayout(this);
 
   base_box_ = Find<QPlainTextEdit>("编辑框结果1");
   result_box_ = Find<QPlainTextEdit>("编辑框结果");
@@ -102,8 +107,7 @@ void ThreeStarFilterWindow::closeEvent(QCloseEvent* event) {
 void ThreeStarFilterWindow::ConnectMirror() {
   const auto& controls = threestar::ThreeStarControls();
   for (threestar::ControlKey key = 0; key < static_cast<threestar::ControlKey>(controls.size()); ++key) {
-    QWidget* widget =
-        findChild<QWidget*>(QString::fromStdString(controls[static_cast<std::size_t>(key)].name));
+    QWidget* widget = Find<QWidget>(QString::fromStdString(controls[static_cast<std::size_t>(key)].name));
     Q_ASSERT(widget);
     if (auto* label = qobject_cast<DigitLabel*>(widget)) {
       mirror_.SetFlag(key, label->IsChosen());
@@ -124,7 +128,7 @@ void ThreeStarFilterWindow::ConnectMirror() {
 }
 
 void ThreeStarFilterWindow::SetDigitRow(const char* prefix, int first, const QColor& colour) {
-  for (int d = 0; d < 10; ++d) findChild<DigitLabel*>(N(prefix, first + d))->SetTextColour(colour);
+  for (int d = 0; d < 10; ++d) Find<DigitLabel>(N(prefix, first + d))->SetTextColour(colour);
 }
 
 void ThreeStarFilterWindow::ConnectHandlers() {
@@ -132,10 +136,10 @@ void ThreeStarFilterWindow::ConnectHandlers() {
     connect(Find<QPushButton>(button), &QPushButton::clicked, this, handler);
   };
   auto untick = [this](std::initializer_list<int> boxes) {
-    for (int box : boxes) Find<QCheckBox>(N("选择框", box).toUtf8().constData())->setChecked(false);
+    for (int box : boxes) Find<QCheckBox>(N("选择框", box))->setChecked(false);
   };
   auto untick_range = [this](const char* prefix, int first, int last) {
-    for (int i = first; i <= last; ++i) findChild<QCheckBox*>(N(prefix, i))->setChecked(false);
+    for (int i = first; i <= last; ++i) Find<QCheckBox>(N(prefix, i))->setChecked(false);
   };
   const std::pair<const char*, const char*> rows[] = {
       {"按钮_百位清", "后三百标签"}, {"按钮_十位清", "后三十标签"}, {"按钮_个位清", "后三个标签"}};
@@ -164,13 +168,13 @@ void ThreeStarFilterWindow::ConnectHandlers() {
   const char* combo_texts[] = {"百 十 位", "百 个 位", "十 个 位"};
   on_click("按钮5", [this, combo_texts] {
     for (int r = 0; r < 3; ++r) {
-      findChild<QLineEdit*>(N("编辑框", 21 + r))->clear();
-      findChild<QComboBox*>(N("组合框", 1 + r))->setEditText(U(combo_texts[r]));
+      Find<QLineEdit>(N("编辑框", 21 + r))->clear();
+      Find<QComboBox>(N("组合框", 1 + r))->setEditText(U(combo_texts[r]));
     }
   });
   for (int r = 0; r < 3; ++r) {
-    auto* combo = findChild<QComboBox*>(N("组合框", 1 + r));
-    auto* pair_box = findChild<QLineEdit*>(N("编辑框", 21 + r));
+    auto* combo = Find<QComboBox>(N("组合框", 1 + r));
+    auto* pair_box = Find<QLineEdit>(N("编辑框", 21 + r));
     connect(combo, &QComboBox::activated, this,
             [this, combo, pair_box] { AppendPairChoice(combo, pair_box); });
   }
@@ -258,7 +262,7 @@ void ThreeStarFilterWindow::StartThreeStarFilter() {
   ThreeStarRunView view;
   view.working_box_changed = [this](threestar::ControlKey key) {
     const auto& name = threestar::ThreeStarControls()[static_cast<std::size_t>(key)].name;
-    if (auto* box = findChild<QLineEdit*>(QString::fromStdString(name))) {
+    if (auto* box = controls_.As<QLineEdit>(QString::fromStdString(name))) {
       box->setText(QString::fromStdString(mirror_.Text(key)));
     }
   };

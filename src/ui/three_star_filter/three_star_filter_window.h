@@ -9,6 +9,7 @@
 
 #include "core/jobs/task_runner.h"
 #include "tools/threestar/controls.h"
+#include "ui/common/control_map.h"
 #include "ui/three_star_filter/window_port.h"
 
 class QCheckBox;
@@ -43,6 +44,9 @@ class ThreeStarFilterWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // A control of the window's table, by name (it must exist).
+  template <typename T>
+  T* Find(const QString& name) const;
   template <typename T>
   T* Find(const char* name) const;
   void ConnectMirror();
@@ -59,6 +63,7 @@ class ThreeStarFilterWindow : public QWidget {
   void SetDigitRow(const char* prefix, int first, const QColor& colour);
   void Message(const char* text, bool error);
 
+  ControlMap controls_;
   ThreeStarControlMirror mirror_;
   std::stop_source stop_;
   TaskHandle run_;

@@ -222,7 +222,7 @@ std::vector<Group> MakeLayout() {
   return groups;
 }
 
-QWidget* MakeControl(const Item& item, QWidget* parent) {
+QWidget* MakeControl(const Item& item, QWidget* parent, ControlMap& made) {
   QWidget* w = nullptr;
   switch (item.kind) {
     case Kind::CheckBox:
@@ -291,18 +291,20 @@ QWidget* MakeControl(const Item& item, QWidget* parent) {
     }
   }
   if (!item.name.isEmpty()) w->setObjectName(item.name);
+  made.Add(w);
   return w;
 }
 
-QWidget* MakeGroup(const Group& group, QWidget* parent) {
+QWidget* MakeGroup(const Group& group, QWidget* parent, ControlMap& made) {
   QWidget* box = group.name.isEmpty() && group.title.isEmpty() ? new QWidget(parent)
                                                                : new QGroupBox(group.title, parent);
   if (!group.name.isEmpty()) box->setObjectName(group.name);
+  made.Add(box);
   auto* grid = new QGridLayout(box);
   grid->setContentsMargins(4, 4, 4, 4);
   grid->setSpacing(2);
   for (const Item& item : group.items) {
-    QWidget* control = MakeControl(item, box);
+    QWidget* control = MakeControl(item, box, made);
     if (item.kind == Kind::WorkingBox) continue;  // not placed: nobody sees it
     grid->addWidget(control, item.row, item.col, 1, item.col_span);
   }
@@ -320,13 +322,15 @@ const std::vector<Group>& ThreeStarLayout() {
   return layout;
 }
 
-void BuildThreeStarLayout(QWidget* window) {
+ControlMap BuildThreeStarLayout(QWidget* window) {
+  ControlMap made;
   auto* outer = new QVBoxLayout(window);
   auto* areas = new QHBoxLayout();
   outer->addLayout(areas, 1);
 
   auto* tabs = new QTabWidget(window);
   tabs->setObjectName(U("高级选择夹1"));
+  made.Add(tabs);
   std::vector<QGridLayout*> pages;
   for (const QString& title : PageTitles()) {
     auto* page = new QWidget(tabs);
@@ -337,12 +341,12 @@ void BuildThreeStarLayout(QWidget* window) {
   QWidget* right = nullptr;
   for (const Group& group : ThreeStarLayout()) {
     if (group.page == kLeftArea) {
-      left = MakeGroup(group, window);
+      left = MakeGroup(group, window, made);
     } else if (group.page == kRightArea) {
-      right = MakeGroup(group, window);
+      right = MakeGroup(group, window, made);
     } else {
       QGridLayout* page = pages[static_cast<std::size_t>(group.page)];
-      page->addWidget(MakeGroup(group, page->parentWidget()), group.page_row, group.page_col);
+      page->addWidget(MakeGroup(group, page->parentWidget(), made), group.page_row, group.page_col);
     }
   }
   areas->addWidget(left, 1);
@@ -359,6 +363,8 @@ void BuildThreeStarLayout(QWidget* window) {
   progress->setSizePolicy(policy);
   progress->hide();
   outer->addWidget(progress);
+  made.Add(progress);
+  return made;
 }
 
 }  // namespace lq::ui::three_star_layout

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "ui/common/control_map.h"
+
 class QWidget;
 
 namespace lq::ui::three_star_layout {
@@ -13,15 +15,15 @@ enum class Kind {
   CheckBox,
   DigitLabel,
   Button,
-  Caption,       // a label whose text never changes
-  CountLabel,    // a label the program writes
+  Caption,     // a label whose text never changes
+  CountLabel,  // a label the program writes
   LineEdit,
-  PairBox,       // one line, read-only
-  DrawnBox,      // one line, three characters, centred
-  TextBox,       // several lines
-  ResultBox,     // several lines, read-only
+  PairBox,    // one line, read-only
+  DrawnBox,   // one line, three characters, centred
+  TextBox,    // several lines
+  ResultBox,  // several lines, read-only
   PairCombo,
-  WorkingBox,    // hidden
+  WorkingBox,  // hidden
 };
 
 struct Item {
@@ -37,9 +39,9 @@ constexpr int kLeftArea = -1;
 constexpr int kRightArea = -2;
 
 struct Group {
-  QString name;   // objectName of the group box; empty for a plain area
+  QString name;  // objectName of the group box; empty for a plain area
   QString title;
-  int page;       // tab page, or kLeftArea / kRightArea
+  int page;  // tab page, or kLeftArea / kRightArea
   int page_row;
   int page_col;
   std::vector<Item> items;
@@ -48,7 +50,7 @@ struct Group {
 QStringList PageTitles();
 const std::vector<Group>& ThreeStarLayout();
 
-// Builds every control of the table into the window and names it.
-void BuildThreeStarLayout(QWidget* window);
+// Builds every control of the table into the window and names it; the named controls by name.
+ControlMap BuildThreeStarLayout(QWidget* window);
 
 }  // namespace lq::ui::three_star_layout

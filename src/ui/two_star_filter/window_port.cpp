@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 
-#include "ui/two_star_filter/control_text.h"
+#include "ui/common/control_text.h"
 
 namespace lq::ui {
 

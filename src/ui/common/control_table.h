@@ -3,8 +3,9 @@
 #include <QLabel>
 #include <QRect>
 #include <QString>
-#include <map>
 #include <vector>
+
+#include "ui/common/control_map.h"
 
 class QWidget;
 
@@ -47,6 +48,6 @@ struct ControlRow {
 };
 
 // Creates the rows' widgets in table order; every widget gets its name as objectName.
-std::map<QString, QWidget*> BuildControls(QWidget* window, const std::vector<ControlRow>& rows);
+ControlMap BuildControls(QWidget* window, const std::vector<ControlRow>& rows);
 
 }  // namespace lq::ui

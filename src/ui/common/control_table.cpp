@@ -1,4 +1,4 @@
-#include "ui/two_star_filter/control_layout.h"
+#include "ui/common/control_table.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -9,6 +9,7 @@
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <algorithm>
+#include <map>
 
 namespace lq::ui {
 
@@ -17,7 +18,7 @@ void ClickLabel::mousePressEvent(QMouseEvent* event) {
   QLabel::mousePressEvent(event);
 }
 
-std::map<QString, QWidget*> BuildControls(QWidget* window, const std::vector<ControlRow>& rows) {
+ControlMap BuildControls(QWidget* window, const std::vector<ControlRow>& rows) {
   // The highest control of each group box: a group with a caption moves its controls down
   // together, far enough to leave the caption clear.
   std::map<QString, int> group_top;
@@ -26,9 +27,9 @@ std::map<QString, QWidget*> BuildControls(QWidget* window, const std::vector<Con
     auto [it, added] = group_top.try_emplace(row.parent, row.rect.top());
     if (!added) it->second = std::min(it->second, row.rect.top());
   }
-  std::map<QString, QWidget*> made;
+  ControlMap made;
   for (const auto& row : rows) {
-    QWidget* parent = row.parent.isEmpty() ? window : made.at(row.parent);
+    QWidget* parent = row.parent.isEmpty() ? window : made.Find(row.parent);
     QWidget* w = nullptr;
     switch (row.kind) {
       case ControlKind::Group:
@@ -85,7 +86,7 @@ std::map<QString, QWidget*> BuildControls(QWidget* window, const std::vector<Con
       w->setGeometry(rect);
     }
     if (row.hidden) w->hide();
-    made[row.name] = w;
+    made.Add(w);
   }
   return made;
 }
