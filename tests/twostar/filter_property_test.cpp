@@ -148,7 +148,7 @@ TEST(TwoStarRunProperty, EqualsASinglePassFilterByteForByte) {
     RandomOptions(rng, port);
     MemoryRunPort copy = port;
     const std::string expected = ExpectedResult(copy);
-    ASSERT_TRUE(RunTwoStarFilter(port));
+    ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
     ASSERT_EQ(port.Result(), expected) << "round " << round;
     ASSERT_EQ(port.Count(), RemainingCountText(CountItems(expected)));
     if (!expected.empty() && expected != TwoStarUniverse()) ++non_trivial;

@@ -42,7 +42,7 @@ class TwoStarRunCases : public ::testing::TestWithParam<RunCase> {};
 TEST_P(TwoStarRunCases, ResultAndCount) {
   MemoryRunPort port;
   GetParam().setup(port);
-  ASSERT_TRUE(RunTwoStarFilter(port));
+  ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
   EXPECT_EQ(port.Result(), GetParam().result);
   EXPECT_EQ(port.Count(), RemainingCountText(CountItems(GetParam().result)));
   EXPECT_EQ(port.texts["编辑框过程1"], port.texts["编辑框过程"]);
@@ -193,17 +193,17 @@ TEST(TwoStarRun, BaseListGoesIntoTheUniverseBox) {
   MemoryRunPort port;
   port.texts["编辑框2"] = "01 02 ";
   port.ticked.insert("选择框_大底");
-  ASSERT_TRUE(RunTwoStarFilter(port));
+  ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
   EXPECT_EQ(port.texts["编辑框_号码"], "01 02 ");
   port.ticked.clear();
-  ASSERT_TRUE(RunTwoStarFilter(port));
+  ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
   EXPECT_EQ(port.texts["编辑框_号码"], TwoStarUniverse());
 }
 
 TEST(TwoStarRun, MessagesRunOnlyAtTheNamedPoints) {
   MemoryRunPort port;
   port.ticked.insert({"选择框_对子", "选择框_路11"});
-  ASSERT_TRUE(RunTwoStarFilter(port));
+  ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
   EXPECT_EQ(port.message_points, 0);
 
   MemoryRunPort with_filters;
@@ -213,7 +213,7 @@ TEST(TwoStarRun, MessagesRunOnlyAtTheNamedPoints) {
   with_filters.texts["编辑框_垃圾个位1"] = "2";  // kills 12: 80 left
   with_filters.texts["编辑框过滤2"] = "1";
   with_filters.ticked.insert("选择框_出1个2");
-  ASSERT_TRUE(RunTwoStarFilter(with_filters));
+  ASSERT_EQ(RunTwoStarFilter(with_filters), RunOutcome::Finished);
   EXPECT_EQ(with_filters.message_points, 100 + 81 + 80);
 }
 
@@ -225,7 +225,7 @@ TEST(TwoStarRun, KillTextChangedBetweenTwoNumbersCountsFromTheNextNumber) {
     if (point == 1) port.texts["编辑框过滤1"] = "6";
     return true;
   };
-  ASSERT_TRUE(RunTwoStarFilter(port));
+  ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
   // 00 was judged with 5; 01 onwards with 6.
   EXPECT_EQ(port.Result(), UniverseWhere([](int t, int u) { return !Has(t, u, 6); }));
   port.on_message_point = [&](int point) {
@@ -235,7 +235,7 @@ TEST(TwoStarRun, KillTextChangedBetweenTwoNumbersCountsFromTheNextNumber) {
   port.texts["编辑框过滤1"] = "6";
   port.ticked.erase("选择框_出1个1");
   port.message_points = 0;
-  ASSERT_TRUE(RunTwoStarFilter(port));
+  ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
   EXPECT_EQ(port.Result(), UniverseWhere([](int t, int u) {
               const int n = t * 10 + u;
               const int c = (t == 6) + (u == 6);
@@ -251,7 +251,7 @@ TEST(TwoStarRun, KillTextEmptiedDuringStage1GivesTheBaseUnchanged) {
     if (point == 10) port.texts["编辑框过滤1"] = "";
     return true;
   };
-  ASSERT_TRUE(RunTwoStarFilter(port));
+  ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
   EXPECT_EQ(port.Result(), TwoStarUniverse());
 }
 
@@ -264,7 +264,7 @@ TEST(TwoStarRun, LaterStageOptionTickedDuringStage1Counts) {
     if (point == 60) port.chosen.insert("按钮_个位1");
     return true;
   };
-  ASSERT_TRUE(RunTwoStarFilter(port));
+  ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
   EXPECT_EQ(port.Result(), UniverseWhere([](int t, int u) { return !(t % 3 == 0 && u % 3 == 0) && u != 1; }));
 }
 
@@ -276,7 +276,7 @@ TEST(TwoStarRun, JunkPairBoxesAreReadForEachNumberAndTestedEmptyOnce) {
     if (point == 5) port.texts["编辑框_垃圾个位1"] = "";  // 00..04 killed, nothing more
     return true;
   };
-  ASSERT_TRUE(RunTwoStarFilter(port));
+  ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
   EXPECT_EQ(port.Result(), UniverseWithout([](int t, int u) { return t == 0 && u <= 4; }));
   EXPECT_EQ(port.message_points, 100);
 }
@@ -293,7 +293,7 @@ TEST(TwoStarRun, BankerTextEmptiedDuringStage15ReplacesTheNumbersSoFar) {
     return true;
   };
   port.captions["标签_显示组数"] = "old";
-  ASSERT_TRUE(RunTwoStarFilter(port));
+  ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
   EXPECT_EQ(port.Result(), TwoStarUniverse());
   EXPECT_EQ(port.Count(), "剩余100组！");
 }
@@ -309,7 +309,7 @@ TEST(TwoStarRun, EndedRunTouchesThePortNoMore) {
     port.ticked.insert("选择框_出1个2");
     port.captions["标签_显示组数"] = "old";
     port.on_message_point = [stop_at](int point) { return point < stop_at; };
-    EXPECT_FALSE(RunTwoStarFilter(port)) << stop_at;
+    EXPECT_EQ(RunTwoStarFilter(port, port.stop.get_token()), RunOutcome::Cancelled) << stop_at;
     EXPECT_EQ(port.message_points, stop_at);
     EXPECT_EQ(port.calls_after_end, 0) << stop_at;
     EXPECT_EQ(port.Count(), "old");

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -40,10 +41,10 @@ class MemoryRunPort : public TwoStarRunPort {
     ++calls_after_end;
     captions[std::string(c)] = t;
   }
-  bool MessagePoint() override {
+  void MessagePoint() override {
     ++message_points;
     calls_after_end = 0;
-    return on_message_point ? on_message_point(message_points) : true;
+    if (on_message_point && !on_message_point(message_points)) stop.request_stop();
   }
 
   std::string Result() { return texts["编辑框过程2"]; }
@@ -53,8 +54,10 @@ class MemoryRunPort : public TwoStarRunPort {
   std::set<std::string> ticked;
   std::set<std::string> chosen;
   std::map<std::string, std::string> captions;
-  // Called at every message point with its 1-based number; false ends the run.
+  // Called at every message point with its 1-based number; false sets `stop`, which ends a
+  // run given its token.
   std::function<bool(int)> on_message_point;
+  std::stop_source stop;
   int message_points = 0;
   int calls_after_end = 0;  // port calls since the last message point
 };

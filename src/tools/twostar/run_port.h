@@ -20,9 +20,9 @@ class TwoStarRunPort {
   virtual bool IsChosen(std::string_view control) = 0;
   // Caption of a label.
   virtual void SetCaption(std::string_view control, const std::string& text) = 0;
-  // Lets pending window messages run. False when the run must end at once (its window is
-  // closing or gone); the run then touches the port no more.
-  virtual bool MessagePoint() = 0;
+  // A point where pending window messages run. A run whose stop token is set by then ends at
+  // once and touches the port no more.
+  virtual void MessagePoint() = 0;
 };
 
 }  // namespace lq::twostar

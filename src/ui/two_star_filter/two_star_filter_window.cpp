@@ -137,9 +137,12 @@ void TwoStarFilterWindow::ConnectHandlers() {
 void TwoStarFilterWindow::StartTwoStarFilter() {
   if (running_) return;  // one run at a time
   running_ = true;
+  stop_ = std::stop_source();
+  const std::stop_token stop = stop_.get_token();
   QPointer<TwoStarFilterWindow> self(this);
   TwoStarWindowPort port(this);
-  twostar::RunTwoStarFilter(port);
+  // The run lets window messages run at its message points; it ends there once stopped.
+  twostar::RunTwoStarFilter(port, stop);
   if (!self) return;  // the window went with its owner during the run
   running_ = false;
   if (closing_) {
@@ -148,9 +151,12 @@ void TwoStarFilterWindow::StartTwoStarFilter() {
   }
 }
 
+TwoStarFilterWindow::~TwoStarFilterWindow() { stop_.request_stop(); }
+
 void TwoStarFilterWindow::closeEvent(QCloseEvent* event) {
   if (running_) {
     // The run is still on the stack: end it at its next message point, delete afterwards.
+    stop_.request_stop();
     closing_ = true;
     delete_after_run_ = testAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_DeleteOnClose, false);

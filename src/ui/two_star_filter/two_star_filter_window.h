@@ -2,6 +2,7 @@
 // TwoStarFilterWindow: the two-star filtering tool ("二星缩水").
 #include <QString>
 #include <QWidget>
+#include <stop_token>
 #include <string>
 
 #include "ui/common/control_map.h"
@@ -13,6 +14,8 @@ class TwoStarFilterWindow : public QWidget {
  public:
   // `owner` (MainWindow) owns the window: it closes with its owner.
   explicit TwoStarFilterWindow(QWidget* owner = nullptr);
+  // A run still going (the window went with its owner) ends at its next message point.
+  ~TwoStarFilterWindow() override;
 
   // A control by its name; nullptr when there is none.
   QWidget* Control(const QString& name) const { return controls_.Find(name); }
@@ -44,6 +47,7 @@ class TwoStarFilterWindow : public QWidget {
   void SetText(const QString& control, const std::string& text) { controls_.SetText(control, text); }
 
   ControlMap controls_;
+  std::stop_source stop_;  // of the run going on
   bool running_ = false;
   bool closing_ = false;
   bool delete_after_run_ = false;

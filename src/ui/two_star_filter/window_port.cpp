@@ -36,9 +36,6 @@ void TwoStarWindowPort::SetCaption(std::string_view control, const std::string& 
   if (QWidget* w = Find(control)) SetControlText(w, text);
 }
 
-bool TwoStarWindowPort::MessagePoint() {
-  QCoreApplication::processEvents();
-  return window_ && !window_->IsClosing();
-}
+void TwoStarWindowPort::MessagePoint() { QCoreApplication::processEvents(); }
 
 }  // namespace lq::ui

@@ -18,7 +18,7 @@ class TwoStarWindowPort : public twostar::TwoStarRunPort {
   bool IsTicked(std::string_view control) override;
   bool IsChosen(std::string_view control) override;
   void SetCaption(std::string_view control, const std::string& text) override;
-  bool MessagePoint() override;
+  void MessagePoint() override;
 
  private:
   QWidget* Find(std::string_view control) const;
