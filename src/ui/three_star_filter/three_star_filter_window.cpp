@@ -22,6 +22,7 @@
 #include "tools/threestar/normalisers.h"
 #include "tools/threestar/set_operations.h"
 #include "tools/threestar/tables.h"
+#include "ui/common/control_text.h"
 #include "ui/common/message_box.h"
 #include "ui/common/window_slot.h"
 #include "ui/three_star_filter/digit_label.h"
@@ -33,12 +34,6 @@ namespace {
 
 QString U(const char* text) { return QString::fromUtf8(text); }
 QString N(const char* prefix, int i) { return U(prefix) + QString::number(i); }
-
-// Multi-line boxes give LF line ends; the list rules expect the CR LF of typed and pasted text.
-std::string WithCrLf(const QString& text) {
-  QString copy = text;
-  return copy.replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString();
-}
 
 std::mutex g_seam_mutex;
 ThreeStarFilterWindow::OpenFileFunction g_open_file;
@@ -120,9 +115,9 @@ void ThreeStarFilterWindow::ConnectMirror() {
       connect(line, &QLineEdit::textChanged, this,
               [this, key](const QString& text) { mirror_.SetText(key, text.toStdString()); });
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
-      mirror_.SetText(key, WithCrLf(text->toPlainText()));
+      mirror_.SetText(key, ControlText(text));
       connect(text, &QPlainTextEdit::textChanged, this,
-              [this, key, text] { mirror_.SetText(key, WithCrLf(text->toPlainText())); });
+              [this, key, text] { mirror_.SetText(key, ControlText(text)); });
     }
   }
 }
@@ -204,8 +199,7 @@ void ThreeStarFilterWindow::ConnectHandlers() {
                                                           {"按钮9", threestar::ThreeStarMergeAB}};
   for (const auto& [button, operation] : operations) {
     on_click(button, [this, operation = operation] {
-      const threestar::SetResult r =
-          operation(WithCrLf(a_box_->toPlainText()), WithCrLf(b_box_->toPlainText()));
+      const threestar::SetResult r = operation(ControlText(a_box_), ControlText(b_box_));
       ShowSetResult(r.list, r.count_text);
     });
   }
@@ -237,7 +231,7 @@ bool ThreeStarFilterWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ThreeStarFilterWindow::NormaliseBox(QPlainTextEdit* box, QLabel* label, bool anywhere) {
-  const std::string text = WithCrLf(box->toPlainText());
+  const std::string text = ControlText(box);
   const auto out = anywhere ? threestar::NormaliseJunkBase(text) : threestar::NormaliseThreeStarInput(text);
   if (!out) return;
   box->setPlainText(QString::fromStdString(out->list));
