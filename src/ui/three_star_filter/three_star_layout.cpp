@@ -23,18 +23,13 @@ QString N(const char* prefix, int i) { return U(prefix) + QString::number(i); }
 QString Digit(int d) { return QString::number(d); }
 QString SpacedDigit(int d) { return QStringLiteral(" ") + QString::number(d); }
 
-// The kinds of control the table names; those only this window has are made here.
-enum class Kind {
-  CheckBox,
+using K = ControlKind;
+
+// The controls only this window has, made by the table's own makers.
+enum class Own {
   DigitLabel,
-  Button,
-  Caption,     // a label whose text never changes
   CountLabel,  // a label the program writes
-  LineEdit,
-  PairBox,    // one line, read-only
-  DrawnBox,   // one line, three characters, centred
-  TextBox,    // several lines
-  ResultBox,  // several lines, read-only
+  DrawnBox,    // one line, three characters, centred
   PairCombo,
   WorkingBox,  // hidden, not placed
 };
@@ -47,11 +42,11 @@ const QString kProgress = QString::fromUtf8("进度条1");
 
 QString PageName(int page) { return U("页_") + PageTitles().at(page); }
 
-std::function<QWidget*(QWidget*)> Maker(Kind kind, const QString& name, const QString& text) {
+std::function<QWidget*(QWidget*)> Maker(Own kind, const QString& name, const QString& text) {
   switch (kind) {
-    case Kind::DigitLabel:
+    case Own::DigitLabel:
       return [text](QWidget* parent) { return new DigitLabel(text, parent); };
-    case Kind::CountLabel:
+    case Own::CountLabel:
       return [name, text](QWidget* parent) {
         // As wide as the largest count it shows, so a run never widens the window.
         auto* label = new QLabel(text, parent);
@@ -60,7 +55,7 @@ std::function<QWidget*(QWidget*)> Maker(Kind kind, const QString& name, const QS
         label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString::fromStdString(widest)) + 4);
         return label;
       };
-    case Kind::DrawnBox:
+    case Own::DrawnBox:
       return [](QWidget* parent) {
         auto* box = new QLineEdit(parent);
         box->setMaxLength(3);
@@ -68,7 +63,7 @@ std::function<QWidget*(QWidget*)> Maker(Kind kind, const QString& name, const QS
         box->setMaximumWidth(60);
         return box;
       };
-    case Kind::PairCombo:
+    case Own::PairCombo:
       return [text](QWidget* parent) {
         auto* combo = new QComboBox(parent);
         combo->setEditable(true);
@@ -78,7 +73,7 @@ std::function<QWidget*(QWidget*)> Maker(Kind kind, const QString& name, const QS
         combo->setEditText(text);
         return combo;
       };
-    case Kind::WorkingBox:
+    case Own::WorkingBox:
       return [text](QWidget* parent) {
         auto* box = new QLineEdit(text, parent);
         box->setMaxLength(1 << 24);
@@ -86,30 +81,8 @@ std::function<QWidget*(QWidget*)> Maker(Kind kind, const QString& name, const QS
         box->hide();
         return box;
       };
-    default:
-      return nullptr;
   }
-}
-
-ControlKind CommonKind(Kind kind) {
-  switch (kind) {
-    case Kind::CheckBox:
-      return ControlKind::Check;
-    case Kind::Button:
-      return ControlKind::Button;
-    case Kind::Caption:
-      return ControlKind::Label;
-    case Kind::LineEdit:
-      return ControlKind::Line;
-    case Kind::PairBox:
-      return ControlKind::LineReadOnly;
-    case Kind::TextBox:
-      return ControlKind::Memo;
-    case Kind::ResultBox:
-      return ControlKind::MemoReadOnly;
-    default:
-      return ControlKind::Own;
-  }
+  return nullptr;
 }
 
 // The table as it is written: the areas and group boxes, each with its controls in grid cells.
@@ -123,10 +96,16 @@ class Table {
   QString Area(const QString& name, int page, int page_row, int page_col) {
     return Open(ControlKind::Area, name, QString(), page, page_row, page_col);
   }
-  void Add(const QString& group, Kind kind, const QString& name, const QString& text, int row, int col,
+  void Add(const QString& group, ControlKind kind, const QString& name, const QString& text, int row, int col,
            int span = 1) {
-    ControlRow r{CommonKind(kind), name, group, {}, text};
-    if (kind != Kind::WorkingBox) r.cell = GridCell{row, col, span};  // nobody sees a working box
+    ControlRow r{kind, name, group, {}, text};
+    r.cell = GridCell{row, col, span};
+    groups_.at(group).push_back(std::move(r));
+  }
+  void Add(const QString& group, Own kind, const QString& name, const QString& text, int row, int col,
+           int span = 1) {
+    ControlRow r{ControlKind::Own, name, group, {}, text};
+    if (kind != Own::WorkingBox) r.cell = GridCell{row, col, span};  // nobody sees a working box
     r.make = Maker(kind, name, text);
     groups_.at(group).push_back(std::move(r));
   }
@@ -176,13 +155,13 @@ class Table {
 // Ten digit labels of a row, from column `col`.
 void DigitRow(Table& t, const QString& group, const char* prefix, int first_index, int row, int col) {
   for (int d = 0; d < 10; ++d)
-    t.Add(group, Kind::DigitLabel, N(prefix, first_index + d), Digit(d), row, col + d);
+    t.Add(group, Own::DigitLabel, N(prefix, first_index + d), Digit(d), row, col + d);
 }
 
 // Ten check boxes " 0" .. " 9" named prefix + (first + d).
 void TailRow(Table& t, const QString& group, const QString& prefix, int first, int row) {
   for (int d = 0; d < 10; ++d)
-    t.Add(group, Kind::CheckBox, prefix + QString::number(first + d), SpacedDigit(d), row, d);
+    t.Add(group, K::Check, prefix + QString::number(first + d), SpacedDigit(d), row, d);
 }
 
 std::vector<ControlRow> MakeLayout() {
@@ -190,21 +169,21 @@ std::vector<ControlRow> MakeLayout() {
 
   // Left: the base list.
   const QString base = t.Group(U("分组框20"), QString(), kLeftArea, 0, 0);
-  t.Add(base, Kind::CheckBox, U("选择框_大底"), U("选择大底"), 0, 0);
-  t.Add(base, Kind::TextBox, U("编辑框结果1"), {}, 1, 0, 2);
-  t.Add(base, Kind::Button, U("按钮大底浏览"), U("大底浏览"), 2, 0);
-  t.Add(base, Kind::Button, U("按钮1"), U("清空大底"), 2, 1);
-  t.Add(base, Kind::CountLabel, U("标签24"), {}, 3, 0, 2);
+  t.Add(base, K::Check, U("选择框_大底"), U("选择大底"), 0, 0);
+  t.Add(base, K::Memo, U("编辑框结果1"), {}, 1, 0, 2);
+  t.Add(base, K::Button, U("按钮大底浏览"), U("大底浏览"), 2, 0);
+  t.Add(base, K::Button, U("按钮1"), U("清空大底"), 2, 1);
+  t.Add(base, Own::CountLabel, U("标签24"), {}, 3, 0, 2);
 
   // Right: the result.
   const QString result = t.Area(kResultArea, kRightArea, 0, 0);
-  t.Add(result, Kind::ResultBox, U("编辑框结果"), {}, 0, 0, 2);
-  t.Add(result, Kind::CountLabel, U("标签15"), {}, 1, 0, 2);
-  t.Add(result, Kind::Button, U("按钮3"), U("缩水"), 2, 0);
-  t.Add(result, Kind::Button, U("按钮2"), U("复制大抵"), 2, 1);
-  t.Add(result, Kind::DrawnBox, U("编辑框5"), {}, 3, 0);
-  t.Add(result, Kind::Button, U("按钮4"), U("兑奖匹配"), 3, 1);
-  t.Add(result, Kind::WorkingBox, U("编辑框1"), {}, 4, 0);
+  t.Add(result, K::MemoReadOnly, U("编辑框结果"), {}, 0, 0, 2);
+  t.Add(result, Own::CountLabel, U("标签15"), {}, 1, 0, 2);
+  t.Add(result, K::Button, U("按钮3"), U("缩水"), 2, 0);
+  t.Add(result, K::Button, U("按钮2"), U("复制大抵"), 2, 1);
+  t.Add(result, Own::DrawnBox, U("编辑框5"), {}, 3, 0);
+  t.Add(result, K::Button, U("按钮4"), U("兑奖匹配"), 3, 1);
+  t.Add(result, Own::WorkingBox, U("编辑框1"), {}, 4, 0);
 
   // Page 0 "基本组建".
   const QString rows = t.Area(U("digit_rows_area"), 0, 0, 0);
@@ -212,49 +191,47 @@ std::vector<ControlRow> MakeLayout() {
   const char* row_prefixes[] = {"后三百标签", "后三十标签", "后三个标签"};
   const char* row_buttons[] = {"按钮_百位清", "按钮_十位清", "按钮_个位清"};
   for (int r = 0; r < 3; ++r) {
-    t.Add(rows, Kind::Caption, {}, U(row_captions[r]), r, 0);
+    t.Add(rows, K::Label, {}, U(row_captions[r]), r, 0);
     DigitRow(t, rows, row_prefixes[r], 0, r, 1);
-    t.Add(rows, Kind::Button, U(row_buttons[r]), U("清"), r, 11);
-    t.Add(rows, Kind::WorkingBox, N("编辑框", 2 + r), {}, r, 12);
+    t.Add(rows, K::Button, U(row_buttons[r]), U("清"), r, 11);
+    t.Add(rows, Own::WorkingBox, N("编辑框", 2 + r), {}, r, 12);
   }
   for (int g = 0; g < 2; ++g) {
     const QString banker = t.Group(N("分组框", 3 + g), g == 0 ? U("胆码组1") : U("胆码组2"), 0, 1 + g, 0);
     DigitRow(t, banker, "胆码", g == 0 ? 0 : 20, 0, 0);
     for (int c = 0; c < 4; ++c) {
-      t.Add(banker, Kind::CheckBox, N("选择框", (g == 0 ? 56 : 61) + c), U("出") + Digit(c) + U("个"), 1,
-            c * 2, 2);
+      t.Add(banker, K::Check, N("选择框", (g == 0 ? 56 : 61) + c), U("出") + Digit(c) + U("个"), 1, c * 2, 2);
     }
-    t.Add(banker, Kind::Button, g == 0 ? U("按钮_胆码清") : U("按钮_胆码清1"), U("清"), 1, 8, 2);
-    t.Add(banker, Kind::WorkingBox, N("编辑框过滤", 1 + g), {}, 1, 10);
+    t.Add(banker, K::Button, g == 0 ? U("按钮_胆码清") : U("按钮_胆码清1"), U("清"), 1, 8, 2);
+    t.Add(banker, Own::WorkingBox, N("编辑框过滤", 1 + g), {}, 1, 10);
   }
   const QString mixed = t.Group(U("分组框9"), U("杀混合"), 0, 3, 0);
   const std::pair<int, const char*> families[] = {{119, "000路"}, {120, "111路"}, {121, "222路"},
                                                   {122, "顺 子"}, {124, "组 三"}, {125, "组 六"}};
   int col = 0;
-  for (const auto& [box, caption] : families)
-    t.Add(mixed, Kind::CheckBox, N("选择框", box), U(caption), 0, col++);
-  t.Add(mixed, Kind::Button, U("按钮_混合清"), U("清"), 0, col);
+  for (const auto& [box, caption] : families) t.Add(mixed, K::Check, N("选择框", box), U(caption), 0, col++);
+  t.Add(mixed, K::Button, U("按钮_混合清"), U("清"), 0, col);
   const QString spans = t.Group(U("分组框6"), U("杀跨度"), 0, 4, 0);
   TailRow(t, spans, U("选择框"), 93, 0);
-  t.Add(spans, Kind::Button, U("按钮_三星跨度清"), U("清"), 0, 10);
+  t.Add(spans, K::Button, U("按钮_三星跨度清"), U("清"), 0, 10);
   const QString tails = t.Group(U("分组框12"), U("杀合尾"), 0, 5, 0);
   TailRow(t, tails, U("三星合尾"), 0, 0);
-  t.Add(tails, Kind::Button, U("按钮_三星合尾清"), U("清"), 0, 10);
-  t.Add(tails, Kind::WorkingBox, U("三星合尾"), {}, 0, 11);
+  t.Add(tails, K::Button, U("按钮_三星合尾清"), U("清"), 0, 10);
+  t.Add(tails, Own::WorkingBox, U("三星合尾"), {}, 0, 11);
 
   // Page 1 "常规设置".
   const QString pairs = t.Group(U("分组框2"), U("杀组选二码"), 1, 0, 0);
   for (int d = 0, box = 1; d < 10; ++d) {
     for (int e = d; e < 10; ++e, ++box) {
-      t.Add(pairs, Kind::CheckBox, N("选择框", box), Digit(d) + Digit(e), (box - 1) / 10, (box - 1) % 10);
+      t.Add(pairs, K::Check, N("选择框", box), Digit(d) + Digit(e), (box - 1) / 10, (box - 1) % 10);
     }
   }
   const QString sums = t.Group(U("分组框5"), U("杀和值"), 1, 1, 0);
   for (int sum = 0; sum <= 26; ++sum) {
-    t.Add(sums, Kind::CheckBox, N("选择框", 66 + sum), QStringLiteral("%1").arg(sum, 2, 10, QLatin1Char('0')),
+    t.Add(sums, K::Check, N("选择框", 66 + sum), QStringLiteral("%1").arg(sum, 2, 10, QLatin1Char('0')),
           sum / 9, sum % 9);
   }
-  t.Add(sums, Kind::CheckBox, U("选择框65"), U("27"), 0, 9);
+  t.Add(sums, K::Check, U("选择框65"), U("27"), 0, 9);
   const std::pair<int, const char*> big_small[] = {{103, "大大大"}, {104, "大大小"}, {105, "大小大"},
                                                    {106, "大小小"}, {107, "小小小"}, {108, "小小大"},
                                                    {109, "小大小"}, {110, "小大大"}};
@@ -264,16 +241,16 @@ std::vector<ControlRow> MakeLayout() {
   const QString bs = t.Group(U("分组框7"), U("杀大小排列"), 1, 2, 0);
   const QString oe = t.Group(U("分组框8"), U("杀奇偶排列"), 1, 3, 0);
   for (int i = 0; i < 8; ++i) {
-    t.Add(bs, Kind::CheckBox, N("选择框", big_small[i].first), U(big_small[i].second), 0, i);
-    t.Add(oe, Kind::CheckBox, N("选择框", odd_even[i].first), U(odd_even[i].second), 0, i);
+    t.Add(bs, K::Check, N("选择框", big_small[i].first), U(big_small[i].second), 0, i);
+    t.Add(oe, K::Check, N("选择框", odd_even[i].first), U(odd_even[i].second), 0, i);
   }
   const QString values = t.Group(U("分组框1"), U("杀 两 码 综 合"), 1, 4, 0);
   const std::pair<int, const char*> value_boxes[] = {{9, "百十差"},    {8, "百个差"},    {7, "十个差"},
                                                      {12, "百十合"},   {11, "百个合"},   {10, "十个合"},
                                                      {14, "位合总值"}, {13, "位差总值"}, {15, "位 积 合"}};
   for (int i = 0; i < 9; ++i) {
-    t.Add(values, Kind::Caption, {}, U(value_boxes[i].second), i / 3, (i % 3) * 2);
-    t.Add(values, Kind::LineEdit, N("编辑框", value_boxes[i].first), {}, i / 3, (i % 3) * 2 + 1);
+    t.Add(values, K::Label, {}, U(value_boxes[i].second), i / 3, (i % 3) * 2);
+    t.Add(values, K::Line, N("编辑框", value_boxes[i].first), {}, i / 3, (i % 3) * 2 + 1);
   }
 
   // Page 2 "更多设置".
@@ -284,33 +261,33 @@ std::vector<ControlRow> MakeLayout() {
                                  {"020", "021", "022", "120", "121", "122", nullptr, nullptr}};
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 8 && road_rows[r][c]; ++c) {
-      t.Add(roads, Kind::CheckBox, U("选择框_三星路") + U(road_rows[r][c]), U(road_rows[r][c]), r, c);
+      t.Add(roads, K::Check, U("选择框_三星路") + U(road_rows[r][c]), U(road_rows[r][c]), r, c);
     }
   }
   const QString junk = t.Group(U("分组框13"), QString(), 2, 1, 0);
-  t.Add(junk, Kind::Caption, {}, U("垃圾大底"), 0, 0);
-  t.Add(junk, Kind::CountLabel, U("标签2"), {}, 0, 1);
-  t.Add(junk, Kind::Button, U("按钮_清空垃圾大底"), U("清空"), 0, 2);
-  t.Add(junk, Kind::TextBox, U("编辑框_垃圾大底"), {}, 1, 0, 3);
-  t.Add(junk, Kind::WorkingBox, U("编辑框_号码"), U(threestar::ThreeStarUniverseBoxText()), 2, 0);
+  t.Add(junk, K::Label, {}, U("垃圾大底"), 0, 0);
+  t.Add(junk, Own::CountLabel, U("标签2"), {}, 0, 1);
+  t.Add(junk, K::Button, U("按钮_清空垃圾大底"), U("清空"), 0, 2);
+  t.Add(junk, K::Memo, U("编辑框_垃圾大底"), {}, 1, 0, 3);
+  t.Add(junk, Own::WorkingBox, U("编辑框_号码"), U(threestar::ThreeStarUniverseBoxText()), 2, 0);
 
   // Page 3 "两码常规".
   const QString position_pairs = t.Group(U("分组框11"), U("杀二码组合"), 3, 0, 0);
   const char* pair_rows[] = {"百 十", "百 个 位", "十 个 位"};
   const char* combo_texts[] = {"百 十", "百 个", "十 个"};
   for (int r = 0; r < 3; ++r) {
-    t.Add(position_pairs, Kind::Caption, {}, U(pair_rows[r]), r, 0);
-    t.Add(position_pairs, Kind::PairBox, N("编辑框", 21 + r), {}, r, 1);
-    t.Add(position_pairs, Kind::PairCombo, N("组合框", 1 + r), U(combo_texts[r]), r, 2);
+    t.Add(position_pairs, K::Label, {}, U(pair_rows[r]), r, 0);
+    t.Add(position_pairs, K::LineReadOnly, N("编辑框", 21 + r), {}, r, 1);
+    t.Add(position_pairs, Own::PairCombo, N("组合框", 1 + r), U(combo_texts[r]), r, 2);
   }
-  t.Add(position_pairs, Kind::Button, U("按钮5"), U("清"), 3, 2);
+  t.Add(position_pairs, K::Button, U("按钮5"), U("清"), 3, 2);
   const QString junk_digits = t.Group(U("分组框10"), U("垃圾复式过滤"), 3, 0, 1);
   const char* junk_rows[] = {"百", "十 位", "个 位"};
   for (int r = 0; r < 3; ++r) {
-    t.Add(junk_digits, Kind::Caption, {}, U(junk_rows[r]), r, 0);
-    t.Add(junk_digits, Kind::LineEdit, N("编辑框", 16 + r), {}, r, 1);
+    t.Add(junk_digits, K::Label, {}, U(junk_rows[r]), r, 0);
+    t.Add(junk_digits, K::Line, N("编辑框", 16 + r), {}, r, 1);
   }
-  t.Add(junk_digits, Kind::Button, U("按钮6"), U("清"), 3, 1);
+  t.Add(junk_digits, K::Button, U("按钮6"), U("清"), 3, 1);
   const std::pair<const char*, const char*> keep_groups[] = {{"定百十与百个两码合数", "百十与百个"},
                                                              {"定百十与十个两码合数", "百十与十个"},
                                                              {"定百个与十个两码合数", "百个与十个"}};
@@ -319,18 +296,18 @@ std::vector<ControlRow> MakeLayout() {
     const QString prefix = U("选择框_") + U(keep_groups[g].second) + U("合数");
     TailRow(t, keep, prefix, 0, 0);
     for (int c = 0; c < 3; ++c) {
-      t.Add(keep, Kind::CheckBox, prefix + U("出") + Digit(c) + U("个"), U("必出") + Digit(c) + U("个"), 1,
-            c * 3, 3);
+      t.Add(keep, K::Check, prefix + U("出") + Digit(c) + U("个"), U("必出") + Digit(c) + U("个"), 1, c * 3,
+            3);
     }
   }
 
   // Page 4 "号码交集".
   const QString a = t.Group(U("分组框14"), U("A"), 4, 0, 0);
-  t.Add(a, Kind::TextBox, U("编辑框_A"), {}, 0, 0);
-  t.Add(a, Kind::CountLabel, U("标签19"), {}, 1, 0);
+  t.Add(a, K::Memo, U("编辑框_A"), {}, 0, 0);
+  t.Add(a, Own::CountLabel, U("标签19"), {}, 1, 0);
   const QString b = t.Group(U("分组框15"), U("B"), 4, 0, 1);
-  t.Add(b, Kind::TextBox, U("编辑框_B"), {}, 0, 0);
-  t.Add(b, Kind::CountLabel, U("标签23"), {}, 1, 0);
+  t.Add(b, K::Memo, U("编辑框_B"), {}, 0, 0);
+  t.Add(b, Own::CountLabel, U("标签23"), {}, 1, 0);
   const QString ab_buttons = t.Area(U("ab_buttons_area"), 4, 1, 0);
   const std::pair<const char*, const char*> buttons[] = {{"A排除B", "A排除B"},
                                                          {"按钮8", "B排除A"},
@@ -338,7 +315,7 @@ std::vector<ControlRow> MakeLayout() {
                                                          {"按钮10", "AB交集"},
                                                          {"按钮AB全清", "AB全清"}};
   col = 0;
-  for (const auto& [name, caption] : buttons) t.Add(ab_buttons, Kind::Button, U(name), U(caption), 0, col++);
+  for (const auto& [name, caption] : buttons) t.Add(ab_buttons, K::Button, U(name), U(caption), 0, col++);
   return t.Finish();
 }
 
