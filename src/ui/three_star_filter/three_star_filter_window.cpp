@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +23,7 @@
 #include "tools/threestar/tables.h"
 #include "ui/common/control_text.h"
 #include "ui/common/message_box.h"
+#include "ui/common/open_file_dialog.h"
 #include "ui/common/window_slot.h"
 #include "ui/three_star_filter/digit_label.h"
 #include "ui/three_star_filter/three_star_layout.h"
@@ -36,19 +36,9 @@ QString U(const char* text) { return QString::fromUtf8(text); }
 QString N(const char* prefix, int i) { return U(prefix) + QString::number(i); }
 
 std::mutex g_seam_mutex;
-ThreeStarFilterWindow::OpenFileFunction g_open_file;
 ThreeStarFilterWindow::MessagePointHook g_message_point_hook;
 
-QString ShowOpenFileDialog(QWidget* parent, const QString& start_folder) {
-  return QFileDialog::getOpenFileName(parent, QString(), start_folder);
-}
-
 }  // namespace
-
-void ThreeStarFilterWindow::SetOpenFileFunction(OpenFileFunction function) {
-  std::lock_guard lock(g_seam_mutex);
-  g_open_file = std::move(function);
-}
 
 void ThreeStarFilterWindow::SetMessagePointHook(MessagePointHook hook) {
   std::lock_guard lock(g_seam_mutex);
@@ -298,12 +288,7 @@ void ThreeStarFilterWindow::StopRun() {
 }
 
 void ThreeStarFilterWindow::LoadThreeStarBaseFile() {
-  OpenFileFunction open;
-  {
-    std::lock_guard lock(g_seam_mutex);
-    open = g_open_file ? g_open_file : ShowOpenFileDialog;
-  }
-  const QString path = open(this, QCoreApplication::applicationDirPath());
+  const QString path = ChooseOpenFile(this);
   if (path.isEmpty()) return;
   const threestar::BaseFileResult r = threestar::LoadThreeStarBaseFile(QFile::encodeName(path).toStdString());
   switch (r.status) {

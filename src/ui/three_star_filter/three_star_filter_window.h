@@ -28,15 +28,12 @@ class ThreeStarFilterWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // Shows the open-file dialog and returns the chosen path, or an empty text when cancelled.
-  using OpenFileFunction = std::function<QString(QWidget* parent, const QString& start_folder)>;
   // Called on the run's thread at every message point of a stage (tests change options there).
   using MessagePointHook = ThreeStarWindowPort::MessagePointHook;
 
   explicit ThreeStarFilterWindow(QWidget* owner = nullptr);
   ~ThreeStarFilterWindow() override;
 
-  static void SetOpenFileFunction(OpenFileFunction function);
   static void SetMessagePointHook(MessagePointHook hook);
 
  protected:

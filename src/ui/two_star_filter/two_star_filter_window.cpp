@@ -18,7 +18,7 @@
 #include "tools/twostar/set_operations.h"
 #include "ui/common/control_table.h"
 #include "ui/common/message_box.h"
-#include "ui/two_star_filter/base_file_dialog.h"
+#include "ui/common/open_file_dialog.h"
 #include "ui/two_star_filter/two_star_filter_layout.h"
 #include "ui/two_star_filter/window_port.h"
 
@@ -27,6 +27,9 @@ namespace lq::ui {
 namespace {
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The base-list dialog's filter as the window states it: name|pattern pairs.
+constexpr const char* kBaseFileFilter = "(*.txt)|*.txt|(*.ini)|*.ini";
 
 // What one "清" button resets.
 struct ClearGroup {
@@ -231,7 +234,7 @@ void TwoStarFilterWindow::OnTwoStarBaseLostFocus() {
 }
 
 void TwoStarFilterWindow::LoadTwoStarBaseFile() {
-  const QString path = ChooseTwoStarBaseFile(this);
+  const QString path = ChooseOpenFile(this, ToQtFileFilter(S(kBaseFileFilter)));
   if (path.isEmpty()) return;
   const auto file = twostar::ScanTwoStarBaseFile(QFile::encodeName(path).toStdString());
   switch (file.status) {
