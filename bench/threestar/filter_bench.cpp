@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "tools/threestar/control_state.h"
-#include "tools/threestar/filter_engine.h"
+#include "tools/threestar/filter_run.h"
 #include "tools/threestar/normalisers.h"
 
 namespace lq::threestar {
@@ -71,9 +71,11 @@ BENCHMARK(BM_FullRunNothingChosen)->Unit(benchmark::kMillisecond);
 // A pasted text of 16 MiB: the normalisers scan it once.
 void BM_NormaliseHugeText(benchmark::State& state) {
   std::string text;
-  for (int i = 0; text.size() < 16u * 1024u * 1024u; ++i) text += ThreeStarNumberText(i % 1000) + (i % 3 ? " " : ",\r\n");
+  for (int i = 0; text.size() < 16u * 1024u * 1024u; ++i)
+    text += ThreeStarNumberText(i % 1000) + (i % 3 ? " " : ",\r\n");
   for (auto _ : state) benchmark::DoNotOptimize(NormaliseBySeparators(text));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_NormaliseHugeText)->Unit(benchmark::kMillisecond);
 

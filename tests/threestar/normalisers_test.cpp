@@ -1,4 +1,6 @@
 // The input normalisers against the rules' cases and against the literal sub-text rules.
+#include "tools/threestar/normalisers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,8 +9,7 @@
 #include <random>
 #include <string>
 
-#include "tools/threestar/normalisers.h"
-#include "tools/threestar/three_star_list.h"
+#include "tools/threestar/number_list.h"
 
 namespace lq::threestar {
 namespace {
@@ -18,12 +19,12 @@ TEST(NormaliseInputTest, SeparatorRuleCases) {
     const char* text;
     const char* list;
   } cases[] = {
-      {"123", "123 "},                      // the whole text is one number
-      {"123,456", "123 456 "},              // the last number follows a comma
+      {"123", "123 "},          // the whole text is one number
+      {"123,456", "123 456 "},  // the last number follows a comma
       {"123 456", "123 456 "},
       {"123\r\n456\r\n", "123 456 "},
-      {"123\r\n456", "123 456 "},           // the last number follows a line feed
-      {"123\n456\n", ""},                   // bare LF ends are not separators
+      {"123\r\n456", "123 456 "},  // the last number follows a line feed
+      {"123\n456\n", ""},          // bare LF ends are not separators
       {"1234 5678", "234 567 "},
       {"999 000 999 ", "000 999 "},
       {"123\t456", "123 456 "},
@@ -119,9 +120,10 @@ TEST(NormaliseInputTest, LinearScansEqualTheSubTextRulesOnRandomTexts) {
 
 class BaseFileTest : public testing::Test {
  protected:
-  std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
-                               ("threestar_base_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+  std::filesystem::path dir_ =
+      std::filesystem::temp_directory_path() /
+      ("threestar_base_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+       std::to_string(reinterpret_cast<std::uintptr_t>(this)));
   void SetUp() override { std::filesystem::create_directories(dir_); }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Write(const std::string& name, const std::string& bytes) {
@@ -139,7 +141,7 @@ TEST_F(BaseFileTest, FileRuleCases) {
       {"123\r\n456\r\n789", "123 456 789 "},  // one number per line, last line without an end
       {"123\n456\n", "123 456 "},
       {"123 456\t789", "123 456 789 "},
-      {"123,456", "456 "},                    // a comma is no separator in files
+      {"123,456", "456 "},  // a comma is no separator in files
       {std::string("123 456 \0 789 ", 14), "123 456 "},
       {"123 \x1A 456 ", "123 "},
       {"", ""},
@@ -148,12 +150,14 @@ TEST_F(BaseFileTest, FileRuleCases) {
     const BaseFileResult r = LoadThreeStarBaseFile(Write("base.txt", c.bytes));
     ASSERT_EQ(r.status, BaseFileResult::Status::Loaded);
     EXPECT_EQ(r.input.list, c.list) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(r.input.count_text, "一共输入了:" + std::to_string(ThreeStarList::Read(c.list).Count()) + "注!");
+    EXPECT_EQ(r.input.count_text,
+              "一共输入了:" + std::to_string(ThreeStarList::Read(c.list).Count()) + "注!");
   }
 }
 
 TEST_F(BaseFileTest, MissingFolderAndHugeFilesAreRefused) {
-  EXPECT_EQ(LoadThreeStarBaseFile((dir_ / "missing.txt").string()).status, BaseFileResult::Status::Unreadable);
+  EXPECT_EQ(LoadThreeStarBaseFile((dir_ / "missing.txt").string()).status,
+            BaseFileResult::Status::Unreadable);
   EXPECT_EQ(LoadThreeStarBaseFile(dir_.string()).status, BaseFileResult::Status::Unreadable);
   const auto big = dir_ / "big.txt";
   {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "tools/threestar/control_state.h"
-#include "tools/threestar/filter_engine.h"
-#include "tools/threestar/number_lists.h"
+#include "tools/threestar/filter_run.h"
+#include "tools/threestar/tables.h"
 
 namespace lq::threestar {
 namespace {
@@ -30,7 +30,9 @@ struct Options {
 
 std::string N(const char* prefix, int i) { return prefix + std::to_string(i); }
 
-bool Has(const std::string& text, int digit) { return text.find(static_cast<char>('0' + digit)) != std::string::npos; }
+bool Has(const std::string& text, int digit) {
+  return text.find(static_cast<char>('0' + digit)) != std::string::npos;
+}
 
 bool BankerPasses(const Options& o, int label_base, int count_base, const int d[3]) {
   std::set<int> chosen;
@@ -95,13 +97,16 @@ bool Passes(const Options& o, int n) {
   if (ThreeStarList::Read(o.Text("编辑框_垃圾大底")).Contains(n)) return false;
   const std::string j1 = o.Text("编辑框16"), j2 = o.Text("编辑框17"), j3 = o.Text("编辑框18");
   if (!j1.empty() && !j2.empty() && !j3.empty() && Has(j1, b) && Has(j2, s) && Has(j3, g)) return false;
-  const std::string big_small = std::string(b >= 5 ? "大" : "小") + (s >= 5 ? "大" : "小") + (g >= 5 ? "大" : "小");
-  const std::string odd_even = std::string(b % 2 ? "单" : "双") + (s % 2 ? "单" : "双") + (g % 2 ? "单" : "双");
+  const std::string big_small =
+      std::string(b >= 5 ? "大" : "小") + (s >= 5 ? "大" : "小") + (g >= 5 ? "大" : "小");
+  const std::string odd_even =
+      std::string(b % 2 ? "单" : "双") + (s % 2 ? "单" : "双") + (g % 2 ? "单" : "双");
   static const std::map<std::string, int> pattern_boxes = {
       {"大大大", 103}, {"大大小", 104}, {"大小大", 105}, {"大小小", 106}, {"小小小", 107}, {"小小大", 108},
       {"小大小", 109}, {"小大大", 110}, {"单单单", 115}, {"单单双", 116}, {"单双单", 117}, {"单双双", 118},
       {"双双双", 111}, {"双双单", 112}, {"双单双", 113}, {"双单单", 114}};
-  if (o.On(N("选择框", pattern_boxes.at(big_small))) || o.On(N("选择框", pattern_boxes.at(odd_even)))) return false;
+  if (o.On(N("选择框", pattern_boxes.at(big_small))) || o.On(N("选择框", pattern_boxes.at(odd_even))))
+    return false;
   const int positions[3][3] = {{21, b, s}, {22, b, g}, {23, s, g}};
   for (const auto& [pair_box, first, second] : positions) {
     const std::string text = o.Text(N("编辑框", pair_box));
@@ -122,7 +127,9 @@ bool Passes(const Options& o, int n) {
 Options RandomOptions(std::mt19937& rng) {
   Options o;
   auto chance = [&rng](int percent) { return static_cast<int>(rng() % 100) < percent; };
-  auto pick = [&rng](int first, int last) { return first + static_cast<int>(rng() % static_cast<unsigned>(last - first + 1)); };
+  auto pick = [&rng](int first, int last) {
+    return first + static_cast<int>(rng() % static_cast<unsigned>(last - first + 1));
+  };
   auto some = [&](int percent, int count, auto name_of) {
     if (!chance(percent)) return;
     for (int i = 0; i < count; ++i) o.on.insert(name_of());
@@ -136,7 +143,9 @@ Options RandomOptions(std::mt19937& rng) {
   some(30, pick(1, 2), [&] { return N("选择框", pick(56, 59)); });
   some(20, pick(1, 2), [&] { return N("胆码", pick(20, 29)); });
   some(20, pick(1, 3), [&] { return N("选择框", pick(61, 64)); });
-  some(30, 1, [&] { return N(pick(0, 2) == 0 ? "后三百标签" : pick(0, 1) ? "后三十标签" : "后三个标签", pick(0, 9)); });
+  some(30, 1, [&] {
+    return N(pick(0, 2) == 0 ? "后三百标签" : pick(0, 1) ? "后三十标签" : "后三个标签", pick(0, 9));
+  });
   for (int box = 7; box <= 15; ++box) {
     if (chance(8)) o.texts[N("编辑框", box)] = digits(1) + (chance(50) ? ",x " : "");
   }
@@ -176,7 +185,8 @@ Options RandomOptions(std::mt19937& rng) {
     }
   }
   some(25, pick(1, 3), [&] {
-    return "选择框_三星路" + std::to_string(pick(0, 2)) + std::to_string(pick(0, 2)) + std::to_string(pick(0, 2));
+    return "选择框_三星路" + std::to_string(pick(0, 2)) + std::to_string(pick(0, 2)) +
+           std::to_string(pick(0, 2));
   });
   if (chance(30)) {
     o.on.insert("选择框_大底");

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tools/threestar/control_state.h"
-#include "tools/threestar/filter_engine.h"
-#include "tools/threestar/number_lists.h"
+#include "tools/threestar/filter_run.h"
+#include "tools/threestar/tables.h"
 
 namespace lq::threestar {
 namespace {
@@ -132,7 +132,12 @@ TEST(PairStagesTest, Cases) {
       {"百个 12 34", {}, {{"编辑框22", "12,34,"}}, 980, {120}, {102, 192, 304, 394}},
       {"十个 00", {}, {{"编辑框23", "00,"}}, 990, {1}, {0, 900}},
       {"same item twice", {}, {{"编辑框21", "12,12,"}}, 990},
-      {"eleven items", {}, {{"编辑框21", "00,01,02,03,04,05,07,08,09,10,11,"}}, 900, {110, 119, 60}, {0, 59, 70, 109}},
+      {"eleven items",
+       {},
+       {{"编辑框21", "00,01,02,03,04,05,07,08,09,10,11,"}},
+       900,
+       {110, 119, 60},
+       {0, 59, 70, 109}},
       {"cut short", {}, {{"编辑框21", "12,3"}}, 990, {300}},
   });
 }
@@ -141,7 +146,12 @@ TEST(JunkAndPatternStagesTest, Cases) {
   CheckCases({
       {"junk list", {}, {{"编辑框_垃圾大底", "123 456 "}}, 998, {124}, {123, 456}},
       {"junk digits 1 2 3", {}, {{"编辑框16", "1"}, {"编辑框17", "2"}, {"编辑框18", "3"}}, 999, {}, {123}},
-      {"junk digits 12 34 5", {}, {{"编辑框16", "12"}, {"编辑框17", "34"}, {"编辑框18", "5"}}, 996, {}, {135, 145, 235, 245}},
+      {"junk digits 12 34 5",
+       {},
+       {{"编辑框16", "12"}, {"编辑框17", "34"}, {"编辑框18", "5"}},
+       996,
+       {},
+       {135, 145, 235, 245}},
       {"two junk digit boxes", {}, {{"编辑框16", "1"}, {"编辑框17", "2"}}, 1000},
       {"大大大", {"选择框103"}, {}, 875, {554}, {555, 999}},
       {"every big small pattern", Range("选择框", 103, 110), {}, 0},
@@ -155,12 +165,25 @@ TEST(JunkAndPatternStagesTest, Cases) {
 }
 
 TEST(KeepByTailsStageTest, Cases) {
-  const std::string g14 = "选择框_百十与百个合数", g15 = "选择框_百十与十个合数", g16 = "选择框_百个与十个合数";
+  const std::string g14 = "选择框_百十与百个合数", g15 = "选择框_百十与十个合数",
+                    g16 = "选择框_百个与十个合数";
   CheckCases({
       {"tails without ticks", {g14 + "出2个", g15 + "出0个"}, {}, 1000},
-      {"stage 14 tail 0 both", {g14 + "0", g14 + "出2个"}, {}, 10, {0, 199, 288, 377, 466, 555, 644, 733, 822, 911}},
-      {"stage 15 tail 0 both", {g15 + "0", g15 + "出2个"}, {}, 10, {0, 191, 282, 373, 464, 555, 646, 737, 828, 919}},
-      {"stage 16 tail 0 both", {g16 + "0", g16 + "出2个"}, {}, 10, {0, 119, 228, 337, 446, 555, 664, 773, 882, 991}},
+      {"stage 14 tail 0 both",
+       {g14 + "0", g14 + "出2个"},
+       {},
+       10,
+       {0, 199, 288, 377, 466, 555, 644, 733, 822, 911}},
+      {"stage 15 tail 0 both",
+       {g15 + "0", g15 + "出2个"},
+       {},
+       10,
+       {0, 191, 282, 373, 464, 555, 646, 737, 828, 919}},
+      {"stage 16 tail 0 both",
+       {g16 + "0", g16 + "出2个"},
+       {},
+       10,
+       {0, 119, 228, 337, 446, 555, 664, 773, 882, 991}},
       {"tail 0 none", {g14 + "0", g14 + "出0个"}, {}, 810},
       {"tail 0 one", {g15 + "0", g15 + "出1个"}, {}, 180},
       {"tail 0 none or one", {g16 + "0", g16 + "出0个", g16 + "出1个"}, {}, 990},
@@ -202,7 +225,8 @@ TEST(FilterRunTest, EndStepCountsAndRemovesRepeats) {
     port.state.SetText("编辑框结果1", c.base);
     port.result = "old";
     port.count = "old";
-    EXPECT_EQ(RunThreeStarFilter(port, std::stop_token(), std::chrono::milliseconds(0)), RunOutcome::Finished);
+    EXPECT_EQ(RunThreeStarFilter(port, std::stop_token(), std::chrono::milliseconds(0)),
+              RunOutcome::Finished);
     EXPECT_EQ(port.result, c.result);
     EXPECT_EQ(port.count, c.count);
   }
@@ -210,7 +234,8 @@ TEST(FilterRunTest, EndStepCountsAndRemovesRepeats) {
 
 TEST(FilterRunTest, WorkingBoxesHoldTheChosenDigits) {
   MemoryRunPort port;
-  for (const char* name : {"胆码3", "胆码0", "胆码27", "后三十标签9", "后三十标签0", "三星合尾4", "选择框56"}) {
+  for (const char* name :
+       {"胆码3", "胆码0", "胆码27", "后三十标签9", "后三十标签0", "三星合尾4", "选择框56"}) {
     port.state.SetFlag(name, true);
   }
   ASSERT_TRUE(RunThreeStarStages(port, std::stop_token()));

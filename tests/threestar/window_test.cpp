@@ -20,9 +20,10 @@
 
 #include "core/jobs/task_runner.h"
 #include "tools/threestar/control_state.h"
-#include "tools/threestar/filter_engine.h"
-#include "tools/threestar/number_lists.h"
+#include "tools/threestar/filter_run.h"
+#include "tools/threestar/tables.h"
 #include "ui/common/message_box.h"
+#include "ui/common/open_file_dialog.h"
 #include "ui/three_star_filter/digit_label.h"
 #include "ui/three_star_filter/three_star_filter_window.h"
 
@@ -74,7 +75,7 @@ class ThreeStarWindowTest : public QObject {
   void init() {
     MessageBoxSeam::ClearShown();
     ThreeStarFilterWindow::SetMessagePointHook(nullptr);
-    ThreeStarFilterWindow::SetOpenFileFunction(nullptr);
+    lq::ui::SetOpenFileChooser(nullptr);
     window_ = lq::ui::OpenThreeStarFilterWindow(nullptr);
     QVERIFY(window_);
   }
@@ -260,8 +261,10 @@ class ThreeStarWindowTest : public QObject {
     QVERIFY(dir.isValid());
     QString seen_folder;
     QString answer;
-    ThreeStarFilterWindow::SetOpenFileFunction([&](QWidget*, const QString& folder) {
+    QString seen_filter = QStringLiteral("unset");
+    lq::ui::SetOpenFileChooser([&](QWidget*, const QString& folder, const QString& filter) {
       seen_folder = folder;
+      seen_filter = filter;
       return answer;
     });
     Tick("选择框_大底");
@@ -271,6 +274,7 @@ class ThreeStarWindowTest : public QObject {
     answer.clear();  // cancelled
     Click("按钮大底浏览");
     QCOMPARE(seen_folder, QCoreApplication::applicationDirPath());
+    QCOMPARE(seen_filter, QString());  // every file is offered
     QCOMPARE(base->toPlainText(), U("111 "));
     QVERIFY(MessageBoxSeam::Shown().empty());
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/twostar/normalise.h"
-#include "tools/twostar/number_set.h"
+#include "tools/twostar/normalisers.h"
+#include "tools/twostar/number_list.h"
 
 namespace lq::twostar {
 namespace {

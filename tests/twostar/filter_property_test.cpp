@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <random>
 
-#include "fake_port.h"
+#include "memory_run_port.h"
 #include "tools/twostar/filter_run.h"
-#include "tools/twostar/number_set.h"
+#include "tools/twostar/number_list.h"
 
 namespace lq::twostar {
 namespace {
 
-using testing::FakePort;
+using testing::MemoryRunPort;
 
 bool HasDigit(const std::string& text, int d) {
   return text.find(static_cast<char>('0' + d)) != std::string::npos;
@@ -39,8 +39,8 @@ std::string Two(int n) {
 }
 
 // Whether a number survives stages 2 to 14 under the port's options.
-bool Survives(FakePort& p, int t, int u) {
-  auto ticked = [&](const std::string& box) { return p.checked.count(box) > 0; };
+bool Survives(MemoryRunPort& p, int t, int u) {
+  auto ticked = [&](const std::string& box) { return p.ticked.count(box) > 0; };
   const std::string n = Two(t * 10 + u);
   if (ticked("选择框_路" + std::to_string(t % 3) + std::to_string(u % 3))) return false;
   for (const auto& junk : SplitItems(p.texts["编辑框_垃圾单式"]))
@@ -57,7 +57,7 @@ bool Survives(FakePort& p, int t, int u) {
     const std::string& units = p.texts["编辑框_垃圾个位" + std::to_string(k)];
     if (!tens.empty() && !units.empty() && HasDigit(tens, t) && HasDigit(units, u)) return false;
   }
-  if (p.disabled.count("按钮_十位" + std::to_string(t)) || p.disabled.count("按钮_个位" + std::to_string(u)))
+  if (p.chosen.count("按钮_十位" + std::to_string(t)) || p.chosen.count("按钮_个位" + std::to_string(u)))
     return false;
   return true;
 }
@@ -66,15 +66,15 @@ int Count(const std::string& filter, int t, int u) { return HasDigit(filter, t) 
 
 // The whole run in one pass over the base list's items, keeping each survivor with the
 // separator that followed it in the list it came from.
-std::string ExpectedResult(FakePort& p) {
-  const std::string base = p.checked.count("选择框_大底") ? p.texts["编辑框2"] : TwoStarUniverse();
+std::string ExpectedResult(MemoryRunPort& p) {
+  const std::string base = p.ticked.count("选择框_大底") ? p.texts["编辑框2"] : TwoStarUniverse();
   std::string working;
   const std::string kill = p.texts["编辑框过滤1"];
   if (kill.empty()) {
     working = base;
   } else {
     for (const auto& n : SplitItems(base))
-      if (p.checked.count("选择框_出" + std::to_string(Count(kill, n[0] - '0', n[1] - '0')) + "个1"))
+      if (p.ticked.count("选择框_出" + std::to_string(Count(kill, n[0] - '0', n[1] - '0')) + "个1"))
         working += n + " ";
   }
   const auto items = SplitItems(working);
@@ -87,7 +87,7 @@ std::string ExpectedResult(FakePort& p) {
   if (banker.empty()) return after_kills;
   std::string result;
   for (const auto& n : SplitItems(after_kills))
-    if (p.checked.count("选择框_出" + std::to_string(Count(banker, n[0] - '0', n[1] - '0')) + "个2"))
+    if (p.ticked.count("选择框_出" + std::to_string(Count(banker, n[0] - '0', n[1] - '0')) + "个2"))
       result += n + " ";
   return result;
 }
@@ -107,22 +107,22 @@ std::string RandomList(std::mt19937& rng, int per_hundred) {
   return s;
 }
 
-void RandomOptions(std::mt19937& rng, FakePort& p) {
+void RandomOptions(std::mt19937& rng, MemoryRunPort& p) {
   static const char* kBoxes[] = {
       "选择框_路00", "选择框_路01", "选择框_路02", "选择框_路10", "选择框_路11", "选择框_路12", "选择框_路20",
       "选择框_路21", "选择框_路22", "选择框_对子", "选择框_连号", "选择框_杂号", "选择框_假对", "选择框_假连",
       "选择框_大大", "选择框_大小", "选择框_小大", "选择框_小小", "选择框_单单", "选择框_单双", "选择框_双单",
       "选择框_双双", "选择框_质质", "选择框_质合", "选择框_合合", "选择框_合质"};
   for (const char* box : kBoxes)
-    if (rng() % 12 == 0) p.checked.insert(box);
+    if (rng() % 12 == 0) p.ticked.insert(box);
   for (int k = 0; k < 10; ++k) {
-    if (rng() % 15 == 0) p.checked.insert("选择框_杀跨度" + std::to_string(k));
-    if (rng() % 15 == 0) p.checked.insert("选择框_杀合尾" + std::to_string(k));
-    if (rng() % 20 == 0) p.disabled.insert("按钮_十位" + std::to_string(k));
-    if (rng() % 20 == 0) p.disabled.insert("按钮_个位" + std::to_string(k));
+    if (rng() % 15 == 0) p.ticked.insert("选择框_杀跨度" + std::to_string(k));
+    if (rng() % 15 == 0) p.ticked.insert("选择框_杀合尾" + std::to_string(k));
+    if (rng() % 20 == 0) p.chosen.insert("按钮_十位" + std::to_string(k));
+    if (rng() % 20 == 0) p.chosen.insert("按钮_个位" + std::to_string(k));
   }
   for (int s = 0; s < 19; ++s)
-    if (rng() % 15 == 0) p.checked.insert("选择框_和值" + Two(s));
+    if (rng() % 15 == 0) p.ticked.insert("选择框_和值" + Two(s));
   for (int k = 1; k <= 3; ++k)
     if (rng() % 3 == 0) {
       p.texts["编辑框_垃圾十位" + std::to_string(k)] = RandomText(rng);
@@ -131,12 +131,12 @@ void RandomOptions(std::mt19937& rng, FakePort& p) {
   if (rng() % 3 == 0) p.texts["编辑框_垃圾单式"] = RandomList(rng, 5);
   if (rng() % 3 == 0) {
     p.texts["编辑框2"] = RandomList(rng, 40);
-    if (!p.texts["编辑框2"].empty()) p.checked.insert("选择框_大底");
+    if (!p.texts["编辑框2"].empty()) p.ticked.insert("选择框_大底");
   }
   for (int f = 1; f <= 2; ++f) {
     if (rng() % 2 == 0) p.texts["编辑框过滤" + std::to_string(f)] = RandomText(rng);
     for (int c = 0; c < 3; ++c)
-      if (rng() % 2 == 0) p.checked.insert("选择框_出" + std::to_string(c) + "个" + std::to_string(f));
+      if (rng() % 2 == 0) p.ticked.insert("选择框_出" + std::to_string(c) + "个" + std::to_string(f));
   }
 }
 
@@ -144,11 +144,11 @@ TEST(TwoStarRunProperty, EqualsASinglePassFilterByteForByte) {
   std::mt19937 rng(20240517);
   int non_trivial = 0;
   for (int round = 0; round < 4000; ++round) {
-    FakePort port;
+    MemoryRunPort port;
     RandomOptions(rng, port);
-    FakePort copy = port;
+    MemoryRunPort copy = port;
     const std::string expected = ExpectedResult(copy);
-    ASSERT_TRUE(RunTwoStarFilter(port));
+    ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
     ASSERT_EQ(port.Result(), expected) << "round " << round;
     ASSERT_EQ(port.Count(), RemainingCountText(CountItems(expected)));
     if (!expected.empty() && expected != TwoStarUniverse()) ++non_trivial;

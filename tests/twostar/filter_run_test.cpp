@@ -4,13 +4,13 @@
 
 #include <functional>
 
-#include "fake_port.h"
-#include "tools/twostar/number_set.h"
+#include "memory_run_port.h"
+#include "tools/twostar/number_list.h"
 
 namespace lq::twostar {
 namespace {
 
-using testing::FakePort;
+using testing::MemoryRunPort;
 
 // The universe numbers that pass `keep`, each followed by a blank.
 std::string UniverseWhere(const std::function<bool(int t, int u)>& keep) {
@@ -31,7 +31,7 @@ std::string UniverseWithout(const std::function<bool(int t, int u)>& kill) {
 
 struct RunCase {
   const char* name;
-  std::function<void(FakePort&)> setup;
+  std::function<void(MemoryRunPort&)> setup;
   std::string result;
 };
 
@@ -40,49 +40,49 @@ void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 class TwoStarRunCases : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(TwoStarRunCases, ResultAndCount) {
-  FakePort port;
+  MemoryRunPort port;
   GetParam().setup(port);
-  ASSERT_TRUE(RunTwoStarFilter(port));
+  ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
   EXPECT_EQ(port.Result(), GetParam().result);
   EXPECT_EQ(port.Count(), RemainingCountText(CountItems(GetParam().result)));
   EXPECT_EQ(port.texts["编辑框过程1"], port.texts["编辑框过程"]);
 }
 
 auto KillText(const char* text) {
-  return [text](FakePort& p) {
+  return [text](MemoryRunPort& p) {
     p.texts["编辑框过滤1"] = text;
-    p.checked.insert("选择框_出0个1");
+    p.ticked.insert("选择框_出0个1");
   };
 }
 auto Tick(std::initializer_list<const char*> boxes) {
   std::vector<std::string> b(boxes.begin(), boxes.end());
-  return [b](FakePort& p) { p.checked.insert(b.begin(), b.end()); };
+  return [b](MemoryRunPort& p) { p.ticked.insert(b.begin(), b.end()); };
 }
 auto Disable(std::initializer_list<const char*> buttons) {
   std::vector<std::string> b(buttons.begin(), buttons.end());
-  return [b](FakePort& p) { p.disabled.insert(b.begin(), b.end()); };
+  return [b](MemoryRunPort& p) { p.chosen.insert(b.begin(), b.end()); };
 }
 auto Banker(const char* text, std::initializer_list<const char*> keep) {
   std::vector<std::string> k(keep.begin(), keep.end());
-  return [text, k](FakePort& p) {
+  return [text, k](MemoryRunPort& p) {
     p.texts["编辑框过滤2"] = text;
-    p.checked.insert(k.begin(), k.end());
+    p.ticked.insert(k.begin(), k.end());
   };
 }
 auto Pair(int k, const char* tens, const char* units) {
-  return [=](FakePort& p) {
+  return [=](MemoryRunPort& p) {
     p.texts["编辑框_垃圾十位" + std::to_string(k)] = tens;
     p.texts["编辑框_垃圾个位" + std::to_string(k)] = units;
   };
 }
 auto Base(const char* text) {
-  return [text](FakePort& p) {
+  return [text](MemoryRunPort& p) {
     p.texts["编辑框2"] = text;
-    p.checked.insert("选择框_大底");
+    p.ticked.insert("选择框_大底");
   };
 }
-auto Both(std::function<void(FakePort&)> a, std::function<void(FakePort&)> b) {
-  return [a, b](FakePort& p) {
+auto Both(std::function<void(MemoryRunPort&)> a, std::function<void(MemoryRunPort&)> b) {
+  return [a, b](MemoryRunPort& p) {
     a(p);
     b(p);
   };
@@ -93,7 +93,7 @@ bool Has(int t, int u, int d) { return t == d || u == d; }
 INSTANTIATE_TEST_SUITE_P(
     Stage1KillCount, TwoStarRunCases,
     ::testing::Values(
-        RunCase{"nothing chosen", [](FakePort&) {}, TwoStarUniverse()},
+        RunCase{"nothing chosen", [](MemoryRunPort&) {}, TwoStarUniverse()},
         RunCase{"kill 5", KillText("5"), UniverseWhere([](int t, int u) { return !Has(t, u, 5); })},
         RunCase{"kill 55", KillText("55"), UniverseWhere([](int t, int u) { return !Has(t, u, 5); })},
         RunCase{"kill 1,2", KillText("1,2"),
@@ -101,17 +101,17 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"kill letters only", KillText("ab,;"), UniverseWhere([](int, int) { return true; })},
         RunCase{"kill full-width", KillText("５"), UniverseWhere([](int, int) { return true; })},
         RunCase{"kill every digit", KillText("0123456789"), ""},
-        RunCase{"kill text, no keep box", [](FakePort& p) { p.texts["编辑框过滤1"] = "5"; }, ""},
+        RunCase{"kill text, no keep box", [](MemoryRunPort& p) { p.texts["编辑框过滤1"] = "5"; }, ""},
         RunCase{"all keep boxes",
-                [](FakePort& p) {
+                [](MemoryRunPort& p) {
                   p.texts["编辑框过滤1"] = "5";
-                  p.checked.insert({"选择框_出0个1", "选择框_出1个1", "选择框_出2个1"});
+                  p.ticked.insert({"选择框_出0个1", "选择框_出1个1", "选择框_出2个1"});
                 },
                 UniverseWhere([](int, int) { return true; })},
         RunCase{"3 with keep-2 only",
-                Both(Tick({"选择框_出2个1"}), [](FakePort& p) { p.texts["编辑框过滤1"] = "3"; }), "33 "},
+                Both(Tick({"选择框_出2个1"}), [](MemoryRunPort& p) { p.texts["编辑框过滤1"] = "3"; }), "33 "},
         RunCase{"3 with keep-1 only",
-                Both(Tick({"选择框_出1个1"}), [](FakePort& p) { p.texts["编辑框过滤1"] = "3"; }),
+                Both(Tick({"选择框_出1个1"}), [](MemoryRunPort& p) { p.texts["编辑框过滤1"] = "3"; }),
                 UniverseWhere([](int t, int u) { return (t == 3) != (u == 3); })},
         RunCase{"base of 3, kill empty", Base("12 34 56 "), "12 34 56 "},
         RunCase{"empty base", Base(""), ""}),
@@ -128,10 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
                 Tick({"选择框_路00", "选择框_路01", "选择框_路02", "选择框_路10", "选择框_路11",
                       "选择框_路12", "选择框_路20", "选择框_路21", "选择框_路22"}),
                 ""},
-        RunCase{"junk 99", [](FakePort& p) { p.texts["编辑框_垃圾单式"] = "99 "; },
+        RunCase{"junk 99", [](MemoryRunPort& p) { p.texts["编辑框_垃圾单式"] = "99 "; },
                 UniverseWithout([](int t, int u) { return t == 9 && u == 9; })},
         RunCase{"junk 05 16 on a list without 16",
-                Both(Base("05 07 "), [](FakePort& p) { p.texts["编辑框_垃圾单式"] = "05 16 "; }), "07 "},
+                Both(Base("05 07 "), [](MemoryRunPort& p) { p.texts["编辑框_垃圾单式"] = "05 16 "; }), "07 "},
         RunCase{"对子", Tick({"选择框_对子"}), UniverseWithout([](int t, int u) { return t == u; })},
         RunCase{"杂号", Tick({"选择框_杂号"}), UniverseWithout([](int t, int u) {
                   const int d = std::abs(t - u);
@@ -190,52 +190,52 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(TwoStarRun, BaseListGoesIntoTheUniverseBox) {
-  FakePort port;
+  MemoryRunPort port;
   port.texts["编辑框2"] = "01 02 ";
-  port.checked.insert("选择框_大底");
-  ASSERT_TRUE(RunTwoStarFilter(port));
+  port.ticked.insert("选择框_大底");
+  ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
   EXPECT_EQ(port.texts["编辑框_号码"], "01 02 ");
-  port.checked.clear();
-  ASSERT_TRUE(RunTwoStarFilter(port));
+  port.ticked.clear();
+  ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
   EXPECT_EQ(port.texts["编辑框_号码"], TwoStarUniverse());
 }
 
 TEST(TwoStarRun, MessagesRunOnlyAtTheNamedPoints) {
-  FakePort port;
-  port.checked.insert({"选择框_对子", "选择框_路11"});
-  ASSERT_TRUE(RunTwoStarFilter(port));
+  MemoryRunPort port;
+  port.ticked.insert({"选择框_对子", "选择框_路11"});
+  ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
   EXPECT_EQ(port.message_points, 0);
 
-  FakePort with_filters;
+  MemoryRunPort with_filters;
   with_filters.texts["编辑框过滤1"] = "9";  // 81 numbers pass stage 1
-  with_filters.checked.insert("选择框_出0个1");
+  with_filters.ticked.insert("选择框_出0个1");
   with_filters.texts["编辑框_垃圾十位1"] = "1";
   with_filters.texts["编辑框_垃圾个位1"] = "2";  // kills 12: 80 left
   with_filters.texts["编辑框过滤2"] = "1";
-  with_filters.checked.insert("选择框_出1个2");
-  ASSERT_TRUE(RunTwoStarFilter(with_filters));
+  with_filters.ticked.insert("选择框_出1个2");
+  ASSERT_EQ(RunTwoStarFilter(with_filters), RunOutcome::Finished);
   EXPECT_EQ(with_filters.message_points, 100 + 81 + 80);
 }
 
 TEST(TwoStarRun, KillTextChangedBetweenTwoNumbersCountsFromTheNextNumber) {
-  FakePort port;
+  MemoryRunPort port;
   port.texts["编辑框过滤1"] = "5";
-  port.checked.insert("选择框_出0个1");
-  port.on_messages = [&](int point) {
+  port.ticked.insert("选择框_出0个1");
+  port.on_message_point = [&](int point) {
     if (point == 1) port.texts["编辑框过滤1"] = "6";
     return true;
   };
-  ASSERT_TRUE(RunTwoStarFilter(port));
+  ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
   // 00 was judged with 5; 01 onwards with 6.
   EXPECT_EQ(port.Result(), UniverseWhere([](int t, int u) { return !Has(t, u, 6); }));
-  port.on_messages = [&](int point) {
-    if (point == 3) port.checked.insert("选择框_出1个1");  // from 03 on, one 6 passes too
+  port.on_message_point = [&](int point) {
+    if (point == 3) port.ticked.insert("选择框_出1个1");  // from 03 on, one 6 passes too
     return true;
   };
   port.texts["编辑框过滤1"] = "6";
-  port.checked.erase("选择框_出1个1");
+  port.ticked.erase("选择框_出1个1");
   port.message_points = 0;
-  ASSERT_TRUE(RunTwoStarFilter(port));
+  ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
   EXPECT_EQ(port.Result(), UniverseWhere([](int t, int u) {
               const int n = t * 10 + u;
               const int c = (t == 6) + (u == 6);
@@ -244,48 +244,48 @@ TEST(TwoStarRun, KillTextChangedBetweenTwoNumbersCountsFromTheNextNumber) {
 }
 
 TEST(TwoStarRun, KillTextEmptiedDuringStage1GivesTheBaseUnchanged) {
-  FakePort port;
+  MemoryRunPort port;
   port.texts["编辑框过滤1"] = "5";
-  port.checked.insert("选择框_出0个1");
-  port.on_messages = [&](int point) {
+  port.ticked.insert("选择框_出0个1");
+  port.on_message_point = [&](int point) {
     if (point == 10) port.texts["编辑框过滤1"] = "";
     return true;
   };
-  ASSERT_TRUE(RunTwoStarFilter(port));
+  ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
   EXPECT_EQ(port.Result(), TwoStarUniverse());
 }
 
 TEST(TwoStarRun, LaterStageOptionTickedDuringStage1Counts) {
-  FakePort port;
+  MemoryRunPort port;
   port.texts["编辑框过滤1"] = "x";  // no digit: every number passes, list rebuilt with blanks
-  port.checked.insert("选择框_出0个1");
-  port.on_messages = [&](int point) {
-    if (point == 50) port.checked.insert("选择框_路00");
-    if (point == 60) port.disabled.insert("按钮_个位1");
+  port.ticked.insert("选择框_出0个1");
+  port.on_message_point = [&](int point) {
+    if (point == 50) port.ticked.insert("选择框_路00");
+    if (point == 60) port.chosen.insert("按钮_个位1");
     return true;
   };
-  ASSERT_TRUE(RunTwoStarFilter(port));
+  ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
   EXPECT_EQ(port.Result(), UniverseWhere([](int t, int u) { return !(t % 3 == 0 && u % 3 == 0) && u != 1; }));
 }
 
 TEST(TwoStarRun, JunkPairBoxesAreReadForEachNumberAndTestedEmptyOnce) {
-  FakePort port;
+  MemoryRunPort port;
   port.texts["编辑框_垃圾十位1"] = "0";
   port.texts["编辑框_垃圾个位1"] = "0123456789";
-  port.on_messages = [&](int point) {
+  port.on_message_point = [&](int point) {
     if (point == 5) port.texts["编辑框_垃圾个位1"] = "";  // 00..04 killed, nothing more
     return true;
   };
-  ASSERT_TRUE(RunTwoStarFilter(port));
+  ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
   EXPECT_EQ(port.Result(), UniverseWithout([](int t, int u) { return t == 0 && u <= 4; }));
   EXPECT_EQ(port.message_points, 100);
 }
 
 TEST(TwoStarRun, BankerTextEmptiedDuringStage15ReplacesTheNumbersSoFar) {
-  FakePort port;
+  MemoryRunPort port;
   port.texts["编辑框过滤2"] = "5";
-  port.checked.insert({"选择框_出1个2", "选择框_出2个2"});
-  port.on_messages = [&](int point) {
+  port.ticked.insert({"选择框_出1个2", "选择框_出2个2"});
+  port.on_message_point = [&](int point) {
     if (point == 20) {
       EXPECT_EQ(port.Result(), "05 15 ");  // the result box fills number by number
       port.texts["编辑框过滤2"] = "";
@@ -293,23 +293,23 @@ TEST(TwoStarRun, BankerTextEmptiedDuringStage15ReplacesTheNumbersSoFar) {
     return true;
   };
   port.captions["标签_显示组数"] = "old";
-  ASSERT_TRUE(RunTwoStarFilter(port));
+  ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
   EXPECT_EQ(port.Result(), TwoStarUniverse());
   EXPECT_EQ(port.Count(), "剩余100组！");
 }
 
 TEST(TwoStarRun, EndedRunTouchesThePortNoMore) {
   for (int stop_at : {1, 150, 250}) {
-    FakePort port;
+    MemoryRunPort port;
     port.texts["编辑框过滤1"] = "9";
-    port.checked.insert("选择框_出0个1");
+    port.ticked.insert("选择框_出0个1");
     port.texts["编辑框_垃圾十位2"] = "1";
     port.texts["编辑框_垃圾个位2"] = "2";
     port.texts["编辑框过滤2"] = "1";
-    port.checked.insert("选择框_出1个2");
+    port.ticked.insert("选择框_出1个2");
     port.captions["标签_显示组数"] = "old";
-    port.on_messages = [stop_at](int point) { return point < stop_at; };
-    EXPECT_FALSE(RunTwoStarFilter(port)) << stop_at;
+    port.on_message_point = [stop_at](int point) { return point < stop_at; };
+    EXPECT_EQ(RunTwoStarFilter(port, port.stop.get_token()), RunOutcome::Cancelled) << stop_at;
     EXPECT_EQ(port.message_points, stop_at);
     EXPECT_EQ(port.calls_after_end, 0) << stop_at;
     EXPECT_EQ(port.Count(), "old");

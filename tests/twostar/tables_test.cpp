@@ -5,7 +5,7 @@
 #include <set>
 
 #include "tools/twostar/filter_stages.h"
-#include "tools/twostar/number_set.h"
+#include "tools/twostar/number_list.h"
 
 namespace lq::twostar {
 namespace {

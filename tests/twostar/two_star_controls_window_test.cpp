@@ -15,10 +15,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "tools/twostar/number_set.h"
+#include "tools/twostar/number_list.h"
+#include "ui/common/control_table.h"
 #include "ui/common/message_box.h"
-#include "ui/two_star_filter/base_file_dialog.h"
-#include "ui/two_star_filter/control_layout.h"
+#include "ui/common/open_file_dialog.h"
 #include "ui/two_star_filter/two_star_filter_window.h"
 #include "window_helpers.h"
 
@@ -53,7 +53,7 @@ class TwoStarControlsWindowTest : public QObject {
   void initTestCase() { MessageBoxSeam::SetAutoAnswer(true); }
   void init() {
     MessageBoxSeam::ClearShown();
-    lq::ui::SetTwoStarBaseFileChooser(nullptr);
+    lq::ui::SetOpenFileChooser(nullptr);
   }
 
   void StartingState() {
@@ -230,7 +230,7 @@ class TwoStarControlsWindowTest : public QObject {
     TwoStarFilterWindow w;
     QString answer;
     QString seen_dir, seen_filter;
-    lq::ui::SetTwoStarBaseFileChooser([&](QWidget*, const QString& start, const QString& filter) {
+    lq::ui::SetOpenFileChooser([&](QWidget*, const QString& start, const QString& filter) {
       seen_dir = start;
       seen_filter = filter;
       return answer;

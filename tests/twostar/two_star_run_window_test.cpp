@@ -8,11 +8,11 @@
 #include <QtTest>
 #include <random>
 
-#include "fake_port.h"
+#include "memory_run_port.h"
 #include "tools/twostar/filter_run.h"
-#include "tools/twostar/number_set.h"
+#include "tools/twostar/number_list.h"
+#include "ui/common/control_table.h"
 #include "ui/common/message_box.h"
-#include "ui/two_star_filter/control_layout.h"
 #include "ui/two_star_filter/open_two_star_filter.h"
 #include "ui/two_star_filter/two_star_filter_window.h"
 #include "window_helpers.h"
@@ -22,7 +22,7 @@ using lq::ui::TwoStarFilterWindow;
 
 namespace {
 
-// One set of options, applied to the window through its controls and to a fake port directly.
+// One set of options, applied to the window through its controls and to a memory port directly.
 struct Options {
   std::vector<std::string> ticks;
   std::map<std::string, std::string> texts;  // edit boxes the user fills
@@ -38,15 +38,15 @@ void ApplyToWindow(QWidget* w, const Options& o) {
   }
 }
 
-void ApplyToPort(FakePort& p, const Options& o) {
-  p.checked.insert(o.ticks.begin(), o.ticks.end());
+void ApplyToPort(MemoryRunPort& p, const Options& o) {
+  p.ticked.insert(o.ticks.begin(), o.ticks.end());
   for (const auto& [box, text] : o.texts) p.texts[box] = text;
   for (int k : o.digit_labels)
-    p.disabled.insert((k <= 10 ? "按钮_十位" : "按钮_个位") + std::to_string(k <= 10 ? k - 1 : k - 11));
+    p.chosen.insert((k <= 10 ? "按钮_十位" : "按钮_个位") + std::to_string(k <= 10 ? k - 1 : k - 11));
   // What the window's text handlers tick.
-  if (!p.texts["编辑框过滤1"].empty()) p.checked.insert("选择框_出0个1");
-  if (!p.texts["编辑框过滤2"].empty()) p.checked.insert({"选择框_出1个2", "选择框_出2个2"});
-  if (!p.texts["编辑框2"].empty()) p.checked.insert("选择框_大底");
+  if (!p.texts["编辑框过滤1"].empty()) p.ticked.insert("选择框_出0个1");
+  if (!p.texts["编辑框过滤2"].empty()) p.ticked.insert({"选择框_出1个2", "选择框_出2个2"});
+  if (!p.texts["编辑框2"].empty()) p.ticked.insert("选择框_大底");
 }
 
 Options RandomOptions(std::mt19937& rng) {
@@ -73,10 +73,10 @@ Options RandomOptions(std::mt19937& rng) {
   return o;
 }
 
-std::string CoreResult(const Options& o, std::function<bool(FakePort&, int)> hook = nullptr) {
-  FakePort port;
+std::string CoreResult(const Options& o, std::function<bool(MemoryRunPort&, int)> hook = nullptr) {
+  MemoryRunPort port;
   ApplyToPort(port, o);
-  if (hook) port.on_messages = [&](int point) { return hook(port, point); };
+  if (hook) port.on_message_point = [&](int point) { return hook(port, point); };
   lq::twostar::RunTwoStarFilter(port);
   return port.Result();
 }
@@ -141,7 +141,7 @@ class TwoStarRunWindowTest : public QObject {
     });
     ClickRun(&w);
     QVERIFY(judged >= 1 && judged <= 5);
-    const std::string expected = CoreResult(o, [&](FakePort& p, int point) {
+    const std::string expected = CoreResult(o, [&](MemoryRunPort& p, int point) {
       if (point == static_cast<int>(judged)) p.texts["编辑框过滤1"] = "6";
       return true;
     });
@@ -178,8 +178,8 @@ class TwoStarRunWindowTest : public QObject {
     ClickRun(&w);
     QVERIFY(checked);
     QVERIFY(!w.IsRunning());
-    const std::string expected = CoreResult(o, [](FakePort& p, int point) {
-      if (point == 1) p.checked.insert("选择框_出0个2");
+    const std::string expected = CoreResult(o, [](MemoryRunPort& p, int point) {
+      if (point == 1) p.ticked.insert("选择框_出0个2");
       return true;
     });
     QCOMPARE(TextOf(&w, "编辑框过程2"), expected);

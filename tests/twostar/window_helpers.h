@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <QtTest>
 
-#include "ui/two_star_filter/control_text.h"
+#include "ui/common/control_text.h"
 
 namespace lq::twostar::testing {
 

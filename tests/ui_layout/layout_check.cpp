@@ -16,7 +16,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 
-#include "ui/two_star_filter/control_layout.h"
+#include "ui/common/control_table.h"
 
 namespace lq::ui::test {
 

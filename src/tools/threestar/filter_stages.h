@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tools/threestar/controls.h"
-#include "tools/threestar/number_lists.h"
+#include "tools/threestar/tables.h"
 
 namespace lq::threestar {
 
@@ -78,9 +78,9 @@ struct KeepByTailsPass {
   NumberValue tail_a, tail_b;
 };
 
-using FilterPass = std::variant<BankerPass, GatherKillPass, TextKillPass, ListKillPass, ValueKillPass,
-                                UnorderedPairPass, JunkListPass, JunkDigitsPass, PositionPairPass,
-                                KeepByTailsPass>;
+using FilterPass =
+    std::variant<BankerPass, GatherKillPass, TextKillPass, ListKillPass, ValueKillPass, UnorderedPairPass,
+                 JunkListPass, JunkDigitsPass, PositionPairPass, KeepByTailsPass>;
 
 struct FilterStage {
   int number;  // 1..17

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "tools/threestar/three_star_list.h"
+#include "tools/threestar/number_list.h"
 
 namespace lq::threestar {
 
@@ -36,8 +36,10 @@ std::string Normalise(std::string_view t, Rule rule) {
         keep = true;
         break;
       case kSeparators:
-        keep = (!at_end && (after == ',' || after == '\t' || after == ' ')) || crlf_after || blank_or_tab_before ||
-               (at_end && (!has_before || before == ',' || before == '\n' || before == ' ' || before == '\t'));
+        keep =
+            (!at_end && (after == ',' || after == '\t' || after == ' ')) || crlf_after ||
+            blank_or_tab_before ||
+            (at_end && (!has_before || before == ',' || before == '\n' || before == ' ' || before == '\t'));
         break;
       case kFile:
         keep = (!at_end && (after == '\t' || after == ' ' || after == '\n')) || crlf_after || at_end ||

@@ -1,7 +1,7 @@
 #include "tools/threestar/set_operations.h"
 
 #include "tools/threestar/normalisers.h"
-#include "tools/threestar/three_star_list.h"
+#include "tools/threestar/number_list.h"
 
 namespace lq::threestar {
 

@@ -3,8 +3,8 @@
 #include <bitset>
 
 #include "core/text/number_text.h"
-#include "tools/twostar/normalise.h"
-#include "tools/twostar/number_set.h"
+#include "tools/twostar/normalisers.h"
+#include "tools/twostar/number_list.h"
 
 namespace lq::twostar {
 

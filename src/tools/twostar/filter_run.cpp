@@ -2,7 +2,7 @@
 
 #include "core/text/number_text.h"
 #include "tools/twostar/filter_stages.h"
-#include "tools/twostar/number_set.h"
+#include "tools/twostar/number_list.h"
 #include "tools/twostar/tables.h"
 
 namespace lq::twostar {
@@ -24,6 +24,12 @@ constexpr const char* kCountLabel = "标签_显示组数";
 constexpr const char* kJunkSinglesBox = "编辑框_垃圾单式";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Lets window messages run; false when the run is to end there.
+bool MessagePoint(TwoStarRunPort& port, const std::stop_token& stop) {
+  port.MessagePoint();
+  return !stop.stop_requested();
+}
 
 // Whether character `i` of the item is a digit that occurs in `text`.
 bool DigitAtIn(std::string_view item, std::size_t i, std::string_view text) {
@@ -49,12 +55,13 @@ bool RuleKills(const KillControl& c, std::string_view item) {
   return false;
 }
 
-bool Chosen(const KillControl& c, TwoStarFilterPort& port) {
-  return c.source == ChoiceSource::CheckBox ? port.IsChecked(c.control) : port.IsDisabled(c.control);
+bool Chosen(const KillControl& c, TwoStarRunPort& port) {
+  return c.source == ChoiceSource::CheckBox ? port.IsTicked(c.control) : port.IsChosen(c.control);
 }
 
 // One kill stage on the working list; false when the port ended the run.
-bool RunKillStage(const FilterStage& stage, TwoStarList& work, TwoStarFilterPort& port) {
+bool RunKillStage(const FilterStage& stage, TwoStarList& work, TwoStarRunPort& port,
+                  const std::stop_token& stop) {
   switch (stage.walk) {
     case StageWalk::ItemsByRule: {
       const std::vector<std::string> items = work.Items();  // taken once, walked for every control
@@ -84,7 +91,7 @@ bool RunKillStage(const FilterStage& stage, TwoStarList& work, TwoStarFilterPort
         if (DigitAtIn(item, 0, tens) && DigitAtIn(item, 1, units)) work.Kill(item);
         // The list so far stays in its box while the window handles messages.
         port.SetText(kWorkBox, work.Text());
-        if (!port.ProcessEvents()) return false;
+        if (!MessagePoint(port, stop)) return false;
       }
       return true;
     }
@@ -94,11 +101,12 @@ bool RunKillStage(const FilterStage& stage, TwoStarList& work, TwoStarFilterPort
 
 // Steps 2 and 3 of stage 1 and steps 1 and 2 of stage 15: the kill-count filter from the
 // source box into the target box, or the source copied when the filter text is empty.
-bool FilterByDigitCount(const char* source_box, const DigitCountControls& controls, TwoStarFilterPort& port) {
+bool FilterByDigitCount(const char* source_box, const DigitCountControls& controls, TwoStarRunPort& port,
+                        const std::stop_token& stop) {
   if (!port.Text(controls.filter_box).empty()) {
     port.SetText(controls.target, "");
     const std::vector<std::string> source = SplitItems(port.Text(source_box));
-    if (!KeepTwoStarByDigitCount(source, controls, port)) return false;
+    if (!KeepTwoStarByDigitCount(source, controls, port, stop)) return false;
   }
   if (port.Text(controls.filter_box).empty()) port.SetText(controls.target, port.Text(source_box));
   return true;
@@ -111,11 +119,11 @@ int DigitCount(std::string_view number, std::string_view filter_text) {
 }
 
 bool KeepTwoStarByDigitCount(const std::vector<std::string>& source, const DigitCountControls& controls,
-                             TwoStarFilterPort& port) {
+                             TwoStarRunPort& port, std::stop_token stop) {
   for (const auto& number : source) {
     const int c = DigitCount(number, port.Text(controls.filter_box));
-    if (port.IsChecked(controls.keep[c])) port.AppendText(controls.target, number + " ");
-    if (!port.ProcessEvents()) return false;
+    if (port.IsTicked(controls.keep[c])) port.AppendText(controls.target, number + " ");
+    if (!MessagePoint(port, stop)) return false;
   }
   return true;
 }
@@ -124,23 +132,23 @@ std::string RemainingCountText(std::size_t count) {
   return "剩余" + IntToText(static_cast<std::int64_t>(count)) + "组！";
 }
 
-bool RunTwoStarFilter(TwoStarFilterPort& port) {
+RunOutcome RunTwoStarFilter(TwoStarRunPort& port, std::stop_token stop) {
   // Stage 1: the base list and the 杀码 filter.
-  port.SetText(kUniverseBox, port.IsChecked(kBaseSwitch) ? port.Text(kBaseBox) : TwoStarUniverse());
-  if (!FilterByDigitCount(kUniverseBox, kKillFilterControls, port)) return false;
+  port.SetText(kUniverseBox, port.IsTicked(kBaseSwitch) ? port.Text(kBaseBox) : TwoStarUniverse());
+  if (!FilterByDigitCount(kUniverseBox, kKillFilterControls, port, stop)) return RunOutcome::Cancelled;
 
   // Stages 2 to 14: kills on the working list.
   for (const auto& stage : TwoStarKillStages()) {
     TwoStarList work = TwoStarList::Parse(port.Text(kWorkBox));
-    if (!RunKillStage(stage, work, port)) return false;
+    if (!RunKillStage(stage, work, port, stop)) return RunOutcome::Cancelled;
     port.SetText(kWorkBox, work.Text());
   }
   port.SetText(kAfterKillsBox, port.Text(kWorkBox));
 
   // Stage 15: the 胆码 filter into the result box, then the count.
-  if (!FilterByDigitCount(kAfterKillsBox, kBankerFilterControls, port)) return false;
+  if (!FilterByDigitCount(kAfterKillsBox, kBankerFilterControls, port, stop)) return RunOutcome::Cancelled;
   port.SetCaption(kCountLabel, RemainingCountText(CountItems(port.Text(kResultBox))));
-  return true;
+  return RunOutcome::Finished;
 }
 
 }  // namespace lq::twostar

@@ -2,13 +2,17 @@
 // The two-star run ("缩水"): the base list through stage 1 (杀码), the kill stages 2 to 14 and
 // stage 15 (胆码 and the count), reading the window's controls through a port as it goes.
 #include <cstddef>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "tools/twostar/filter_port.h"
+#include "tools/run_outcome.h"
+#include "tools/twostar/run_port.h"
 
 namespace lq::twostar {
+
+using tools::RunOutcome;
 
 // The controls of one kill-count filter: its text box, its three 必出 boxes and its target.
 struct DigitCountControls {
@@ -25,15 +29,15 @@ int DigitCount(std::string_view number, std::string_view filter_text);
 
 // KeepTwoStarByDigitCount: appends to the target, in source order, each number whose digit
 // count has its 必出 box ticked, reading the text and the boxes anew for each number and
-// letting messages run after each. False when the port ended the run.
+// letting messages run after each. False when the stop token ended the run.
 bool KeepTwoStarByDigitCount(const std::vector<std::string>& source, const DigitCountControls& controls,
-                             TwoStarFilterPort& port);
+                             TwoStarRunPort& port, std::stop_token stop = {});
 
 // "剩余" N "组！"
 std::string RemainingCountText(std::size_t count);
 
-// StartTwoStarFilter's work: the fifteen stages in order. False when the port ended the run
-// early (the port is not touched after that).
-bool RunTwoStarFilter(TwoStarFilterPort& port);
+// StartTwoStarFilter's work: the fifteen stages in order. Cancelled when the stop token is set
+// at a message point (the port is not touched after that).
+RunOutcome RunTwoStarFilter(TwoStarRunPort& port, std::stop_token stop = {});
 
 }  // namespace lq::twostar

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "tools/twostar/number_set.h"
+#include "tools/twostar/number_list.h"
 
 namespace lq::twostar {
 

@@ -1,4 +1,3 @@
-#include "ui/common/window_slot.h"
 #include "ui/conversion/conversion_window.h"
 
 #include <QAbstractButton>
@@ -9,10 +8,10 @@
 #include <vector>
 
 #include "tools/twostar/conversion.h"
-#include "tools/twostar/number_set.h"
+#include "tools/twostar/number_list.h"
+#include "ui/common/control_table.h"
 #include "ui/common/message_box.h"
-#include "ui/two_star_filter/control_layout.h"
-#include "ui/two_star_filter/control_text.h"
+#include "ui/common/window_slot.h"
 
 namespace lq::ui {
 
@@ -103,11 +102,9 @@ ConversionWindow::ConversionWindow(QWidget* parent) : QWidget(parent, Qt::Window
   setWindowTitle(S("蓝晴雨|二星三星交集|转换工具 "));
   setGeometry(50, 50, 638, 480);
   controls_ = BuildControls(this, ConversionLayout());
-  qobject_cast<QTabWidget*>(Control(S("高级选择夹2")))->setTabToolTip(1, S("二星是三星交集"));
+  controls_.As<QTabWidget>(S("高级选择夹2"))->setTabToolTip(1, S("二星是三星交集"));
 
-  auto on_click = [this](const QString& button, auto handler) {
-    connect(qobject_cast<QAbstractButton*>(Control(button)), &QAbstractButton::clicked, this, handler);
-  };
+  auto on_click = [this](const QString& button, auto handler) { controls_.OnClick(button, this, handler); };
   on_click(S("按钮4"), [this] { TwoStarToThreeStar(); });
   on_click(S("按钮3"), [this] { ThreeStarToTwoStar(); });
   on_click(S("按钮11"), [this] { IntersectThreeStarWithTwoStar(); });
@@ -123,17 +120,6 @@ ConversionWindow::ConversionWindow(QWidget* parent) : QWidget(parent, Qt::Window
     const QString b = S(c.button);
     on_click(b, [this, b] { ClearConversionPage(b); });
   }
-}
-
-QWidget* ConversionWindow::Control(const QString& name) const {
-  auto it = controls_.find(name);
-  return it == controls_.end() ? nullptr : it->second;
-}
-
-std::string ConversionWindow::Text(const QString& control) const { return ControlText(Control(control)); }
-
-void ConversionWindow::SetText(const QString& control, const std::string& text) {
-  SetControlText(Control(control), text);
 }
 
 void ConversionWindow::TwoStarToThreeStar() {

@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,11 +17,13 @@
 #include <mutex>
 
 #include "core/jobs/task_runner.h"
-#include "tools/threestar/filter_engine.h"
+#include "tools/threestar/filter_run.h"
 #include "tools/threestar/normalisers.h"
-#include "tools/threestar/number_lists.h"
 #include "tools/threestar/set_operations.h"
+#include "tools/threestar/tables.h"
+#include "ui/common/control_text.h"
 #include "ui/common/message_box.h"
+#include "ui/common/open_file_dialog.h"
 #include "ui/common/window_slot.h"
 #include "ui/three_star_filter/digit_label.h"
 #include "ui/three_star_filter/three_star_layout.h"
@@ -34,26 +35,10 @@ namespace {
 QString U(const char* text) { return QString::fromUtf8(text); }
 QString N(const char* prefix, int i) { return U(prefix) + QString::number(i); }
 
-// Multi-line boxes give LF line ends; the list rules expect the CR LF of typed and pasted text.
-std::string WithCrLf(const QString& text) {
-  QString copy = text;
-  return copy.replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString();
-}
-
 std::mutex g_seam_mutex;
-ThreeStarFilterWindow::OpenFileFunction g_open_file;
 ThreeStarFilterWindow::MessagePointHook g_message_point_hook;
 
-QString ShowOpenFileDialog(QWidget* parent, const QString& start_folder) {
-  return QFileDialog::getOpenFileName(parent, QString(), start_folder);
-}
-
 }  // namespace
-
-void ThreeStarFilterWindow::SetOpenFileFunction(OpenFileFunction function) {
-  std::lock_guard lock(g_seam_mutex);
-  g_open_file = std::move(function);
-}
 
 void ThreeStarFilterWindow::SetMessagePointHook(MessagePointHook hook) {
   std::lock_guard lock(g_seam_mutex);
@@ -61,10 +46,15 @@ void ThreeStarFilterWindow::SetMessagePointHook(MessagePointHook hook) {
 }
 
 template <typename T>
-T* ThreeStarFilterWindow::Find(const char* name) const {
-  T* widget = findChild<T*>(U(name));
-  Q_ASSERT_X(widget, "ThreeStarFilterWindow", name);
+T* ThreeStarFilterWindow::Find(const QString& name) const {
+  T* widget = controls_.As<T>(name);
+  Q_ASSERT_X(widget, "ThreeStarFilterWindow", name.toUtf8().constData());
   return widget;
+}
+
+template <typename T>
+T* ThreeStarFilterWindow::Find(const char* name) const {
+  return Find<T>(U(name));
 }
 
 ThreeStarFilterWindow::ThreeStarFilterWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
@@ -73,7 +63,7 @@ ThreeStarFilterWindow::ThreeStarFilterWindow(QWidget* owner) : QWidget(owner, Qt
   resize(810, 499);
   move(50, 50);
   threestar::BuildThreeStarNumberLists();
-  three_star_layout::BuildThreeStarLayout(this);
+  controls_ = three_star_layout::BuildThreeStarLayout(this);
 
   base_box_ = Find<QPlainTextEdit>("编辑框结果1");
   result_box_ = Find<QPlainTextEdit>("编辑框结果");
@@ -102,8 +92,7 @@ void ThreeStarFilterWindow::closeEvent(QCloseEvent* event) {
 void ThreeStarFilterWindow::ConnectMirror() {
   const auto& controls = threestar::ThreeStarControls();
   for (threestar::ControlKey key = 0; key < static_cast<threestar::ControlKey>(controls.size()); ++key) {
-    QWidget* widget =
-        findChild<QWidget*>(QString::fromStdString(controls[static_cast<std::size_t>(key)].name));
+    QWidget* widget = Find<QWidget>(QString::fromStdString(controls[static_cast<std::size_t>(key)].name));
     Q_ASSERT(widget);
     if (auto* label = qobject_cast<DigitLabel*>(widget)) {
       mirror_.SetFlag(key, label->IsChosen());
@@ -116,15 +105,15 @@ void ThreeStarFilterWindow::ConnectMirror() {
       connect(line, &QLineEdit::textChanged, this,
               [this, key](const QString& text) { mirror_.SetText(key, text.toStdString()); });
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
-      mirror_.SetText(key, WithCrLf(text->toPlainText()));
+      mirror_.SetText(key, ControlText(text));
       connect(text, &QPlainTextEdit::textChanged, this,
-              [this, key, text] { mirror_.SetText(key, WithCrLf(text->toPlainText())); });
+              [this, key, text] { mirror_.SetText(key, ControlText(text)); });
     }
   }
 }
 
 void ThreeStarFilterWindow::SetDigitRow(const char* prefix, int first, const QColor& colour) {
-  for (int d = 0; d < 10; ++d) findChild<DigitLabel*>(N(prefix, first + d))->SetTextColour(colour);
+  for (int d = 0; d < 10; ++d) Find<DigitLabel>(N(prefix, first + d))->SetTextColour(colour);
 }
 
 void ThreeStarFilterWindow::ConnectHandlers() {
@@ -132,10 +121,10 @@ void ThreeStarFilterWindow::ConnectHandlers() {
     connect(Find<QPushButton>(button), &QPushButton::clicked, this, handler);
   };
   auto untick = [this](std::initializer_list<int> boxes) {
-    for (int box : boxes) Find<QCheckBox>(N("选择框", box).toUtf8().constData())->setChecked(false);
+    for (int box : boxes) Find<QCheckBox>(N("选择框", box))->setChecked(false);
   };
   auto untick_range = [this](const char* prefix, int first, int last) {
-    for (int i = first; i <= last; ++i) findChild<QCheckBox*>(N(prefix, i))->setChecked(false);
+    for (int i = first; i <= last; ++i) Find<QCheckBox>(N(prefix, i))->setChecked(false);
   };
   const std::pair<const char*, const char*> rows[] = {
       {"按钮_百位清", "后三百标签"}, {"按钮_十位清", "后三十标签"}, {"按钮_个位清", "后三个标签"}};
@@ -164,13 +153,13 @@ void ThreeStarFilterWindow::ConnectHandlers() {
   const char* combo_texts[] = {"百 十 位", "百 个 位", "十 个 位"};
   on_click("按钮5", [this, combo_texts] {
     for (int r = 0; r < 3; ++r) {
-      findChild<QLineEdit*>(N("编辑框", 21 + r))->clear();
-      findChild<QComboBox*>(N("组合框", 1 + r))->setEditText(U(combo_texts[r]));
+      Find<QLineEdit>(N("编辑框", 21 + r))->clear();
+      Find<QComboBox>(N("组合框", 1 + r))->setEditText(U(combo_texts[r]));
     }
   });
   for (int r = 0; r < 3; ++r) {
-    auto* combo = findChild<QComboBox*>(N("组合框", 1 + r));
-    auto* pair_box = findChild<QLineEdit*>(N("编辑框", 21 + r));
+    auto* combo = Find<QComboBox>(N("组合框", 1 + r));
+    auto* pair_box = Find<QLineEdit>(N("编辑框", 21 + r));
     connect(combo, &QComboBox::activated, this,
             [this, combo, pair_box] { AppendPairChoice(combo, pair_box); });
   }
@@ -200,8 +189,7 @@ void ThreeStarFilterWindow::ConnectHandlers() {
                                                           {"按钮9", threestar::ThreeStarMergeAB}};
   for (const auto& [button, operation] : operations) {
     on_click(button, [this, operation = operation] {
-      const threestar::SetResult r =
-          operation(WithCrLf(a_box_->toPlainText()), WithCrLf(b_box_->toPlainText()));
+      const threestar::SetResult r = operation(ControlText(a_box_), ControlText(b_box_));
       ShowSetResult(r.list, r.count_text);
     });
   }
@@ -233,7 +221,7 @@ bool ThreeStarFilterWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ThreeStarFilterWindow::NormaliseBox(QPlainTextEdit* box, QLabel* label, bool anywhere) {
-  const std::string text = WithCrLf(box->toPlainText());
+  const std::string text = ControlText(box);
   const auto out = anywhere ? threestar::NormaliseJunkBase(text) : threestar::NormaliseThreeStarInput(text);
   if (!out) return;
   box->setPlainText(QString::fromStdString(out->list));
@@ -258,7 +246,7 @@ void ThreeStarFilterWindow::StartThreeStarFilter() {
   ThreeStarRunView view;
   view.working_box_changed = [this](threestar::ControlKey key) {
     const auto& name = threestar::ThreeStarControls()[static_cast<std::size_t>(key)].name;
-    if (auto* box = findChild<QLineEdit*>(QString::fromStdString(name))) {
+    if (auto* box = controls_.As<QLineEdit>(QString::fromStdString(name))) {
       box->setText(QString::fromStdString(mirror_.Text(key)));
     }
   };
@@ -284,7 +272,7 @@ void ThreeStarFilterWindow::StartThreeStarFilter() {
         std::stop_source stop;
         const std::stop_callback by_window(window_stop, [&stop] { stop.request_stop(); });
         const std::stop_callback by_program(cancel.StopToken(), [&stop] { stop.request_stop(); });
-        WindowRunPort port(*mirror, context, view, stop.get_token(), hook);
+        ThreeStarWindowPort port(*mirror, context, view, stop.get_token(), hook);
         threestar::RunThreeStarFilter(port, stop.get_token());
       });
   if (!run_.Valid()) {  // the program is ending
@@ -300,12 +288,7 @@ void ThreeStarFilterWindow::StopRun() {
 }
 
 void ThreeStarFilterWindow::LoadThreeStarBaseFile() {
-  OpenFileFunction open;
-  {
-    std::lock_guard lock(g_seam_mutex);
-    open = g_open_file ? g_open_file : ShowOpenFileDialog;
-  }
-  const QString path = open(this, QCoreApplication::applicationDirPath());
+  const QString path = ChooseOpenFile(this);
   if (path.isEmpty()) return;
   const threestar::BaseFileResult r = threestar::LoadThreeStarBaseFile(QFile::encodeName(path).toStdString());
   switch (r.status) {

@@ -9,7 +9,8 @@
 
 #include "core/jobs/task_runner.h"
 #include "tools/threestar/controls.h"
-#include "ui/three_star_filter/run_mirror.h"
+#include "ui/common/control_map.h"
+#include "ui/three_star_filter/window_port.h"
 
 class QCheckBox;
 class QComboBox;
@@ -27,15 +28,12 @@ class ThreeStarFilterWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // Shows the open-file dialog and returns the chosen path, or an empty text when cancelled.
-  using OpenFileFunction = std::function<QString(QWidget* parent, const QString& start_folder)>;
   // Called on the run's thread at every message point of a stage (tests change options there).
-  using MessagePointHook = WindowRunPort::MessagePointHook;
+  using MessagePointHook = ThreeStarWindowPort::MessagePointHook;
 
   explicit ThreeStarFilterWindow(QWidget* owner = nullptr);
   ~ThreeStarFilterWindow() override;
 
-  static void SetOpenFileFunction(OpenFileFunction function);
   static void SetMessagePointHook(MessagePointHook hook);
 
  protected:
@@ -43,6 +41,9 @@ class ThreeStarFilterWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // A control of the window's table, by name (it must exist).
+  template <typename T>
+  T* Find(const QString& name) const;
   template <typename T>
   T* Find(const char* name) const;
   void ConnectMirror();
@@ -59,6 +60,7 @@ class ThreeStarFilterWindow : public QWidget {
   void SetDigitRow(const char* prefix, int first, const QColor& colour);
   void Message(const char* text, bool error);
 
+  ControlMap controls_;
   ThreeStarControlMirror mirror_;
   std::stop_source stop_;
   TaskHandle run_;

@@ -2,7 +2,7 @@
 // The controls of the two-star filtering window, in creation order.
 #include <vector>
 
-#include "ui/two_star_filter/control_layout.h"
+#include "ui/common/control_table.h"
 
 namespace lq::ui {
 

@@ -13,21 +13,23 @@
 #include <vector>
 
 #include "tools/twostar/filter_run.h"
-#include "tools/twostar/normalise.h"
-#include "tools/twostar/number_set.h"
-#include "tools/twostar/set_ops.h"
+#include "tools/twostar/normalisers.h"
+#include "tools/twostar/number_list.h"
+#include "tools/twostar/set_operations.h"
+#include "ui/common/control_table.h"
 #include "ui/common/message_box.h"
-#include "ui/two_star_filter/base_file_dialog.h"
-#include "ui/two_star_filter/control_layout.h"
-#include "ui/two_star_filter/control_text.h"
+#include "ui/common/open_file_dialog.h"
 #include "ui/two_star_filter/two_star_filter_layout.h"
-#include "ui/two_star_filter/two_star_filter_port.h"
+#include "ui/two_star_filter/window_port.h"
 
 namespace lq::ui {
 
 namespace {
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The base-list dialog's filter as the window states it: name|pattern pairs.
+constexpr const char* kBaseFileFilter = "(*.txt)|*.txt|(*.ini)|*.ini";
 
 // What one "清" button resets.
 struct ClearGroup {
@@ -107,39 +109,22 @@ TwoStarFilterWindow::TwoStarFilterWindow(QWidget* owner) : QWidget(owner, Qt::Wi
   ConnectHandlers();
 }
 
-QWidget* TwoStarFilterWindow::Control(const QString& name) const {
-  auto it = controls_.find(name);
-  return it == controls_.end() ? nullptr : it->second;
-}
-
-std::string TwoStarFilterWindow::Text(const QString& control) const { return ControlText(Control(control)); }
-
-void TwoStarFilterWindow::SetText(const QString& control, const std::string& text) {
-  SetControlText(Control(control), text);
-}
-
-void TwoStarFilterWindow::SetChecked(const QString& control, bool checked) {
-  qobject_cast<QAbstractButton*>(Control(control))->setChecked(checked);
-}
-
 void TwoStarFilterWindow::ConnectHandlers() {
-  auto on_click = [this](const QString& button, auto handler) {
-    connect(qobject_cast<QAbstractButton*>(Control(button)), &QAbstractButton::clicked, this, handler);
-  };
+  auto on_click = [this](const QString& button, auto handler) { controls_.OnClick(button, this, handler); };
   on_click(S("按钮_缩水"), [this] { StartTwoStarFilter(); });
   for (int k = 1; k <= 20; ++k)
-    connect(qobject_cast<ClickLabel*>(Control(S("透明标签") + QString::number(k))), &ClickLabel::pressed,
-            this, [this, k] { ToggleTwoStarDigitButton(k); });
+    connect(controls_.As<ClickLabel>(S("透明标签") + QString::number(k)), &ClickLabel::pressed, this,
+            [this, k] { ToggleTwoStarDigitButton(k); });
   for (const auto& group : ClearGroups()) {
     const QString button = group.button;
     on_click(button, [this, button] { ClearTwoStarOptionGroup(button); });
   }
   on_click(S("按钮_全清"), [this] { ClearAllTwoStarOptions(); });
-  connect(qobject_cast<QLineEdit*>(Control(S("编辑框过滤1"))), &QLineEdit::textChanged, this,
+  connect(controls_.As<QLineEdit>(S("编辑框过滤1")), &QLineEdit::textChanged, this,
           [this] { OnTwoStarKillFilterChanged(); });
-  connect(qobject_cast<QLineEdit*>(Control(S("编辑框过滤2"))), &QLineEdit::textChanged, this,
+  connect(controls_.As<QLineEdit>(S("编辑框过滤2")), &QLineEdit::textChanged, this,
           [this] { OnTwoStarBankerFilterChanged(); });
-  connect(qobject_cast<QPlainTextEdit*>(Control(S("编辑框2"))), &QPlainTextEdit::textChanged, this,
+  connect(controls_.As<QPlainTextEdit>(S("编辑框2")), &QPlainTextEdit::textChanged, this,
           [this] { OnTwoStarBaseTextChanged(); });
   for (const auto& [box, label] : ListBoxes()) Control(box)->installEventFilter(this);
   Control(S("编辑框2"))->installEventFilter(this);
@@ -155,9 +140,12 @@ void TwoStarFilterWindow::ConnectHandlers() {
 void TwoStarFilterWindow::StartTwoStarFilter() {
   if (running_) return;  // one run at a time
   running_ = true;
+  stop_ = std::stop_source();
+  const std::stop_token stop = stop_.get_token();
   QPointer<TwoStarFilterWindow> self(this);
   TwoStarWindowPort port(this);
-  twostar::RunTwoStarFilter(port);
+  // The run lets window messages run at its message points; it ends there once stopped.
+  twostar::RunTwoStarFilter(port, stop);
   if (!self) return;  // the window went with its owner during the run
   running_ = false;
   if (closing_) {
@@ -166,9 +154,12 @@ void TwoStarFilterWindow::StartTwoStarFilter() {
   }
 }
 
+TwoStarFilterWindow::~TwoStarFilterWindow() { stop_.request_stop(); }
+
 void TwoStarFilterWindow::closeEvent(QCloseEvent* event) {
   if (running_) {
     // The run is still on the stack: end it at its next message point, delete afterwards.
+    stop_.request_stop();
     closing_ = true;
     delete_after_run_ = testAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -187,7 +178,7 @@ void TwoStarFilterWindow::ClearTwoStarOptionGroup(const QString& button) {
   for (const auto& group : ClearGroups()) {
     if (group.button != button) continue;
     for (const auto& b : group.enable) Control(b)->setEnabled(true);
-    for (const auto& c : group.untick) SetChecked(c, false);
+    for (const auto& c : group.untick) controls_.SetTicked(c, false);
     for (const auto& e : group.empty) SetText(e, "");
   }
 }
@@ -204,17 +195,17 @@ void TwoStarFilterWindow::ClearAllTwoStarOptions() {
 }
 
 void TwoStarFilterWindow::OnTwoStarKillFilterChanged() {
-  SetChecked(S("选择框_出0个1"), !Text(S("编辑框过滤1")).empty());
+  controls_.SetTicked(S("选择框_出0个1"), !Text(S("编辑框过滤1")).empty());
 }
 
 void TwoStarFilterWindow::OnTwoStarBankerFilterChanged() {
   const bool any = !Text(S("编辑框过滤2")).empty();
-  SetChecked(S("选择框_出1个2"), any);
-  SetChecked(S("选择框_出2个2"), any);
+  controls_.SetTicked(S("选择框_出1个2"), any);
+  controls_.SetTicked(S("选择框_出2个2"), any);
 }
 
 void TwoStarFilterWindow::OnTwoStarBaseTextChanged() {
-  SetChecked(S("选择框_大底"), !Text(S("编辑框2")).empty());
+  controls_.SetTicked(S("选择框_大底"), !Text(S("编辑框2")).empty());
 }
 
 bool TwoStarFilterWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -243,7 +234,7 @@ void TwoStarFilterWindow::OnTwoStarBaseLostFocus() {
 }
 
 void TwoStarFilterWindow::LoadTwoStarBaseFile() {
-  const QString path = ChooseTwoStarBaseFile(this);
+  const QString path = ChooseOpenFile(this, ToQtFileFilter(S(kBaseFileFilter)));
   if (path.isEmpty()) return;
   const auto file = twostar::ScanTwoStarBaseFile(QFile::encodeName(path).toStdString());
   switch (file.status) {

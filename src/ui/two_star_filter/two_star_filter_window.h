@@ -2,7 +2,10 @@
 // TwoStarFilterWindow: the two-star filtering tool ("二星缩水").
 #include <QString>
 #include <QWidget>
-#include <map>
+#include <stop_token>
+#include <string>
+
+#include "ui/common/control_map.h"
 
 namespace lq::ui {
 
@@ -11,9 +14,11 @@ class TwoStarFilterWindow : public QWidget {
  public:
   // `owner` (MainWindow) owns the window: it closes with its owner.
   explicit TwoStarFilterWindow(QWidget* owner = nullptr);
+  // A run still going (the window went with its owner) ends at its next message point.
+  ~TwoStarFilterWindow() override;
 
   // A control by its name; nullptr when there is none.
-  QWidget* Control(const QString& name) const;
+  QWidget* Control(const QString& name) const { return controls_.Find(name); }
   bool IsRunning() const { return running_; }
   // Closed during a run: the run ends at its next message point, then the window goes.
   bool IsClosing() const { return closing_; }
@@ -38,11 +43,11 @@ class TwoStarFilterWindow : public QWidget {
   void CopyResultToClipboard();
   void ClearAB();
 
-  std::string Text(const QString& control) const;
-  void SetText(const QString& control, const std::string& text);
-  void SetChecked(const QString& control, bool checked);
+  std::string Text(const QString& control) const { return controls_.Text(control); }
+  void SetText(const QString& control, const std::string& text) { controls_.SetText(control, text); }
 
-  std::map<QString, QWidget*> controls_;
+  ControlMap controls_;
+  std::stop_source stop_;  // of the run going on
   bool running_ = false;
   bool closing_ = false;
   bool delete_after_run_ = false;

@@ -1,10 +1,11 @@
 // Three-star lists, the constant lists and RemoveDuplicateItems.
+#include "tools/threestar/number_list.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "tools/threestar/number_lists.h"
-#include "tools/threestar/three_star_list.h"
+#include "tools/threestar/tables.h"
 
 namespace lq::threestar {
 namespace {
@@ -26,8 +27,8 @@ TEST(ThreeStarListTest, ReadSkipsPiecesThatAreNotThreeDigits) {
     const char* text;
     const char* listed;
   } cases[] = {
-      {"123 045 ", "123 045 "},      {"123  045", "123 045 "},  {"12 1234 abc 045", "045 "},
-      {" 123", "123 "},              {"1a3 999", "999 "},       {"123\t456 789", "789 "},
+      {"123 045 ", "123 045 "}, {"123  045", "123 045 "}, {"12 1234 abc 045", "045 "},
+      {" 123", "123 "},         {"1a3 999", "999 "},      {"123\t456 789", "789 "},
   };
   for (const auto& c : cases) EXPECT_EQ(ThreeStarList::Read(c.text).Text(), c.listed) << c.text;
 }
@@ -116,9 +117,17 @@ TEST(RemoveDuplicateItemsTest, Cases) {
       {"  123  456 ", " ", "123 456"},
       {"", " ", ""},
       {"   ", " ", ""},
-      {"\xE3\x80\x80" "123 123\xE3\x80\x80", " ", "123"},
-      {"123\xE3\x80\x80" "456 456", " ", "123\xE3\x80\x80" "456 456"},
-      {"\xE3\x80\x80" "123 456 \xE3\x80\x80", " ", "123 456"},
+      {"\xE3\x80\x80"
+       "123 123\xE3\x80\x80",
+       " ", "123"},
+      {"123\xE3\x80\x80"
+       "456 456",
+       " ",
+       "123\xE3\x80\x80"
+       "456 456"},
+      {"\xE3\x80\x80"
+       "123 456 \xE3\x80\x80",
+       " ", "123 456"},
       {"a,b,,a,c", ",", "a,b,c,"},
       {"A a A", " ", "A a"},
       {"\t1 1", " ", "\t1 1"},

@@ -1,7 +1,7 @@
-#include "tools/twostar/set_ops.h"
+#include "tools/twostar/set_operations.h"
 
 #include "core/text/number_text.h"
-#include "tools/twostar/number_set.h"
+#include "tools/twostar/number_list.h"
 
 namespace lq::twostar {
 

@@ -6,23 +6,23 @@
 
 namespace lq::twostar {
 
-class TwoStarFilterPort {
+class TwoStarRunPort {
  public:
-  virtual ~TwoStarFilterPort() = default;
+  virtual ~TwoStarRunPort() = default;
 
   // Text of an edit box.
   virtual std::string Text(std::string_view control) = 0;
   virtual void SetText(std::string_view control, const std::string& text) = 0;
   virtual void AppendText(std::string_view control, const std::string& text) = 0;
   // Whether a check box is ticked.
-  virtual bool IsChecked(std::string_view control) = 0;
+  virtual bool IsTicked(std::string_view control) = 0;
   // Whether a digit button is chosen (disabled).
-  virtual bool IsDisabled(std::string_view control) = 0;
+  virtual bool IsChosen(std::string_view control) = 0;
   // Caption of a label.
   virtual void SetCaption(std::string_view control, const std::string& text) = 0;
-  // Lets pending window messages run. False when the run must end at once (its window is
-  // closing or gone); the run then touches the port no more.
-  virtual bool ProcessEvents() = 0;
+  // A point where pending window messages run. A run whose stop token is set by then ends at
+  // once and touches the port no more.
+  virtual void MessagePoint() = 0;
 };
 
 }  // namespace lq::twostar

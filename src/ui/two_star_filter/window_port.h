@@ -3,22 +3,22 @@
 // exists, so a run whose window went during a message point touches nothing destroyed.
 #include <QPointer>
 
-#include "tools/twostar/filter_port.h"
+#include "tools/twostar/run_port.h"
 #include "ui/two_star_filter/two_star_filter_window.h"
 
 namespace lq::ui {
 
-class TwoStarWindowPort : public twostar::TwoStarFilterPort {
+class TwoStarWindowPort : public twostar::TwoStarRunPort {
  public:
   explicit TwoStarWindowPort(TwoStarFilterWindow* window) : window_(window) {}
 
   std::string Text(std::string_view control) override;
   void SetText(std::string_view control, const std::string& text) override;
   void AppendText(std::string_view control, const std::string& text) override;
-  bool IsChecked(std::string_view control) override;
-  bool IsDisabled(std::string_view control) override;
+  bool IsTicked(std::string_view control) override;
+  bool IsChosen(std::string_view control) override;
   void SetCaption(std::string_view control, const std::string& text) override;
-  bool ProcessEvents() override;
+  void MessagePoint() override;
 
  private:
   QWidget* Find(std::string_view control) const;

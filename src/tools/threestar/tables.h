@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/threestar/three_star_list.h"
+#include "tools/threestar/number_list.h"
 
 namespace lq::threestar {
 
@@ -16,11 +16,11 @@ const std::string& ThreeStarUniverse();
 const std::string& ThreeStarUniverseBoxText();
 
 struct ThreeStarNumberLists {
-  std::string group_three;          // 270 组三 ascending, then the ten 豹子
-  std::string group_six;            // 720 组六 ascending
+  std::string group_three;            // 270 组三 ascending, then the ten 豹子
+  std::string group_six;              // 720 组六 ascending
   std::array<std::string, 10> spans;  // list k: the numbers of span k
   std::array<std::string, 3> roads;   // 000路, 111路, 222路
-  std::string straights;            // orderings of d, d+1, d+2 for d = 0..7, no wrap-around
+  std::string straights;              // orderings of d, d+1, d+2 for d = 0..7, no wrap-around
 };
 
 // The constant lists in text form (built once; every caller sees the same texts).
@@ -33,25 +33,25 @@ const std::vector<std::string>& ThreeStarPairComboItems();
 
 // The values of a number that the stages test.
 enum class NumberValue : std::uint8_t {
-  Hundreds,           // b
-  Tens,               // s
-  Units,              // g
-  DiffHundredsTens,   // |b-s|
-  DiffHundredsUnits,  // |b-g|
-  DiffTensUnits,      // |s-g|
+  Hundreds,              // b
+  Tens,                  // s
+  Units,                 // g
+  DiffHundredsTens,      // |b-s|
+  DiffHundredsUnits,     // |b-g|
+  DiffTensUnits,         // |s-g|
   SumTailHundredsTens,   // (b+s) mod 10
   SumTailHundredsUnits,  // (b+g) mod 10
   SumTailTensUnits,      // (s+g) mod 10
-  PairSumTotalTail,   // (last(b+s)+last(s+g)+last(g+b)) mod 10
-  PairDiffTotalTail,  // (|s-b|+|s-g|+|g-b|) mod 10
-  PositionProductTail,  // (last(b)+last(2s)+last(3g)) mod 10
-  SumTail,            // (b+s+g) mod 10
-  DigitSum,           // b+s+g
-  Span,               // max - min
-  BigSmallPattern,    // bit 2: b big, bit 1: s big, bit 0: g big
-  OddEvenPattern,     // bit 2: b odd, bit 1: s odd, bit 0: g odd
-  RoadPattern,        // 9*route(b) + 3*route(s) + route(g)
-  UnorderedPairs,     // bit i: the number holds the pair of check box i+1 (see PairBoxMatches)
+  PairSumTotalTail,      // (last(b+s)+last(s+g)+last(g+b)) mod 10
+  PairDiffTotalTail,     // (|s-b|+|s-g|+|g-b|) mod 10
+  PositionProductTail,   // (last(b)+last(2s)+last(3g)) mod 10
+  SumTail,               // (b+s+g) mod 10
+  DigitSum,              // b+s+g
+  Span,                  // max - min
+  BigSmallPattern,       // bit 2: b big, bit 1: s big, bit 0: g big
+  OddEvenPattern,        // bit 2: b odd, bit 1: s odd, bit 0: g odd
+  RoadPattern,           // 9*route(b) + 3*route(s) + route(g)
+  UnorderedPairs,        // bit i: the number holds the pair of check box i+1 (see PairBoxMatches)
   Count
 };
 

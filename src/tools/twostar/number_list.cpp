@@ -1,4 +1,4 @@
-#include "tools/twostar/number_set.h"
+#include "tools/twostar/number_list.h"
 
 #include <algorithm>
 

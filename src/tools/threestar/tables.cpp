@@ -1,4 +1,4 @@
-#include "tools/threestar/number_lists.h"
+#include "tools/threestar/tables.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,9 +9,12 @@ namespace {
 
 int Digit(int number, int position) {
   switch (position) {
-    case 0: return number / 100;
-    case 1: return number / 10 % 10;
-    default: return number % 10;
+    case 0:
+      return number / 100;
+    case 1:
+      return number / 10 % 10;
+    default:
+      return number % 10;
   }
 }
 

@@ -1,8 +1,8 @@
-#include "tools/twostar/set_ops.h"
+#include "tools/twostar/set_operations.h"
 
 #include <gtest/gtest.h>
 
-#include "tools/twostar/number_set.h"
+#include "tools/twostar/number_list.h"
 
 namespace lq::twostar {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/threestar/three_star_list.h"
+#include "tools/threestar/number_list.h"
 
 #include <unordered_set>
 

@@ -1,4 +1,4 @@
-#include "ui/two_star_filter/base_file_dialog.h"
+#include "ui/common/open_file_dialog.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -26,13 +26,12 @@ QString ToQtFileFilter(const QString& pairs) {
   return filters.join(QStringLiteral(";;"));
 }
 
-QString ChooseTwoStarBaseFile(QWidget* parent) {
+QString ChooseOpenFile(QWidget* parent, const QString& qt_filter) {
   const QString start = QCoreApplication::applicationDirPath();
-  const QString filter = ToQtFileFilter(QString::fromUtf8(kTwoStarBaseFileFilter));
-  if (Chooser()) return Chooser()(parent, start, filter);
-  return QFileDialog::getOpenFileName(parent, QString(), start, filter);
+  if (Chooser()) return Chooser()(parent, start, qt_filter);
+  return QFileDialog::getOpenFileName(parent, QString(), start, qt_filter);
 }
 
-void SetTwoStarBaseFileChooser(FileChooser chooser) { Chooser() = std::move(chooser); }
+void SetOpenFileChooser(FileChooser chooser) { Chooser() = std::move(chooser); }
 
 }  // namespace lq::ui

@@ -1,11 +1,11 @@
-#include "tools/twostar/normalise.h"
+#include "tools/twostar/normalisers.h"
 
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "core/text/number_text.h"
-#include "tools/twostar/number_set.h"
+#include "tools/twostar/number_list.h"
 
 namespace lq::twostar {
 

@@ -1,4 +1,4 @@
-#include "ui/two_star_filter/control_text.h"
+#include "ui/common/control_text.h"
 
 #include <QLabel>
 #include <QLineEdit>

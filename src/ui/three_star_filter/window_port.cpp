@@ -1,4 +1,4 @@
-#include "ui/three_star_filter/run_mirror.h"
+#include "ui/three_star_filter/window_port.h"
 
 #include <QMetaObject>
 
@@ -29,39 +29,43 @@ void ThreeStarControlMirror::SetText(threestar::ControlKey key, std::string text
   state_.SetText(key, std::move(text));
 }
 
-WindowRunPort::WindowRunPort(ThreeStarControlMirror& mirror, QObject* context, ThreeStarRunView view,
-                             std::stop_token stop, MessagePointHook hook)
-    : mirror_(mirror), context_(context), view_(std::move(view)), stop_(std::move(stop)), hook_(std::move(hook)) {}
+ThreeStarWindowPort::ThreeStarWindowPort(ThreeStarControlMirror& mirror, QObject* context,
+                                         ThreeStarRunView view, std::stop_token stop, MessagePointHook hook)
+    : mirror_(mirror),
+      context_(context),
+      view_(std::move(view)),
+      stop_(std::move(stop)),
+      hook_(std::move(hook)) {}
 
-void WindowRunPort::Post(std::function<void()> call) {
+void ThreeStarWindowPort::Post(std::function<void()> call) {
   // Queued onto the window's thread; dropped with the window.
   if (QObject* context = context_.data()) {
     QMetaObject::invokeMethod(context, std::move(call), Qt::QueuedConnection);
   }
 }
 
-void WindowRunPort::SetWorkingText(threestar::ControlKey box, const std::string& text) {
+void ThreeStarWindowPort::SetWorkingText(threestar::ControlKey box, const std::string& text) {
   mirror_.SetText(box, text);
   Post([f = view_.working_box_changed, box] { f(box); });
 }
 
-void WindowRunPort::SetProgress(int position) {
+void ThreeStarWindowPort::SetProgress(int position) {
   Post([f = view_.set_progress, position] { f(position); });
 }
 
-void WindowRunPort::HideProgress() { Post(view_.hide_progress); }
+void ThreeStarWindowPort::HideProgress() { Post(view_.hide_progress); }
 
-void WindowRunPort::ShowResult(const std::string& text) {
+void ThreeStarWindowPort::ShowResult(const std::string& text) {
   Post([f = view_.show_result, t = QString::fromStdString(text)] { f(t); });
 }
 
-void WindowRunPort::ShowCount(const std::string& text) {
+void ThreeStarWindowPort::ShowCount(const std::string& text) {
   Post([f = view_.show_count, t = QString::fromStdString(text)] { f(t); });
 }
 
-void WindowRunPort::RunEnded() { Post(view_.run_ended); }
+void ThreeStarWindowPort::RunEnded() { Post(view_.run_ended); }
 
-void WindowRunPort::MessagePoint(int stage) {
+void ThreeStarWindowPort::MessagePoint(int stage) {
   if (hook_) hook_(stage, stop_);
 }
 

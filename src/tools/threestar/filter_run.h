@@ -5,12 +5,13 @@
 #include <stop_token>
 #include <string>
 
+#include "tools/run_outcome.h"
+#include "tools/threestar/number_list.h"
 #include "tools/threestar/run_port.h"
-#include "tools/threestar/three_star_list.h"
 
 namespace lq::threestar {
 
-enum class RunOutcome { Finished, Cancelled };
+using tools::RunOutcome;
 
 // Stages 1 to 17: the working list they leave, or nothing when the run was cancelled (the stop
 // token is looked at when a stage starts and at every message point).

@@ -1,4 +1,4 @@
-#include "tools/threestar/filter_engine.h"
+#include "tools/threestar/filter_run.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -53,7 +53,8 @@ class StageRunner {
       static const ControlKey base_switch = ThreeStarControl("选择框_大底");
       static const ControlKey base_box = ThreeStarControl("编辑框结果1");
       static const ControlKey stage_box = ThreeStarControl("编辑框1");
-      port_.SetWorkingText(stage_box, port_.IsTicked(base_switch) ? port_.Text(base_box) : ThreeStarUniverse());
+      port_.SetWorkingText(stage_box,
+                           port_.IsTicked(base_switch) ? port_.Text(base_box) : ThreeStarUniverse());
       input = ThreeStarList::Read(port_.Text(stage_box));
     } else {
       input = stage_one_;
@@ -144,7 +145,8 @@ class StageRunner {
   }
 
   void Do(const JunkDigitsPass& pass) {
-    if (port_.Text(pass.hundreds).empty() || port_.Text(pass.tens).empty() || port_.Text(pass.units).empty()) {
+    if (port_.Text(pass.hundreds).empty() || port_.Text(pass.tens).empty() ||
+        port_.Text(pass.units).empty()) {
       return;
     }
     for (std::uint16_t n : working_.Numbers()) {
@@ -179,7 +181,8 @@ class StageRunner {
     const std::vector<std::uint16_t> numbers = working_.Numbers();
     working_.Clear();
     for (std::uint16_t n : numbers) {
-      const int count = static_cast<int>(tails[ValueOf(pass.tail_a, n)]) + static_cast<int>(tails[ValueOf(pass.tail_b, n)]);
+      const int count =
+          static_cast<int>(tails[ValueOf(pass.tail_a, n)]) + static_cast<int>(tails[ValueOf(pass.tail_b, n)]);
       for (int c = 0; c < 3; ++c) {
         if (port_.IsTicked(pass.counts[static_cast<std::size_t>(c)]) && c == count) working_.Append(n);
       }

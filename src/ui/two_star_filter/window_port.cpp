@@ -1,9 +1,9 @@
-#include "ui/two_star_filter/two_star_filter_port.h"
+#include "ui/two_star_filter/window_port.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 
-#include "ui/two_star_filter/control_text.h"
+#include "ui/common/control_text.h"
 
 namespace lq::ui {
 
@@ -22,12 +22,12 @@ void TwoStarWindowPort::AppendText(std::string_view control, const std::string& 
   if (QWidget* w = Find(control)) AppendControlText(w, text);
 }
 
-bool TwoStarWindowPort::IsChecked(std::string_view control) {
+bool TwoStarWindowPort::IsTicked(std::string_view control) {
   auto* box = qobject_cast<QAbstractButton*>(Find(control));
   return box && box->isChecked();
 }
 
-bool TwoStarWindowPort::IsDisabled(std::string_view control) {
+bool TwoStarWindowPort::IsChosen(std::string_view control) {
   QWidget* w = Find(control);
   return w && w->testAttribute(Qt::WA_ForceDisabled);
 }
@@ -36,9 +36,6 @@ void TwoStarWindowPort::SetCaption(std::string_view control, const std::string& 
   if (QWidget* w = Find(control)) SetControlText(w, text);
 }
 
-bool TwoStarWindowPort::ProcessEvents() {
-  QCoreApplication::processEvents();
-  return window_ && !window_->IsClosing();
-}
+void TwoStarWindowPort::MessagePoint() { QCoreApplication::processEvents(); }
 
 }  // namespace lq::ui

@@ -36,12 +36,12 @@ struct ThreeStarRunView {
   std::function<void()> run_ended;
 };
 
-class WindowRunPort : public threestar::ThreeStarRunPort {
+class ThreeStarWindowPort : public threestar::ThreeStarRunPort {
  public:
   using MessagePointHook = std::function<void(int stage, std::stop_token stop)>;
 
-  WindowRunPort(ThreeStarControlMirror& mirror, QObject* context, ThreeStarRunView view, std::stop_token stop,
-                MessagePointHook hook);
+  ThreeStarWindowPort(ThreeStarControlMirror& mirror, QObject* context, ThreeStarRunView view,
+                      std::stop_token stop, MessagePointHook hook);
 
   bool IsChosen(threestar::ControlKey label) override { return mirror_.Flag(label); }
   bool IsTicked(threestar::ControlKey box) override { return mirror_.Flag(box); }

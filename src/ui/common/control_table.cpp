@@ -1,6 +1,7 @@
-#include "ui/two_star_filter/control_layout.h"
+#include "ui/common/control_table.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -9,6 +10,7 @@
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <algorithm>
+#include <map>
 
 namespace lq::ui {
 
@@ -17,22 +19,26 @@ void ClickLabel::mousePressEvent(QMouseEvent* event) {
   QLabel::mousePressEvent(event);
 }
 
-std::map<QString, QWidget*> BuildControls(QWidget* window, const std::vector<ControlRow>& rows) {
+ControlMap BuildControls(QWidget* window, const std::vector<ControlRow>& rows) {
   // The highest control of each group box: a group with a caption moves its controls down
   // together, far enough to leave the caption clear.
   std::map<QString, int> group_top;
   for (const auto& row : rows) {
-    if (row.parent.isEmpty() || row.hidden) continue;
+    if (row.parent.isEmpty() || row.hidden || row.cell || row.rect.isNull()) continue;
     auto [it, added] = group_top.try_emplace(row.parent, row.rect.top());
     if (!added) it->second = std::min(it->second, row.rect.top());
   }
-  std::map<QString, QWidget*> made;
+  ControlMap made;
+  std::map<QString, ControlKind> kinds;
   for (const auto& row : rows) {
-    QWidget* parent = row.parent.isEmpty() ? window : made.at(row.parent);
+    QWidget* parent = row.parent.isEmpty() ? window : made.Find(row.parent);
     QWidget* w = nullptr;
     switch (row.kind) {
       case ControlKind::Group:
         w = new QGroupBox(row.caption, parent);
+        break;
+      case ControlKind::Area:
+        w = new QWidget(parent);
         break;
       case ControlKind::Tabs:
         w = new QTabWidget(parent);
@@ -45,18 +51,23 @@ std::map<QString, QWidget*> BuildControls(QWidget* window, const std::vector<Con
       }
       case ControlKind::Line:
       case ControlKind::LineCentered:
-      case ControlKind::LineDigits: {
+      case ControlKind::LineDigits:
+      case ControlKind::LineReadOnly: {
         auto* line = new QLineEdit(parent);
-        if (row.kind != ControlKind::Line) line->setAlignment(Qt::AlignCenter);
+        if (row.kind == ControlKind::LineCentered || row.kind == ControlKind::LineDigits)
+          line->setAlignment(Qt::AlignCenter);
+        line->setReadOnly(row.kind == ControlKind::LineReadOnly);
         if (row.kind == ControlKind::LineDigits)
           line->setValidator(
               new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), line));
         w = line;
         break;
       }
-      case ControlKind::Memo: {
+      case ControlKind::Memo:
+      case ControlKind::MemoReadOnly: {
         auto* memo = new QPlainTextEdit(parent);
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memo->setReadOnly(row.kind == ControlKind::MemoReadOnly);
         w = memo;
         break;
       }
@@ -75,9 +86,24 @@ std::map<QString, QWidget*> BuildControls(QWidget* window, const std::vector<Con
         w = label;
         break;
       }
+      case ControlKind::Own:
+        w = row.make(parent);
+        break;
     }
-    w->setObjectName(row.name);
-    if (row.kind != ControlKind::Page) {
+    if (!row.name.isEmpty()) w->setObjectName(row.name);
+    if (row.cell) {
+      auto* grid = qobject_cast<QGridLayout*>(parent->layout());
+      if (grid == nullptr) {
+        grid = new QGridLayout(parent);
+        const auto parent_kind = kinds.find(row.parent);
+        if (parent_kind != kinds.end() &&
+            (parent_kind->second == ControlKind::Group || parent_kind->second == ControlKind::Area)) {
+          grid->setContentsMargins(4, 4, 4, 4);
+          grid->setSpacing(2);
+        }
+      }
+      grid->addWidget(w, row.cell->row, row.cell->col, 1, row.cell->col_span);
+    } else if (row.kind != ControlKind::Page && !row.rect.isNull()) {
       QRect rect = row.rect;
       auto* group = qobject_cast<QGroupBox*>(parent);
       if (group != nullptr && !group->title().isEmpty())
@@ -85,7 +111,8 @@ std::map<QString, QWidget*> BuildControls(QWidget* window, const std::vector<Con
       w->setGeometry(rect);
     }
     if (row.hidden) w->hide();
-    made[row.name] = w;
+    made.Add(w);
+    if (!row.name.isEmpty()) kinds[row.name] = row.kind;
   }
   return made;
 }

@@ -1,19 +1,20 @@
 #pragma once
-// A window stand-in for the two-star run: controls by name, and a hook at each message point.
+// A run port over controls held in memory, by name, with a hook at each message point.
 #include <functional>
 #include <map>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
-#include "tools/twostar/filter_port.h"
-#include "tools/twostar/number_set.h"
+#include "tools/twostar/number_list.h"
+#include "tools/twostar/run_port.h"
 
 namespace lq::twostar::testing {
 
-class FakePort : public TwoStarFilterPort {
+class MemoryRunPort : public TwoStarRunPort {
  public:
-  FakePort() { texts["编辑框_号码"] = TwoStarUniverse(); }
+  MemoryRunPort() { texts["编辑框_号码"] = TwoStarUniverse(); }
 
   std::string Text(std::string_view c) override {
     ++calls_after_end;
@@ -28,33 +29,35 @@ class FakePort : public TwoStarFilterPort {
     ++calls_after_end;
     texts[std::string(c)] += t;
   }
-  bool IsChecked(std::string_view c) override {
+  bool IsTicked(std::string_view c) override {
     ++calls_after_end;
-    return checked.count(std::string(c)) > 0;
+    return ticked.count(std::string(c)) > 0;
   }
-  bool IsDisabled(std::string_view c) override {
+  bool IsChosen(std::string_view c) override {
     ++calls_after_end;
-    return disabled.count(std::string(c)) > 0;
+    return chosen.count(std::string(c)) > 0;
   }
   void SetCaption(std::string_view c, const std::string& t) override {
     ++calls_after_end;
     captions[std::string(c)] = t;
   }
-  bool ProcessEvents() override {
+  void MessagePoint() override {
     ++message_points;
     calls_after_end = 0;
-    return on_messages ? on_messages(message_points) : true;
+    if (on_message_point && !on_message_point(message_points)) stop.request_stop();
   }
 
   std::string Result() { return texts["编辑框过程2"]; }
   std::string Count() { return captions["标签_显示组数"]; }
 
   std::map<std::string, std::string> texts;
-  std::set<std::string> checked;
-  std::set<std::string> disabled;
+  std::set<std::string> ticked;
+  std::set<std::string> chosen;
   std::map<std::string, std::string> captions;
-  // Called at every message point with its 1-based number; false ends the run.
-  std::function<bool(int)> on_messages;
+  // Called at every message point with its 1-based number; false sets `stop`, which ends a
+  // run given its token.
+  std::function<bool(int)> on_message_point;
+  std::stop_source stop;
   int message_points = 0;
   int calls_after_end = 0;  // port calls since the last message point
 };
