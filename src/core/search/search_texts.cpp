@@ -1,6 +1,6 @@
 #include "core/search/search_texts.h"
 
-#include "core/text/gbk.h"
+#include "core/text/byte_text.h"
 
 namespace lq {
 
