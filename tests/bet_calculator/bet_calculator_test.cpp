@@ -12,9 +12,14 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "core/settings/settings_database.h"
 #include "core/text/gbk.h"
+#include "platform/memory_desktop.h"
 #include "ui/bet_calculator/bet_calculator_window.h"
 #include "ui/common/message_box.h"
+#include "ui/main_window/main_window.h"
+#include "ui/program/tool_windows.h"
+#include "ui_main/window_fixture.h"
 
 using lq::ui::BetCalculatorWindow;
 using lq::ui::MessageBoxSeam;
@@ -42,6 +47,9 @@ class BetCalculatorTest : public QObject {
   Q_OBJECT
 
  private:
+  lq::ui::test::WindowFixture main_;
+  lq::SettingsDatabase database_;
+  lq::ui::DesktopServices desktop_;
   BetCalculatorWindow* window_ = nullptr;
   QWebEngineView* View() { return qobject_cast<QWebEngineView*>(window_->Browser()); }
   QWebEnginePage* page() { return View()->page(); }
@@ -86,9 +94,18 @@ class BetCalculatorTest : public QObject {
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write("old contents");
     junk.close();
+    // Opened from the toolbar's "倍投工具", with the program's tool windows installed.
+    main_.Open();
+    desktop_.windows = std::make_unique<lq::platform::MemoryDesktop>();
+    desktop_.clipboard = std::make_unique<lq::platform::MemoryClipboard>();
+    lq::ui::InstallToolWindows(*main_.window, database_, desktop_);
     const mode_t mask = ::umask(0);  // the page's mode must not come from the umask
-    window_ = lq::ui::OpenBetCalculatorWindow();
+    lq::ui::test::TriggerToolbarButton(*main_.window, "倍投工具");
     ::umask(mask);
+    window_ =
+        qobject_cast<BetCalculatorWindow*>(main_.window->ToolWindowOpen(lq::ui::ToolWindow::BetCalculator));
+    QVERIFY(window_ != nullptr);
+    QVERIFY(window_->parentWidget() == nullptr);
     QVERIFY(View() != nullptr);
     QSignalSpy loaded(View(), &QWebEngineView::loadFinished);
     QVERIFY(loaded.wait(20000));
@@ -100,6 +117,7 @@ class BetCalculatorTest : public QObject {
     window_->close();
     QTRY_VERIFY(closing.isNull());
     window_ = nullptr;
+    main_.Close();
   }
 
   void writesTheGbkPageAndShowsIt() {

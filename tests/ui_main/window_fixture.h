@@ -1,8 +1,10 @@
 #pragma once
 // A real main window over its own state and job runner, for the window tests.
+#include <QAction>
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include <QToolBar>
 #include <memory>
 
 #include "core/jobs/job_runner.h"
@@ -49,6 +51,15 @@ struct WindowFixture {
     return window->findChild<T*>(name);
   }
 };
+
+// Clicks the toolbar (工具条) button with this caption, as a user opens the tool windows.
+inline void TriggerToolbarButton(MainWindow& window, const char* caption) {
+  auto* toolbar = window.findChild<QToolBar*>(QStringLiteral("工具条"));
+  QVERIFY(toolbar != nullptr);
+  for (QAction* action : toolbar->actions())
+    if (action->text() == U(caption)) return action->trigger();
+  QFAIL(caption);
+}
 
 // Every test program of this folder starts the same way.
 #define LQ_WINDOW_TEST_MAIN(TestClass)                          \
