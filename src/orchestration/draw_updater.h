@@ -44,7 +44,7 @@ struct DrawUpdateOutcome {
 };
 
 // UpdateDraws after the two fetches: source 1's lines, then source 2's, each compared with
-// row 0 as it stands then; status-bar parts 2 and 4; the new-draw test and StartPeriod from
+// row 0 as it stands then; the status bar's period and number; the new-draw test and StartPeriod from
 // row 15; the chain (its announcement only while draws are announced); the timer back to
 // 15 seconds.
 DrawUpdateOutcome UpdateDraws(AppState& state, const DrawSourceTexts& sources, const NewDrawActions& actions,

@@ -42,8 +42,8 @@ struct MainWindowHooks {
   // at once and calls `done` on the main thread when it has ended; the remaining steps wait
   // for that, and do not run once the window has gone.
   std::function<void(std::function<void()> done)> version_check;
-  std::function<void()> open_database;      // created event, step 3
-  std::function<void()> start_draw_update;  // starts DrawUpdateThread (created event and triggers)
+  std::function<void()> open_database;      // start-up, after the version check
+  std::function<void()> start_draw_update;  // starts DrawUpdateThread (start-up and the update triggers)
   std::function<void()> close_database;     // "退出系统": before the window goes
 };
 
@@ -79,7 +79,7 @@ class MainWindow : public QMainWindow {
   void SetClock(std::function<QTime()> clock) { clock_ = std::move(clock); }
 
   // ---- lifecycle ----
-  // The created event: caption, version check, settings database, first draw update.
+  // Start-up, once the window is made: caption, version check, settings database, first draw update.
   void OnMainWindowCreated();
 
   // ---- accessors ----
