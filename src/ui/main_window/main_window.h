@@ -95,8 +95,6 @@ class MainWindow : public QMainWindow {
   QTabWidget* InnerTab(std::string_view name) const;  // nullptr for an unknown name
   QLabel* StatusPart(int part) const;                 // 0..8
   QTimer* UpdateTimer() const { return update_timer_; }
-  QTimer* CountdownTimer() const { return countdown_timer_; }
-  QComboBox* LotteryCombo() const { return lottery_combo_; }
   QCheckBox* VoiceCheck() const { return voice_check_; }
   RollUpMenu* RollUp() const { return roll_up_; }
   QToolBar* Toolbar() const { return toolbar_; }

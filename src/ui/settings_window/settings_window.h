@@ -45,7 +45,6 @@ class SettingsWindow : public QDialog {
   void SaveSystemSettings();
 
   QLineEdit* Box(std::string_view name) const;  // nullptr for an unknown name
-  QComboBox* StartPeriodCombo() const { return start_period_; }
   QPushButton* SaveButton() const { return save_; }
 
  private:
