@@ -100,7 +100,7 @@ class BetCalculatorTest : public QObject {
     desktop_.clipboard = std::make_unique<lq::platform::MemoryClipboard>();
     lq::ui::InstallToolWindows(*main_.window, database_, desktop_);
     const mode_t mask = ::umask(0);  // the page's mode must not come from the umask
-    lq::ui::test::TriggerToolbarButton(*main_.window, "倍投工具");
+    lq::ui::test::ClickToolbarButton(*main_.window, "倍投工具");
     ::umask(mask);
     window_ =
         qobject_cast<BetCalculatorWindow*>(main_.window->ToolWindowOpen(lq::ui::ToolWindow::BetCalculator));

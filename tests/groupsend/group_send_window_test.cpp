@@ -287,7 +287,7 @@ class GroupSendWindowTest : public QObject {
       return new GroupSendWindow(program.Context());
     });
     auto open = [&main] {
-      lq::ui::test::TriggerToolbarButton(*main.window, "群发设置");
+      lq::ui::test::ClickToolbarButton(*main.window, "群发设置");
       return qobject_cast<GroupSendWindow*>(main.window->ToolWindowOpen(lq::ui::ToolWindow::GroupSend));
     };
     GroupSendWindow* first = open();

@@ -52,12 +52,16 @@ struct WindowFixture {
   }
 };
 
-// Clicks the toolbar (工具条) button with this caption, as a user opens the tool windows.
-inline void TriggerToolbarButton(MainWindow& window, const char* caption) {
+// Clicks the button of the toolbar 工具条 with this caption, as a user opens the tool windows.
+inline void ClickToolbarButton(MainWindow& window, const char* caption) {
   auto* toolbar = window.findChild<QToolBar*>(QStringLiteral("工具条"));
   QVERIFY(toolbar != nullptr);
-  for (QAction* action : toolbar->actions())
-    if (action->text() == U(caption)) return action->trigger();
+  for (QAction* action : toolbar->actions()) {
+    if (action->text() != U(caption)) continue;
+    QWidget* button = toolbar->widgetForAction(action);
+    QVERIFY(button != nullptr && button->isVisible());
+    return QTest::mouseClick(button, Qt::LeftButton);
+  }
   QFAIL(caption);
 }
 
