@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/text/byte_text.h"
+#include "core/text/crlf_lines.h"
 #include "core/text/number_text.h"
 #include "plans/plan_rules.h"
 
@@ -96,26 +97,11 @@ std::string FormatFinishedLine(const PlanKindInfo& kind, std::string_view header
   return line;
 }
 
-std::vector<std::string_view> SplitPlanLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
 std::string FavouritesBlock(std::string_view box_text, std::string_view group_send_count_text) {
   const std::int64_t wanted = ParseLeadingInt(group_send_count_text);
   std::string block;
   if (wanted > 0) {
-    const auto lines = SplitPlanLines(box_text);
+    const auto lines = SplitCrLfLines(box_text);
     const std::size_t take =
         static_cast<std::uint64_t>(wanted) < lines.size() ? static_cast<std::size_t>(wanted) : lines.size();
     for (std::size_t i = lines.size() - take; i < lines.size(); ++i) {
