@@ -12,13 +12,10 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "core/settings/settings_database.h"
 #include "core/text/gbk.h"
-#include "platform/memory_desktop.h"
 #include "ui/bet_calculator/bet_calculator_window.h"
 #include "ui/common/message_box.h"
 #include "ui/main_window/main_window.h"
-#include "ui/program/tool_windows.h"
 #include "ui_main/window_fixture.h"
 
 using lq::ui::BetCalculatorWindow;
@@ -48,8 +45,6 @@ class BetCalculatorTest : public QObject {
 
  private:
   lq::ui::test::WindowFixture main_;
-  lq::SettingsDatabase database_;
-  lq::ui::DesktopServices desktop_;
   BetCalculatorWindow* window_ = nullptr;
   QWebEngineView* View() { return qobject_cast<QWebEngineView*>(window_->Browser()); }
   QWebEnginePage* page() { return View()->page(); }
@@ -94,11 +89,10 @@ class BetCalculatorTest : public QObject {
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write("old contents");
     junk.close();
-    // Opened from the toolbar's "倍投工具", with the program's tool windows installed.
+    // Opened from the toolbar's "倍投工具" through the main window, with the program's factory.
     main_.Open();
-    desktop_.windows = std::make_unique<lq::platform::MemoryDesktop>();
-    desktop_.clipboard = std::make_unique<lq::platform::MemoryClipboard>();
-    lq::ui::InstallToolWindows(*main_.window, database_, desktop_);
+    main_.window->SetToolWindowFactory(lq::ui::ToolWindow::BetCalculator,
+                                       [](QWidget*) -> QWidget* { return new BetCalculatorWindow(); });
     const mode_t mask = ::umask(0);  // the page's mode must not come from the umask
     lq::ui::test::ClickToolbarButton(*main_.window, "倍投工具");
     ::umask(mask);
@@ -137,6 +131,11 @@ class BetCalculatorTest : public QObject {
     QVERIFY(RunJs(page(), QStringLiteral("document.getElementById('qi').disabled")).toBool());
     window_->resize(900, 500);
     QCOMPARE(window_->Browser()->size(), QSize(890, 470));
+    // A second click brings the open window to the front instead of making another.
+    window_->showMinimized();
+    lq::ui::test::ClickToolbarButton(*main_.window, "倍投工具");
+    QCOMPARE(main_.window->ToolWindowOpen(lq::ui::ToolWindow::BetCalculator), window_);
+    QVERIFY(!window_->isMinimized());
   }
 
   void defaultsGiveTheKnownFirstRows() {
