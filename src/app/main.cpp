@@ -56,7 +56,7 @@ QString ProgramFolder() { return QCoreApplication::applicationDirPath(); }
 
 void InitRuntime() { QDir::setCurrent(ProgramFolder()); }
 
-// DrawUpdateThread's parts: the two sources of the INI's hosts, and the new-draw chain.
+// The draw updater's parts: the two sources of the INI's hosts, and the new-draw chain.
 std::unique_ptr<lq::DrawUpdater> MakeDrawUpdater(ProgramGlobals& g, const lq::ProgramSettings& settings) {
   auto fetch = [settings](const lq::CancelToken& cancel) { return lq::FetchDrawSources(settings, cancel); };
   lq::NewDrawActions actions;

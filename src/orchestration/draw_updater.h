@@ -50,7 +50,7 @@ struct DrawUpdateOutcome {
 DrawUpdateOutcome UpdateDraws(AppState& state, const DrawSourceTexts& sources, const NewDrawActions& actions,
                               const CancelToken& cancel);
 
-// Starts draw updates (DrawUpdateThread) one at a time. A trigger while an update runs is not
+// Starts draw updates one at a time. A trigger while an update runs is not
 // lost: it waits, and one more update starts as soon as the running one has ended (several
 // such triggers make one update).
 class DrawUpdater {

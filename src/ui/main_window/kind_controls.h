@@ -29,7 +29,7 @@ struct KindControls {
 // thread with the kind's table row, after the control's new selection or tick has been
 // written into the shared state. Empty functions do nothing.
 struct KindHandlers {
-  std::function<void(const PlanKindInfo&)> search;             // OnSearchFormulaClicked
+  std::function<void(const PlanKindInfo&)> search;             // 按钮_搜索公式_<kind> clicked
   std::function<void(const PlanKindInfo&)> save;               // OnSavePlanSettings
   std::function<void(const PlanKindInfo&)> refresh;            // OnRefreshPlanClicked
   std::function<void(const PlanKindInfo&)> periods_selected;   // OnPlanComboSelected (期数)

@@ -43,7 +43,7 @@ struct MainWindowHooks {
   // for that, and do not run once the window has gone.
   std::function<void(std::function<void()> done)> version_check;
   std::function<void()> open_database;      // start-up, after the version check
-  std::function<void()> start_draw_update;  // starts DrawUpdateThread (start-up and the update triggers)
+  std::function<void()> start_draw_update;  // starts a draw update (start-up and the update triggers)
   std::function<void()> close_database;     // "退出系统": before the window goes
 };
 
