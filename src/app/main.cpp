@@ -45,7 +45,7 @@ namespace {
 // posts to the runner) before the runner, the runner before the database and the state, so
 // no job outlives what it uses.
 struct ProgramGlobals {
-  lq::SettingsDatabase database;  // lqycq.dll, opened by the created event
+  lq::SettingsDatabase database;  // lqycq.dll, opened at start-up
   std::unique_ptr<lq::ui::DesktopServices> desktop = lq::ui::DesktopServices::Open();
   lq::AppState state;
   lq::JobRunner runner{lq::ui::MainThreadPoster()};
@@ -56,7 +56,7 @@ QString ProgramFolder() { return QCoreApplication::applicationDirPath(); }
 
 void InitRuntime() { QDir::setCurrent(ProgramFolder()); }
 
-// DrawUpdateThread's parts: the two sources of the INI's hosts, and the new-draw chain.
+// The draw updater's parts: the two sources of the INI's hosts, and the new-draw chain.
 std::unique_ptr<lq::DrawUpdater> MakeDrawUpdater(ProgramGlobals& g, const lq::ProgramSettings& settings) {
   auto fetch = [settings](const lq::CancelToken& cancel) { return lq::FetchDrawSources(settings, cancel); };
   lq::NewDrawActions actions;
@@ -69,7 +69,7 @@ std::unique_ptr<lq::DrawUpdater> MakeDrawUpdater(ProgramGlobals& g, const lq::Pr
                                            std::move(actions));
 }
 
-// The created event's steps and the windows the main window opens on this road.
+// The start-up steps and the windows the main window opens.
 void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
   lq::ui::MainWindowHooks hooks;
   hooks.version_check = [&window](std::function<void()> done) {
@@ -154,11 +154,11 @@ int ProgramEntry(int argc, char** argv) {
   QApplication app(argc, argv);
   lq::ui::InstallQtTranslations(app);  // standard buttons and dialogs in Chinese when available
 
-  // 1. Run time: the current folder is the program's folder.
+  // Run time: the current folder is the program's folder.
   InitRuntime();
-  // 2. Floating point: defaults, every exception masked (a division by zero gives inf/NaN).
+  // Floating point: defaults, every exception masked (a division by zero gives inf/NaN).
   std::fesetenv(FE_DFL_ENV);
-  // 3. Program globals, and the settings of lqycq.ini beside the program.
+  // Program globals, and the settings of lqycq.ini beside the program.
   auto globals = std::make_unique<ProgramGlobals>();
   const lq::ProgramSettings settings = lq::ui::LoadProgramSettings(ProgramFolder());
   if (const std::string hint =
@@ -168,10 +168,9 @@ int ProgramEntry(int argc, char** argv) {
       !hint.empty())
     std::fprintf(stderr, "%s\n", hint.c_str());
   globals->draw_updater = MakeDrawUpdater(*globals, settings);
-  // 4. The exit routine runs after the loop (below).
-  // 5. The voice clips.
+  // The voice clips.
   lq::ui::InitVoiceSamples();
-  // 6. The start window; its start-up steps run from the message loop.
+  // The start window; its start-up steps run from the message loop.
   lq::ui::MainWindow* window = lq::ui::LoadStartWindow([&] {
     auto* made = new lq::ui::MainWindow(globals->state, globals->runner, settings);
     WireMainWindow(*made, *globals);
@@ -184,11 +183,10 @@ int ProgramEntry(int argc, char** argv) {
     ReleaseGlobals(*globals);
     return 1;
   }
-  // 7. The message loop: ends when the last window of the program has closed.
+  // The message loop: ends when the last window of the program has closed.
   app.exec();
   ReleaseGlobals(*globals);
   globals.reset();
-  // 8.
   return 0;
 }
 

@@ -34,11 +34,6 @@ bool IsCollectedKind(ChatWindowKind kind) {
          kind == ChatWindowKind::TemporaryChat;
 }
 
-int EnumChatWindowsProc(ForeignWindows& windows, WindowHandle window, ChatHandleList& list) {
-  CollectChatWindow(windows, window, list);
-  return 1;
-}
-
 void CollectChatWindow(ForeignWindows& windows, WindowHandle window, ChatHandleList& list) {
   if (window == kNoWindow) return;
   const std::string title = ReadWindowTitle(windows, window);
@@ -129,7 +124,7 @@ void ResizeChatList(ChatListView& view, int count) {
 }
 
 void RunChatDiscovery(ForeignWindows& windows, ChatHandleList& list, ChatListView& view) {
-  for (WindowHandle window : windows.TopLevelWindows()) EnumChatWindowsProc(windows, window, list);
+  for (WindowHandle window : windows.TopLevelWindows()) CollectChatWindow(windows, window, list);
   PruneChatList(windows, list, view);
   FillChatList(windows, list, view);
 }

@@ -9,8 +9,6 @@ using namespace platform;
 ChatWindow::ChatWindow(ForeignWindows& windows, TextClipboard& clipboard)
     : windows_(windows), clipboard_(clipboard) {}
 
-void ChatWindow::DestroyObject() {}
-
 std::unique_ptr<ChatWindow> ChatWindow::CopyObject() const {
   auto copy = std::make_unique<ChatWindow>(windows_, clipboard_);
   copy->SetHandle(handle_);

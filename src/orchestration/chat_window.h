@@ -21,11 +21,9 @@ class ChatWindow {
 
   ChatWindow(platform::ForeignWindows& windows, platform::TextClipboard& clipboard);
 
-  // Does nothing: the object's storage is released by its owner afterwards.
-  void DestroyObject();
   // A new object with the same handle.
   std::unique_ptr<ChatWindow> CopyObject() const;
-  // handle := Find(title); returns it.
+  // Keeps the handle of the window Find(title) gives, and returns it.
   platform::WindowHandle Bind(std::string_view title);
   void SetHandle(platform::WindowHandle handle);
   platform::WindowHandle Handle() const { return handle_; }

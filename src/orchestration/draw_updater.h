@@ -44,13 +44,13 @@ struct DrawUpdateOutcome {
 };
 
 // UpdateDraws after the two fetches: source 1's lines, then source 2's, each compared with
-// row 0 as it stands then; status-bar parts 2 and 4; the new-draw test and StartPeriod from
+// row 0 as it stands then; the status bar's period and number; the new-draw test and StartPeriod from
 // row 15; the chain (its announcement only while draws are announced); the timer back to
 // 15 seconds.
 DrawUpdateOutcome UpdateDraws(AppState& state, const DrawSourceTexts& sources, const NewDrawActions& actions,
                               const CancelToken& cancel);
 
-// Starts draw updates (DrawUpdateThread) one at a time. A trigger while an update runs is not
+// Starts draw updates one at a time. A trigger while an update runs is not
 // lost: it waits, and one more update starts as soon as the running one has ended (several
 // such triggers make one update).
 class DrawUpdater {

@@ -47,7 +47,6 @@ void RunSendPass(const SendPass& pass, const GroupSendInputs& inputs, platform::
       if (chat->PasteText(text)) chat->PressEnter();
     }
   }
-  chat->DestroyObject();
 }
 
 // Held by a send from start to end; only sends take it.

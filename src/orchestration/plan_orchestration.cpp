@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "orchestration/general_settings.h"
 #include "orchestration/group_send.h"
 #include "plans/compute_plan.h"
 #include "plans/plan_kind.h"
@@ -151,20 +152,12 @@ std::span<const std::string_view> LoadedFields(int record) {
 
 // One field of a record read by the load, stored where it belongs.
 void StoreLoadedField(AppState& state, int record, std::string_view field, const FieldValue& value) {
-  static constexpr std::pair<std::string_view, std::string SettingsMirrors::*> kWords[] = {
-      {"进行", &SettingsMirrors::in_progress},
-      {"中", &SettingsMirrors::hit},
-      {"挂", &SettingsMirrors::miss},
-      {"左括号", &SettingsMirrors::left_bracket},
-      {"右括号", &SettingsMirrors::right_bracket},
-      {"公式数", &SettingsMirrors::formula_count},
-      {"群发数量", &SettingsMirrors::send_count}};
   if (field == "期数") return StorePeriods(state, record, value);
   if (field == "码数") return StoreCodes(state, record, value);
   if (field == "应用的公式") return StoreFormula(state, record, value);
   if (field == "参数") return StoreGroupLabel(state, record, value);
-  for (const auto& [name, mirror] : kWords)
-    if (name == field) return StoreMirror(state, mirror, value);
+  for (const auto& [name, mirror] : kRecordOneFields)
+    if (mirror != nullptr && name == field) return StoreMirror(state, mirror, value);
 }
 
 }  // namespace

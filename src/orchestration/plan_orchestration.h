@@ -51,7 +51,7 @@ bool SavePlanSettings(AppState& state, SettingsRecords& db, int record);
 // into the state. No plan is computed.
 void LoadStoredPlanSettingsAtStart(AppState& state, SettingsRecords& db);
 
-// The database opening of the created event followed by LoadStoredPlanSettingsAtStart.
+// The database opening at start-up followed by LoadStoredPlanSettingsAtStart.
 SettingsStartReport OpenSettingsDatabaseAndLoadPlans(AppState& state, SettingsDatabase& database,
                                                      const std::string& folder, const std::string& password);
 

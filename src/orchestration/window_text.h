@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/text/byte_text.h"
 #include "platform/foreign_windows.h"
 
 namespace lq {
@@ -12,9 +13,6 @@ namespace lq {
 inline constexpr std::size_t kWindowTextBuffer = 255;
 // The search for the embedded browser reads class names into a larger buffer.
 inline constexpr std::size_t kBrowserClassBuffer = 256;
-
-// The text cut to at most (buffer_bytes - 1) bytes of its GBK form, never inside a character.
-std::string CutToBuffer(std::string text, std::size_t buffer_bytes);
 
 std::string ReadWindowTitle(platform::ForeignWindows& windows, platform::WindowHandle window,
                             std::size_t buffer_bytes = kWindowTextBuffer);

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "core/jobs/thread_pool_run.h"
-#include "plans/byte_text.h"
+#include "core/text/byte_text.h"
 #include "plans/plan_rules.h"
 #include "plans/prediction.h"
 #include "plans/round_predictor.h"
@@ -52,7 +52,7 @@ PlanOutput ComputePlan(const PlanKindInfo& kind, const DrawList& draws, const Pl
   const int periods = input.period_count;
 
   if (periods >= 1) {
-    const std::string start_number = plans::TextRight(draws.Period(count - 1 - start_offset), 3);
+    const std::string start_number = TextRight(draws.Period(count - 1 - start_offset), 3);
     const auto first_number = [&](int previous_row) {
       return previous_row < 0 ? start_number : NextFirstPeriodNumber(draws.Period(previous_row));
     };

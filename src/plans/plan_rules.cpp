@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "plans/byte_text.h"
+#include "core/text/byte_text.h"
 
 namespace lq {
 
@@ -75,14 +75,14 @@ DrawnTest DrawnTestOf(const PlanKindInfo& kind, JudgeForm form) {
 
 bool IsPeriodDrawn(std::string_view number, DrawnTest test) {
   if (test == DrawnTest::NonEmpty) return !number.empty();
-  return plans::ByteLength(number) >= 5;
+  return GbkByteLength(number) >= 5;
 }
 
 DrawVerdict JudgeDraw(const PlanKindInfo& kind, const RoundPrediction& prediction, std::string_view number,
                       JudgeForm form) {
   if (!IsPeriodDrawn(number, DrawnTestOf(kind, form))) return DrawVerdict::NotDrawnYet;
   std::string buffer;
-  const std::string_view bytes = plans::GbkBytes(number, buffer);
+  const std::string_view bytes = GbkBytes(number, buffer);
   bool hit = false;
   switch (plans::FamilyOf(kind)) {
     case plans::RuleFamily::Single:
@@ -103,7 +103,7 @@ bool HasJudgedPart(const PlanKindInfo& kind) { return kind.group != PositionGrou
 
 std::string JudgedText(const PlanKindInfo& kind, const RoundPrediction& prediction, std::string_view number) {
   std::string buffer;
-  const std::string_view bytes = plans::GbkBytes(number, buffer);
+  const std::string_view bytes = GbkBytes(number, buffer);
   switch (plans::FamilyOf(kind)) {
     case plans::RuleFamily::Single:
     case plans::RuleFamily::FiveStar:

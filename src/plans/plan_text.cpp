@@ -1,19 +1,53 @@
 #include "plans/plan_text.h"
 
+#include <cstdint>
+#include <limits>
+
+#include "core/text/byte_text.h"
+#include "core/text/crlf_lines.h"
 #include "core/text/number_text.h"
-#include "plans/byte_text.h"
 #include "plans/plan_rules.h"
 
 namespace lq {
 
+namespace {
+
+// The integer of a period text (its leading number, truncated, saturating). Up to 15 plain
+// digits fit a double exactly, so reading them here agrees with ParseLeadingInt.
+std::int64_t PeriodToInt(std::string_view text) {
+  if (!text.empty() && text.size() <= 15) {
+    std::int64_t value = 0;
+    bool plain = true;
+    for (char c : text) {
+      if (c < '0' || c > '9') {
+        plain = false;
+        break;
+      }
+      value = value * 10 + (c - '0');
+    }
+    if (plain) return value;
+  }
+  return ParseLeadingInt(text);
+}
+
+// a + b saturating at the 64-bit range.
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+  std::int64_t out = 0;
+  if (__builtin_add_overflow(a, b, &out))
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  return out;
+}
+
+}  // namespace
+
 std::string LastPeriodNumber(std::string_view first_number, int period_count) {
   const std::int64_t last =
-      plans::SaturatingAdd(plans::TextToInt(first_number), static_cast<std::int64_t>(period_count) - 1);
-  return plans::TextRight("00" + IntToText(last), 3);
+      SaturatingAdd(PeriodToInt(first_number), static_cast<std::int64_t>(period_count) - 1);
+  return TextRight("00" + IntToText(last), 3);
 }
 
 std::string NextFirstPeriodNumber(std::string_view deciding_period) {
-  return plans::TextRight(IntToText(plans::SaturatingAdd(plans::TextToInt(deciding_period), 1)), 3);
+  return TextRight(IntToText(SaturatingAdd(PeriodToInt(deciding_period), 1)), 3);
 }
 
 std::string FormatRoundHeader(const PlanKindInfo& kind, std::string_view first_number, int period_count,
@@ -47,7 +81,7 @@ std::string FormatFinishedLine(const PlanKindInfo& kind, std::string_view header
                                const PlanTextWords& words) {
   std::string line(header);
   line += ' ';
-  line += plans::TextRight(period, 3);
+  line += TextRight(period, 3);
   line += "期:";
   line += number;
   if (HasJudgedPart(kind)) {
@@ -63,26 +97,11 @@ std::string FormatFinishedLine(const PlanKindInfo& kind, std::string_view header
   return line;
 }
 
-std::vector<std::string_view> SplitPlanLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
 std::string FavouritesBlock(std::string_view box_text, std::string_view group_send_count_text) {
   const std::int64_t wanted = ParseLeadingInt(group_send_count_text);
   std::string block;
   if (wanted > 0) {
-    const auto lines = SplitPlanLines(box_text);
+    const auto lines = SplitCrLfLines(box_text);
     const std::size_t take =
         static_cast<std::uint64_t>(wanted) < lines.size() ? static_cast<std::size_t>(wanted) : lines.size();
     for (std::size_t i = lines.size() - take; i < lines.size(); ++i) {

@@ -2,7 +2,6 @@
 // The lines of a plan box and the favourites block a ticked plan adds.
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "plans/plan_kind.h"
 
@@ -37,10 +36,6 @@ std::string FormatInProgressLine(std::string_view header, int d, std::string_vie
 std::string FormatFinishedLine(const PlanKindInfo& kind, std::string_view header, std::string_view period,
                                std::string_view number, std::string_view judged_text, int d, bool hit,
                                const PlanTextWords& words);
-
-// A box text split at every "\r\n": no line for an empty text, no empty last line after a final
-// "\r\n", an empty line between two adjacent ones.
-std::vector<std::string_view> SplitPlanLines(std::string_view text);
 
 // The block a ticked plan adds to its favourites text: the last N lines of the box (N the
 // integer of the 群发数量 text; all lines when fewer, none when N <= 0), each with "\r\n", then

@@ -15,6 +15,8 @@
 #include "core/text/gbk.h"
 #include "ui/bet_calculator/bet_calculator_window.h"
 #include "ui/common/message_box.h"
+#include "ui/main_window/main_window.h"
+#include "ui_main/window_fixture.h"
 
 using lq::ui::BetCalculatorWindow;
 using lq::ui::MessageBoxSeam;
@@ -42,6 +44,7 @@ class BetCalculatorTest : public QObject {
   Q_OBJECT
 
  private:
+  lq::ui::test::WindowFixture main_;
   BetCalculatorWindow* window_ = nullptr;
   QWebEngineView* View() { return qobject_cast<QWebEngineView*>(window_->Browser()); }
   QWebEnginePage* page() { return View()->page(); }
@@ -86,9 +89,17 @@ class BetCalculatorTest : public QObject {
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write("old contents");
     junk.close();
+    // Opened from the toolbar's "倍投工具" through the main window, with the program's factory.
+    main_.Open();
+    main_.window->SetToolWindowFactory(lq::ui::ToolWindow::BetCalculator,
+                                       [](QWidget*) -> QWidget* { return new BetCalculatorWindow(); });
     const mode_t mask = ::umask(0);  // the page's mode must not come from the umask
-    window_ = lq::ui::OpenBetCalculatorWindow();
+    lq::ui::test::ClickToolbarButton(*main_.window, "倍投工具");
     ::umask(mask);
+    window_ =
+        qobject_cast<BetCalculatorWindow*>(main_.window->ToolWindowOpen(lq::ui::ToolWindow::BetCalculator));
+    QVERIFY(window_ != nullptr);
+    QVERIFY(window_->parentWidget() == nullptr);
     QVERIFY(View() != nullptr);
     QSignalSpy loaded(View(), &QWebEngineView::loadFinished);
     QVERIFY(loaded.wait(20000));
@@ -100,6 +111,7 @@ class BetCalculatorTest : public QObject {
     window_->close();
     QTRY_VERIFY(closing.isNull());
     window_ = nullptr;
+    main_.Close();
   }
 
   void writesTheGbkPageAndShowsIt() {
@@ -119,6 +131,11 @@ class BetCalculatorTest : public QObject {
     QVERIFY(RunJs(page(), QStringLiteral("document.getElementById('qi').disabled")).toBool());
     window_->resize(900, 500);
     QCOMPARE(window_->Browser()->size(), QSize(890, 470));
+    // A second click brings the open window to the front instead of making another.
+    window_->showMinimized();
+    lq::ui::test::ClickToolbarButton(*main_.window, "倍投工具");
+    QCOMPARE(main_.window->ToolWindowOpen(lq::ui::ToolWindow::BetCalculator), window_);
+    QVERIFY(!window_->isMinimized());
   }
 
   void defaultsGiveTheKnownFirstRows() {

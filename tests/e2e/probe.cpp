@@ -1,6 +1,6 @@
 // Loaded into the real program with LD_PRELOAD by the end-to-end test: once the application
 // object exists it looks at the main window every 200 ms and writes what it shows (the draw
-// list, status-bar parts 2 and 4, the plan boxes, the update timer, an open question box) into
+// list, the status bar's period and number, the plan boxes, the update timer, an open question box) into
 // the file named by LQ_E2E_REPORT. It changes nothing in the program by itself; it acts as a
 // user only on a command the test leaves in LQ_E2E_REPORT + ".command":
 //   close  asks the main window to close (its close box)

@@ -102,9 +102,8 @@ TEST(CollectChatWindow, OnlyTitledMessengerChats) {
   const WindowHandle temp = AddMessengerWindow(desktop, "Stranger", {"SE:1:对方资料"});
 
   ChatHandleList list;
-  for (WindowHandle w : {group, menu, floating, untitled, main, box, other, friend_chat, temp, kNoWindow}) {
-    EXPECT_EQ(EnumChatWindowsProc(desktop, w, list), 1);
-  }
+  for (WindowHandle w : {group, menu, floating, untitled, main, box, other, friend_chat, temp, kNoWindow})
+    CollectChatWindow(desktop, w, list);
   EXPECT_EQ(list, (ChatHandleList{group, friend_chat, temp}));
   CollectChatWindow(desktop, group, list);
   EXPECT_EQ(list.size(), 3u);

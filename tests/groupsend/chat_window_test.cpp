@@ -88,7 +88,6 @@ TEST_F(ChatWindowTest, FindBindCopyHideAndShow) {
   EXPECT_FALSE(desktop.IsShown(chat));
   window.Show();
   EXPECT_TRUE(desktop.IsShown(chat));
-  window.DestroyObject();
   EXPECT_EQ(window.Bind("nothing"), kNoWindow);
 }
 

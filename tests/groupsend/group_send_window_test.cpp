@@ -1,5 +1,6 @@
 // GroupSendWindow driven as a user would, over an in-memory desktop of messenger windows.
-#include "fixed_send_inputs.h"
+#include "ui/group_send/group_send_window.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -8,10 +9,12 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "fixed_send_inputs.h"
 #include "orchestration/group_send.h"
 #include "platform/memory_desktop.h"
 #include "ui/common/message_box.h"
-#include "ui/group_send/group_send_window.h"
+#include "ui/main_window/main_window.h"
+#include "ui_main/window_fixture.h"
 
 using lq::ChatHandleList;
 using lq::GroupSendFlags;
@@ -277,13 +280,23 @@ class GroupSendWindowTest : public QObject {
 
   void openTwiceBringsTheSameWindowAndReopeningStartsAfresh() {
     Program program;
-    auto context = program.Context();
-    GroupSendWindow* first = lq::ui::OpenGroupSendWindow(context);
+    lq::ui::test::WindowFixture main;
+    main.Open();
+    // The toolbar's "群发设置" opens the window through the main window, as in the program.
+    main.window->SetToolWindowFactory(lq::ui::ToolWindow::GroupSend, [&program](QWidget*) -> QWidget* {
+      return new GroupSendWindow(program.Context());
+    });
+    auto open = [&main] {
+      lq::ui::test::ClickToolbarButton(*main.window, "群发设置");
+      return qobject_cast<GroupSendWindow*>(main.window->ToolWindowOpen(lq::ui::ToolWindow::GroupSend));
+    };
+    GroupSendWindow* first = open();
+    QVERIFY(first != nullptr);
     QVERIFY(first->isVisible());
     QVERIFY(first->parentWidget() == nullptr);
     Click(first, "选择框_三星计划");
     first->showMinimized();
-    QCOMPARE(lq::ui::OpenGroupSendWindow(context), first);
+    QCOMPARE(open(), first);
     QVERIFY(!first->isMinimized());
     QVERIFY(!Find<QCheckBox>(first, "选择框_三星计划")->isChecked());  // keeps what it shows
 
@@ -293,11 +306,13 @@ class GroupSendWindowTest : public QObject {
     QTRY_VERIFY(closed.isNull());
     QCOMPARE(program.flags.three_star, 0);
 
-    GroupSendWindow* second = lq::ui::OpenGroupSendWindow(context);
+    GroupSendWindow* second = open();
+    QVERIFY(second != nullptr);
     QVERIFY(Find<QCheckBox>(second, "选择框_三星计划")->isChecked());
     QVERIFY(Find<QCheckBox>(second, "选择框_自动群发")->isChecked());
     QCOMPARE(program.flags.three_star, 1);
     second->close();
+    main.Close();
   }
 };
 

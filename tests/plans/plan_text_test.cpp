@@ -84,15 +84,6 @@ TEST(PlanLines, WordsInsideOtherWordsChangeNothing) {
   EXPECT_EQ(line, "023-025期:个位定位 【5】 023期:12345(5) 第[1]期中了√\r\n");
 }
 
-TEST(SplitPlanLines, Separators) {
-  EXPECT_TRUE(SplitPlanLines("").empty());
-  EXPECT_EQ(SplitPlanLines("a\r\n").size(), 1u);
-  const auto lines = SplitPlanLines("a\r\n\r\nb");
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[1], "");
-  EXPECT_EQ(lines[2], "b");
-}
-
 TEST(FavouritesBlock, CountsAndShortBoxes) {
   const std::string eight = "l1\r\nl2\r\nl3\r\nl4\r\nl5\r\nl6\r\nl7\r\nopen";
   const std::string three = "l1\r\nl2\r\nopen";

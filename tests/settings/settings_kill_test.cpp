@@ -48,7 +48,7 @@ void Report(int fd, std::int32_t value) {
   if (write(fd, &value, sizeof value) != static_cast<ssize_t>(sizeof value)) _exit(3);
 }
 
-// The child: one iteration writes 期数 := i, then 应用的公式 and 广告信息 of the same i in one
+// The child: one iteration writes i into 期数, then 应用的公式 and 广告信息 of the same i in one
 // transaction, and reports i once that returned. So the file always holds (f, f) or (f + 1, f).
 [[noreturn]] void WriteUntilKilled(const std::string& path, int fd) {
   SettingsDatabase db;

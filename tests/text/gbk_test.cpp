@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/text/byte_text.h"
+
 namespace lq {
 namespace {
 

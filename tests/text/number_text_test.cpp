@@ -82,7 +82,7 @@ TEST(FormatReal, ThirteenDigitGeneralForm) {
   }
 }
 
-// The fast road (shortest digits rounded to 13) against printf, on every kind of double:
+// The quick writer (shortest digits rounded to 13) against printf, on every kind of double:
 // random bit patterns, short decimals, values on and next to the 13-digit half-way points.
 TEST(FormatReal, AgreesWithPrintf) {
   std::mt19937_64 random(13);
@@ -171,7 +171,7 @@ TEST(ReadNumberPrefix, RangeEndsAsStrtod) {
   EXPECT_EQ(length, nines.size());
 }
 
-// Correct rounding everywhere: the exact road and the library road against strtod.
+// Correct rounding everywhere: the exact reading and the library reading against strtod.
 TEST(ReadNumberPrefix, AgreesWithStrtod) {
   std::mt19937_64 random(21);
   int failures = 0;

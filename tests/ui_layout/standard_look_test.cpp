@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTranslator>
 #include <QtEndian>
 
@@ -160,6 +161,37 @@ class StandardLookTest : public QObject {
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(box.width() >= CaptionRoomWidth(caption));
     QVERIFY(CaptionRoomWidth(caption) > box.fontMetrics().horizontalAdvance(caption));
+  }
+
+  // The program keeps no record of the boxes it shows; a test gets them while it holds a
+  // recorder (or has the seam answer them).
+  void shownBoxesAreRecordedOnlyForATest() {
+    MessageBoxSeam::ClearShown();
+    const auto show_real_box = [](const char* text) {
+      QTimer closer;  // answers the box once it is up
+      QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+          box->done(QMessageBox::Ok);
+      });
+      closer.start(10);
+      return ShowMessageBox(nullptr, U(text), U("提示"), MessageIcon::Information);
+    };
+    QCOMPARE(show_real_box("一"), QMessageBox::Ok);
+    QVERIFY(MessageBoxSeam::Shown().empty());
+    {
+      MessageBoxRecorder recorder;
+      QCOMPARE(show_real_box("二"), QMessageBox::Ok);
+      QCOMPARE(MessageBoxSeam::Shown().size(), std::size_t{1});
+      QCOMPARE(MessageBoxSeam::Shown().front().text, U("二"));
+      QCOMPARE(MessageBoxSeam::Shown().front().caption, U("提示"));
+    }
+    QVERIFY(MessageBoxSeam::Shown().empty());  // the records went with the recorder
+    MessageBoxSeam::QueueAnswer(QMessageBox::No);
+    QCOMPARE(
+        ShowMessageBox(nullptr, U("三"), U("问"), MessageIcon::Question, QMessageBox::Yes | QMessageBox::No),
+        QMessageBox::No);
+    QCOMPARE(MessageBoxSeam::Shown().size(), std::size_t{1});  // answered by the seam: recorded
+    MessageBoxSeam::ClearShown();
   }
 
   void bestFormulaListShowsWholeRowsAndFollowsTheWindow() {

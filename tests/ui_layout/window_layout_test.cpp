@@ -104,11 +104,7 @@ class WindowLayoutTest : public QObject {
   SettingsDatabase database_;
   std::unique_ptr<DesktopServices> desktop_;
 
-  void ClickToolbar(const char* caption) {
-    for (QAction* action : f.window->Toolbar()->actions())
-      if (action->text() == U(caption)) return action->trigger();
-    QFAIL(caption);
-  }
+  void ClickToolbar(const char* caption) { ClickToolbarButton(*f.window, caption); }
 
   template <class T = QWidget>
   static T* In(QWidget* window, const char* name) {

@@ -1,5 +1,5 @@
-// The main window's commands: roll-up page choice, close roads, countdown, draw-list
-// handlers, kind controls written into the state, tool windows and the created event.
+// The main window's commands: roll-up page choice, ways of closing, countdown, draw-list
+// handlers, kind controls written into the state, tool windows and start-up.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -150,7 +150,7 @@ class MainWindowCommandsTest : public QObject {
     }
   }
 
-  // ---- close roads ----
+  // ---- ways of closing ----
   void closeBoxAnsweredNoKeepsTheWindow() {
     MessageBoxSeam::QueueAnswer(QMessageBox::No);
     QVERIFY(!f.window->close());
@@ -581,7 +581,7 @@ class MainWindowCommandsTest : public QObject {
     QCOMPARE(Shown().size(), 0u);
   }
 
-  // ---- created event and start window ----
+  // ---- start-up and start window ----
   void createdEventRunsItsStepsInOrder() {
     QStringList steps;
     f.window->SetHooks({.version_check =
@@ -610,7 +610,7 @@ class MainWindowCommandsTest : public QObject {
       return w;
     });
     QVERIFY(second && second->isVisible());
-    QVERIFY(!created);  // the created event runs from the event loop, not inside the load
+    QVERIFY(!created);  // start-up runs from the event loop, not inside the load
     QTRY_VERIFY(created);
     delete second;
   }

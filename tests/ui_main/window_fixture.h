@@ -1,8 +1,10 @@
 #pragma once
 // A real main window over its own state and job runner, for the window tests.
+#include <QAction>
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include <QToolBar>
 #include <memory>
 
 #include "core/jobs/job_runner.h"
@@ -49,6 +51,19 @@ struct WindowFixture {
     return window->findChild<T*>(name);
   }
 };
+
+// Clicks the button of the toolbar 工具条 with this caption, as a user opens the tool windows.
+inline void ClickToolbarButton(MainWindow& window, const char* caption) {
+  auto* toolbar = window.findChild<QToolBar*>(QStringLiteral("工具条"));
+  QVERIFY(toolbar != nullptr);
+  for (QAction* action : toolbar->actions()) {
+    if (action->text() != U(caption)) continue;
+    QWidget* button = toolbar->widgetForAction(action);
+    QVERIFY(button != nullptr && button->isVisible());
+    return QTest::mouseClick(button, Qt::LeftButton);
+  }
+  QFAIL(caption);
+}
 
 // Every test program of this folder starts the same way.
 #define LQ_WINDOW_TEST_MAIN(TestClass)                          \

@@ -59,7 +59,7 @@ class SettingsWindowTest : public QObject {
       QCOMPARE(w->parentWidget(), nullptr);
       w->close();
     });
-    f.window->OnToolbarClicked(2);  // "参数设置": returns when the window is closed
+    ClickToolbarButton(*f.window, "参数设置");  // returns when the window is closed
     QVERIFY(seen);
   }
 

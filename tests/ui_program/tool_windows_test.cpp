@@ -28,11 +28,7 @@ class ToolWindowsTest : public QObject {
   SettingsDatabase database_;
   std::unique_ptr<DesktopServices> desktop_;
 
-  void ClickToolbar(const char* caption) {
-    for (QAction* action : fixture_.window->Toolbar()->actions())
-      if (action->text() == U(caption)) return action->trigger();
-    QFAIL(caption);
-  }
+  void ClickToolbar(const char* caption) { ClickToolbarButton(*fixture_.window, caption); }
 
   QWidget* TopLevel(const char* object_name) {
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -1,10 +1,9 @@
 #include "core/draws/draw_sources.h"
 
-#include <algorithm>
 #include <ctime>
 
 #include "core/draws/draw_source_parsing.h"
-#include "core/text/gbk.h"
+#include "core/text/byte_text.h"
 #include "core/web/http_request.h"
 #include "core/web/regex_matcher.h"
 
@@ -34,15 +33,6 @@ std::string CurrentYear() {
   std::tm local{};
   localtime_r(&now, &local);
   return std::to_string(local.tm_year + 1900);
-}
-
-// The last `count` bytes of the text's GBK form, as the period cells were GBK text.
-std::string LastGbkBytes(const std::string& text, std::size_t count) {
-  const bool ascii =
-      std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) return text.size() <= count ? text : text.substr(text.size() - count);
-  const std::string gbk = Utf8ToGbk(text);
-  return GbkToUtf8(gbk.size() <= count ? gbk : gbk.substr(gbk.size() - count));
 }
 
 }  // namespace
@@ -109,7 +99,7 @@ std::string DrawLinesFromChartPage(std::string_view page, std::string_view year)
   matcher.CreateOverText(ChartPagePattern(), page);
   DrawLineCollector result;
   for (int i = 1; i <= matcher.MatchCount(); ++i) {
-    const std::string period = LastGbkBytes(std::string(year) + matcher.SubMatchText(i, 1), 9);
+    const std::string period = TextRight(std::string(year) + matcher.SubMatchText(i, 1), 9);
     std::string number;
     for (int group = 2; group <= 6; ++group) number += matcher.SubMatchText(i, group);
     result.Append(period, number);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/text/crlf_lines.h"
+
 namespace lq {
 
 bool PeriodGreater(std::string_view a, std::string_view b) {
@@ -12,12 +14,7 @@ bool PeriodGreater(std::string_view a, std::string_view b) {
 
 int InsertNewerDraws(DrawList& list, std::string_view text) {
   int inserted = 0;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    auto end = text.find("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(start, end - start);
-    start = end + 2;
+  for (const std::string_view line : SplitCrLfLines(text)) {
     const auto blank = line.find(' ');
     const std::string_view period = line.substr(0, blank);
     std::string_view number;

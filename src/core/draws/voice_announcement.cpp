@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/text/gbk.h"
+#include "core/text/byte_text.h"
 
 namespace lq {
 
@@ -12,7 +12,8 @@ AnnouncementPlan PlanDigitClips(int intro, std::string_view number, int gap_ms) 
   int now = 0;
   if (intro == 1) plan.clips.push_back({now, kIntroClip});
   now += gap_ms;
-  for (char byte : Utf8ToGbk(number)) {
+  std::string buffer;
+  for (char byte : GbkBytes(number, buffer)) {  // one clip time per GBK byte
     now += gap_ms;
     if (byte == '0') plan.clips.push_back({now, 11});
     else if (byte >= '1' && byte <= '9') plan.clips.push_back({now, byte - '0'});

@@ -26,7 +26,6 @@ struct JobRunner::Impl : std::enable_shared_from_this<JobRunner::Impl> {
   std::optional<Job> worker_job;  // handed to the worker thread, not yet started
   bool running = false;           // a job runs or has been handed to its thread
   bool stopping = false;
-  std::string current_name;
   CancelToken cancel;
   std::thread worker;
 
@@ -45,7 +44,6 @@ struct JobRunner::Impl : std::enable_shared_from_this<JobRunner::Impl> {
     Job job = std::move(queue.front());
     queue.pop_front();
     running = true;
-    current_name = job.name;
     if (job.thread == JobThread::Worker) {
       worker_job = std::move(job);
       worker_cv.notify_one();
@@ -77,7 +75,6 @@ struct JobRunner::Impl : std::enable_shared_from_this<JobRunner::Impl> {
     {
       std::lock_guard lock(mutex);
       running = false;
-      current_name.clear();
       if (!stopping && !queue.empty()) to_post = DispatchLocked();
       if (!running) idle_cv.notify_all();
     }
@@ -118,7 +115,6 @@ bool JobRunner::Post(JobThread thread, std::string name, JobFn job) {
     if (impl.stopping) return false;
     if (thread == JobThread::Main && OnMainThread() && !impl.running && impl.queue.empty()) {
       impl.running = true;
-      impl.current_name = name;
       lock.unlock();
       Impl::Job now{thread, std::move(name), std::move(job)};
       impl.Run(now);
@@ -145,7 +141,6 @@ void JobRunner::Shutdown() {
   {
     std::lock_guard lock(impl.mutex);
     impl.running = false;
-    impl.current_name.clear();
   }
   impl.idle_cv.notify_all();
 }
@@ -158,11 +153,6 @@ bool JobRunner::IsRunningJob() const {
 std::size_t JobRunner::WaitingCount() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->queue.size();
-}
-
-std::string JobRunner::CurrentJobName() const {
-  std::lock_guard lock(impl_->mutex);
-  return impl_->current_name;
 }
 
 bool JobRunner::WaitIdle(std::chrono::milliseconds timeout) const {

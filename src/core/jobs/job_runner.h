@@ -52,7 +52,6 @@ class JobRunner {
 
   bool IsRunningJob() const;  // a job is running or handed to its thread
   std::size_t WaitingCount() const;
-  std::string CurrentJobName() const;  // "" when idle
   bool OnMainThread() const { return std::this_thread::get_id() == main_thread_; }
   // Waits until no job runs or waits; false on time-out. Not for the main thread while Main
   // jobs are queued (they need its event loop).

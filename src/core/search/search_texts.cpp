@@ -1,6 +1,7 @@
 #include "core/search/search_texts.h"
 
-#include "core/text/gbk.h"
+#include "core/text/byte_text.h"
+#include "core/text/crlf_lines.h"
 
 namespace lq {
 
@@ -25,12 +26,7 @@ bool CounterHalvesEqual(std::string_view counter) {
 
 std::vector<SearchResultRow> ParseSearchResult(std::string_view result) {
   std::vector<SearchResultRow> rows;
-  std::size_t start = 0;
-  while (start < result.size()) {
-    auto end = result.find("\r\n", start);
-    if (end == std::string_view::npos) end = result.size();
-    const std::string_view line = result.substr(start, end - start);
-    start = end + 2;
+  for (const std::string_view line : SplitCrLfLines(result)) {
     std::vector<std::string_view> parts;
     for (std::size_t from = 0;;) {
       const auto blank = line.find(' ', from);

@@ -18,7 +18,7 @@ struct SettingsStartReport {
   std::string problem;
 };
 
-// path := folder + "/lqycq.dll". When nothing exists there, the file is written from the
+// The file is folder + "/lqycq.dll". When nothing exists there, the file is written from the
 // built-in records; then it is opened with the password. A file that exists is opened as it
 // is, never rewritten. A file that cannot be opened leaves `database` closed.
 SettingsStartReport OpenSettingsDatabaseAtStart(SettingsDatabase& database, const std::string& folder,

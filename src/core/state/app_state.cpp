@@ -113,9 +113,6 @@ void AppState::SetFavouritesShown(FavouritesText which, std::string text) {
 SearchGlobals AppState::Search() const {
   return Read([](const StateData& d) { return d.search; });
 }
-void AppState::SetSearchedPlanKind(std::string kind_name) {
-  Write(kChangeSearch, [&](StateData& d) { d.search.searched_plan_kind = std::move(kind_name); });
-}
 int AppState::SearchStopFlag() const {
   return Read([](const StateData& d) { return d.search.stop_flag; });
 }
@@ -124,23 +121,8 @@ void AppState::SetSearchStopFlag(int flag) {
 }
 
 // ---- Group send ----
-ChatHandleList AppState::ChatHandles() const {
-  return Read([](const StateData& d) { return d.chat_handles; });
-}
-void AppState::SetChatHandles(ChatHandleList handles) {
-  Write(kChangeGroupSend, [&](StateData& d) { d.chat_handles = std::move(handles); });
-}
 GroupSendFlags AppState::SendFlags() const {
   return Read([](const StateData& d) { return d.send_flags; });
-}
-void AppState::SetSendFlags(GroupSendFlags flags) {
-  Write(kChangeGroupSend, [&](StateData& d) { d.send_flags = flags; });
-}
-std::string AppState::SuffixText() const {
-  return Read([](const StateData& d) { return d.suffix_text; });
-}
-void AppState::SetSuffixText(std::string text) {
-  Write(kChangeGroupSend, [&](StateData& d) { d.suffix_text = std::move(text); });
 }
 
 GroupSendData AppState::GroupSendCopy() const {

@@ -18,7 +18,7 @@ namespace lq {
 enum StateChange : std::uint32_t {
   kChangeNone = 0,
   kChangeDraws = 1u << 0,         // DrawList rows
-  kChangeStatus = 1u << 1,        // status bar parts 2 and 4
+  kChangeStatus = 1u << 1,        // the status bar's period and number
   kChangePlanTexts = 1u << 2,     // plan boxes
   kChangePlanSettings = 1u << 3,  // combo selections, favourites ticks, applied formulas
   kChangeFavourites = 1u << 4,    // the three favourites boxes (shown texts)
@@ -112,16 +112,10 @@ class AppState {
   void SetFavouritesShown(FavouritesText which, std::string text);
 
   SearchGlobals Search() const;
-  void SetSearchedPlanKind(std::string kind_name);
   int SearchStopFlag() const;
   void SetSearchStopFlag(int flag);
 
-  ChatHandleList ChatHandles() const;
-  void SetChatHandles(ChatHandleList handles);
   GroupSendFlags SendFlags() const;
-  void SetSendFlags(GroupSendFlags flags);
-  std::string SuffixText() const;
-  void SetSuffixText(std::string text);
   // The list, the flags and the suffix text together, as one copy and as one change.
   GroupSendData GroupSendCopy() const;
   void ChangeGroupSend(const std::function<void(GroupSendData&)>& change);
@@ -131,7 +125,7 @@ class AppState {
   std::string LotteryText() const;
   int UpdateTimerMs() const;
   void SetUpdateTimerMs(int ms);
-  std::pair<std::string, std::string> StatusDraw() const;  // parts 2 and 4
+  std::pair<std::string, std::string> StatusDraw() const;  // period and number
   void SetStatusDraw(std::string period, std::string number);
 
  private:

@@ -102,8 +102,8 @@ struct StateData {
   std::string lottery_text = "重庆时时彩";  // 组合框_开奖
   bool announce_draws = true;               // 选择框_报号 "语音" ticked
   int update_timer_ms = 0;                  // 时钟_更新 period, 0 = stopped
-  std::string status_period;                // status bar part 2
-  std::string status_number;                // status bar part 4
+  std::string status_period;                // the status bar's period label
+  std::string status_number;                // the status bar's number label
 
   static std::array<PlanSettings, kPlanKindCount> StartingPlanSettings();
 

@@ -94,13 +94,4 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
-std::size_t GbkByteLength(std::string_view utf8) {
-  std::size_t ascii = 0;
-  for (char c : utf8) {
-    if (static_cast<unsigned char>(c) >= 0x80) return Utf8ToGbk(utf8).size();
-    ++ascii;
-  }
-  return ascii;
-}
-
 }  // namespace lq

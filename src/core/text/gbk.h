@@ -1,7 +1,6 @@
 #pragma once
-// GBK at the edges: pages without a declared character set, the calculator page file,
-// number files that are not UTF-8, and rules that count bytes as the program's GBK texts did.
-#include <cstddef>
+// GBK at the edges: pages without a declared character set, the calculator page file and
+// number files that are not UTF-8. Counting and cutting in GBK bytes is in byte_text.h.
 #include <string>
 #include <string_view>
 
@@ -18,8 +17,5 @@ bool ConvertToUtf8(std::string_view bytes, const std::string& charset, std::stri
 
 // Whether the bytes are valid UTF-8.
 bool IsValidUtf8(std::string_view bytes);
-
-// The number of bytes of the text's GBK form.
-std::size_t GbkByteLength(std::string_view utf8);
 
 }  // namespace lq

@@ -83,7 +83,7 @@ NumberPrefix ScanNumberPrefix(std::string_view s) {
   const std::size_t number_start = i;
 
   // Digits with an optional point; the first 19 significant digits are gathered for the
-  // exact road.
+  // exact reading.
   std::uint64_t mantissa = 0;
   std::size_t significant = 0;
   int point_shift = 0;  // decimal exponent contributed by the digits themselves

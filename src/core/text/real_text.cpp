@@ -1,7 +1,7 @@
 // Writing reals in the "%.13g" form without iostreams or printf.
 //
 // Integers below 10^13 are written as integers. Other values of decimal exponent -10..12 get
-// their 13 digits by exact integer arithmetic. For the rest the road takes the shortest
+// their 13 digits by exact integer arithmetic. For the rest the writer takes the shortest
 // round-trip digits (std::to_chars, no precision) and
 // rounds them to 13 significant digits. That equals rounding the exact binary value, except
 // when the shortest digits end exactly on a half-way 14th digit, and for subnormals, whose

@@ -1,7 +1,7 @@
 // The single-position kinds (万位 … 个位 × 定位, 大小, 单双) and 五星定位.
 #include <string_view>
 
-#include "plans/byte_text.h"
+#include "core/text/byte_text.h"
 #include "plans/plan_rules.h"
 
 namespace lq::plans {

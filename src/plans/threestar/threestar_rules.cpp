@@ -3,23 +3,18 @@
 // text and the judged text; each is taken as its own rule says.
 #include <string_view>
 
-#include "plans/byte_text.h"
+#include "core/text/byte_text.h"
 #include "plans/plan_rules.h"
 
 namespace lq::plans {
 
 namespace {
 
-std::string_view Right(std::string_view s, std::size_t n) {
-  return s.size() <= n ? s : s.substr(s.size() - n);
-}
-std::string_view Left(std::string_view s, std::size_t n) { return s.substr(0, n); }
-
 // 后三: the last three characters; 中三: the last three of the first four; 前三: the first three.
 std::string_view SpanText(PositionGroup group, std::string_view bytes) {
-  if (group == PositionGroup::LastThree) return Right(bytes, 3);
-  if (group == PositionGroup::MiddleThree) return Right(Left(bytes, 4), 3);
-  return Left(bytes, 3);
+  if (group == PositionGroup::LastThree) return RightBytes(bytes, 3);
+  if (group == PositionGroup::MiddleThree) return RightBytes(LeftBytes(bytes, 4), 3);
+  return LeftBytes(bytes, 3);
 }
 
 }  // namespace
@@ -55,9 +50,9 @@ bool IsThreeStarHit(const PlanKindInfo& kind, const RoundPrediction& prediction,
 
 // 后三: the last three characters; 中三: the first three of the last four; 前三: the first three.
 std::string ThreeStarJudgedText(const PlanKindInfo& kind, std::string_view bytes) {
-  if (kind.group == PositionGroup::LastThree) return FromGbkBytes(Right(bytes, 3));
-  if (kind.group == PositionGroup::MiddleThree) return FromGbkBytes(Left(Right(bytes, 4), 3));
-  return FromGbkBytes(Left(bytes, 3));
+  if (kind.group == PositionGroup::LastThree) return FromGbkBytes(RightBytes(bytes, 3));
+  if (kind.group == PositionGroup::MiddleThree) return FromGbkBytes(LeftBytes(RightBytes(bytes, 4), 3));
+  return FromGbkBytes(LeftBytes(bytes, 3));
 }
 
 }  // namespace lq::plans

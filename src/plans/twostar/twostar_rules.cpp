@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "plans/byte_text.h"
+#include "core/text/byte_text.h"
 #include "plans/plan_rules.h"
 
 namespace lq::plans {
@@ -63,9 +63,8 @@ bool IsTwoStarHit(const PlanKindInfo& kind, const RoundPrediction& prediction, s
 std::string TwoStarJudgedText(const PlanKindInfo& kind, const RoundPrediction& prediction,
                               std::string_view bytes) {
   if (IsLabelType(kind.type)) return prediction.label;
-  if (kind.group == PositionGroup::LastTwo)
-    return FromGbkBytes(bytes.size() <= 2 ? bytes : bytes.substr(bytes.size() - 2));
-  return FromGbkBytes(bytes.substr(0, 2));
+  if (kind.group == PositionGroup::LastTwo) return FromGbkBytes(RightBytes(bytes, 2));
+  return FromGbkBytes(LeftBytes(bytes, 2));
 }
 
 }  // namespace lq::plans

@@ -28,10 +28,6 @@ class AddDrawWindow : public QDialog {
  public:
   explicit AddDrawWindow(AddDrawServices services, QWidget* parent = nullptr);
 
-  QLineEdit* PeriodBox() const { return period_box_; }
-  QLineEdit* NumberBox() const { return number_box_; }
-  QPushButton* AddButton() const { return add_button_; }
-
   // 按钮1: asks "确定添加号码？" and on Yes queues the addition as a main-thread job.
   void AddDrawManually();
 

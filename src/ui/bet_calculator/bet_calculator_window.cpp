@@ -3,25 +3,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QPointer>
 #include <QResizeEvent>
 #include <QUrl>
 
 #include "core/files/owner_only_file.h"
 #include "core/text/gbk.h"
 #include "ui/common/browser.h"
-#include "ui/common/window_slot.h"
 
 // The page lives in a resource of a static library: register it before the first read.
 static void InitCalculatorResource() { Q_INIT_RESOURCE(calculator); }
 
 namespace lq::ui {
-
-namespace {
-
-QPointer<BetCalculatorWindow> g_window;
-
-}  // namespace
 
 QByteArray CalculatorPageBytes() {
   InitCalculatorResource();
@@ -57,10 +49,6 @@ void BetCalculatorWindow::OnBetCalculatorWindowCreated() {
 void BetCalculatorWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   browser_->resize(width() - 10, height() - 30);
-}
-
-BetCalculatorWindow* OpenBetCalculatorWindow() {
-  return ShowOrRaise(g_window, [] { return new BetCalculatorWindow(nullptr); });
 }
 
 }  // namespace lq::ui

@@ -27,7 +27,4 @@ class BetCalculatorWindow : public QWidget {
 // The page's bytes as written to disk: GBK, declaring gb2312.
 QByteArray CalculatorPageBytes();
 
-// Opens the window without an owner, or brings the open one to the front.
-BetCalculatorWindow* OpenBetCalculatorWindow();
-
 }  // namespace lq::ui

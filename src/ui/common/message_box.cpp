@@ -12,6 +12,7 @@ namespace lq::ui {
 namespace {
 std::mutex g_mutex;
 bool g_auto = false;
+int g_recorders = 0;
 std::deque<QMessageBox::StandardButton> g_answers;
 std::deque<MessageRecord> g_shown;
 
@@ -60,7 +61,7 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
       }
       return QMessageBox::Ok;
     }
-    g_shown.push_back({text, caption, icon, buttons});
+    if (g_recorders > 0) g_shown.push_back({text, caption, icon, buttons});
   }
   QMessageBox box(ToQt(icon), caption, text, buttons, parent);
   PrepareMessageBox(box);
@@ -79,6 +80,15 @@ const std::deque<MessageRecord>& MessageBoxSeam::Shown() { return g_shown; }
 void MessageBoxSeam::ClearShown() {
   std::lock_guard lock(g_mutex);
   g_shown.clear();
+}
+
+MessageBoxRecorder::MessageBoxRecorder() {
+  std::lock_guard lock(g_mutex);
+  ++g_recorders;
+}
+MessageBoxRecorder::~MessageBoxRecorder() {
+  std::lock_guard lock(g_mutex);
+  if (--g_recorders == 0) g_shown.clear();
 }
 
 }  // namespace lq::ui

@@ -29,14 +29,25 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
                                            MessageIcon icon,
                                            QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
-// Test seam: while answers are queued, no box is shown; each call takes the next answer
-// (or Ok / the first button when the queue is empty and auto-answer is on) and is recorded.
+// Test seam: while answers are queued or auto-answer is on, no box is shown; each call takes
+// the next answer (or Ok / the first button when the queue is empty). The boxes are recorded
+// only while the seam answers them or a MessageBoxRecorder lives, so the program, which does
+// neither, keeps no record.
 class MessageBoxSeam {
  public:
   static void SetAutoAnswer(bool on);
   static void QueueAnswer(QMessageBox::StandardButton answer);
   static const std::deque<MessageRecord>& Shown();
   static void ClearShown();
+};
+
+// Records the boxes shown, answered or not, while it lives; the records go with the last one.
+class MessageBoxRecorder {
+ public:
+  MessageBoxRecorder();
+  ~MessageBoxRecorder();
+  MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+  MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
 };
 
 }  // namespace lq::ui

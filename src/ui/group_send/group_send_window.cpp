@@ -1,4 +1,3 @@
-#include "ui/common/window_slot.h"
 #include "ui/group_send/group_send_window.h"
 
 #include <QCheckBox>
@@ -7,7 +6,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
@@ -205,11 +203,6 @@ bool GroupSendWindow::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QWidget::eventFilter(watched, event);
-}
-
-GroupSendWindow* OpenGroupSendWindow(const GroupSendWindowContext& context) {
-  static QPointer<GroupSendWindow> open;
-  return ShowOrRaise(open, [&context] { return new GroupSendWindow(context); });
 }
 
 }  // namespace lq::ui

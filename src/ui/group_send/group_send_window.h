@@ -70,8 +70,4 @@ class GroupSendWindow : public QWidget {
   QCheckBox* auto_send_ = nullptr;
 };
 
-// Opens the window (without an owner) or brings the open one to the front, restored when
-// it was minimised. Returns it.
-GroupSendWindow* OpenGroupSendWindow(const GroupSendWindowContext& context);
-
 }  // namespace lq::ui

@@ -25,8 +25,6 @@ class AdvertPanel : public QFrame {
   Q_OBJECT
  public:
   explicit AdvertPanel(const std::string& web_server, QWidget* parent = nullptr);
-  QWidget* LeftBox() const { return left_; }
-  QWidget* RightBox() const { return right_; }
 
  private:
   QWidget* MakeBox(const char* name, const QString& address);

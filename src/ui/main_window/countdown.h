@@ -7,8 +7,8 @@
 namespace lq::ui {
 
 struct CountdownTexts {
-  std::string label;      // part 7: "第" next period "期 剩余 "
-  std::string time_left;  // part 8: "mm:ss"
+  std::string label;      // 状态条1_7: "第" next period "期 剩余 "
+  std::string time_left;  // 状态条1_8: "mm:ss"
 };
 
 // `row0_period` is the period in row 0 of the draw list ("" when the list is empty).

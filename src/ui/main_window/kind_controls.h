@@ -29,12 +29,12 @@ struct KindControls {
 // thread with the kind's table row, after the control's new selection or tick has been
 // written into the shared state. Empty functions do nothing.
 struct KindHandlers {
-  std::function<void(const PlanKindInfo&)> search;             // OnSearchFormulaClicked
-  std::function<void(const PlanKindInfo&)> save;               // OnSavePlanSettings
-  std::function<void(const PlanKindInfo&)> refresh;            // OnRefreshPlanClicked
-  std::function<void(const PlanKindInfo&)> periods_selected;   // OnPlanComboSelected (期数)
-  std::function<void(const PlanKindInfo&)> codes_selected;     // OnPlanComboSelected (码数)
-  std::function<void(const PlanKindInfo&)> favourite_clicked;  // OnAddToGroupSendClicked
+  std::function<void(const PlanKindInfo&)> search;             // 按钮_搜索公式_<kind> clicked
+  std::function<void(const PlanKindInfo&)> save;               // 按钮_保存设置_<kind> clicked
+  std::function<void(const PlanKindInfo&)> refresh;            // 按钮_刷新计划_<kind> clicked
+  std::function<void(const PlanKindInfo&)> periods_selected;   // 组合框_期数_<kind> selected
+  std::function<void(const PlanKindInfo&)> codes_selected;     // 组合框_码数_<kind> selected
+  std::function<void(const PlanKindInfo&)> favourite_clicked;  // 选择框_搜藏夹_<kind> clicked
 };
 
 // Builds the kind's page: the row of labelled combo boxes, buttons and check box above the

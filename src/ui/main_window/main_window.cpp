@@ -36,7 +36,7 @@ constexpr ToolWindowTraits kToolWindows[kToolWindowCount] = {
     {false, false},  // GroupSend
 };
 
-// The caption the created event gives the window.
+// The caption the window takes at start-up.
 const char kCaption[] = "重庆时时彩计划";
 
 void CallKindHandler(const std::function<void(const PlanKindInfo&)>& handler, const PlanKindInfo& kind) {
@@ -54,7 +54,7 @@ void ShowIndex(QComboBox* combo, int index) {
 MainWindow::MainWindow(AppState& state, JobRunner& runner, ProgramSettings settings, QWidget* parent)
     : QMainWindow(parent), state_(state), runner_(runner), settings_(std::move(settings)) {
   setObjectName(QStringLiteral("MainWindow"));
-  setAttribute(Qt::WA_DeleteOnClose);  // a close road destroys the window and what it owns
+  setAttribute(Qt::WA_DeleteOnClose);  // every way of closing destroys the window and what it owns
   resize(848, 727);
   BuildMenus();
   BuildLayout();
@@ -69,7 +69,7 @@ void MainWindow::SetToolWindowFactory(ToolWindow which, ToolWindowFactory factor
   tool_factories_[static_cast<std::size_t>(which)] = std::move(factory);
 }
 
-// ---- created event and close roads ----
+// ---- start-up and ways of closing ----
 
 void MainWindow::OnMainWindowCreated() {
   setWindowTitle(QString::fromUtf8(kCaption));

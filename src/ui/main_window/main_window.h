@@ -42,8 +42,8 @@ struct MainWindowHooks {
   // at once and calls `done` on the main thread when it has ended; the remaining steps wait
   // for that, and do not run once the window has gone.
   std::function<void(std::function<void()> done)> version_check;
-  std::function<void()> open_database;      // created event, step 3
-  std::function<void()> start_draw_update;  // starts DrawUpdateThread (created event and triggers)
+  std::function<void()> open_database;      // start-up, after the version check
+  std::function<void()> start_draw_update;  // starts a draw update (start-up and the update triggers)
   std::function<void()> close_database;     // "退出系统": before the window goes
 };
 
@@ -79,7 +79,7 @@ class MainWindow : public QMainWindow {
   void SetClock(std::function<QTime()> clock) { clock_ = std::move(clock); }
 
   // ---- lifecycle ----
-  // The created event: caption, version check, settings database, first draw update.
+  // Start-up, once the window is made: caption, version check, settings database, first draw update.
   void OnMainWindowCreated();
 
   // ---- accessors ----
@@ -95,8 +95,6 @@ class MainWindow : public QMainWindow {
   QTabWidget* InnerTab(std::string_view name) const;  // nullptr for an unknown name
   QLabel* StatusPart(int part) const;                 // 0..8
   QTimer* UpdateTimer() const { return update_timer_; }
-  QTimer* CountdownTimer() const { return countdown_timer_; }
-  QComboBox* LotteryCombo() const { return lottery_combo_; }
   QCheckBox* VoiceCheck() const { return voice_check_; }
   RollUpMenu* RollUp() const { return roll_up_; }
   QToolBar* Toolbar() const { return toolbar_; }

@@ -116,7 +116,7 @@ void MainWindow::OnExitMenu() {
   if (ShowMessageBox(this, QStringLiteral("您确定退出程序？"), QStringLiteral("退出程序"),
                      MessageIcon::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
     return;
-  close();  // the close road asks its own question
+  close();  // closeEvent asks its own question
 }
 
 void MainWindow::OnOpenSiteMenu() {

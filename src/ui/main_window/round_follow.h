@@ -18,7 +18,6 @@ class RoundFollower : public QObject {
   void ShowText(const QString& text);
   // A new draw came in: the box follows the open round again.
   void NewDraw();
-  bool UserScrolledUp() const { return scrolled_up_; }
 
  private:
   void OnScrolled(int value);

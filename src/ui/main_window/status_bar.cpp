@@ -14,7 +14,7 @@ struct StatusPartSpec {
   const char* text;  // starting text
 };
 
-// Parts 2 and 4 show the newest draw, 7 and 8 the countdown; 0, 1, 3 and 5 are fixed.
+// Labels 2 and 4 show the newest draw, 7 and 8 the countdown; 0, 1, 3 and 5 are fixed.
 constexpr StatusPartSpec kParts[9] = {
     {320, "欢迎使用重庆时时彩计划，计划仅供参考"},
     {30, "期数"},

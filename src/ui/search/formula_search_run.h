@@ -26,11 +26,12 @@ struct FormulaSearchServices {
   SearchRunOptions options;
 };
 
-// OpenSearchProgress and SearchFormulas, now, on the main thread (inside a runner job).
+// BeginSearch, the progress window and SearchFormulas, now, on the main thread (inside a runner
+// job).
 SearchRunOutcome RunFormulaSearch(const PlanKindInfo& kind, const FormulaSearchServices& services,
                                   const CancelToken& cancel);
 
-// OnSearchFormulaClicked for every kind: queues RunFormulaSearch as a main-thread job.
+// 按钮_搜索公式_<kind> of every kind: queues RunFormulaSearch as a main-thread job.
 std::function<void(const PlanKindInfo&)> MakeSearchButtonHandler(FormulaSearchServices services);
 
 }  // namespace lq::ui

@@ -39,9 +39,10 @@ class SearchProgressWindow : public QWidget {
   bool confirmed_ = false;
 };
 
-// OpenSearchProgress's window part: opens the window (or brings the open one to the front),
-// sets the bar's maximum from the formula-count text and wires the stop confirmation. With an
-// `owner` (the main window) the window opens centred over it and stays above it.
+// The window side of a search's start (BeginSearch is the state side): opens the window (or
+// brings the open one to the front), sets the bar's maximum from the formula-count text and
+// wires the stop confirmation. With an `owner` (the main window) the window opens centred over
+// it and stays above it.
 SearchProgressWindow* OpenSearchProgressWindow(const std::string& formula_count_text,
                                                std::function<void()> on_stop, QWidget* owner = nullptr);
 // The open window, if any.

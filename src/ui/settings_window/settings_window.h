@@ -38,14 +38,13 @@ class SettingsWindow : public QDialog {
   // Runs LoadSettingsWindow (as a job) once it is made.
   SettingsWindow(AppState& state, JobRunner& runner, SettingsRecords& db, QWidget* parent = nullptr);
 
-  // The created event: 组合框1 from the draw list, the boxes from records 1 to 11.
+  // When the window opens: 组合框1 from the draw list, the boxes from records 1 to 11.
   void LoadSettingsWindow();
   // 按钮_保存设置 clicked: records 1 to 11 written, the mirrors and StartPeriod set, every plan
   // recomputed, then "保存成功！" or "保存失败！".
   void SaveSystemSettings();
 
   QLineEdit* Box(std::string_view name) const;  // nullptr for an unknown name
-  QComboBox* StartPeriodCombo() const { return start_period_; }
   QPushButton* SaveButton() const { return save_; }
 
  private:

@@ -228,7 +228,7 @@ UpdateDownloadWindow::UpdateDownloadWindow(QWidget* parent) : QWidget(parent, Qt
   timer_->setInterval(1000);
   connect(timer_, &QTimer::timeout, this, &UpdateDownloadWindow::ShowDownloadProgress);
   g_window = this;
-  // OnUpdateDownloadWindowCreated: start the download, then centre on the screen.
+  // Once made: start the download, then centre on the screen.
   if (!Updater::Instance().StartUpdateDownload()) {
     // Nothing will come (no download server, or the program is ending): say so once the
     // window is up.

@@ -1,5 +1,5 @@
 // The triggers of the draw update through the main window, against the chart-site simulator
-// named by the program's INI: the created event's first update, "手动更新" (the list emptied
+// named by the program's INI: the first update at start-up, "手动更新" (the list emptied
 // first), 组合框_开奖, toolbar button 0, the menu "手动导入" and the update timer; the window's
 // list, status bar and 时钟_更新 follow the state.
 #include <QAction>
