@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/kinds/plan_kind.h"
 #include "orchestration/group_send.h"
 #include "plans/compute_plan.h"
-#include "plans/plan_kind.h"
 
 namespace lq {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/foreign_windows.h"
+#include "core/platform/foreign_windows.h"
 
 namespace lq {
 

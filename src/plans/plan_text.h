@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plans/plan_kind.h"
+#include "core/kinds/plan_kind.h"
 
 namespace lq {
 

@@ -3,9 +3,9 @@
 // shared state.
 #include <memory>
 
+#include "core/platform/foreign_windows.h"
+#include "core/platform/text_clipboard.h"
 #include "orchestration/group_send.h"
-#include "platform/foreign_windows.h"
-#include "platform/text_clipboard.h"
 
 namespace lq {
 class AppState;
