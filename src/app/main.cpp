@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/tool_windows.h"
 #include "core/jobs/job_runner.h"
 #include "core/jobs/task_runner.h"
 #include "core/settings/program_settings.h"
@@ -25,12 +26,11 @@
 #include "ui/common/message_box.h"
 #include "ui/common/program_settings_loader.h"
 #include "ui/common/qt_translations.h"
-#include "ui/main_window/advert_panel.h"
 #include "ui/common/start_notes.h"
+#include "ui/main_window/advert_panel.h"
 #include "ui/main_window/kind_handlers.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/start_window.h"
-#include "ui/program/tool_windows.h"
 #include "ui/search/formula_search_run.h"
 #include "ui/settings_window/settings_window.h"
 #include "ui/update/update_download_window.h"
@@ -46,8 +46,9 @@ namespace {
 // no job outlives what it uses.
 struct ProgramGlobals {
   lq::SettingsDatabase database;  // lqycq.dll, opened by the created event
-  std::unique_ptr<lq::ui::DesktopServices> desktop = lq::ui::DesktopServices::Open();
+  std::unique_ptr<lq::app::DesktopServices> desktop = lq::app::DesktopServices::Open();
   lq::AppState state;
+  lq::app::ChatAutoSend auto_send{state, *desktop};
   lq::JobRunner runner{lq::ui::MainThreadPoster()};
   std::unique_ptr<lq::DrawUpdater> draw_updater;
 };
@@ -64,7 +65,7 @@ std::unique_ptr<lq::DrawUpdater> MakeDrawUpdater(ProgramGlobals& g, const lq::Pr
     lq::ui::Announcer::Instance().AnnounceLatestDraw(number);
   };
   actions.load_plan_settings = [&g](const lq::CancelToken&) { lq::LoadPlanSettings(g.state, g.database); };
-  actions.start_refresh_all = [&g] { lq::PostRefreshAllPlansThread(g.runner, g.state); };
+  actions.start_refresh_all = [&g] { lq::PostRefreshAllPlansThread(g.runner, g.state, &g.auto_send); };
   return std::make_unique<lq::DrawUpdater>(g.state, g.runner, lq::ProgramTasks(), std::move(fetch),
                                            std::move(actions));
 }
@@ -73,7 +74,7 @@ std::unique_ptr<lq::DrawUpdater> MakeDrawUpdater(ProgramGlobals& g, const lq::Pr
 void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
   lq::ui::MainWindowHooks hooks;
   hooks.version_check = [&window](std::function<void()> done) {
-    lq::ui::CheckForUpdate(&window, window.Settings(), std::move(done));
+    lq::ui::CheckForUpdate(&window, window.Settings(), lq::ui::HttpVersionSource(), std::move(done));
   };
   // A job like every other user of the database and the plan settings (at once when none runs);
   // a problem is shown once the job has ended.
@@ -175,9 +176,8 @@ int ProgramEntry(int argc, char** argv) {
   lq::ui::MainWindow* window = lq::ui::LoadStartWindow([&] {
     auto* made = new lq::ui::MainWindow(globals->state, globals->runner, settings);
     WireMainWindow(*made, *globals);
-    lq::ui::InstallToolWindows(*made, globals->database, *globals->desktop);
-    lq::ui::InstallSettingsWindow(*made, globals->database);
-    lq::ui::InstallAutoSend(globals->state, *globals->desktop);
+    lq::app::InstallToolWindows(*made, globals->database, *globals->desktop);
+    lq::ui::InstallSettingsWindow(*made, globals->database, &globals->auto_send);
     return made;
   });
   if (window == nullptr) {
