@@ -41,6 +41,20 @@
 
 namespace {
 
+struct ProgramGlobals;
+
+// What a new draw starts: the announcement, the settings load and the recompute of every plan.
+class ProgramNewDrawChain final : public lq::NewDrawChain {
+ public:
+  explicit ProgramNewDrawChain(ProgramGlobals& g) : g_(g) {}
+  void Announce(const std::string& newest_number) override;
+  void LoadPlanSettings(const lq::CancelToken& cancel) override;
+  void StartRefreshAll() override;
+
+ private:
+  ProgramGlobals& g_;
+};
+
 // The program globals. Members go in reverse order: the draw updater (whose fetch thread
 // posts to the runner) before the runner, the runner before the database and the state, so
 // no job outlives what it uses.
@@ -49,6 +63,7 @@ struct ProgramGlobals {
   std::unique_ptr<lq::app::DesktopServices> desktop = lq::app::DesktopServices::Open();
   lq::AppState state;
   lq::app::ChatAutoSend auto_send{state, *desktop};
+  ProgramNewDrawChain new_draw_chain{*this};
   lq::JobRunner runner{lq::ui::MainThreadPoster()};
   std::unique_ptr<lq::DrawUpdater> draw_updater;
 };
@@ -57,17 +72,21 @@ QString ProgramFolder() { return QCoreApplication::applicationDirPath(); }
 
 void InitRuntime() { QDir::setCurrent(ProgramFolder()); }
 
+void ProgramNewDrawChain::Announce(const std::string& newest_number) {
+  lq::ui::Announcer::Instance().AnnounceLatestDraw(newest_number);
+}
+void ProgramNewDrawChain::LoadPlanSettings(const lq::CancelToken&) {
+  lq::LoadPlanSettings(g_.state, g_.database);
+}
+void ProgramNewDrawChain::StartRefreshAll() {
+  lq::PostRefreshAllPlansThread(g_.runner, g_.state, &g_.auto_send);
+}
+
 // DrawUpdateThread's parts: the two sources of the INI's hosts, and the new-draw chain.
 std::unique_ptr<lq::DrawUpdater> MakeDrawUpdater(ProgramGlobals& g, const lq::ProgramSettings& settings) {
   auto fetch = [settings](const lq::CancelToken& cancel) { return lq::FetchDrawSources(settings, cancel); };
-  lq::NewDrawActions actions;
-  actions.announce = [](const std::string& number) {
-    lq::ui::Announcer::Instance().AnnounceLatestDraw(number);
-  };
-  actions.load_plan_settings = [&g](const lq::CancelToken&) { lq::LoadPlanSettings(g.state, g.database); };
-  actions.start_refresh_all = [&g] { lq::PostRefreshAllPlansThread(g.runner, g.state, &g.auto_send); };
   return std::make_unique<lq::DrawUpdater>(g.state, g.runner, lq::ProgramTasks(), std::move(fetch),
-                                           std::move(actions));
+                                           g.new_draw_chain);
 }
 
 // The created event's steps and the windows the main window opens on this road.
