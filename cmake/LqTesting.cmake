@@ -33,7 +33,7 @@ function(lq_gui_test)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE lq_policy lqui ${T_LIBS} Qt6::Test)
+  target_link_libraries(${T_NAME} PRIVATE lq_policy lqapp ${T_LIBS} Qt6::Test)
   set_target_properties(${T_NAME} PROPERTIES AUTOMOC ON AUTORCC ON)
   target_compile_definitions(${T_NAME} PRIVATE LQ_TEST_DATA_DIR="${LQ_TEST_DATA_DIR}"
                              LQ_SOURCE_DIR="${LQ_PROJECT_SOURCE_DIR}" LQ_BINARY_DIR="${LQ_PROJECT_BINARY_DIR}")

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test: the whole suite (windows under a
-# real X server from xvfb-run), the project taken in by another one with add_subdirectory,
-# the formula fuzz target (with clang), then the core tests again with the sanitizers.
+# Installs what is needed, checks that no #include reaches up a layer, builds, and runs every
+# test: the whole suite (windows under a real X server from xvfb-run), the project taken in by
+# another one with add_subdirectory, the formula fuzz target (with clang), then the core tests
+# again with the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+scripts/check-layers.py
 
 WERROR=OFF
 [ "${CI:-}" = "true" ] && WERROR=ON

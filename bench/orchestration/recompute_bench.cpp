@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "../formula/library_formulas.h"
+#include "core/kinds/plan_kind.h"
 #include "core/state/app_state.h"
 #include "core/text/number_text.h"
 #include "orchestration/plan_orchestration.h"
-#include "plans/plan_kind.h"
 
 namespace lq {
 namespace {

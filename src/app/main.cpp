@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/tool_windows.h"
 #include "core/jobs/job_runner.h"
 #include "core/jobs/task_runner.h"
 #include "core/settings/program_settings.h"
@@ -25,12 +26,11 @@
 #include "ui/common/message_box.h"
 #include "ui/common/program_settings_loader.h"
 #include "ui/common/qt_translations.h"
-#include "ui/main_window/advert_panel.h"
 #include "ui/common/start_notes.h"
+#include "ui/main_window/advert_panel.h"
 #include "ui/main_window/kind_handlers.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/start_window.h"
-#include "ui/program/tool_windows.h"
 #include "ui/search/formula_search_run.h"
 #include "ui/settings_window/settings_window.h"
 #include "ui/update/update_download_window.h"
@@ -41,13 +41,29 @@
 
 namespace {
 
+struct ProgramGlobals;
+
+// What a new draw starts: the announcement, the settings load and the recompute of every plan.
+class ProgramNewDrawChain final : public lq::NewDrawChain {
+ public:
+  explicit ProgramNewDrawChain(ProgramGlobals& g) : g_(g) {}
+  void Announce(const std::string& newest_number) override;
+  void LoadPlanSettings(const lq::CancelToken& cancel) override;
+  void StartRefreshAll() override;
+
+ private:
+  ProgramGlobals& g_;
+};
+
 // The program globals. Members go in reverse order: the draw updater (whose fetch thread
 // posts to the runner) before the runner, the runner before the database and the state, so
 // no job outlives what it uses.
 struct ProgramGlobals {
   lq::SettingsDatabase database;  // lqycq.dll, opened at start-up
-  std::unique_ptr<lq::ui::DesktopServices> desktop = lq::ui::DesktopServices::Open();
+  std::unique_ptr<lq::app::DesktopServices> desktop = lq::app::DesktopServices::Open();
   lq::AppState state;
+  lq::app::ChatAutoSend auto_send{state, *desktop};
+  ProgramNewDrawChain new_draw_chain{*this};
   lq::JobRunner runner{lq::ui::MainThreadPoster()};
   std::unique_ptr<lq::DrawUpdater> draw_updater;
 };
@@ -56,24 +72,28 @@ QString ProgramFolder() { return QCoreApplication::applicationDirPath(); }
 
 void InitRuntime() { QDir::setCurrent(ProgramFolder()); }
 
+void ProgramNewDrawChain::Announce(const std::string& newest_number) {
+  lq::ui::Announcer::Instance().AnnounceLatestDraw(newest_number);
+}
+void ProgramNewDrawChain::LoadPlanSettings(const lq::CancelToken&) {
+  lq::LoadPlanSettings(g_.state, g_.database);
+}
+void ProgramNewDrawChain::StartRefreshAll() {
+  lq::PostRefreshAllPlansThread(g_.runner, g_.state, &g_.auto_send);
+}
+
 // The draw updater's parts: the two sources of the INI's hosts, and the new-draw chain.
 std::unique_ptr<lq::DrawUpdater> MakeDrawUpdater(ProgramGlobals& g, const lq::ProgramSettings& settings) {
   auto fetch = [settings](const lq::CancelToken& cancel) { return lq::FetchDrawSources(settings, cancel); };
-  lq::NewDrawActions actions;
-  actions.announce = [](const std::string& number) {
-    lq::ui::Announcer::Instance().AnnounceLatestDraw(number);
-  };
-  actions.load_plan_settings = [&g](const lq::CancelToken&) { lq::LoadPlanSettings(g.state, g.database); };
-  actions.start_refresh_all = [&g] { lq::PostRefreshAllPlansThread(g.runner, g.state); };
   return std::make_unique<lq::DrawUpdater>(g.state, g.runner, lq::ProgramTasks(), std::move(fetch),
-                                           std::move(actions));
+                                           g.new_draw_chain);
 }
 
 // The start-up steps and the windows the main window opens.
 void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
   lq::ui::MainWindowHooks hooks;
   hooks.version_check = [&window](std::function<void()> done) {
-    lq::ui::CheckForUpdate(&window, window.Settings(), std::move(done));
+    lq::ui::CheckForUpdate(&window, window.Settings(), lq::ui::HttpVersionSource(), std::move(done));
   };
   // A job like every other user of the database and the plan settings (at once when none runs);
   // a problem is shown once the job has ended.
@@ -174,9 +194,8 @@ int ProgramEntry(int argc, char** argv) {
   lq::ui::MainWindow* window = lq::ui::LoadStartWindow([&] {
     auto* made = new lq::ui::MainWindow(globals->state, globals->runner, settings);
     WireMainWindow(*made, *globals);
-    lq::ui::InstallToolWindows(*made, globals->database, *globals->desktop);
-    lq::ui::InstallSettingsWindow(*made, globals->database);
-    lq::ui::InstallAutoSend(globals->state, *globals->desktop);
+    lq::app::InstallToolWindows(*made, globals->database, *globals->desktop);
+    lq::ui::InstallSettingsWindow(*made, globals->database, &globals->auto_send);
     return made;
   });
   if (window == nullptr) {

@@ -1,6 +1,6 @@
 #include "orchestration/chat_window.h"
 
-#include "platform/window_messages.h"
+#include "core/platform/window_messages.h"
 
 namespace lq {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/foreign_windows.h"
-#include "platform/text_clipboard.h"
+#include "core/platform/foreign_windows.h"
+#include "core/platform/text_clipboard.h"
 
 namespace lq {
 

@@ -17,7 +17,7 @@ DrawSourceTexts FetchDrawSources(const ProgramSettings& settings, const CancelTo
   return texts;
 }
 
-DrawUpdateOutcome UpdateDraws(AppState& state, const DrawSourceTexts& sources, const NewDrawActions& actions,
+DrawUpdateOutcome UpdateDraws(AppState& state, const DrawSourceTexts& sources, NewDrawChain* chain,
                               const CancelToken& cancel) {
   DrawUpdateOutcome outcome;
   std::string newest_number;
@@ -34,9 +34,11 @@ DrawUpdateOutcome UpdateDraws(AppState& state, const DrawSourceTexts& sources, c
   // every plan, as the status bar promises.
   if (outcome.new_draw && !cancel.IsCancelled()) {
     outcome.chain_ran = true;
-    if (state.AnnounceDraws() && actions.announce && !newest_number.empty()) actions.announce(newest_number);
-    if (actions.load_plan_settings) actions.load_plan_settings(cancel);
-    if (actions.start_refresh_all) actions.start_refresh_all();
+    if (chain != nullptr) {
+      if (state.AnnounceDraws() && !newest_number.empty()) chain->Announce(newest_number);
+      chain->LoadPlanSettings(cancel);
+      chain->StartRefreshAll();
+    }
   }
   state.SetUpdateTimerMs(kDrawUpdateIntervalMs);
   return outcome;
@@ -47,7 +49,7 @@ struct DrawUpdater::Impl : std::enable_shared_from_this<DrawUpdater::Impl> {
   JobRunner& runner;
   TaskRunner& tasks;
   FetchSources fetch;
-  NewDrawActions actions;
+  NewDrawChain& chain;
 
   mutable std::mutex mutex;
   mutable std::condition_variable cv;
@@ -57,8 +59,8 @@ struct DrawUpdater::Impl : std::enable_shared_from_this<DrawUpdater::Impl> {
   int finished = 0;
   TaskHandle fetching;  // the fetch of the update in progress
 
-  Impl(AppState& s, JobRunner& r, TaskRunner& t, FetchSources f, NewDrawActions a)
-      : state(s), runner(r), tasks(t), fetch(std::move(f)), actions(std::move(a)) {}
+  Impl(AppState& s, JobRunner& r, TaskRunner& t, FetchSources f, NewDrawChain& c)
+      : state(s), runner(r), tasks(t), fetch(std::move(f)), chain(c) {}
 
   // With the lock held and `busy` set: starts the fetch task of one update. When the task
   // runner has shut down no update will run again.
@@ -93,7 +95,7 @@ struct DrawUpdater::Impl : std::enable_shared_from_this<DrawUpdater::Impl> {
             Impl* impl;
             ~EndOfUpdate() { impl->JobEnded(); }
           } end{self.get()};
-          UpdateDraws(self->state, texts, self->actions, job_cancel);
+          UpdateDraws(self->state, texts, &self->chain, job_cancel);
         });
     if (!posted) EndLocked();  // the runner has shut down: no update will run again
   }
@@ -148,8 +150,8 @@ struct DrawUpdater::Impl : std::enable_shared_from_this<DrawUpdater::Impl> {
 };
 
 DrawUpdater::DrawUpdater(AppState& state, JobRunner& runner, TaskRunner& tasks, FetchSources fetch,
-                         NewDrawActions actions)
-    : impl_(std::make_shared<Impl>(state, runner, tasks, std::move(fetch), std::move(actions))) {}
+                         NewDrawChain& chain)
+    : impl_(std::make_shared<Impl>(state, runner, tasks, std::move(fetch), chain)) {}
 
 DrawUpdater::~DrawUpdater() {
   Stop();

@@ -26,15 +26,17 @@ struct DrawSourceTexts {
 // `cancel` is set no further request starts and the texts are empty.
 DrawSourceTexts FetchDrawSources(const ProgramSettings& settings, const CancelToken& cancel);
 
-// The new-draw chain, run on every new draw; the announcement only while 选择框_报号 is
-// ticked. Empty functions do nothing.
-struct NewDrawActions {
+// The new-draw chain, run on every new draw in this order; the announcement only while
+// 选择框_报号 is ticked.
+class NewDrawChain {
+ public:
+  virtual ~NewDrawChain() = default;
   // AnnounceLatestDraw: schedules the clips and returns at once.
-  std::function<void(const std::string& newest_number)> announce;
+  virtual void Announce(const std::string& newest_number) = 0;
   // LoadPlanSettings, on the update's own thread.
-  std::function<void(const CancelToken&)> load_plan_settings;
+  virtual void LoadPlanSettings(const CancelToken& cancel) = 0;
   // Starts RefreshAllPlansThread (queued after the update; not waited for).
-  std::function<void()> start_refresh_all;
+  virtual void StartRefreshAll() = 0;
 };
 
 struct DrawUpdateOutcome {
@@ -46,8 +48,8 @@ struct DrawUpdateOutcome {
 // UpdateDraws after the two fetches: source 1's lines, then source 2's, each compared with
 // row 0 as it stands then; the status bar's period and number; the new-draw test and StartPeriod from
 // row 15; the chain (its announcement only while draws are announced); the timer back to
-// 15 seconds.
-DrawUpdateOutcome UpdateDraws(AppState& state, const DrawSourceTexts& sources, const NewDrawActions& actions,
+// 15 seconds. Without a chain a new draw starts nothing.
+DrawUpdateOutcome UpdateDraws(AppState& state, const DrawSourceTexts& sources, NewDrawChain* chain,
                               const CancelToken& cancel);
 
 // Starts draw updates one at a time. A trigger while an update runs is not
@@ -57,9 +59,9 @@ class DrawUpdater {
  public:
   using FetchSources = std::function<DrawSourceTexts(const CancelToken&)>;
 
-  // `state`, `runner` and `tasks` must outlive the updater. The fetch runs as a task of `tasks`.
-  DrawUpdater(AppState& state, JobRunner& runner, TaskRunner& tasks, FetchSources fetch,
-              NewDrawActions actions);
+  // `state`, `runner`, `tasks` and `chain` must outlive the updater and the runner's jobs. The
+  // fetch runs as a task of `tasks`.
+  DrawUpdater(AppState& state, JobRunner& runner, TaskRunner& tasks, FetchSources fetch, NewDrawChain& chain);
   ~DrawUpdater();  // Stop, then waits for the fetch in progress; posts nothing afterwards
   DrawUpdater(const DrawUpdater&) = delete;
   DrawUpdater& operator=(const DrawUpdater&) = delete;

@@ -5,30 +5,11 @@
 #include <string_view>
 
 #include "core/draws/draw_list.h"
-#include "orchestration/chat_handle_list.h"
-#include "platform/foreign_windows.h"
-#include "platform/text_clipboard.h"
+#include "core/platform/foreign_windows.h"
+#include "core/platform/text_clipboard.h"
+#include "core/state/group_send_data.h"
 
 namespace lq {
-
-// Held only in memory, 0 at every start. A pass sends only when its flag is exactly 1.
-struct GroupSendFlags {
-  int auto_send = 0;    // AutoSendFlag: RefreshAllPlans ends with the group send
-  int three_star = 0;   // ThreeStarSendFlag
-  int two_star = 0;     // TwoStarSendFlag
-  int position = 0;     // PositionSendFlag
-  int draw_notice = 0;  // DrawNoticeSendFlag
-  int suffix = 0;       // SuffixSendFlag
-  bool operator==(const GroupSendFlags&) const = default;
-};
-
-// The chat list, the send flags and the suffix text: what the group-send window sets and a
-// send reads. The program's state owns them under its one lock; a send works on a copy.
-struct GroupSendData {
-  GroupSendFlags flags;
-  ChatHandleList chat_handles;
-  std::string suffix_text;
-};
 
 // What a send reads. The flags, the list and the suffix text are the send's own copies, taken
 // when the send starts; the texts are read afresh for each chat. No source may touch a widget

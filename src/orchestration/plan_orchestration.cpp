@@ -8,23 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "core/kinds/plan_kind.h"
 #include "orchestration/general_settings.h"
 #include "orchestration/group_send.h"
 #include "plans/compute_plan.h"
-#include "plans/plan_kind.h"
 
 namespace lq {
 
 namespace {
-
-std::mutex& HookMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-std::function<void()>& AutoSendHook() {
-  static std::function<void()> hook;
-  return hook;
-}
 
 PlanTextWords WordsOf(const SettingsMirrors& m) {
   return PlanTextWords{m.in_progress, m.hit, m.miss, m.left_bracket, m.right_bracket};
@@ -187,24 +178,15 @@ void LoadPlanSettings(AppState& state, SettingsRecords& db) {
 
 void RebuildFavourites(AppState& state) { RecomputeAllAndShowFavourites(state); }
 
-void RefreshAllPlans(AppState& state) {
+void RefreshAllPlans(AppState& state, AutoSend* auto_send) {
   RebuildFavourites(state);
-  if (state.SendFlags().auto_send != 1) return;
-  std::function<void()> hook;
-  {
-    std::lock_guard lock(HookMutex());
-    hook = AutoSendHook();
-  }
-  if (hook) hook();
+  if (state.SendFlags().auto_send != 1 || auto_send == nullptr) return;
+  auto_send->Send();
 }
 
-void SetAutoSendHook(std::function<void()> hook) {
-  std::lock_guard lock(HookMutex());
-  AutoSendHook() = std::move(hook);
-}
-
-bool PostRefreshAllPlansThread(JobRunner& runner, AppState& state) {
-  return runner.PostWorker("RefreshAllPlansThread", [&state](const CancelToken&) { RefreshAllPlans(state); });
+bool PostRefreshAllPlansThread(JobRunner& runner, AppState& state, AutoSend* auto_send) {
+  return runner.PostWorker("RefreshAllPlansThread",
+                           [&state, auto_send](const CancelToken&) { RefreshAllPlans(state, auto_send); });
 }
 
 bool PostRebuildFavouritesThread(JobRunner& runner, AppState& state) {

@@ -23,19 +23,23 @@ void ComputeKindPlan(AppState& state, int record);
 // record's plan right after the record; writes the three favourites boxes at the end.
 void LoadPlanSettings(AppState& state, SettingsRecords& db);
 
+// The group send that RefreshAllPlans ends with when AutoSendFlag is 1.
+class AutoSend {
+ public:
+  virtual ~AutoSend() = default;
+  virtual void Send() = 0;
+};
+
 // Recomputes every plan in the fixed order (records 1-15, 45, 16-44), writes the three
-// favourites boxes, then runs the automatic-send hook when AutoSendFlag is 1.
-void RefreshAllPlans(AppState& state);
+// favourites boxes, then sends through `auto_send` (when given) when AutoSendFlag is 1.
+void RefreshAllPlans(AppState& state, AutoSend* auto_send);
 
 // RefreshAllPlans without the automatic send.
 void RebuildFavourites(AppState& state);
 
-// The group send run at the end of RefreshAllPlans when AutoSendFlag is 1 (empty: nothing).
-void SetAutoSendHook(std::function<void()> hook);
-
 // RefreshAllPlans / RebuildFavourites as worker jobs of the runner. False when the runner no
-// longer takes jobs.
-bool PostRefreshAllPlansThread(JobRunner& runner, AppState& state);
+// longer takes jobs. `auto_send` must outlive the job.
+bool PostRefreshAllPlansThread(JobRunner& runner, AppState& state, AutoSend* auto_send);
 bool PostRebuildFavouritesThread(JobRunner& runner, AppState& state);
 
 // The kind named `kind_name` gets `formula` as its AppliedFormula and its plan is computed at

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/platform/foreign_windows.h"
 #include "core/text/byte_text.h"
-#include "platform/foreign_windows.h"
 
 namespace lq {
 

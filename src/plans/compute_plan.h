@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/draws/draw_list.h"
-#include "plans/plan_kind.h"
+#include "core/kinds/plan_kind.h"
 #include "plans/plan_text.h"
 
 namespace lq {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "plans/plan_kind.h"
+#include "core/kinds/plan_kind.h"
 
 namespace lq {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/window_messages.h"
+#include "core/platform/window_messages.h"
 
 namespace lq::platform {
 

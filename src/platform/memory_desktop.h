@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/foreign_windows.h"
-#include "platform/text_clipboard.h"
+#include "core/platform/foreign_windows.h"
+#include "core/platform/text_clipboard.h"
 
 namespace lq::platform {
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/text_clipboard.h"
+#include "core/platform/text_clipboard.h"
 
 namespace lq::platform {
 

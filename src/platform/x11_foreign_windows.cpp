@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
+#include "core/platform/window_messages.h"
 #include "core/text/gbk.h"
-#include "platform/window_messages.h"
 #include "platform/x11_support.h"
 
 namespace lq::platform {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/foreign_windows.h"
+#include "core/platform/foreign_windows.h"
 
 struct _XDisplay;  // Xlib's Display; Xlib's own header stays out of ours (its macros clash)
 

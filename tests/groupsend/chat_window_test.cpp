@@ -1,8 +1,9 @@
+#include "orchestration/chat_window.h"
+
 #include <gtest/gtest.h>
 
-#include "orchestration/chat_window.h"
+#include "core/platform/window_messages.h"
 #include "platform/memory_desktop.h"
-#include "platform/window_messages.h"
 
 namespace lq {
 namespace {

@@ -1,10 +1,11 @@
+#include "orchestration/group_send.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "orchestration/group_send.h"
+#include "core/platform/window_messages.h"
 #include "platform/memory_desktop.h"
-#include "platform/window_messages.h"
 
 namespace lq {
 namespace {

@@ -21,13 +21,20 @@ using test::FillPlanRecords;
 using test::RecordingRecords;
 using test::SampleDraws;
 
+// The automatic send as the tests see it: what it does is the test's.
+struct TestAutoSend final : AutoSend {
+  std::function<void()> on_send;
+  void Send() override {
+    if (on_send) on_send();
+  }
+};
+
 class PlanOrchestrationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FillPlanRecords(db_);
     SetDraws(SampleDraws());
   }
-  void TearDown() override { SetAutoSendHook({}); }
 
   void SetDraws(DrawList draws) {
     state_.Write(kChangeDraws, [&](StateData& d) { d.draws = std::move(draws); });
@@ -64,6 +71,7 @@ class PlanOrchestrationTest : public ::testing::Test {
 
   AppState state_;
   RecordingRecords db_;
+  TestAutoSend auto_send_;
 };
 
 // The fields of a record in the order the load reads them.
@@ -191,7 +199,7 @@ TEST_F(PlanOrchestrationTest, LoadRefreshAndRebuildGiveTheSameTexts) {
   for (const std::string& text : shown) EXPECT_FALSE(text.empty());
 
   ClearBoxes();
-  RefreshAllPlans(state_);
+  RefreshAllPlans(state_, &auto_send_);
   EXPECT_EQ(PlanTexts(), plans);
   EXPECT_EQ(Shown(), shown);
 
@@ -227,7 +235,7 @@ TEST_F(PlanOrchestrationTest, NoTickLeavesEveryFavouritesBoxEmpty) {
   state_.SetFavouritesShown(FavouritesText::TwoStar, "old");
   LoadPlanSettings(state_, db_);
   for (const std::string& text : Shown()) EXPECT_EQ(text, "");
-  RefreshAllPlans(state_);
+  RefreshAllPlans(state_, &auto_send_);
   for (const std::string& text : Shown()) EXPECT_EQ(text, "");
 }
 
@@ -235,13 +243,13 @@ TEST_F(PlanOrchestrationTest, AutoSendFollowsTheBoxesOnlyForRefreshWithFlagOne) 
   Tick({1});
   LoadPlanSettings(state_, db_);
   std::vector<std::string> sent;
-  SetAutoSendHook([&] { sent.push_back(state_.FavouritesShown(FavouritesText::Position)); });
+  auto_send_.on_send = [&] { sent.push_back(state_.FavouritesShown(FavouritesText::Position)); };
   const std::string expected = state_.FavouritesShown(FavouritesText::Position);
   ASSERT_FALSE(expected.empty());
 
   for (int flag : {0, 2, -1}) {
     state_.Write(kChangeNone, [&](StateData& d) { d.send_flags.auto_send = flag; });
-    RefreshAllPlans(state_);
+    RefreshAllPlans(state_, &auto_send_);
   }
   EXPECT_TRUE(sent.empty());
 
@@ -249,7 +257,7 @@ TEST_F(PlanOrchestrationTest, AutoSendFollowsTheBoxesOnlyForRefreshWithFlagOne) 
   RebuildFavourites(state_);
   EXPECT_TRUE(sent.empty()) << "a rebuild never sends";
   state_.SetFavouritesShown(FavouritesText::Position, "");
-  RefreshAllPlans(state_);
+  RefreshAllPlans(state_, &auto_send_);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0], expected) << "the send reads the boxes just written";
 }
@@ -261,7 +269,7 @@ TEST_F(PlanOrchestrationTest, AppliedUnsavedFormulaSurvivesRefreshAndGoesAtTheNe
   EXPECT_EQ(state_.AppliedFormula(19), "C*7+E");
   EXPECT_NE(state_.PlanText(19), before) << "the plan is computed at once";
   const std::string applied = state_.PlanText(19);
-  RefreshAllPlans(state_);
+  RefreshAllPlans(state_, &auto_send_);
   RebuildFavourites(state_);
   EXPECT_EQ(state_.AppliedFormula(19), "C*7+E");
   EXPECT_EQ(state_.PlanText(19), applied);
@@ -309,16 +317,16 @@ TEST_F(PlanOrchestrationTest, RebuildPostedWhileARefreshRunsRunsAfterItAndWins) 
   std::atomic<bool> overlapped{false};
   std::atomic<bool> send_running{false};
   state_.Write(kChangeNone, [](StateData& d) { d.send_flags.auto_send = 1; });
-  SetAutoSendHook([&] {
+  auto_send_.on_send = [&] {
     send_running = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     send_running = false;
     ++refresh_ends;
-  });
+  };
   const int listener = state_.AddListener([&](std::uint32_t changes) {
     if ((changes & kChangeFavourites) && send_running) overlapped = true;
   });
-  ASSERT_TRUE(PostRefreshAllPlansThread(runner, state_));
+  ASSERT_TRUE(PostRefreshAllPlansThread(runner, state_, &auto_send_));
   state_.SetFavourite(31, true);  // the click: the tick, then the rebuild
   ASSERT_TRUE(PostRebuildFavouritesThread(runner, state_));
   ASSERT_TRUE(runner.WaitIdle(std::chrono::seconds(60)));

@@ -1,4 +1,4 @@
-#include "plans/plan_kind.h"
+#include "core/kinds/plan_kind.h"
 
 #include <gtest/gtest.h>
 

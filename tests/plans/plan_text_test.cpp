@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plans/plan_kind.h"
+#include "core/kinds/plan_kind.h"
 #include "plans/plan_rules.h"
 
 namespace lq {

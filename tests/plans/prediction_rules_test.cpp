@@ -1,8 +1,8 @@
 // Letters, digit order, predictions and judging of every group and type.
 #include <gtest/gtest.h>
 
+#include "core/kinds/plan_kind.h"
 #include "draw_fixture.h"
-#include "plans/plan_kind.h"
 #include "plans/plan_rules.h"
 #include "plans/prediction.h"
 #include "plans/round_predictor.h"

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "core/formula/evaluate_formula.h"
+#include "core/kinds/plan_kind.h"
 #include "core/settings/built_in_records.h"
 #include "formula_library/formula_sample.h"
-#include "plans/plan_kind.h"
 
 namespace lq {
 namespace {

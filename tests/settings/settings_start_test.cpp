@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <set>
 
+#include "core/kinds/plan_kind.h"
 #include "core/settings/built_in_records.h"
 #include "core/settings/formula_library.h"
-#include "plans/plan_kind.h"
 #include "temp_folder.h"
 
 namespace lq {

@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <functional>
 
+#include "app/tool_windows.h"
 #include "core/settings/settings_database.h"
 #include "core/settings/settings_start.h"
 #include "layout_check.h"
@@ -18,7 +19,6 @@
 #include "tools/twostar/conversion.h"
 #include "ui/add_draw/add_draw_window.h"
 #include "ui/main_window/draw_list_view.h"
-#include "ui/program/tool_windows.h"
 #include "ui/search/best_formula_window.h"
 #include "ui/search/search_progress_window.h"
 #include "ui/settings_window/settings_window.h"
@@ -26,6 +26,7 @@
 #include "ui_main/window_fixture.h"
 
 using namespace lq;
+using namespace lq::app;
 using namespace lq::ui;
 using namespace lq::ui::test;
 
@@ -155,7 +156,7 @@ class WindowLayoutTest : public QObject {
   void settingsWindow() {
     FillDraws(40);
     QTRY_COMPARE(f.window->DrawListWidget()->topLevelItemCount(), 40);
-    SettingsWindow w(*f.state, *f.runner, database_);
+    SettingsWindow w(*f.state, *f.runner, database_, nullptr);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QSize start = w.size();

@@ -4,11 +4,23 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "orchestration_window_fixture.h"
 #include "plans/compute_plan.h"
 
 namespace lq::ui::test {
+
+// The automatic send as the tests see it: counts the sends, each taking a while.
+struct SlowCountingSend final : AutoSend {
+  std::atomic<int> sends{0};
+  void Send() override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ++sends;
+  }
+};
 
 class KindHandlersTest : public QObject {
   Q_OBJECT
@@ -25,10 +37,7 @@ class KindHandlersTest : public QObject {
 
  private slots:
   void init() { f.OpenLoaded(); }
-  void cleanup() {
-    SetAutoSendHook({});
-    f.Close();
-  }
+  void cleanup() { f.Close(); }
 
   void ChoosingFivePeriodsRecomputesThatPlanOnly_data() {
     QTest::addColumn<QString>("kind");
@@ -131,16 +140,12 @@ class KindHandlersTest : public QObject {
   void FavouritesClickWhileARefreshRunsEndsWithTheRebuildsResult() {
     f.state->Write(kChangeDraws, [](StateData& d) { d.draws = lq::test::SampleDraws(3000); });
     LoadPlanSettings(*f.state, f.db);
-    std::atomic<int> sends{0};
-    SetAutoSendHook([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      ++sends;
-    });
+    SlowCountingSend send;
     f.state->Write(kChangeNone, [](StateData& d) { d.send_flags.auto_send = 1; });
-    QVERIFY(PostRefreshAllPlansThread(*f.runner, *f.state));
+    QVERIFY(PostRefreshAllPlansThread(*f.runner, *f.state, &send));
     QTest::mouseClick(Favourite("后二定位"), Qt::LeftButton);
     f.Settle();
-    QCOMPARE(sends.load(), 1);
+    QCOMPARE(send.sends.load(), 1);
     const std::string block = FavouritesBlock(f.state->PlanText(RecordOf("后二定位")), "3");
     QVERIFY(!block.empty());
     QTRY_COMPARE(Lines(f.window->FavouritesBox(FavouritesText::TwoStar)), Lines(block));

@@ -20,7 +20,7 @@ class SettingsWindowTest : public QObject {
   QPointer<SettingsWindow> settings;
 
   void OpenSettings(lq::test::RecordingRecords& db) {
-    settings = new SettingsWindow(*f.state, *f.runner, db);
+    settings = new SettingsWindow(*f.state, *f.runner, db, nullptr);
     settings->setAttribute(Qt::WA_DeleteOnClose);
     settings->show();
     f.Settle();
@@ -44,7 +44,7 @@ class SettingsWindowTest : public QObject {
   }
 
   void ToolbarOpensItModalWithItsControls() {
-    InstallSettingsWindow(*f.window, f.db);
+    InstallSettingsWindow(*f.window, f.db, nullptr);
     bool seen = false;
     QTimer::singleShot(0, [&] {
       SettingsWindow* w = nullptr;

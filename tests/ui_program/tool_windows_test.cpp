@@ -1,6 +1,6 @@
 // The toolbar opens the tool windows with their owners, once each, and the group send reads
 // the program's state.
-#include "ui/program/tool_windows.h"
+#include "app/tool_windows.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +17,7 @@
 #include "ui_main/window_fixture.h"
 
 using namespace lq;
+using namespace lq::app;
 using namespace lq::ui;
 using namespace lq::ui::test;
 

@@ -35,6 +35,17 @@ using namespace lq::ui;
 
 namespace {
 
+// A version source that answers from the test instead of a server.
+class ScriptedVersions final : public VersionSource {
+ public:
+  explicit ScriptedVersions(std::function<std::string(const std::string&)> answer)
+      : answer_(std::move(answer)) {}
+  std::string Fetch(const std::string& url, const CancelToken&) override { return answer_(url); }
+
+ private:
+  std::function<std::string(const std::string&)> answer_;
+};
+
 // python3's own file server over a folder, on an ephemeral port.
 class FileServer {
  public:
@@ -499,7 +510,7 @@ class UpdateWindowTest : public QObject {
     QFETCH(QString, text);
     QFETCH(bool, asked);
     std::string asked_url;
-    SetVersionFetcher([&](const std::string& url) {
+    ScriptedVersions versions([&](const std::string& url) {
       asked_url = url;
       return text.toStdString();
     });
@@ -507,7 +518,7 @@ class UpdateWindowTest : public QObject {
     settings.web_server = "http://127.0.0.1:9";
     MessageBoxSeam::QueueAnswer(QMessageBox::No);  // declining opens nothing
     bool done = false;
-    CheckForUpdate(nullptr, settings, [&] { done = true; });
+    CheckForUpdate(nullptr, settings, versions, [&] { done = true; });
     QTRY_VERIFY(done);
     QCOMPARE(asked_url, std::string("http://127.0.0.1:9/cq/gx.txt"));
     if (asked) {
@@ -525,27 +536,26 @@ class UpdateWindowTest : public QObject {
 
     asked_url.clear();
     done = false;
-    CheckForUpdate(nullptr, ProgramSettings{}, [&] { done = true; });
+    CheckForUpdate(nullptr, ProgramSettings{}, versions, [&] { done = true; });
     QVERIFY(done);  // no version server: ends at once
     QVERIFY(asked_url.empty());
   }
 
   void versionTextComesFromTheWebServer() {
-    SetVersionFetcher(nullptr);
     Write(served_.path() + QStringLiteral("/cq/gx.txt"), "2018.04");
     FileServer server(served_.path());
     ProgramSettings settings;
     settings.web_server = server.Url();
     MessageBoxSeam::QueueAnswer(QMessageBox::No);
     bool done = false;
-    CheckForUpdate(nullptr, settings, [&] { done = true; });
+    CheckForUpdate(nullptr, settings, HttpVersionSource(), [&] { done = true; });
     QTRY_VERIFY(done);
     QCOMPARE(MessageBoxSeam::Shown().size(), 1u);
     QCOMPARE(MessageBoxSeam::Shown().front().text, QStringLiteral("有新版本确定更新吗？"));
     MessageBoxSeam::ClearShown();
     Write(served_.path() + QStringLiteral("/cq/gx.txt"), "2018.04\r\n");
     done = false;
-    CheckForUpdate(nullptr, settings, [&] { done = true; });
+    CheckForUpdate(nullptr, settings, HttpVersionSource(), [&] { done = true; });
     QTRY_VERIFY(done);
     QVERIFY(MessageBoxSeam::Shown().empty());
   }
@@ -557,7 +567,7 @@ class UpdateWindowTest : public QObject {
     std::condition_variable cv;
     bool release = false;
     std::atomic<int> fetched{0};
-    SetVersionFetcher([&](const std::string&) {
+    ScriptedVersions versions([&](const std::string&) {
       std::unique_lock lock(mutex);
       cv.wait(lock, [&] { return release; });
       ++fetched;
@@ -567,7 +577,7 @@ class UpdateWindowTest : public QObject {
     settings.web_server = "http://127.0.0.1:9";
     auto* owner = new QWidget();
     bool done = false;
-    CheckForUpdate(owner, settings, [&] { done = true; });
+    CheckForUpdate(owner, settings, versions, [&] { done = true; });
     QVERIFY(!done);
     delete owner;
     {
@@ -580,7 +590,6 @@ class UpdateWindowTest : public QObject {
     QCoreApplication::processEvents();
     QVERIFY(!done);
     QVERIFY(MessageBoxSeam::Shown().empty());
-    SetVersionFetcher(nullptr);
   }
 };
 

@@ -25,6 +25,15 @@ namespace {
 using test::U;
 using namespace std::chrono_literals;
 
+// The new-draw chain writes what it was asked to do into the test's list.
+struct RecordedChain final : NewDrawChain {
+  explicit RecordedChain(std::vector<std::string>& calls) : calls(calls) {}
+  void Announce(const std::string& n) override { calls.push_back("announce " + n); }
+  void LoadPlanSettings(const CancelToken&) override { calls.push_back("load"); }
+  void StartRefreshAll() override { calls.push_back("refresh"); }
+  std::vector<std::string>& calls;
+};
+
 std::string SiteDraws(int first, int last) {
   std::string lines;
   for (int i = first; i <= last; ++i)
@@ -42,6 +51,7 @@ class DrawTriggersTest : public QObject {
   test::WindowFixture fx_;
   std::unique_ptr<DrawUpdater> updater_;
   std::vector<std::string> chain_;
+  RecordedChain new_draws_{chain_};
 
   QTreeWidget* List() { return fx_.Find<QTreeWidget>(U("超级列表框")); }
   void WaitUpdates(int count) {
@@ -70,14 +80,9 @@ class DrawTriggersTest : public QObject {
     QCOMPARE(settings.chart_page_host, site_->Host());
     fx_.Open(settings);
     chain_.clear();
-    NewDrawActions actions;
-    actions.announce = [this](const std::string& n) { chain_.push_back("announce " + n); };
-    actions.load_plan_settings = [this](const CancelToken&) { chain_.push_back("load"); };
-    actions.start_refresh_all = [this] { chain_.push_back("refresh"); };
     updater_ = std::make_unique<DrawUpdater>(
         *fx_.state, *fx_.runner, ProgramTasks(),
-        [settings](const CancelToken& cancel) { return FetchDrawSources(settings, cancel); },
-        std::move(actions));
+        [settings](const CancelToken& cancel) { return FetchDrawSources(settings, cancel); }, new_draws_);
     MainWindowHooks hooks;
     std::vector<std::string>* chain = &chain_;
     hooks.version_check = [chain](const std::function<void()>& done) {

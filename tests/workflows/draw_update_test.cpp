@@ -39,9 +39,12 @@ std::string Number(int i) {
 }
 
 // What the new-draw chain was asked to do, in order.
-struct ChainLog {
+struct ChainLog final : NewDrawChain {
   std::mutex mutex;
   std::vector<std::string> calls;
+  void Announce(const std::string& number) override { Add("announce " + number); }
+  void LoadPlanSettings(const CancelToken&) override { Add("load"); }
+  void StartRefreshAll() override { Add("refresh"); }
   void Add(std::string call) {
     std::lock_guard lock(mutex);
     calls.push_back(std::move(call));
@@ -71,14 +74,9 @@ class DrawUpdateTest : public ::testing::Test {
         timer_values_.push_back(state_.UpdateTimerMs());
       }
     });
-    NewDrawActions actions;
-    actions.announce = [this](const std::string& number) { log_.Add("announce " + number); };
-    actions.load_plan_settings = [this](const CancelToken&) { log_.Add("load"); };
-    actions.start_refresh_all = [this] { log_.Add("refresh"); };
     updater_ = std::make_unique<DrawUpdater>(
         state_, runner_, tasks_,
-        [this](const CancelToken& cancel) { return FetchDrawSources(settings_, cancel); },
-        std::move(actions));
+        [this](const CancelToken& cancel) { return FetchDrawSources(settings_, cancel); }, log_);
   }
   void TearDown() override {
     updater_.reset();
@@ -299,7 +297,7 @@ TEST(UpdateDrawsRules, SourceTexts) {
     AppState state;
     for (const Draw& draw : c.before) state.InsertDraw(-1, draw);
     CancelToken cancel;
-    UpdateDraws(state, c.sources, {}, cancel);
+    UpdateDraws(state, c.sources, nullptr, cancel);
     const StateData d = state.Snapshot();
     std::vector<std::string> periods;
     for (const Draw& draw : d.draws.Rows()) periods.push_back(draw.period);
@@ -312,6 +310,7 @@ TEST(UpdateDrawsRules, SourceTexts) {
 // Two updates never run at once: triggers while one runs make exactly one more update.
 TEST(DrawUpdaterTriggers, TriggersDuringAnUpdateMakeOneMoreUpdate) {
   AppState state;
+  ChainLog chain;
   JobRunner runner([](std::function<void()>) {});
   std::mutex mutex;
   std::condition_variable cv;
@@ -331,7 +330,7 @@ TEST(DrawUpdaterTriggers, TriggersDuringAnUpdateMakeOneMoreUpdate) {
     return DrawSourceTexts{"18010100" + std::to_string(n) + " 12345\r\n", ""};
   };
   TaskRunner tasks;
-  DrawUpdater updater(state, runner, tasks, fetch, {});
+  DrawUpdater updater(state, runner, tasks, fetch, chain);
   updater.Start();
   while (fetches.load() == 0) std::this_thread::sleep_for(1ms);
   EXPECT_TRUE(updater.Busy());

@@ -10,9 +10,9 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
+#include "core/kinds/plan_kind.h"
 #include "core/settings/formula_library.h"
 #include "core/settings/settings_database.h"
-#include "plans/plan_kind.h"
 
 namespace lq {
 

@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "core/draws/draw_list.h"
-#include "orchestration/chat_handle_list.h"
-#include "orchestration/group_send.h"  // GroupSendFlags
-#include "plans/plan_kind.h"
+#include "core/kinds/plan_kind.h"
+#include "core/state/group_send_data.h"
 
 namespace lq {
 

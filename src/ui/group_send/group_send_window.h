@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "orchestration/chat_handle_list.h"
+#include "core/platform/foreign_windows.h"
+#include "core/state/group_send_data.h"
 #include "orchestration/group_send.h"
-#include "platform/foreign_windows.h"
 
 class QCheckBox;
 class QPlainTextEdit;

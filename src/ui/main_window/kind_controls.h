@@ -3,7 +3,7 @@
 // kind's row of the kind table by one routine.
 #include <functional>
 
-#include "plans/plan_kind.h"
+#include "core/kinds/plan_kind.h"
 
 class QCheckBox;
 class QComboBox;

@@ -8,10 +8,10 @@
 #include <functional>
 
 #include "core/jobs/job_runner.h"
+#include "core/kinds/plan_kind.h"
 #include "core/settings/settings_records.h"
 #include "core/state/app_state.h"
 #include "orchestration/formula_search.h"
-#include "plans/plan_kind.h"
 #include "ui/search/best_formula_window.h"
 
 namespace lq::ui {

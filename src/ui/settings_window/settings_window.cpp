@@ -53,8 +53,9 @@ constexpr int kColumnX[2] = {6, 140};
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(AppState& state, JobRunner& runner, SettingsRecords& db, QWidget* parent)
-    : QDialog(parent), state_(state), runner_(runner), db_(db) {
+SettingsWindow::SettingsWindow(AppState& state, JobRunner& runner, SettingsRecords& db, AutoSend* auto_send,
+                               QWidget* parent)
+    : QDialog(parent), state_(state), runner_(runner), db_(db), auto_send_(auto_send) {
   setObjectName(QStringLiteral("SettingsWindow"));
   setWindowTitle(QStringLiteral("系统设置"));
   setFixedSize(273, 302);
@@ -148,7 +149,7 @@ void SettingsWindow::SaveSystemSettings() {
     // StartPeriod: what 组合框1 shows (empty with no period chosen).
     state.SetStartPeriod(window.start_period_->currentText().toStdString());
     // Every plan with the new words, labels and start period.
-    RefreshAllPlans(state);
+    RefreshAllPlans(state, window.auto_send_);
     // Shown once the job has ended; the window stays open.
     QTimer::singleShot(0, guard.data(), [stored] {
       if (stored)
@@ -161,13 +162,14 @@ void SettingsWindow::SaveSystemSettings() {
   });
 }
 
-void InstallSettingsWindow(MainWindow& window, SettingsRecords& db) {
+void InstallSettingsWindow(MainWindow& window, SettingsRecords& db, AutoSend* auto_send) {
   AppState* state = &window.State();
   JobRunner* runner = &window.Runner();
   SettingsRecords* records = &db;
-  window.SetToolWindowFactory(ToolWindow::Settings, [state, runner, records](QWidget* owner) -> QWidget* {
-    return new SettingsWindow(*state, *runner, *records, owner);
-  });
+  window.SetToolWindowFactory(ToolWindow::Settings,
+                              [state, runner, records, auto_send](QWidget* owner) -> QWidget* {
+                                return new SettingsWindow(*state, *runner, *records, auto_send, owner);
+                              });
 }
 
 }  // namespace lq::ui

@@ -8,6 +8,7 @@
 #include "core/jobs/job_runner.h"
 #include "core/settings/settings_records.h"
 #include "core/state/app_state.h"
+#include "orchestration/plan_orchestration.h"
 
 class QComboBox;
 class QLineEdit;
@@ -36,7 +37,9 @@ class SettingsWindow : public QDialog {
   Q_OBJECT
  public:
   // Runs LoadSettingsWindow (as a job) once it is made.
-  SettingsWindow(AppState& state, JobRunner& runner, SettingsRecords& db, QWidget* parent = nullptr);
+  // A save ends with the group send through `auto_send` (when given) when AutoSendFlag is 1.
+  SettingsWindow(AppState& state, JobRunner& runner, SettingsRecords& db, AutoSend* auto_send,
+                 QWidget* parent = nullptr);
 
   // When the window opens: 组合框1 from the draw list, the boxes from records 1 to 11.
   void LoadSettingsWindow();
@@ -56,6 +59,7 @@ class SettingsWindow : public QDialog {
   AppState& state_;
   JobRunner& runner_;
   SettingsRecords& db_;
+  AutoSend* auto_send_;
   std::array<QLineEdit*, kSettingsBoxCount> boxes_{};
   QComboBox* start_period_ = nullptr;  // 组合框1
   QPushButton* save_ = nullptr;        // 按钮_保存设置
@@ -63,6 +67,6 @@ class SettingsWindow : public QDialog {
 
 // Binds the toolbar's "参数设置" to a SettingsWindow over the window's state and runner and
 // `db` (which must outlive the window).
-void InstallSettingsWindow(MainWindow& window, SettingsRecords& db);
+void InstallSettingsWindow(MainWindow& window, SettingsRecords& db, AutoSend* auto_send);
 
 }  // namespace lq::ui

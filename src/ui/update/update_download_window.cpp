@@ -23,21 +23,17 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-using VersionTextFetcher = std::function<std::string(const std::string&, const CancelToken&)>;
-
 // A GET with the default headers and time-out, within the version text's deadline and size
 // cap; "" on any failure.
-std::string FetchVersionText(const std::string& url, const CancelToken& cancel) {
-  HttpRequestOptions options;
-  options.SetLimits(kVersionTextHttpLimits);
-  options.cancel = &cancel;
-  return HttpRequest(url, options);
-}
-
-VersionTextFetcher& VersionFetcher() {
-  static VersionTextFetcher fetcher = FetchVersionText;
-  return fetcher;
-}
+class HttpVersionText final : public VersionSource {
+ public:
+  std::string Fetch(const std::string& url, const CancelToken& cancel) override {
+    HttpRequestOptions options;
+    options.SetLimits(kVersionTextHttpLimits);
+    options.cancel = &cancel;
+    return HttpRequest(url, options);
+  }
+};
 
 // The answer to a fetched version text: the offer, and on Yes the download window, after
 // whose closing `done` runs.
@@ -61,14 +57,9 @@ const QString kWindowCaption = QStringLiteral("蓝晴雨软件更新下载器");
 
 }  // namespace
 
-void SetVersionFetcher(std::function<std::string(const std::string&)> fetcher) {
-  if (fetcher) {
-    VersionFetcher() = [fetcher = std::move(fetcher)](const std::string& url, const CancelToken&) {
-      return fetcher(url);
-    };
-  } else {
-    VersionFetcher() = FetchVersionText;
-  }
+VersionSource& HttpVersionSource() {
+  static HttpVersionText source;
+  return source;
 }
 
 UpdateEnvironment CurrentUpdateEnvironment() {
@@ -250,7 +241,8 @@ void UpdateDownloadWindow::ShowDownloadProgress() {
   label2_->setText(Q(p.label2));
 }
 
-void CheckForUpdate(QWidget* parent, const ProgramSettings& settings, std::function<void()> done) {
+void CheckForUpdate(QWidget* parent, const ProgramSettings& settings, VersionSource& source,
+                    std::function<void()> done) {
   const std::string url = VersionTextUrl(settings.web_server);
   if (url.empty()) {
     if (done) done();
@@ -262,8 +254,8 @@ void CheckForUpdate(QWidget* parent, const ProgramSettings& settings, std::funct
     if (had_owner && !owner) return;  // the window went during the check
     OfferUpdate(owner, settings, text, done);
   };
-  ProgramTasks().Start("版本检查", [url, fetcher = VersionFetcher(), answer](const CancelToken& cancel) {
-    const std::string text = fetcher(url, cancel);
+  ProgramTasks().Start("版本检查", [url, &source, answer](const CancelToken& cancel) {
+    const std::string text = source.Fetch(url, cancel);
     if (cancel.IsCancelled()) return;  // the program is ending
     QMetaObject::invokeMethod(
         qApp, [answer, text] { answer(text); }, Qt::QueuedConnection);

@@ -84,14 +84,24 @@ class UpdateDownloadWindow : public QWidget {
   long long counter_ = 0;
 };
 
-// The version check of the start-up steps. Returns at once: the version text is fetched by a
-// task, and on the main thread an offer is asked and, on Yes, the download window opened
-// modal. `done` runs on the main thread when the check has ended: at once without a version
-// server, after the answer when nothing is offered or the offer is declined, and when the
-// download window has closed. Once `parent` (when given) has gone, nothing more happens.
-void CheckForUpdate(QWidget* parent, const ProgramSettings& settings, std::function<void()> done = {});
+// Where the version check reads the version text: address in, text out, "" on any failure.
+// Fetch runs on a task's thread and must end soon once `cancel` is set.
+class VersionSource {
+ public:
+  virtual ~VersionSource() = default;
+  virtual std::string Fetch(const std::string& url, const CancelToken& cancel) = 0;
+};
 
-// Test seam: replaces the version-text fetch (address in, text out); empty restores the real one.
-void SetVersionFetcher(std::function<std::string(const std::string&)> fetcher);
+// The version server over HTTP, within the version text's deadline and size cap.
+VersionSource& HttpVersionSource();
+
+// The version check of the start-up steps. Returns at once: the version text is fetched from
+// `source` by a task, and on the main thread an offer is asked and, on Yes, the download
+// window opened modal. `done` runs on the main thread when the check has ended: at once
+// without a version server, after the answer when nothing is offered or the offer is declined,
+// and when the download window has closed. Once `parent` (when given) has gone, nothing more
+// happens. `source` must outlive the task (the program's tasks are joined at exit).
+void CheckForUpdate(QWidget* parent, const ProgramSettings& settings, VersionSource& source,
+                    std::function<void()> done = {});
 
 }  // namespace lq::ui

@@ -1,11 +1,12 @@
 #pragma once
-// Binds the windows of the toolbar and the group send to the main window and the program's
-// shared state.
+// Part of the program's composition: picks the desktop (X11 or none), and binds the windows of
+// the toolbar and the group send to the main window and the program's shared state.
 #include <memory>
 
+#include "core/platform/foreign_windows.h"
+#include "core/platform/text_clipboard.h"
 #include "orchestration/group_send.h"
-#include "platform/foreign_windows.h"
-#include "platform/text_clipboard.h"
+#include "orchestration/plan_orchestration.h"
 
 namespace lq {
 class AppState;
@@ -14,8 +15,10 @@ class SettingsRecords;
 }  // namespace lq
 
 namespace lq::ui {
-
 class MainWindow;
+}  // namespace lq::ui
+
+namespace lq::app {
 
 // The other programs' windows and the clipboard the group send works with. Without an X
 // display both are empty stand-ins: discovery finds no chat and nothing is pasted.
@@ -32,9 +35,18 @@ GroupSendInputs MakeGroupSendInputs(AppState& state);
 
 // The toolbar's tool windows: "三星缩水" and "二星缩水" owned by the main window, "交集工具",
 // "倍投工具" and "群发设置" without an owner.
-void InstallToolWindows(MainWindow& window, SettingsRecords& database, DesktopServices& desktop);
+void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, DesktopServices& desktop);
 
-// RefreshAllPlans ends with the group send when AutoSendFlag is 1.
-void InstallAutoSend(AppState& state, DesktopServices& desktop);
+// The group send that RefreshAllPlans ends with when AutoSendFlag is 1: to the chats of the
+// state's list, over the desktop.
+class ChatAutoSend final : public AutoSend {
+ public:
+  ChatAutoSend(AppState& state, DesktopServices& desktop) : state_(state), desktop_(desktop) {}
+  void Send() override;
 
-}  // namespace lq::ui
+ private:
+  AppState& state_;
+  DesktopServices& desktop_;
+};
+
+}  // namespace lq::app

@@ -1,4 +1,4 @@
-#include "ui/program/tool_windows.h"
+#include "app/tool_windows.h"
 
 #include "core/settings/settings_records.h"
 #include "core/state/app_state.h"
@@ -14,7 +14,9 @@
 #include "ui/three_star_filter/three_star_filter_window.h"
 #include "ui/two_star_filter/two_star_filter_window.h"
 
-namespace lq::ui {
+namespace lq::app {
+
+using namespace lq::ui;
 
 std::unique_ptr<DesktopServices> DesktopServices::Open() {
   auto services = std::make_unique<DesktopServices>();
@@ -45,7 +47,7 @@ GroupSendInputs MakeGroupSendInputs(AppState& state) {
   };
 }
 
-void InstallToolWindows(MainWindow& window, SettingsRecords& database, DesktopServices& desktop) {
+void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, DesktopServices& desktop) {
   window.SetToolWindowFactory(ToolWindow::ThreeStarFilter,
                               [](QWidget* owner) -> QWidget* { return new ThreeStarFilterWindow(owner); });
   window.SetToolWindowFactory(ToolWindow::TwoStarFilter,
@@ -77,10 +79,8 @@ void InstallToolWindows(MainWindow& window, SettingsRecords& database, DesktopSe
   });
 }
 
-void InstallAutoSend(AppState& state, DesktopServices& desktop) {
-  SetAutoSendHook([&state, &desktop] {
-    SendToChatsWhenAutoSend(MakeGroupSendInputs(state), *desktop.windows, *desktop.clipboard);
-  });
+void ChatAutoSend::Send() {
+  SendToChatsWhenAutoSend(MakeGroupSendInputs(state_), *desktop_.windows, *desktop_.clipboard);
 }
 
-}  // namespace lq::ui
+}  // namespace lq::app

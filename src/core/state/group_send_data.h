@@ -1,0 +1,31 @@
+#pragma once
+// What the group-send window sets and a send reads: the chat list, the send flags and the
+// suffix text. The program's state owns them under its one lock; a send works on a copy.
+#include <string>
+#include <vector>
+
+#include "core/platform/foreign_windows.h"
+
+namespace lq {
+
+// The messenger chat windows that the group send writes to, first found first.
+using ChatHandleList = std::vector<platform::WindowHandle>;
+
+// Held only in memory, 0 at every start. A pass sends only when its flag is exactly 1.
+struct GroupSendFlags {
+  int auto_send = 0;    // AutoSendFlag: RefreshAllPlans ends with the group send
+  int three_star = 0;   // ThreeStarSendFlag
+  int two_star = 0;     // TwoStarSendFlag
+  int position = 0;     // PositionSendFlag
+  int draw_notice = 0;  // DrawNoticeSendFlag
+  int suffix = 0;       // SuffixSendFlag
+  bool operator==(const GroupSendFlags&) const = default;
+};
+
+struct GroupSendData {
+  GroupSendFlags flags;
+  ChatHandleList chat_handles;
+  std::string suffix_text;
+};
+
+}  // namespace lq
