@@ -703,6 +703,8 @@ PlainOutcome WithFunctionStep(std::string_view text, bool radians, bool unrounde
 // is the rewriting's to read on.
 PlainOutcome WriteValue(PlainOutcome outcome, double value, char* out, std::size_t& length) {
   if (outcome != PlainOutcome::Value) return outcome;
+  length = WritePlainValue(value, out);
+  if (length != 0) return PlainOutcome::Value;
   length = WriteReal(value, out);
   for (std::size_t k = 0; k < length; ++k)
     if (out[k] == 'e' || out[k] == '#') return PlainOutcome::Unsupported;
@@ -710,6 +712,73 @@ PlainOutcome WriteValue(PlainOutcome outcome, double value, char* out, std::size
 }
 
 }  // namespace
+
+std::size_t WritePlainValue(double value, char* out) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  const double magnitude = std::fabs(value);
+  // Zero, the exponent texts, the non-finite ones and the values whose rounding may carry them
+  // to 10^13 are left to WriteReal.
+  if (!(magnitude >= 1e-4 && magnitude < 9999999999999.0)) return 0;
+  char* p = out;
+  if (value < 0) *p++ = '-';
+  char digits[14];
+  std::uint64_t q = static_cast<std::uint64_t>(magnitude);
+  if (static_cast<double>(q) == magnitude) {  // an integer is written as it is
+    char* end = digits + sizeof digits;
+    char* d = end;
+    while (q >= 100) {
+      const auto pair = static_cast<std::size_t>(q % 100) * 2;
+      q /= 100;
+      *--d = kPairs[pair + 1];
+      *--d = kPairs[pair];
+    }
+    if (q >= 10) {
+      *--d = kPairs[q * 2 + 1];
+      *--d = kPairs[q * 2];
+    } else {
+      *--d = static_cast<char>('0' + q);
+    }
+    std::memcpy(p, d, static_cast<std::size_t>(end - d));
+    return static_cast<std::size_t>(p + (end - d) - out);
+  }
+  // The 13 digits as RoundAsWritten takes them from one product; in doubt WriteReal decides.
+  const int x = DecimalExponentGuess(magnitude);
+  if (x < -4 || x > 12) return 0;
+  const double product = magnitude * kExactPowers[12 - x];
+  if (!(product >= 1000000000000.0 && product <= 9999999999999.0)) return 0;
+  const double whole = static_cast<double>(static_cast<std::int64_t>(product));
+  const double fraction = product - whole;
+  if (!(std::fabs(fraction - 0.5) > 0x1p-7)) return 0;
+  q = static_cast<std::uint64_t>(whole) + static_cast<std::uint64_t>(fraction > 0.5);
+  for (int k = 12; k > 0; k -= 2) {
+    const auto pair = static_cast<std::size_t>(q % 100) * 2;
+    q /= 100;
+    digits[k] = kPairs[pair + 1];
+    digits[k - 1] = kPairs[pair];
+  }
+  digits[0] = static_cast<char>('0' + q);
+  int count = 13;
+  while (digits[count - 1] == '0') --count;  // the first digit is never 0
+  if (x >= 0) {
+    std::memcpy(p, digits, static_cast<std::size_t>(x + 1));
+    p += x + 1;
+    if (count > x + 1) {
+      *p++ = '.';
+      std::memcpy(p, digits + x + 1, static_cast<std::size_t>(count - x - 1));
+      p += count - x - 1;
+    }
+  } else {
+    *p++ = '0';
+    *p++ = '.';
+    for (int k = -1; k > x; --k) *p++ = '0';
+    std::memcpy(p, digits, static_cast<std::size_t>(count));
+    p += count;
+  }
+  return static_cast<std::size_t>(p - out);
+}
 
 bool RoundAsWritten(double value, double& read_back) {
   const double magnitude = std::fabs(value);
