@@ -724,10 +724,11 @@ std::size_t WritePlainValue(double value, char* out) {
   if (!(magnitude >= 1e-4 && magnitude < 9999999999999.0)) return 0;
   char* p = out;
   if (value < 0) *p++ = '-';
-  char digits[14];
+  // The digits are copied 16 bytes at a time: `out` has room for that (kRealTextCapacity).
+  char digits[32];
   std::uint64_t q = static_cast<std::uint64_t>(magnitude);
   if (static_cast<double>(q) == magnitude) {  // an integer is written as it is
-    char* end = digits + sizeof digits;
+    char* const end = digits + 16;
     char* d = end;
     while (q >= 100) {
       const auto pair = static_cast<std::size_t>(q % 100) * 2;
@@ -741,7 +742,7 @@ std::size_t WritePlainValue(double value, char* out) {
     } else {
       *--d = static_cast<char>('0' + q);
     }
-    std::memcpy(p, d, static_cast<std::size_t>(end - d));
+    std::memcpy(p, d, 16);
     return static_cast<std::size_t>(p + (end - d) - out);
   }
   // The 13 digits as RoundAsWritten takes them from one product; in doubt WriteReal decides.
@@ -760,21 +761,30 @@ std::size_t WritePlainValue(double value, char* out) {
     digits[k - 1] = kPairs[pair];
   }
   digits[0] = static_cast<char>('0' + q);
-  int count = 13;
-  while (digits[count - 1] == '0') --count;  // the first digit is never 0
+  std::memset(digits + 13, '0', 3);
+  // The digits without trailing zeros: the last byte that is not "0" (the first digit never is).
+  constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
+  std::uint64_t head;
+  std::uint64_t tail;
+  std::memcpy(&head, digits, 8);
+  std::memcpy(&tail, digits + 8, 8);
+  head ^= kZeros;
+  tail ^= kZeros;
+  const int count =
+      tail != 0 ? 8 + (63 - __builtin_clzll(tail)) / 8 + 1 : (63 - __builtin_clzll(head)) / 8 + 1;
   if (x >= 0) {
-    std::memcpy(p, digits, static_cast<std::size_t>(x + 1));
+    std::memcpy(p, digits, 16);
     p += x + 1;
     if (count > x + 1) {
       *p++ = '.';
-      std::memcpy(p, digits + x + 1, static_cast<std::size_t>(count - x - 1));
+      std::memcpy(p, digits + x + 1, 16);
       p += count - x - 1;
     }
   } else {
-    *p++ = '0';
-    *p++ = '.';
-    for (int k = -1; k > x; --k) *p++ = '0';
-    std::memcpy(p, digits, static_cast<std::size_t>(count));
+    static constexpr char kLead[8] = {'0', '.', '0', '0', '0', '0', '0', '0'};
+    std::memcpy(p, kLead, 8);
+    p += 1 - x;  // "0." and the zeros behind the point
+    std::memcpy(p, digits, 16);
     p += count;
   }
   return static_cast<std::size_t>(p - out);
