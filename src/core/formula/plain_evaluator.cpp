@@ -754,13 +754,16 @@ std::size_t WritePlainValue(double value, char* out) {
   const double fraction = product - whole;
   if (!(std::fabs(fraction - 0.5) > 0x1p-7)) return 0;
   q = static_cast<std::uint64_t>(whole) + static_cast<std::uint64_t>(fraction > 0.5);
-  for (int k = 12; k > 0; k -= 2) {
-    const auto pair = static_cast<std::size_t>(q % 100) * 2;
-    q /= 100;
-    digits[k] = kPairs[pair + 1];
-    digits[k - 1] = kPairs[pair];
+  // Four digits to a group, the groups apart: 1 + 4 + 4 + 4 digits.
+  const auto high = static_cast<std::uint32_t>(q / 100000000);  // 5 digits
+  const auto low = static_cast<std::uint32_t>(q % 100000000);   // 8 digits
+  const std::uint32_t groups[3] = {high % 10000, low / 10000, low % 10000};
+  digits[0] = static_cast<char>('0' + high / 10000);
+  for (int g = 0; g < 3; ++g) {
+    const std::uint32_t four = groups[g];
+    std::memcpy(digits + 1 + 4 * g, kPairs + (four / 100) * 2, 2);
+    std::memcpy(digits + 3 + 4 * g, kPairs + (four % 100) * 2, 2);
   }
-  digits[0] = static_cast<char>('0' + q);
   std::memset(digits + 13, '0', 3);
   // The digits without trailing zeros: the last byte that is not "0" (the first digit never is).
   constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
