@@ -106,21 +106,52 @@ bool ThirteenDigits(double magnitude, std::uint64_t* digits, int* exp10) {
   return false;
 }
 
+// RoundAsWritten, made inline for the rows.
+[[gnu::always_inline]] inline bool RoundQuickly(double value, double& read_back) {
+  const double magnitude = std::fabs(value);
+  if (static_cast<double>(static_cast<std::int64_t>(magnitude)) == magnitude && magnitude < 1e13) {
+    read_back = value;  // integers (zero too) are written as they are
+    return true;
+  }
+  const int x = DecimalExponentGuess(magnitude);
+  if (x >= -4 && x <= 12) {
+    // The 13 digits from one double product p = magnitude * 10^(12 - x). It lies within 2^-9
+    // of the exact product (below 10^13 a double's spacing is at most 2^-8), so when its
+    // fraction is clearly away from one half, rounding p gives the exact product's rounding.
+    // (Where p is 10^12 and the exact product a hair below, the exponent is one less, but the
+    // rounding of that product to 13 digits is 10^12 again.) A p at 10^13 or above (the
+    // exponent's guess one short), a fraction near the half, zero and the values far out take
+    // the exact computation below. An integer has no fraction: it comes back as it is.
+    const double scale = kExactPowers[12 - x];
+    const double p = magnitude * scale;
+    if (p >= 1000000000000.0 && p <= 9999999999999.0) {
+      const double whole = static_cast<double>(static_cast<std::int64_t>(p));
+      const double fraction = p - whole;
+      if (std::fabs(fraction - 0.5) > 0x1p-7) {
+        const double digits = whole + static_cast<double>(fraction > 0.5);
+        read_back = std::copysign(digits / scale, value);
+        return true;
+      }
+    }
+  }
+  return RoundAsWrittenExactly(value, read_back);
+}
+
 // An operand is a signed double: a "-" in front of it is its sign bit (-0 too). `whole`
 // marks integers: sums, differences and products of two stay exact below 10^13.
 
 // The written value of an operation: an exact integer result needs only the size check.
-bool Written(double v, bool whole, double& written) {
+[[gnu::always_inline]] inline bool Written(double v, bool whole, double& written) {
   if (whole) {
     written = v;
     return std::fabs(v) < 1e13;
   }
-  return RoundAsWritten(v, written);
+  return RoundQuickly(v, written);
 }
 
 // Puts a value written at the place of `operand` (whose sign, if any, stays in front unless it
 // is the row's first operand). False when its "-" would meet that sign.
-bool Place(double value, bool first, double& operand) {
+[[gnu::always_inline]] inline bool Place(double value, bool first, double& operand) {
   if (first) {
     operand = value;
     return true;
@@ -151,7 +182,7 @@ struct Row {
 };
 
 // l op r for "^", "*" and "/", not rounded.
-PlainOutcome Operate(double l, char op, double r, double& v) {
+[[gnu::always_inline]] inline PlainOutcome Operate(double l, char op, double r, double& v) {
   if (op == '^') {
     v = Power(l, r);
   } else if (op == '*') {
@@ -164,7 +195,8 @@ PlainOutcome Operate(double l, char op, double r, double& v) {
 }
 
 // `left` op `right` for "^", "*" and "/", written at the place of `left`.
-PlainOutcome Fold(double& left, bool& left_whole, bool first, char op, double right, bool right_whole) {
+[[gnu::always_inline]] inline PlainOutcome Fold(double& left, bool& left_whole, bool first, char op,
+                                                double right, bool right_whole) {
   double v = 0;
   if (Operate(first ? left : std::fabs(left), op, right, v) == PlainOutcome::Failed)
     return PlainOutcome::Failed;
@@ -176,7 +208,7 @@ PlainOutcome Fold(double& left, bool& left_whole, bool first, char op, double ri
 }
 
 // The power complete: into the product.
-PlainOutcome EndPower(Row& row) {
+[[gnu::always_inline]] inline PlainOutcome EndPower(Row& row) {
   if (row.product_op == 0) {
     row.product = row.power;
     row.product_whole = row.power_whole;
@@ -190,7 +222,7 @@ PlainOutcome EndPower(Row& row) {
 }
 
 // The product complete: into the sum.
-PlainOutcome EndProduct(Row& row) {
+[[gnu::always_inline]] inline PlainOutcome EndProduct(Row& row) {
   if (row.sum_op == 0) {
     row.sum = row.product;
     row.sum_whole = row.product_whole;
@@ -203,7 +235,7 @@ PlainOutcome EndProduct(Row& row) {
 }
 
 // The next operand of the row, behind `op` (0 for the first).
-PlainOutcome AddOperand(Row& row, char op, double operand, bool whole) {
+[[gnu::always_inline]] inline PlainOutcome AddOperand(Row& row, char op, double operand, bool whole) {
   PlainOutcome outcome = PlainOutcome::Value;
   switch (op) {
     case 0:
@@ -793,35 +825,7 @@ std::size_t WritePlainValue(double value, char* out) {
   return static_cast<std::size_t>(p - out);
 }
 
-bool RoundAsWritten(double value, double& read_back) {
-  const double magnitude = std::fabs(value);
-  if (static_cast<double>(static_cast<std::int64_t>(magnitude)) == magnitude && magnitude < 1e13) {
-    read_back = value;  // integers (zero too) are written as they are
-    return true;
-  }
-  const int x = DecimalExponentGuess(magnitude);
-  if (x >= -4 && x <= 12) {
-    // The 13 digits from one double product p = magnitude * 10^(12 - x). It lies within 2^-9
-    // of the exact product (below 10^13 a double's spacing is at most 2^-8), so when its
-    // fraction is clearly away from one half, rounding p gives the exact product's rounding.
-    // (Where p is 10^12 and the exact product a hair below, the exponent is one less, but the
-    // rounding of that product to 13 digits is 10^12 again.) A p at 10^13 or above (the
-    // exponent's guess one short), a fraction near the half, zero and the values far out take
-    // the exact computation below. An integer has no fraction: it comes back as it is.
-    const double scale = kExactPowers[12 - x];
-    const double p = magnitude * scale;
-    if (p >= 1000000000000.0 && p <= 9999999999999.0) {
-      const double whole = static_cast<double>(static_cast<std::int64_t>(p));
-      const double fraction = p - whole;
-      if (std::fabs(fraction - 0.5) > 0x1p-7) {
-        const double digits = whole + static_cast<double>(fraction > 0.5);
-        read_back = std::copysign(digits / scale, value);
-        return true;
-      }
-    }
-  }
-  return RoundAsWrittenExactly(value, read_back);
-}
+bool RoundAsWritten(double value, double& read_back) { return RoundQuickly(value, read_back); }
 
 bool RoundAsWrittenExactly(double value, double& read_back) {
   const double magnitude = std::fabs(value);
