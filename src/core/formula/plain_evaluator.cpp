@@ -629,7 +629,7 @@ class Scan {
                                              : ScanOutcome::Unsupported;
   }
 
-  ScanOutcome Push(double v, bool whole) {
+  [[gnu::always_inline]] ScanOutcome Push(double v, bool whole) {
     const bool negative = std::signbit(v);
     if (negated_ && negative) return ScanOutcome::Unsupported;  // two signs would meet
     const double operand = negated_ ? -v : v;
