@@ -267,7 +267,7 @@ struct Row {
 // The row's value once its last operand is in.
 // With `unrounded` the row's last operation is left unrounded: the caller writes the value,
 // which rounds it the same way, and sees in that text whether it is a plain one.
-PlainOutcome EndRow(Row& row, double& value, bool& whole, bool unrounded) {
+[[gnu::always_inline]] inline PlainOutcome EndRow(Row& row, double& value, bool& whole, bool unrounded) {
   whole = false;
   if (unrounded && row.sum_op == 0 && row.product_op != 0)
     return Operate(row.product_first ? row.product : std::fabs(row.product), row.product_op, row.power,
