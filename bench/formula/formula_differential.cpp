@@ -262,7 +262,8 @@ double RandomValue(std::mt19937_64& random) {
   return random() % 2 == 0 ? -v : v;
 }
 
-// RoundAsWritten against its exact computation and against writing the value and reading it back.
+// RoundAsWritten against its exact computation and against writing the value and reading it back;
+// the quick writing of a plain value against the writing.
 void CheckRounding(double value, Tally& tally) {
   double quick = 0;
   double exact = 0;
@@ -273,9 +274,12 @@ void CheckRounding(double value, Tally& tally) {
   const double read = lq::ReadNumberPrefix(text);
   tally.cases.fetch_add(1, std::memory_order_relaxed);
   if (quick_plain) tally.plain.fetch_add(1, std::memory_order_relaxed);
+  char written[lq::kRealTextCapacity];
+  const std::size_t length = lq::formula::WritePlainValue(value, written);
   const bool same = quick_plain == exact_plain && quick_plain == text_plain &&
                     (!quick_plain || (std::memcmp(&quick, &exact, sizeof quick) == 0 &&
-                                      std::memcmp(&quick, &read, sizeof quick) == 0));
+                                      std::memcmp(&quick, &read, sizeof quick) == 0)) &&
+                    (length == 0 || std::string(written, length) == text);
   if (!same && tally.differences.fetch_add(1) < 20) {
     std::lock_guard<std::mutex> lock(tally.print);
     std::printf("DIFFERENCE written value %.17g (\"%s\"): quick %d %.17g, exact %d %.17g\n", value,

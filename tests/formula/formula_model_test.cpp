@@ -292,6 +292,43 @@ TEST(QuickEvaluation, ValuesAreTheWrittenOnes) {
   EXPECT_FALSE(formula::RoundAsWritten(std::nan(""), read_back));
 }
 
+// The quick writing of a value text: integers, fractions with and without zeros behind the
+// point, the smallest plain values; whatever it leaves (zero, exponent texts, near ties) is the
+// writer's.
+TEST(QuickEvaluation, WritesPlainValuesAsTheWriter) {
+  const struct {
+    double value;
+    const char* text;  // nullptr: left to the writer
+  } kCases[] = {{7, "7"},
+                {-10, "-10"},
+                {9999999999998, "9999999999998"},
+                {0.5, "0.5"},
+                {-0.25, "-0.25"},
+                {1.0 / 3, "0.3333333333333"},
+                {-314.0 / 168, "-1.869047619048"},
+                {0.0001, "0.0001"},
+                {0.00012345678901234, "0.0001234567890123"},
+                {123456.0001, "123456.0001"},
+                {2.00000000000001, "2"},
+                {999999999999.99, nullptr},  // carried to 1000000000000
+                {0, nullptr},
+                {9999999999999.6, nullptr},
+                {0.00005, nullptr},
+                {1e15, nullptr},
+                {std::numeric_limits<double>::infinity(), nullptr},
+                {0.5 + 1e-13 * 0.5, nullptr}};  // a tie of the 14th digit
+  for (const auto& c : kCases) {
+    char text[kRealTextCapacity];
+    const std::size_t length = formula::WritePlainValue(c.value, text);
+    if (c.text == nullptr) {
+      EXPECT_EQ(length, 0u) << c.value;
+      continue;
+    }
+    EXPECT_EQ(std::string(text, length), c.text) << c.value;
+    EXPECT_EQ(FormatReal(c.value), c.text) << c.value;
+  }
+}
+
 // Rounding as written on values whose 14th digit is a binary-exact 5 (half to even), a step
 // either side of it, close to the limits of the plain texts, and at random: the quick rounding,
 // its exact computation and the written text read back agree.
@@ -320,6 +357,15 @@ TEST(QuickEvaluation, RoundsLikeTheWrittenText) {
     ASSERT_EQ(quick, ReadNumberPrefix(text)) << text;
     ASSERT_EQ(std::signbit(quick), std::signbit(v)) << text;
   }
+  int written_quickly = 0;
+  for (const double v : values) {
+    char text[kRealTextCapacity];
+    const std::size_t length = formula::WritePlainValue(v, text);
+    if (length == 0) continue;
+    ++written_quickly;
+    ASSERT_EQ(std::string(text, length), FormatReal(v));
+  }
+  EXPECT_GT(written_quickly, 150000);  // half of them ties, some exponent texts
   double read_back = 0;
   ASSERT_TRUE(formula::RoundAsWritten(1234567890123.5, read_back));
   EXPECT_EQ(read_back, 1234567890124.0);

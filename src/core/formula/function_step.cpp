@@ -173,9 +173,17 @@ bool EvaluateFormula(std::string_view formula, bool radians, std::string& value)
 }
 
 std::string EvaluateFormula(std::string_view formula, bool radians) {
-  std::string value;
-  EvaluateFormula(formula, radians, value);
-  return value;
+  char text[kRealTextCapacity];
+  std::size_t length = 0;
+  switch (formula::EvaluatePlainText(formula, radians, text, length)) {
+    case formula::PlainOutcome::Value:
+      return std::string(text, length);
+    case formula::PlainOutcome::Failed:
+      return {};
+    case formula::PlainOutcome::Unsupported:
+      break;
+  }
+  return EvaluateFormulaByRewriting(formula, radians);
 }
 
 }  // namespace lq

@@ -106,21 +106,52 @@ bool ThirteenDigits(double magnitude, std::uint64_t* digits, int* exp10) {
   return false;
 }
 
+// RoundAsWritten, made inline for the rows.
+[[gnu::always_inline]] inline bool RoundQuickly(double value, double& read_back) {
+  const double magnitude = std::fabs(value);
+  if (static_cast<double>(static_cast<std::int64_t>(magnitude)) == magnitude && magnitude < 1e13) {
+    read_back = value;  // integers (zero too) are written as they are
+    return true;
+  }
+  const int x = DecimalExponentGuess(magnitude);
+  if (x >= -4 && x <= 12) {
+    // The 13 digits from one double product p = magnitude * 10^(12 - x). It lies within 2^-9
+    // of the exact product (below 10^13 a double's spacing is at most 2^-8), so when its
+    // fraction is clearly away from one half, rounding p gives the exact product's rounding.
+    // (Where p is 10^12 and the exact product a hair below, the exponent is one less, but the
+    // rounding of that product to 13 digits is 10^12 again.) A p at 10^13 or above (the
+    // exponent's guess one short), a fraction near the half, zero and the values far out take
+    // the exact computation below. An integer has no fraction: it comes back as it is.
+    const double scale = kExactPowers[12 - x];
+    const double p = magnitude * scale;
+    if (p >= 1000000000000.0 && p <= 9999999999999.0) {
+      const double whole = static_cast<double>(static_cast<std::int64_t>(p));
+      const double fraction = p - whole;
+      if (std::fabs(fraction - 0.5) > 0x1p-7) {
+        const double digits = whole + static_cast<double>(fraction > 0.5);
+        read_back = std::copysign(digits / scale, value);
+        return true;
+      }
+    }
+  }
+  return RoundAsWrittenExactly(value, read_back);
+}
+
 // An operand is a signed double: a "-" in front of it is its sign bit (-0 too). `whole`
 // marks integers: sums, differences and products of two stay exact below 10^13.
 
 // The written value of an operation: an exact integer result needs only the size check.
-bool Written(double v, bool whole, double& written) {
+[[gnu::always_inline]] inline bool Written(double v, bool whole, double& written) {
   if (whole) {
     written = v;
     return std::fabs(v) < 1e13;
   }
-  return RoundAsWritten(v, written);
+  return RoundQuickly(v, written);
 }
 
 // Puts a value written at the place of `operand` (whose sign, if any, stays in front unless it
 // is the row's first operand). False when its "-" would meet that sign.
-bool Place(double value, bool first, double& operand) {
+[[gnu::always_inline]] inline bool Place(double value, bool first, double& operand) {
   if (first) {
     operand = value;
     return true;
@@ -151,7 +182,7 @@ struct Row {
 };
 
 // l op r for "^", "*" and "/", not rounded.
-PlainOutcome Operate(double l, char op, double r, double& v) {
+[[gnu::always_inline]] inline PlainOutcome Operate(double l, char op, double r, double& v) {
   if (op == '^') {
     v = Power(l, r);
   } else if (op == '*') {
@@ -164,7 +195,8 @@ PlainOutcome Operate(double l, char op, double r, double& v) {
 }
 
 // `left` op `right` for "^", "*" and "/", written at the place of `left`.
-PlainOutcome Fold(double& left, bool& left_whole, bool first, char op, double right, bool right_whole) {
+[[gnu::always_inline]] inline PlainOutcome Fold(double& left, bool& left_whole, bool first, char op,
+                                                double right, bool right_whole) {
   double v = 0;
   if (Operate(first ? left : std::fabs(left), op, right, v) == PlainOutcome::Failed)
     return PlainOutcome::Failed;
@@ -176,7 +208,7 @@ PlainOutcome Fold(double& left, bool& left_whole, bool first, char op, double ri
 }
 
 // The power complete: into the product.
-PlainOutcome EndPower(Row& row) {
+[[gnu::always_inline]] inline PlainOutcome EndPower(Row& row) {
   if (row.product_op == 0) {
     row.product = row.power;
     row.product_whole = row.power_whole;
@@ -190,7 +222,7 @@ PlainOutcome EndPower(Row& row) {
 }
 
 // The product complete: into the sum.
-PlainOutcome EndProduct(Row& row) {
+[[gnu::always_inline]] inline PlainOutcome EndProduct(Row& row) {
   if (row.sum_op == 0) {
     row.sum = row.product;
     row.sum_whole = row.product_whole;
@@ -203,7 +235,7 @@ PlainOutcome EndProduct(Row& row) {
 }
 
 // The next operand of the row, behind `op` (0 for the first).
-PlainOutcome AddOperand(Row& row, char op, double operand, bool whole) {
+[[gnu::always_inline]] inline PlainOutcome AddOperand(Row& row, char op, double operand, bool whole) {
   PlainOutcome outcome = PlainOutcome::Value;
   switch (op) {
     case 0:
@@ -235,7 +267,7 @@ PlainOutcome AddOperand(Row& row, char op, double operand, bool whole) {
 // The row's value once its last operand is in.
 // With `unrounded` the row's last operation is left unrounded: the caller writes the value,
 // which rounds it the same way, and sees in that text whether it is a plain one.
-PlainOutcome EndRow(Row& row, double& value, bool& whole, bool unrounded) {
+[[gnu::always_inline]] inline PlainOutcome EndRow(Row& row, double& value, bool& whole, bool unrounded) {
   whole = false;
   if (unrounded && row.sum_op == 0 && row.product_op != 0)
     return Operate(row.product_first ? row.product : std::fabs(row.product), row.product_op, row.power,
@@ -597,7 +629,7 @@ class Scan {
                                              : ScanOutcome::Unsupported;
   }
 
-  ScanOutcome Push(double v, bool whole) {
+  [[gnu::always_inline]] ScanOutcome Push(double v, bool whole) {
     const bool negative = std::signbit(v);
     if (negated_ && negative) return ScanOutcome::Unsupported;  // two signs would meet
     const double operand = negated_ ? -v : v;
@@ -703,6 +735,8 @@ PlainOutcome WithFunctionStep(std::string_view text, bool radians, bool unrounde
 // is the rewriting's to read on.
 PlainOutcome WriteValue(PlainOutcome outcome, double value, char* out, std::size_t& length) {
   if (outcome != PlainOutcome::Value) return outcome;
+  length = WritePlainValue(value, out);
+  if (length != 0) return PlainOutcome::Value;
   length = WriteReal(value, out);
   for (std::size_t k = 0; k < length; ++k)
     if (out[k] == 'e' || out[k] == '#') return PlainOutcome::Unsupported;
@@ -711,35 +745,87 @@ PlainOutcome WriteValue(PlainOutcome outcome, double value, char* out, std::size
 
 }  // namespace
 
-bool RoundAsWritten(double value, double& read_back) {
+std::size_t WritePlainValue(double value, char* out) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   const double magnitude = std::fabs(value);
-  if (static_cast<double>(static_cast<std::int64_t>(magnitude)) == magnitude && magnitude < 1e13) {
-    read_back = value;  // integers (zero too) are written as they are
-    return true;
-  }
-  const int x = DecimalExponentGuess(magnitude);
-  if (x >= -4 && x <= 12) {
-    // The 13 digits from one double product p = magnitude * 10^(12 - x). It lies within 2^-9
-    // of the exact product (below 10^13 a double's spacing is at most 2^-8), so when its
-    // fraction is clearly away from one half, rounding p gives the exact product's rounding.
-    // (Where p is 10^12 and the exact product a hair below, the exponent is one less, but the
-    // rounding of that product to 13 digits is 10^12 again.) A p at 10^13 or above (the
-    // exponent's guess one short), a fraction near the half, zero and the values far out take
-    // the exact computation below. An integer has no fraction: it comes back as it is.
-    const double scale = kExactPowers[12 - x];
-    const double p = magnitude * scale;
-    if (p >= 1000000000000.0 && p <= 9999999999999.0) {
-      const double whole = static_cast<double>(static_cast<std::int64_t>(p));
-      const double fraction = p - whole;
-      if (std::fabs(fraction - 0.5) > 0x1p-7) {
-        const double digits = whole + static_cast<double>(fraction > 0.5);
-        read_back = std::copysign(digits / scale, value);
-        return true;
-      }
+  // Zero, the exponent texts, the non-finite ones and the values whose rounding may carry them
+  // to 10^13 are left to WriteReal.
+  if (!(magnitude >= 1e-4 && magnitude < 9999999999999.0)) return 0;
+  char* p = out;
+  if (value < 0) *p++ = '-';
+  // The digits are copied 16 bytes at a time: `out` has room for that (kRealTextCapacity).
+  char digits[32];
+  std::uint64_t q = static_cast<std::uint64_t>(magnitude);
+  if (static_cast<double>(q) == magnitude) {  // an integer is written as it is
+    char* const end = digits + 16;
+    char* d = end;
+    while (q >= 100) {
+      const auto pair = static_cast<std::size_t>(q % 100) * 2;
+      q /= 100;
+      *--d = kPairs[pair + 1];
+      *--d = kPairs[pair];
     }
+    if (q >= 10) {
+      *--d = kPairs[q * 2 + 1];
+      *--d = kPairs[q * 2];
+    } else {
+      *--d = static_cast<char>('0' + q);
+    }
+    std::memcpy(p, d, 16);
+    return static_cast<std::size_t>(p + (end - d) - out);
   }
-  return RoundAsWrittenExactly(value, read_back);
+  // The 13 digits as RoundAsWritten takes them from one product; in doubt WriteReal decides.
+  const int x = DecimalExponentGuess(magnitude);
+  if (x < -4 || x > 12) return 0;
+  const double product = magnitude * kExactPowers[12 - x];
+  if (!(product >= 1000000000000.0 && product <= 9999999999999.0)) return 0;
+  const double whole = static_cast<double>(static_cast<std::int64_t>(product));
+  const double fraction = product - whole;
+  if (!(std::fabs(fraction - 0.5) > 0x1p-7)) return 0;
+  q = static_cast<std::uint64_t>(whole) + static_cast<std::uint64_t>(fraction > 0.5);
+  // Four digits to a group, the groups apart: 1 + 4 + 4 + 4 digits.
+  const auto high = static_cast<std::uint32_t>(q / 100000000);  // 5 digits
+  const auto low = static_cast<std::uint32_t>(q % 100000000);   // 8 digits
+  const std::uint32_t groups[3] = {high % 10000, low / 10000, low % 10000};
+  digits[0] = static_cast<char>('0' + high / 10000);
+  for (int g = 0; g < 3; ++g) {
+    const std::uint32_t four = groups[g];
+    std::memcpy(digits + 1 + 4 * g, kPairs + (four / 100) * 2, 2);
+    std::memcpy(digits + 3 + 4 * g, kPairs + (four % 100) * 2, 2);
+  }
+  std::memset(digits + 13, '0', 3);
+  // The digits without trailing zeros: the last byte that is not "0" (the first digit never is).
+  constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
+  std::uint64_t head;
+  std::uint64_t tail;
+  std::memcpy(&head, digits, 8);
+  std::memcpy(&tail, digits + 8, 8);
+  head ^= kZeros;
+  tail ^= kZeros;
+  const int count =
+      tail != 0 ? 8 + (63 - __builtin_clzll(tail)) / 8 + 1 : (63 - __builtin_clzll(head)) / 8 + 1;
+  if (x >= 0) {
+    std::memcpy(p, digits, 16);
+    p += x + 1;
+    if (count > x + 1) {
+      *p++ = '.';
+      std::memcpy(p, digits + x + 1, 16);
+      p += count - x - 1;
+    }
+  } else {
+    static constexpr char kLead[8] = {'0', '.', '0', '0', '0', '0', '0', '0'};
+    std::memcpy(p, kLead, 8);
+    p += 1 - x;  // "0." and the zeros behind the point
+    std::memcpy(p, digits, 16);
+    p += count;
+  }
+  return static_cast<std::size_t>(p - out);
 }
+
+bool RoundAsWritten(double value, double& read_back) { return RoundQuickly(value, read_back); }
 
 bool RoundAsWrittenExactly(double value, double& read_back) {
   const double magnitude = std::fabs(value);

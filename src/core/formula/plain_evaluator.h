@@ -61,6 +61,10 @@ class PlainProgram {
   bool ready_ = false;
 };
 
+// `value` written in the "%.13g" form into `out` (kRealTextCapacity bytes) as WriteReal writes
+// it, when that is a plain decimal found quickly; 0 (nothing written that counts) otherwise.
+std::size_t WritePlainValue(double value, char* out);
+
 // The number that writing `value` in the "%.13g" form and reading it back gives; false when
 // that text is not a plain decimal (an exponent text, a non-finite text).
 bool RoundAsWritten(double value, double& read_back);
