@@ -11,7 +11,7 @@
 #include "core/jobs/job_runner.h"
 #include "core/settings/settings_records.h"
 #include "core/state/app_state.h"
-#include "plans/plan_kind.h"
+#include "core/kinds/plan_kind.h"
 #include "plans/score_formula.h"
 
 namespace lq {

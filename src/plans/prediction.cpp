@@ -4,20 +4,19 @@
 #include <cstdint>
 
 #include "core/formula/evaluate_formula.h"
-#include "plans/byte_text.h"
+#include "core/text/byte_text.h"
+#include "plans/formula_letters.h"
 #include "plans/plan_rules.h"
 
 namespace lq {
 
 namespace {
 
-constexpr std::string_view kReplacedLetters = "ABCDEFGHIJLMNP";
-
 // Character `position` (1-5) of a draw number as a text of its own; empty past the end.
 std::string LetterValue(std::string_view number_bytes, int position) {
-  const int byte = plans::ByteAt(number_bytes, position);
+  const int byte = ByteAt(number_bytes, position);
   if (byte < 0) return {};
-  return plans::FromGbkBytes(std::string(1, static_cast<char>(byte)));
+  return FromGbkBytes(std::string(1, static_cast<char>(byte)));
 }
 
 void ReplaceAll(std::string& text, char letter, std::string_view value) {
@@ -36,7 +35,7 @@ void ReplaceAll(std::string& text, char letter, std::string_view value) {
 
 std::string ReplaceFormulaLetters(std::string_view formula, std::string_view letter_draw,
                                   std::string_view older_letter_draw) {
-  if (plans::IsAscii(letter_draw) && plans::IsAscii(older_letter_draw)) {
+  if (IsAscii(letter_draw) && IsAscii(older_letter_draw)) {
     // Plain draw texts: when no letter value is itself a replaced letter, one pass gives the
     // same text as the replacements one after another.
     char letters[10];
@@ -47,22 +46,16 @@ std::string ReplaceFormulaLetters(std::string_view formula, std::string_view let
       const std::size_t at = static_cast<std::size_t>(i % 5);
       present[i] = at < draw.size();
       letters[i] = present[i] ? draw[at] : '\0';
-      if (present[i] && kReplacedLetters.find(letters[i]) != std::string_view::npos) one_pass = false;
+      if (present[i] && kFormulaLetters.find(letters[i]) != std::string_view::npos) one_pass = false;
     }
     if (one_pass) {
       std::string out;
       out.reserve(formula.size() * 3);
       for (char c : formula) {
-        if (c >= 'A' && c <= 'J') {
-          if (present[c - 'A']) out += letters[c - 'A'];
-        } else if (c == 'L') {
-          out += "314";
-        } else if (c == 'M') {
-          out += "168";
-        } else if (c == 'N') {
-          out += "258";
-        } else if (c == 'P') {
-          out += '*';
+        if (const int index = DrawLetterIndex(c); index >= 0) {
+          if (present[index]) out += letters[index];
+        } else if (const std::string_view fixed = FixedLetterText(c); fixed.data() != nullptr) {
+          out += fixed;
         } else {
           out += c;
         }
@@ -72,20 +65,17 @@ std::string ReplaceFormulaLetters(std::string_view formula, std::string_view let
   }
   std::string buffer_a;
   std::string buffer_f;
-  const std::string_view a_bytes = plans::GbkBytes(letter_draw, buffer_a);
-  const std::string_view f_bytes = plans::GbkBytes(older_letter_draw, buffer_f);
+  const std::string_view a_bytes = GbkBytes(letter_draw, buffer_a);
+  const std::string_view f_bytes = GbkBytes(older_letter_draw, buffer_f);
   std::array<std::string, 14> values;
   for (int i = 0; i < 5; ++i) {
     values[static_cast<std::size_t>(i)] = LetterValue(a_bytes, i + 1);
     values[static_cast<std::size_t>(i + 5)] = LetterValue(f_bytes, i + 1);
   }
-  values[10] = "314";
-  values[11] = "168";
-  values[12] = "258";
-  values[13] = "*";
+  for (std::size_t i = 0; i < kFixedLetters.size(); ++i) values[10 + i] = kFixedLetters[i].text;
   // One letter after another, each on the text the one before left.
   std::string text(formula);
-  for (std::size_t i = 0; i < kReplacedLetters.size(); ++i) ReplaceAll(text, kReplacedLetters[i], values[i]);
+  for (std::size_t i = 0; i < kFormulaLetters.size(); ++i) ReplaceAll(text, kFormulaLetters[i], values[i]);
   return text;
 }
 
@@ -147,7 +137,8 @@ RoundPrediction PredictFromValue(const PlanKindInfo& kind, std::string_view valu
   return prediction;
 }
 
-void FillPrediction(const PlanKindInfo& kind, std::string_view value, int code_count, RoundPrediction& prediction) {
+void FillPrediction(const PlanKindInfo& kind, std::string_view value, int code_count,
+                    RoundPrediction& prediction) {
   WriteDigitOrder(value, prediction.digit_order);
   plans::MakePrediction(kind, prediction, code_count);
 }

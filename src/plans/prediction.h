@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/draws/draw_list.h"
-#include "plans/plan_kind.h"
+#include "core/kinds/plan_kind.h"
 
 namespace lq {
 

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "core/formula/evaluate_formula.h"
+#include "core/text/byte_text.h"
 #include "core/text/number_text.h"
-#include "plans/byte_text.h"
+#include "plans/formula_letters.h"
 
 namespace lq {
 
@@ -17,7 +18,7 @@ constexpr std::size_t kSharedLetterLimit = 4;
 DrawDigits::DrawDigits(const DrawList& draws) : rows_(static_cast<std::size_t>(draws.RowCount()) + 1) {
   for (int row = 0; row < draws.RowCount(); ++row) {
     const std::string& number = draws.Number(row);
-    const bool ascii = plans::IsAscii(number);
+    const bool ascii = IsAscii(number);
     auto& places = rows_[static_cast<std::size_t>(row)];
     for (std::size_t at = 0; at < 5; ++at) {
       if (!ascii) {
@@ -39,18 +40,12 @@ RoundPredictor::RoundPredictor(const PlanKindInfo& kind, std::string_view formul
   bool used[10] = {};
   // With digits for A-J the replacements do not meet one another, so L M N P may go in first.
   for (char c : formula) {
-    if (c >= 'A' && c <= 'J') {
-      used[c - 'A'] = true;
-      slots_.emplace_back(prepared_.size(), c - 'A');
+    if (const int index = DrawLetterIndex(c); index >= 0) {
+      used[index] = true;
+      slots_.emplace_back(prepared_.size(), index);
       prepared_ += c;
-    } else if (c == 'L') {
-      prepared_ += "314";
-    } else if (c == 'M') {
-      prepared_ += "168";
-    } else if (c == 'N') {
-      prepared_ += "258";
-    } else if (c == 'P') {
-      prepared_ += '*';
+    } else if (const std::string_view fixed = FixedLetterText(c); fixed.data() != nullptr) {
+      prepared_ += fixed;
     } else {
       prepared_ += c;
     }
@@ -84,7 +79,7 @@ bool RoundPredictor::LetterDigits(int first_row, int (&digits)[10]) const {
   const std::string& letter_draw = row_text(static_cast<long long>(first_row) + 1);
   const std::string& older_draw = row_text(static_cast<long long>(first_row) + 2);
   // A number holding other than ASCII is counted in GBK bytes: take the general way.
-  if (!plans::IsAscii(letter_draw) || !plans::IsAscii(older_draw)) return false;
+  if (!IsAscii(letter_draw) || !IsAscii(older_draw)) return false;
   for (int letter : used_letters_) {
     const std::string& number = letter < 5 ? letter_draw : older_draw;
     const std::size_t at = static_cast<std::size_t>(letter % 5);

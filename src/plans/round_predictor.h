@@ -14,7 +14,7 @@
 
 #include "core/draws/draw_list.h"
 #include "core/formula/plain_evaluator.h"
-#include "plans/plan_kind.h"
+#include "core/kinds/plan_kind.h"
 #include "plans/prediction.h"
 
 namespace lq {

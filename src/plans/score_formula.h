@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/draws/draw_list.h"
-#include "plans/plan_kind.h"
+#include "core/kinds/plan_kind.h"
 
 namespace lq {
 
