@@ -290,6 +290,10 @@ TEST(QuickEvaluation, ValuesAreTheWrittenOnes) {
   EXPECT_FALSE(formula::RoundAsWritten(0.0000999999999, read_back));  // 9.99999999e-005
   EXPECT_FALSE(formula::RoundAsWritten(std::numeric_limits<double>::infinity(), read_back));
   EXPECT_FALSE(formula::RoundAsWritten(std::nan(""), read_back));
+  // Far beyond any integer the check could cast to (5^258, as the fuzz target found): an
+  // exponent text, left to the writer without a cast out of range.
+  EXPECT_FALSE(formula::RoundAsWritten(2.15904e180, read_back));
+  EXPECT_FALSE(formula::RoundAsWritten(-1e300, read_back));
 }
 
 // The quick writing of a value text: integers, fractions with and without zeros behind the

@@ -109,7 +109,8 @@ bool ThirteenDigits(double magnitude, std::uint64_t* digits, int* exp10) {
 // RoundAsWritten, made inline for the rows.
 [[gnu::always_inline]] inline bool RoundQuickly(double value, double& read_back) {
   const double magnitude = std::fabs(value);
-  if (static_cast<double>(static_cast<std::int64_t>(magnitude)) == magnitude && magnitude < 1e13) {
+  // The bound first: a larger value (or NaN) does not fit the integer it would be cast to.
+  if (magnitude < 1e13 && static_cast<double>(static_cast<std::int64_t>(magnitude)) == magnitude) {
     read_back = value;  // integers (zero too) are written as they are
     return true;
   }
