@@ -9,9 +9,9 @@
 #include <string>
 
 #include "core/jobs/job_runner.h"
+#include "core/kinds/plan_kind.h"
 #include "core/settings/settings_records.h"
 #include "core/state/app_state.h"
-#include "core/kinds/plan_kind.h"
 #include "plans/score_formula.h"
 
 namespace lq {
@@ -31,8 +31,8 @@ class SearchHost {
   virtual void ShowBestFormulas(const std::string& result, const std::string& kind_name) = 0;
 };
 
-// OpenSearchProgress's part in the state: SearchedPlanKind := the kind, SearchStopFlag := 0,
-// SearchResult := "".
+// Marks the start of a search in the state: the searched kind is this one, the stop flag is
+// cleared and the result is empty.
 void BeginSearch(AppState& state, const PlanKindInfo& kind);
 
 // The kind's three combo boxes as the scoring reads them.

@@ -26,6 +26,7 @@
 #include "ui/common/open_file_dialog.h"
 #include "ui/three_star_filter/digit_label.h"
 #include "ui/three_star_filter/three_star_filter_window.h"
+#include "ui_main/window_fixture.h"
 
 using lq::ui::DigitLabel;
 using lq::ui::MessageBoxSeam;
@@ -41,7 +42,15 @@ class ThreeStarWindowTest : public QObject {
   Q_OBJECT
 
  private:
+  lq::ui::test::WindowFixture main_;
   QPointer<ThreeStarFilterWindow> window_;
+
+  // Clicks 三星缩水 on the main window's toolbar; the window the main window keeps open.
+  ThreeStarFilterWindow* ClickOpen() {
+    lq::ui::test::ClickToolbarButton(*main_.window, "三星缩水");
+    return qobject_cast<ThreeStarFilterWindow*>(
+        main_.window->ToolWindowOpen(lq::ui::ToolWindow::ThreeStarFilter));
+  }
 
   template <typename T>
   T* Get(const char* name) {
@@ -76,18 +85,24 @@ class ThreeStarWindowTest : public QObject {
     MessageBoxSeam::ClearShown();
     ThreeStarFilterWindow::SetMessagePointHook(nullptr);
     lq::ui::SetOpenFileChooser(nullptr);
-    window_ = lq::ui::OpenThreeStarFilterWindow(nullptr);
+    main_.Open();
+    main_.window->SetToolWindowFactory(lq::ui::ToolWindow::ThreeStarFilter, [](QWidget* owner) -> QWidget* {
+      return new ThreeStarFilterWindow(owner);
+    });
+    window_ = ClickOpen();
     QVERIFY(window_);
+    QCOMPARE(window_->parentWidget(), main_.window.data());
   }
 
   void cleanup() {
     if (window_) window_->close();
     QTRY_VERIFY(window_.isNull());  // deleted on close
+    main_.Close();
   }
 
   void startingState() {
     QCOMPARE(window_->windowTitle(), U("蓝晴雨-三星缩水工具  "));
-    QCOMPARE(lq::ui::OpenThreeStarFilterWindow(nullptr), window_.data());  // the open window again
+    QCOMPARE(ClickOpen(), window_.data());  // the open window again
     const auto labels = window_->findChildren<DigitLabel*>();
     QCOMPARE(labels.size(), 50);
     for (DigitLabel* label : labels) QCOMPARE(label->TextColour(), QColor(0xFF, 0, 0));
@@ -399,19 +414,14 @@ class ThreeStarWindowTest : public QObject {
     QTRY_VERIFY(window_.isNull());
     ThreeStarFilterWindow::SetMessagePointHook(nullptr);
 
-    window_ = lq::ui::OpenThreeStarFilterWindow(nullptr);
+    window_ = ClickOpen();
+    QVERIFY(window_);
     QVERIFY(Get<QPushButton>("按钮3")->isEnabled());
     QVERIFY(ResultText().isEmpty());
     QVERIFY(Get<QLineEdit>("编辑框7")->text().isEmpty());
   }
 
   void ownerClosingDuringARunCancelsIt() {
-    window_->close();
-    QTRY_VERIFY(window_.isNull());
-    auto* owner = new QWidget;
-    owner->show();
-    window_ = lq::ui::OpenThreeStarFilterWindow(owner);
-    QCOMPARE(window_->parentWidget(), owner);
     std::atomic<bool> reached{false};
     ThreeStarFilterWindow::SetMessagePointHook([&](int, std::stop_token stop) {
       reached = true;
@@ -420,7 +430,7 @@ class ThreeStarWindowTest : public QObject {
     Get<QLineEdit>("编辑框7")->setText(U("5"));
     Click("按钮3");
     QTRY_VERIFY(reached.load());
-    delete owner;  // takes the tool window with it
+    delete main_.window.data();  // takes the tool window with it
     QVERIFY(window_.isNull());
   }
 

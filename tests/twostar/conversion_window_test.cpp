@@ -15,8 +15,8 @@
 #include <QtTest>
 
 #include "ui/common/message_box.h"
-#include "ui/two_star_filter/open_two_star_filter.h"
 #include "ui/two_star_filter/two_star_filter_window.h"
+#include "ui_main/window_fixture.h"
 #include "window_helpers.h"
 
 using namespace lq::twostar::testing;
@@ -25,6 +25,22 @@ using lq::ui::MessageBoxSeam;
 
 namespace {
 void Click(QWidget* w, const char* button) { Find<QPushButton>(w, button)->click(); }
+
+// A real main window with the conversion and two-star windows bound as the program binds them.
+void OpenMain(lq::ui::test::WindowFixture& main) {
+  main.Open();
+  main.window->SetToolWindowFactory(lq::ui::ToolWindow::Conversion,
+                                    [](QWidget*) -> QWidget* { return new ConversionWindow(); });
+  main.window->SetToolWindowFactory(lq::ui::ToolWindow::TwoStarFilter, [](QWidget* owner) -> QWidget* {
+    return new lq::ui::TwoStarFilterWindow(owner);
+  });
+}
+
+// Clicks the toolbar button with this caption; the window the main window keeps open for it.
+QWidget* ClickOpen(lq::ui::test::WindowFixture& main, const char* caption, lq::ui::ToolWindow which) {
+  lq::ui::test::ClickToolbarButton(*main.window, caption);
+  return main.window->ToolWindowOpen(which);
+}
 }  // namespace
 
 class ConversionWindowTest : public QObject {
@@ -153,15 +169,16 @@ class ConversionWindowTest : public QObject {
 
   // Runs the application's own loop: it ends by itself when the last window closes.
   void ProgramStaysAliveWhileOnlyTheConversionWindowIsOpen() {
+    lq::ui::test::WindowFixture main;
+    OpenMain(main);
     QSignalSpy last(qApp, &QGuiApplication::lastWindowClosed);
-    auto* main_window = new QWidget;
-    main_window->setAttribute(Qt::WA_DeleteOnClose);
-    main_window->show();
-    QPointer<ConversionWindow> conversion = lq::ui::OpenConversionWindow();
+    QPointer<ConversionWindow> conversion =
+        qobject_cast<ConversionWindow*>(ClickOpen(main, "交集工具", lq::ui::ToolWindow::Conversion));
+    QVERIFY(conversion);
     QVERIFY(conversion->parentWidget() == nullptr);
-    QCOMPARE(lq::ui::OpenConversionWindow(), conversion.data());
+    QCOMPARE(ClickOpen(main, "交集工具", lq::ui::ToolWindow::Conversion), conversion.data());
     bool alive_after_main_closed = false, timed_out = false;
-    QTimer::singleShot(0, qApp, [&] { main_window->close(); });
+    QTimer::singleShot(0, qApp, [&] { main.window->close(); });
     QTimer::singleShot(100, qApp, [&] {
       alive_after_main_closed = last.count() == 0 && conversion && conversion->isVisible();
       if (conversion) {
@@ -178,15 +195,17 @@ class ConversionWindowTest : public QObject {
     QVERIFY(!timed_out);
     QVERIFY(alive_after_main_closed);
     QCOMPARE(last.count(), 1);
+    main.Close();
   }
 
   // The owned two-star window does not keep the program alive on its own.
   void TwoStarWindowIsOwnedByItsOpener() {
-    QWidget owner;
-    owner.show();
-    auto* two_star = lq::ui::OpenTwoStarFilterWindow(&owner);
-    QVERIFY(two_star->windowHandle());
-    QCOMPARE(two_star->windowHandle()->transientParent(), owner.windowHandle());
+    lq::ui::test::WindowFixture main;
+    OpenMain(main);
+    QWidget* two_star = ClickOpen(main, "二星缩水", lq::ui::ToolWindow::TwoStarFilter);
+    QVERIFY(two_star != nullptr && two_star->windowHandle() != nullptr);
+    QCOMPARE(two_star->windowHandle()->transientParent(), main.window->windowHandle());
+    main.Close();
   }
 };
 

@@ -13,8 +13,8 @@
 #include "tools/twostar/number_list.h"
 #include "ui/common/control_table.h"
 #include "ui/common/message_box.h"
-#include "ui/two_star_filter/open_two_star_filter.h"
 #include "ui/two_star_filter/two_star_filter_window.h"
+#include "ui_main/window_fixture.h"
 #include "window_helpers.h"
 
 using namespace lq::twostar::testing;
@@ -83,6 +83,23 @@ std::string CoreResult(const Options& o, std::function<bool(MemoryRunPort&, int)
 
 void ClickRun(QWidget* w) { Find<QPushButton>(w, "按钮_缩水")->click(); }
 
+// A real main window whose 二星缩水 button makes the two-star window, bound as the program binds it.
+struct MainWithTwoStar {
+  lq::ui::test::WindowFixture main;
+  MainWithTwoStar() {
+    main.Open();
+    main.window->SetToolWindowFactory(lq::ui::ToolWindow::TwoStarFilter, [](QWidget* owner) -> QWidget* {
+      return new TwoStarFilterWindow(owner);
+    });
+  }
+  ~MainWithTwoStar() { main.Close(); }
+  // Clicks the toolbar button; the window the main window keeps open afterwards.
+  TwoStarFilterWindow* ClickOpen() {
+    lq::ui::test::ClickToolbarButton(*main.window, "二星缩水");
+    return qobject_cast<TwoStarFilterWindow*>(main.window->ToolWindowOpen(lq::ui::ToolWindow::TwoStarFilter));
+  }
+};
+
 }  // namespace
 
 class TwoStarRunWindowTest : public QObject {
@@ -92,15 +109,16 @@ class TwoStarRunWindowTest : public QObject {
   void init() { lq::ui::MessageBoxSeam::ClearShown(); }
 
   void OpensAsTheToolbarAsks() {
-    QWidget owner;
-    TwoStarFilterWindow* w = lq::ui::OpenTwoStarFilterWindow(&owner);
+    MainWithTwoStar main;
+    TwoStarFilterWindow* w = main.ClickOpen();
+    QVERIFY(w != nullptr && w->isVisible());
     QCOMPARE(w->windowTitle(), Q("蓝晴雨-二星缩水工具"));
     QCOMPARE(w->geometry(), QRect(50, 50, 621, 432));
-    QCOMPARE(w->parentWidget(), &owner);
+    QCOMPARE(w->parentWidget(), main.main.window.data());
     QVERIFY(w->isWindow());
-    QCOMPARE(lq::ui::OpenTwoStarFilterWindow(&owner), w);  // brought to the front, not made again
+    QCOMPARE(main.ClickOpen(), w);  // brought to the front, not made again
     w->showMinimized();
-    lq::ui::OpenTwoStarFilterWindow(&owner);
+    main.ClickOpen();
     QVERIFY(!w->isMinimized());
     QCOMPARE(TextOf(w, "编辑框_号码"), lq::twostar::TwoStarUniverse());
     QVERIFY(Find(w, "选择框_大底")->isHidden());
@@ -189,28 +207,51 @@ class TwoStarRunWindowTest : public QObject {
   }
 
   void ClosingTheWindowDuringARunEndsIt() {
-    QWidget owner;
-    QPointer<TwoStarFilterWindow> w = lq::ui::OpenTwoStarFilterWindow(&owner);
+    MainWithTwoStar main;
+    QPointer<TwoStarFilterWindow> w = main.ClickOpen();
     SetTextOf(w, "编辑框过滤1", "5");
     SetTextOf(w, "标签_显示组数", "old");
     QPointer<QLabel> count = Find<QLabel>(w, "标签_显示组数");
-    QTimer::singleShot(0, w, [&] { w->close(); });
+    QPointer<TwoStarFilterWindow> during;
+    QTimer::singleShot(0, w, [&] {
+      w->close();
+      // The toolbar is live while the run unwinds: the closed window is not shown again,
+      // a fresh one is made.
+      during = main.ClickOpen();
+    });
     ClickRun(w);
     QVERIFY(count);  // deleted only after the run has unwound
     QCOMPARE(count->text(), Q("old"));
+    QVERIFY(!during.isNull());
+    QVERIFY(during != w);
+    QVERIFY(during->isVisible());
+    QCOMPARE(TextOf(during, "编辑框过滤1"), std::string());
     QTRY_VERIFY(w.isNull());
-    // Opening again makes a fresh window.
-    TwoStarFilterWindow* again = lq::ui::OpenTwoStarFilterWindow(&owner);
-    QCOMPARE(TextOf(again, "编辑框过滤1"), std::string());
-    again->close();
+    QVERIFY(!during.isNull());
+    QCOMPARE(main.ClickOpen(), during.data());  // the fresh one is the open one now
+  }
+
+  // A window whose deletion is still pending when the button is clicked is not shown again.
+  void ClosedWindowAwaitingDeletionGivesWayToANewOne() {
+    MainWithTwoStar main;
+    QPointer<TwoStarFilterWindow> w = main.ClickOpen();
+    SetTextOf(w, "编辑框过滤1", "5");
+    QVERIFY(w->close());
+    QVERIFY(!w.isNull());  // deleted later, from the event loop
+    TwoStarFilterWindow* fresh = main.ClickOpen();
+    QVERIFY(fresh != nullptr && fresh != w);
+    QVERIFY(fresh->isVisible());
+    QCOMPARE(TextOf(fresh, "编辑框过滤1"), std::string());
+    QTRY_VERIFY(w.isNull());
+    QVERIFY(fresh->isVisible());
   }
 
   void OwnerDestroyedDuringARunTakesTheWindowWithoutHarm() {
-    auto* owner = new QWidget;
-    QPointer<TwoStarFilterWindow> w = lq::ui::OpenTwoStarFilterWindow(owner);
+    MainWithTwoStar main;
+    QPointer<TwoStarFilterWindow> w = main.ClickOpen();
     SetTextOf(w, "编辑框过滤1", "5");
     QObject context;
-    QTimer::singleShot(0, &context, [&] { delete owner; });
+    QTimer::singleShot(0, &context, [&] { delete main.main.window.data(); });
     ClickRun(w);
     QVERIFY(w.isNull());
   }

@@ -43,22 +43,6 @@ constexpr double kPowersOfTen[] = {1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e
                                    1e1,   1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12,  1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-__extension__ typedef unsigned __int128 Uint128;
-
-// 10^0 .. 10^19, all below 2^64.
-// clang-format off
-constexpr std::uint64_t kPowers10[] = {
-    1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
-    1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
-    100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
-    1000000000000000000ULL, 10000000000000000000ULL};
-// clang-format on
-constexpr std::uint64_t kLowest13 = 1000000000000ULL;   // 10^12
-constexpr std::uint64_t kBeyond13 = 10000000000000ULL;  // 10^13
-
-// 13 significant digits of a normal positive non-integer below 10^13, rounded half to even as
-// the writer does, as an integer q and the decimal exponent x of its first digit: the written
-// text stands for q * 10^(x - 12). False when the exponent lies below -7.
 // The decimal exponent of a positive finite magnitude, or now and then one off (the callers
 // check what it gives).
 int DecimalExponentGuess(double magnitude) {
@@ -68,42 +52,6 @@ int DecimalExponentGuess(double magnitude) {
   int x = ((biased - 1023) * 78913) >> 18;  // floor(e * log10(2)): the exponent or one below
   if (x >= -11 && x <= 21) x += static_cast<int>(magnitude >= kPowersOfTen[x + 11]);
   return x;
-}
-
-bool ThirteenDigits(double magnitude, std::uint64_t* digits, int* exp10) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &magnitude, sizeof bits);
-  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-  if (biased == 0) return false;
-  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-  const int shift = 1075 - biased;  // magnitude = m * 2^-shift
-  if (shift <= 0 || shift >= 127) return false;
-  int x = DecimalExponentGuess(magnitude);  // the loop below settles it
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const int k = 12 - x;
-    if (k < 0 || k > 19) return false;  // below 10^-7 a value is an exponent text anyway
-    const Uint128 n = static_cast<Uint128>(m) * kPowers10[k];
-    Uint128 q = n >> shift;
-    if (q < kLowest13) {
-      --x;
-      continue;
-    }
-    if (q >= kBeyond13) {
-      ++x;
-      continue;
-    }
-    const Uint128 rest = n - (q << shift);
-    const Uint128 half = static_cast<Uint128>(1) << (shift - 1);
-    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
-    if (q == kBeyond13) {
-      q = kLowest13;
-      ++x;
-    }
-    *digits = static_cast<std::uint64_t>(q);
-    *exp10 = x;
-    return true;
-  }
-  return false;
 }
 
 // RoundAsWritten, made inline for the rows.
@@ -837,7 +785,7 @@ bool RoundAsWrittenExactly(double value, double& read_back) {
   }
   std::uint64_t digits = 0;
   int exp10 = 0;
-  if (!ThirteenDigits(magnitude, &digits, &exp10) || exp10 < -4 || exp10 > 12) return false;
+  if (!ThirteenDigitsOf(magnitude, &digits, &exp10) || exp10 < -4 || exp10 > 12) return false;
   const double number = static_cast<double>(digits) / kExactPowers[12 - exp10];
   read_back = std::copysign(number, value);
   return true;

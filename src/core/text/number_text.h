@@ -21,6 +21,12 @@ std::string FormatReal(double value);
 // returns its length. Allocates nothing.
 std::size_t WriteReal(double value, char* out);
 
+// The 13 significant digits WriteReal writes for a positive normal value of decimal exponent
+// -10 .. 12, rounded half to even, as an integer `rounded` in [10^12, 10^13) and the decimal
+// exponent of its first digit: the text stands for rounded * 10^(exp10 - 12). Exact, by
+// integer arithmetic. False when the value lies outside that range.
+bool ThirteenDigitsOf(double value, std::uint64_t* rounded, int* exp10);
+
 // WriteReal that also gives ReadNumberPrefix of the written text when that comes without
 // reading it: for integers below 10^13 and values of decimal exponent -10..12 `known` is set
 // and `read_back` holds the number; otherwise `known` is false and `read_back` is untouched.

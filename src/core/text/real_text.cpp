@@ -126,13 +126,25 @@ constexpr Powers10 kPowers10;
 // 10^0 .. 10^22, all exact in a double.
 constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr std::uint64_t kLowest13 = 1000000000000ULL;  // 10^12
+constexpr std::uint64_t kLowest13 = 1000000000000ULL;   // 10^12
 constexpr std::uint64_t kBeyond13 = 10000000000000ULL;  // 10^13
 
-// Exactly rounded 13 digits for a normal, non-integer value of decimal exponent -10..12 by
-// integer arithmetic: value = m * 2^e, so value * 10^k = m * 10^k >> -e, rounded half to
-// even as printf does. False when the value lies outside that range.
+// ThirteenDigitsOf with the digits written out as text.
 bool ThirteenDigits(double value, char* digits, int* exp10, std::uint64_t* rounded) {
+  if (!ThirteenDigitsOf(value, rounded, exp10)) return false;
+  WriteDigits(*rounded, kSignificant, digits);
+  return true;
+}
+
+int StripZeros(const char* digits, int count) {
+  while (count > 1 && digits[count - 1] == '0') --count;
+  return count;
+}
+
+}  // namespace
+
+// Integer arithmetic: value = m * 2^-shift, so value * 10^k = m * 10^k >> shift.
+bool ThirteenDigitsOf(double value, std::uint64_t* rounded, int* exp10) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
@@ -162,20 +174,12 @@ bool ThirteenDigits(double value, char* digits, int* exp10, std::uint64_t* round
       q = kLowest13;
       ++x;
     }
-    WriteDigits(static_cast<std::uint64_t>(q), kSignificant, digits);
     *rounded = static_cast<std::uint64_t>(q);
     *exp10 = x;
     return true;
   }
   return false;
 }
-
-int StripZeros(const char* digits, int count) {
-  while (count > 1 && digits[count - 1] == '0') --count;
-  return count;
-}
-
-}  // namespace
 
 std::size_t WriteReal(double value, char* out) {
   double read_back = 0;

@@ -11,12 +11,12 @@
 
 namespace lq::threestar {
 
-// Keeps the numbers whose count of chosen banker digits is a ticked 出N个 (stages 1 and 2).
+// Keeps the numbers whose count of chosen banker digits is a ticked 出N个.
 struct BankerPass {
   std::vector<ControlKey> labels;  // digits 0..9
   ControlKey digit_box;            // hidden box of the chosen digits
   std::vector<ControlKey> counts;  // 出0个 .. 出3个
-  bool from_base;                  // stage 1 reads the base list, stage 2 the stage-1 list
+  bool from_base;                  // reads the base list, else the first banker pass's list
 };
 
 // Gathers the chosen selectors into a hidden box, then kills every number whose value's digit

@@ -99,8 +99,9 @@ bool RunKillStage(const FilterStage& stage, TwoStarList& work, TwoStarRunPort& p
   return true;
 }
 
-// Steps 2 and 3 of stage 1 and steps 1 and 2 of stage 15: the kill-count filter from the
-// source box into the target box, or the source copied when the filter text is empty.
+// One digit-count filter (the 杀码 filter on the base list, the 胆码 filter after the kills):
+// the kept numbers of the source box into the target box, or the source copied when the
+// filter text is empty.
 bool FilterByDigitCount(const char* source_box, const DigitCountControls& controls, TwoStarRunPort& port,
                         const std::stop_token& stop) {
   if (!port.Text(controls.filter_box).empty()) {
@@ -133,11 +134,11 @@ std::string RemainingCountText(std::size_t count) {
 }
 
 RunOutcome RunTwoStarFilter(TwoStarRunPort& port, std::stop_token stop) {
-  // Stage 1: the base list and the 杀码 filter.
+  // The base list and the 杀码 filter.
   port.SetText(kUniverseBox, port.IsTicked(kBaseSwitch) ? port.Text(kBaseBox) : TwoStarUniverse());
   if (!FilterByDigitCount(kUniverseBox, kKillFilterControls, port, stop)) return RunOutcome::Cancelled;
 
-  // Stages 2 to 14: kills on the working list.
+  // The kill stages, in run order, on the working list.
   for (const auto& stage : TwoStarKillStages()) {
     TwoStarList work = TwoStarList::Parse(port.Text(kWorkBox));
     if (!RunKillStage(stage, work, port, stop)) return RunOutcome::Cancelled;
@@ -145,7 +146,7 @@ RunOutcome RunTwoStarFilter(TwoStarRunPort& port, std::stop_token stop) {
   }
   port.SetText(kAfterKillsBox, port.Text(kWorkBox));
 
-  // Stage 15: the 胆码 filter into the result box, then the count.
+  // The 胆码 filter into the result box, then the count.
   if (!FilterByDigitCount(kAfterKillsBox, kBankerFilterControls, port, stop)) return RunOutcome::Cancelled;
   port.SetCaption(kCountLabel, RemainingCountText(CountItems(port.Text(kResultBox))));
   return RunOutcome::Finished;

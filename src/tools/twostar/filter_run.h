@@ -1,6 +1,6 @@
 #pragma once
-// The two-star run ("缩水"): the base list through stage 1 (杀码), the kill stages 2 to 14 and
-// stage 15 (胆码 and the count), reading the window's controls through a port as it goes.
+// The two-star run ("缩水"): the base list through the 杀码 filter, the kill stages, then the
+// 胆码 filter and the count, reading the window's controls through a port as it goes.
 #include <cstddef>
 #include <stop_token>
 #include <string>
@@ -21,8 +21,8 @@ struct DigitCountControls {
   const char* target;
 };
 
-extern const DigitCountControls kKillFilterControls;    // stage 1
-extern const DigitCountControls kBankerFilterControls;  // stage 15
+extern const DigitCountControls kKillFilterControls;    // 杀码, on the base list
+extern const DigitCountControls kBankerFilterControls;  // 胆码, after the kill stages
 
 // How many positions (tens, units) of the number hold a digit that occurs in the text.
 int DigitCount(std::string_view number, std::string_view filter_text);
@@ -36,8 +36,8 @@ bool KeepTwoStarByDigitCount(const std::vector<std::string>& source, const Digit
 // "剩余" N "组！"
 std::string RemainingCountText(std::size_t count);
 
-// StartTwoStarFilter's work: the fifteen stages in order. Cancelled when the stop token is set
-// at a message point (the port is not touched after that).
+// StartTwoStarFilter's work: the 杀码 filter, the kill stages and the 胆码 filter in order. Cancelled when
+// the stop token is set at a message point (the port is not touched after that).
 RunOutcome RunTwoStarFilter(TwoStarRunPort& port, std::stop_token stop = {});
 
 }  // namespace lq::twostar

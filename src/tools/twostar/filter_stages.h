@@ -42,7 +42,7 @@ struct FilterStage {
   std::string units_box;              // JunkCompound
 };
 
-// Stages 2 to 14 in run order.
+// The kill stages in run order, numbered 2 to 14 between the 杀码 and 胆码 filters.
 const std::vector<FilterStage>& TwoStarKillStages();
 
 }  // namespace lq::twostar

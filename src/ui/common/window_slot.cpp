@@ -11,6 +11,9 @@ void BringToFront(QWidget* window) {
 }
 
 QWidget* WindowSlot::ShowOrRaise(const Factory& make) {
+  // A window already closed but not yet deleted (its deletion still pending, or put off until
+  // a run on the stack has unwound) is never shown again: it goes its way and a new one is made.
+  if (window_ && window_->isHidden()) window_ = nullptr;
   if (window_) {
     BringToFront(window_);
     return window_;

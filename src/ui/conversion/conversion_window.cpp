@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QTabWidget>
 #include <vector>
 
@@ -11,7 +10,6 @@
 #include "tools/twostar/number_list.h"
 #include "ui/common/control_table.h"
 #include "ui/common/message_box.h"
-#include "ui/common/window_slot.h"
 
 namespace lq::ui {
 
@@ -164,11 +162,6 @@ void ConversionWindow::ClearConversionPage(const QString& button) {
   for (const auto& page : kClearPages)
     if (S(page.button) == button)
       for (const char* b : page.boxes) ClearConversionBox(S(b));
-}
-
-ConversionWindow* OpenConversionWindow() {
-  static QPointer<ConversionWindow> open;
-  return ShowOrRaise(open, [] { return new ConversionWindow(nullptr); });
 }
 
 }  // namespace lq::ui

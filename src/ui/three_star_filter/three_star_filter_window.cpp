@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <mutex>
@@ -24,7 +23,6 @@
 #include "ui/common/control_text.h"
 #include "ui/common/message_box.h"
 #include "ui/common/open_file_dialog.h"
-#include "ui/common/window_slot.h"
 #include "ui/three_star_filter/digit_label.h"
 #include "ui/three_star_filter/three_star_layout.h"
 
@@ -337,11 +335,6 @@ void ThreeStarFilterWindow::CopyResultToClipboard() {
 
 void ThreeStarFilterWindow::Message(const char* text, bool error) {
   ShowMessageBox(this, U(text), U("提示"), error ? MessageIcon::Critical : MessageIcon::Information);
-}
-
-ThreeStarFilterWindow* OpenThreeStarFilterWindow(QWidget* owner) {
-  static QPointer<ThreeStarFilterWindow> open;
-  return ShowOrRaise(open, [owner] { return new ThreeStarFilterWindow(owner); });
 }
 
 }  // namespace lq::ui

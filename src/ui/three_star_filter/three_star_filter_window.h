@@ -77,7 +77,4 @@ class ThreeStarFilterWindow : public QWidget {
   QProgressBar* progress_ = nullptr;
 };
 
-// Opens the tool owned by `owner`, or brings the open one to the front.
-ThreeStarFilterWindow* OpenThreeStarFilterWindow(QWidget* owner);
-
 }  // namespace lq::ui

@@ -20,8 +20,6 @@ class TwoStarFilterWindow : public QWidget {
   // A control by its name; nullptr when there is none.
   QWidget* Control(const QString& name) const { return controls_.Find(name); }
   bool IsRunning() const { return running_; }
-  // Closed during a run: the run ends at its next message point, then the window goes.
-  bool IsClosing() const { return closing_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
