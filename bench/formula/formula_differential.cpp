@@ -29,6 +29,7 @@
 #include "core/settings/formula_library.h"
 #include "core/text/number_text.h"
 #include "library_formulas.h"
+#include "plans/formula_letters.h"
 
 namespace {
 
@@ -51,14 +52,8 @@ std::string FillLetters(const std::string& formula, std::mt19937_64& random, boo
     if (c >= 'A' && c <= 'J') {
       if ((missing_mask >> (c - 'A')) & 1) continue;
       out += digits[c - 'A'];
-    } else if (c == 'L') {
-      out += "314";
-    } else if (c == 'M') {
-      out += "168";
-    } else if (c == 'N') {
-      out += "258";
-    } else if (c == 'P') {
-      out += '*';
+    } else if (const std::string_view fixed = lq::FixedLetterText(c); fixed.data() != nullptr) {
+      out += fixed;
     } else {
       out += c;
     }

@@ -1,6 +1,9 @@
 #include "library_formulas.h"
 
 #include <cstdint>
+#include <string_view>
+
+#include "plans/formula_letters.h"
 
 namespace lq::bench {
 
@@ -64,10 +67,7 @@ std::string ReplaceLetters(const std::string& formula, const std::string& draw1,
   for (const char c : formula) {
     if (c >= 'A' && c <= 'E') out += draw1[static_cast<std::size_t>(c - 'A')];
     else if (c >= 'F' && c <= 'J') out += draw2[static_cast<std::size_t>(c - 'F')];
-    else if (c == 'L') out += "314";
-    else if (c == 'M') out += "168";
-    else if (c == 'N') out += "258";
-    else if (c == 'P') out += "*";
+    else if (const std::string_view fixed = lq::FixedLetterText(c); fixed.data() != nullptr) out += fixed;
     else out += c;
   }
   return out;

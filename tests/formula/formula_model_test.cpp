@@ -15,6 +15,7 @@
 #include "core/settings/formula_library.h"
 #include "core/text/number_text.h"
 #include "literal_evaluator.h"
+#include "plans/formula_letters.h"
 
 namespace lq {
 namespace {
@@ -400,10 +401,10 @@ TEST(QuickEvaluation, AgreesWithTheRewritingOnLibraryAndEdgeFormulas) {
       for (const char c : library[random() % library.size()]) {
         if (c >= 'A' && c <= 'J') {
           if (c - 'A' != missing) text += digits[c - 'A'];
-        } else if (c == 'L' || c == 'M' || c == 'N') {
-          text += c == 'L' ? "314" : c == 'M' ? "168" : "258";
+        } else if (const std::string_view fixed = FixedLetterText(c); fixed.data() != nullptr) {
+          text += fixed;
         } else {
-          text += c == 'P' ? '*' : c;
+          text += c;
         }
       }
     } else {
