@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "fixtures/chart_site/chart_site_server.h"
+#include "program_run.h"
 
 namespace {
 
@@ -92,33 +93,17 @@ class LqplanEndToEnd : public ::testing::Test {
     fs::remove_all(folder_, ec);
   }
   void StartProgram() {
-    pid_ = ::fork();
+    pid_ = lq::e2e::StartProgramUnderXvfb(
+        folder_, {{"LQ_E2E_REPORT", (folder_ / "report").string()}, {"LD_PRELOAD", LQ_PROBE_PATH}});
     ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      ::setsid();  // its own process group: the test ends it and its X server together
-      const std::string report = (folder_ / "report").string();
-      ::setenv("LQ_E2E_REPORT", report.c_str(), 1);
-      ::setenv("LD_PRELOAD", LQ_PROBE_PATH, 1);
-      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-      ::setenv("LQ_NO_WEB_ENGINE", "1", 1);
-      const std::string program = (folder_ / "lqplan").string();
-      const std::string log = (folder_ / "lqplan.log").string();
-      std::freopen(log.c_str(), "w", stdout);
-      std::freopen(log.c_str(), "a", stderr);
-      ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1200x24", program.c_str(),
-               static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
   }
   // Reads the probe's report until `done` holds; the last report either way.
   Report WaitFor(std::chrono::seconds limit, const std::function<bool(const Report&)>& done) {
     Report report;
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
+    lq::e2e::Eventually(limit, [&] {
       report = ReadReport(folder_ / "report");
-      if (done(report)) break;
-      std::this_thread::sleep_for(200ms);
-    }
+      return done(report);
+    });
     return report;
   }
   std::string Log() {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "fixtures/chart_site/chart_site_server.h"
+#include "program_run.h"
 
 namespace {
 
@@ -132,24 +133,9 @@ class LqplanHostileSites : public ::testing::Test {
     std::error_code ec;
     fs::remove(folder_ / "report", ec);
     fs::remove(folder_ / "lqycq.dll", ec);
-    std::fflush(stdout);  // the child would write out what is buffered once more
-    pid_ = ::fork();
+    pid_ = lq::e2e::StartProgramUnderXvfb(
+        folder_, {{"LQ_E2E_REPORT", (folder_ / "report").string()}, {"LD_PRELOAD", LQ_PROBE_PATH}});
     ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      ::setsid();  // its own process group: the test ends it and its X server together
-      const std::string report = (folder_ / "report").string();
-      ::setenv("LQ_E2E_REPORT", report.c_str(), 1);
-      ::setenv("LD_PRELOAD", LQ_PROBE_PATH, 1);
-      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-      ::setenv("LQ_NO_WEB_ENGINE", "1", 1);
-      const std::string program = (folder_ / "lqplan").string();
-      const std::string log = (folder_ / "lqplan.log").string();
-      std::freopen(log.c_str(), "w", stdout);
-      std::freopen(log.c_str(), "a", stderr);
-      ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1200x24", program.c_str(),
-               static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
   }
   void StopProgram() {
     if (pid_ <= 0) return;
@@ -161,22 +147,15 @@ class LqplanHostileSites : public ::testing::Test {
   // Reads the probe's report until `done` holds; the last report either way.
   Report WaitFor(std::chrono::seconds limit, const std::function<bool(const Report&)>& done) {
     Report report;
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
+    lq::e2e::Eventually(limit, [&] {
       report = ReadReport(folder_ / "report");
-      if (done(report)) break;
-      std::this_thread::sleep_for(50ms);
-    }
+      return done(report);
+    });
     return report;
   }
   // Waits until the site has seen `count` requests whose line holds `target`.
   bool WaitForRequests(const std::string& target, int count, std::chrono::seconds limit) {
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
-      if (Count(ProgramRequests(site_), target) >= count) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
+    return lq::e2e::Eventually(limit, [&] { return Count(ProgramRequests(site_), target) >= count; });
   }
   void Command(const std::string& command) {
     const fs::path part = folder_ / "report.command.part";

@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "program_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -125,34 +127,15 @@ class UpdateEndToEnd : public ::testing::Test {
         << "[maker]\nweb_server=" << server.Url() << "\ndownload_server=" << server.Url() << "\n"
         << "[update]\npublic_key=" << public_hex_ << "\n";
     ini.close();
-    pid_ = ::fork();
+    pid_ = lq::e2e::StartProgramUnderXvfb(
+        folder_, {{"LQ_E2E_BOXES", (folder_ / "boxes").string()}, {"LD_PRELOAD", LQ_UPDATE_PROBE_PATH}},
+        true);
     ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      ::setsid();  // its own process group: the test ends it and its X server together
-      const std::string boxes = (folder_ / "boxes").string();
-      ::setenv("LQ_E2E_BOXES", boxes.c_str(), 1);
-      ::setenv("LD_PRELOAD", LQ_UPDATE_PROBE_PATH, 1);
-      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-      ::setenv("LQ_NO_WEB_ENGINE", "1", 1);
-      if (::chdir(folder_.c_str()) != 0) ::_exit(127);
-      const std::string program = (folder_ / "lqplan").string();
-      const std::string log = (folder_ / "lqplan.log").string();
-      std::freopen(log.c_str(), "w", stdout);
-      std::freopen(log.c_str(), "a", stderr);
-      ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1200x24", program.c_str(),
-               static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
   }
 
   // Polls `done` until it holds or `limit` has passed (a generous bound, not a speed target).
   static bool WaitFor(std::chrono::seconds limit, const std::function<bool()>& done) {
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
-      if (done()) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return done();
+    return lq::e2e::Eventually(limit, done);
   }
 
   // Whether the program (with its X server) has ended.

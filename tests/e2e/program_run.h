@@ -1,0 +1,54 @@
+#pragma once
+// What the end-to-end tests share: the real program started in a folder of its own on an X
+// server of its own, and waiting for a condition within a generous bound.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace lq::e2e {
+
+// Polls `done` until it holds or `limit` has passed; whether it held. The bound is generous: a
+// loaded machine only makes the wait longer, never the outcome different.
+inline bool Eventually(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
+// Starts `folder`/lqplan under xvfb-run in a process group of its own (so the test ends it and
+// its X server together), with the browser engine off, `environment` set, its output in
+// `folder`/lqplan.log, and the folder as its current one when `in_folder`. The child's id, or
+// -1 when it could not be made.
+inline pid_t StartProgramUnderXvfb(const std::filesystem::path& folder,
+                                   const std::vector<std::pair<std::string, std::string>>& environment,
+                                   bool in_folder = false) {
+  std::fflush(stdout);  // the child would write out what is buffered once more
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  ::setsid();
+  for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  ::setenv("LQ_NO_WEB_ENGINE", "1", 1);
+  if (in_folder && ::chdir(folder.c_str()) != 0) ::_exit(127);
+  const std::string program = (folder / "lqplan").string();
+  const std::string log = (folder / "lqplan.log").string();
+  std::freopen(log.c_str(), "w", stdout);
+  std::freopen(log.c_str(), "a", stderr);
+  ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1200x24", program.c_str(),
+           static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+}  // namespace lq::e2e
