@@ -3,6 +3,8 @@
 // repeated, which the source-2 row pattern can only fail on.
 // Targets: 10,000 rows in at most 20 ms, 100,000 rows in at most 10 times that, a 1 MB hostile
 // line in at most 1 s. The parse must stay linear in the size of the answer.
+// A chart-data answer of 79,000 rows under the 8 MB size cap whose first row differs in shape (a
+// four-digit number) parses in at most 5 times the time of the same answer with all rows alike.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -86,6 +88,36 @@ void BM_ChartDataRows(benchmark::State& state) {
   state.counters["text_MB"] = static_cast<double>(text.size()) / (1 << 20);
 }
 BENCHMARK(BM_ChartDataRows)->Arg(1'000)->Arg(5'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The fullest chart-data answer under the size cap: 79,000 rows of 105 bytes, the least markup
+// the row pattern matches. With `odd_first_row` the first row's number has four digits.
+std::string ChartDataAtTheCap(bool odd_first_row) {
+  std::string text;
+  text.reserve(8u << 20);
+  for (int k = 0; k < 79'000; ++k) {
+    char period[16];
+    std::snprintf(period, sizeof period, "%06d%03d", 180101 + k / 1000, k % 1000);
+    const std::string number = odd_first_row && k == 0 ? Number(k).substr(1) : Number(k);
+    text += std::string("<tr><td class='p' >") + std::string(period, 6) + "-" + (period + 6) +
+            "</td><td class='g'></td><td class='a' ><strong class='r'>" + number + "</strong></td>";
+  }
+  return text;
+}
+
+// Argument 0: every row alike; 1: the first row has a four-digit number.
+void BM_ChartDataAtTheCap(benchmark::State& state) {
+  const std::string text = ChartDataAtTheCap(state.range(0) == 1);
+  if (text.size() > (8u << 20)) state.SkipWithError("the answer is over the size cap");
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    const std::string out = DrawLinesFromChartData(text);
+    lines = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["text_MB"] = static_cast<double>(text.size()) / (1 << 20);
+  state.counters["out_bytes"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_ChartDataAtTheCap)->ArgName("odd_first_row")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Source 2's pattern against one line of "<tr><td class='" repeated (argument: KiB).
 void BM_HostileLine(benchmark::State& state) {

@@ -1,8 +1,12 @@
 #pragma once
 // What the draw sources ask for and how they read the answers.
+#include <cstddef>
+#include <ctime>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
+
+#include "core/jobs/cancel_token.h"
 
 namespace lq {
 
@@ -18,32 +22,49 @@ const std::string& ChartPagePattern();
 // group 7 the drawn number.
 const std::string& ChartDataPattern();
 
-// Draw lines of a chart page. A period is the last nine bytes of `year` (four digits) followed
-// by the period cell, so a cell without the year gets its last two digits in front.
+// The year, as decimal text, that completes the period cell `cell` of a chart page read on the
+// local calendar day `today` (tm_year, tm_mon and tm_mday used). A cell of seven characters whose
+// first four are a month and a day (month, day, draw of the day) belongs to the latest date not
+// after today with that month and day: a month and day later than today's are of the previous
+// year, and 29 February of the latest leap year not after today. Any other cell: today's year.
+std::string PeriodCellYear(std::string_view cell, const std::tm& today);
+
+// Draw lines of a chart page read at `now` (the local clock's day gives the year of a period
+// cell, PeriodCellYear). A period is the last nine bytes of that year followed by the cell, so a
+// cell without the year gets its last two digits in front. Once `cancel` is set the parse stops
+// and gives "".
+std::string DrawLinesFromChartPage(std::string_view page, std::time_t now, const CancelToken* cancel = nullptr);
+
+// As above, with `year` (four digits) in front of every period cell.
 std::string DrawLinesFromChartPage(std::string_view page, std::string_view year);
 
-// Draw lines of a chart-data answer.
-std::string DrawLinesFromChartData(std::string_view text);
+// Draw lines of a chart-data answer; "" once `cancel` is set.
+std::string DrawLinesFromChartData(std::string_view text, const CancelToken* cancel = nullptr);
 
 // Appends "period number\r\n" unless "period number" already occurs anywhere in `lines`.
 void AppendDrawLine(std::string* lines, std::string_view period, std::string_view number);
 
-// The lines of one source built with the rule of AppendDrawLine, in time linear in their count:
-// while every line has the same period and number lengths and no blank or line break inside
-// them, "occurs anywhere" means "equals a line", which a set answers; any other line is
-// looked up in the text as AppendDrawLine does.
+// The lines of one source built with the rule of AppendDrawLine, in time linear in their size
+// whatever the rows look like. The rows appended are decided when the lines are read: all the
+// rows' texts are searched for at once in one pass over the lines (an Aho-Corasick automaton
+// of the rows), so whether a row "occurs anywhere" is a look-up of its entry. Once `cancel` is
+// set the rows not yet decided are dropped and Cancelled() holds.
 class DrawLineCollector {
  public:
+  explicit DrawLineCollector(const CancelToken* cancel = nullptr) : cancel_(cancel) {}
   void Append(std::string_view period, std::string_view number);
-  const std::string& Lines() const { return lines_; }
-  std::string TakeLines() { return std::move(lines_); }
+  const std::string& Lines();
+  std::string TakeLines();
+  bool Cancelled() const { return cancelled_; }
 
  private:
+  void Decide();
+
+  const CancelToken* cancel_;
+  bool cancelled_ = false;
   std::string lines_;
-  std::unordered_set<std::string> seen_;
-  bool uniform_ = true;  // every line so far is plain and of the first line's lengths
-  std::size_t period_length_ = 0;
-  std::size_t number_length_ = 0;
+  std::string rows_;                // the rows not yet decided, "period number", back to back
+  std::vector<std::size_t> ends_;   // where each of them ends in rows_
 };
 
 }  // namespace lq

@@ -4,15 +4,20 @@
 // returns draw lines "period number\r\n" in the page's order, each line at most once. An empty
 // host, a failed request or a page that no longer matches gives "". Both block the calling
 // thread for the request, at most for the chart pages' deadline (kChartPageHttpLimits, which
-// also caps the answer's size) or until `cancel` is set: call them from a task.
+// also caps the answer's size) or until `cancel` is set: call them from a task. Once `cancel` is
+// set the request and the parse of its answer stop soon and the source gives "".
+#include <ctime>
+#include <functional>
 #include <string>
 
 #include "core/jobs/cancel_token.h"
 
 namespace lq {
 
-// Source 1: the five-star basic chart page.
-std::string FetchDrawsFromChartPage(const std::string& host, const CancelToken* cancel = nullptr);
+// Source 1: the five-star basic chart page. `clock` gives the time whose local day completes
+// period cells without their year (DrawLinesFromChartPage); unset, the system clock.
+std::string FetchDrawsFromChartPage(const std::string& host, const CancelToken* cancel = nullptr,
+                                    const std::function<std::time_t()>& clock = {});
 
 // Source 2: the chart-data service (the last 100 periods).
 std::string FetchDrawsFromChartData(const std::string& host, const CancelToken* cancel = nullptr);

@@ -168,6 +168,11 @@ bool RegexMatcher::Search(std::string_view pattern, std::string_view subject, bo
   uint32_t match_options = 0;
   std::vector<Match> found;
   while (offset <= length) {
+    if (cancel_ != nullptr && cancel_->IsCancelled()) {
+      owned_subject_.clear();
+      subject_ = {};
+      return false;
+    }
     pcre2_set_match_limit(mcontext.get(), MatchLimit(jit, length - offset));
     int rc = pcre2_match(code.get(), subject_ptr, length, offset, match_options | checked, data.get(),
                          mcontext.get());

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/jobs/cancel_token.h"
+
 namespace lq {
 
 class RegexMatcher {
@@ -29,6 +31,10 @@ class RegexMatcher {
   // large page).
   bool CreateOverText(std::string_view pattern, std::string_view subject, bool case_sensitive = false,
                       bool multiline = true, bool global = true, bool quote_marker = false);
+
+  // Searches from now on stop between two matches once `cancel` is set and count as failed
+  // (the token must outlive the searches; nullptr: never stop).
+  void SetCancel(const CancelToken* cancel) { cancel_ = cancel; }
 
   // The pattern of the last Create (after the quote marker step); "" before any.
   const std::string& Pattern() const { return pattern_; }
@@ -72,6 +78,7 @@ class RegexMatcher {
   std::string_view subject_;   // the subject searched: the copy, or the caller's text
   std::vector<Match> matches_;
   bool searched_ = false;
+  const CancelToken* cancel_ = nullptr;
 };
 
 }  // namespace lq
