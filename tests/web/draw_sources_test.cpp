@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <random>
 #include <vector>
@@ -21,6 +22,51 @@ const std::string kNewestFirst =
     "180102001 98765\r\n180101003 00000\r\n180101002 67890\r\n180101001 12345\r\n";
 const std::string kOldestFirst =
     "180101001 12345\r\n180101002 67890\r\n180101003 00000\r\n180102001 98765\r\n";
+
+// The local time zone set to China Standard Time (UTC+8, no summer time) while it lives, so
+// local midnight is not UTC midnight.
+class ChinaTime {
+ public:
+  ChinaTime() {
+    const char* tz = std::getenv("TZ");
+    had_ = tz != nullptr;
+    if (had_) old_ = tz;
+    ::setenv("TZ", "CST-8", 1);
+    ::tzset();
+  }
+  ~ChinaTime() {
+    if (had_) {
+      ::setenv("TZ", old_.c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+  // The moment of that local date and time.
+  static std::time_t At(int year, int month, int day, int hour, int minute) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+// One row of the chart page's markup: the period cell, then the five digit cells of `number`.
+std::string ChartPageRow(const std::string& cell, const std::string& number = "12345") {
+  std::string row = "\t\t\t\t\t\t\t   <td class=\"c_fbf5e3 bd_rt_a \">\r\n\t\t\t\t\t\t\t   " + cell +
+                    "</td>\r\n\t\t\t\t\t\t\t  <td><i class=\"t_c_d10000\">" + number.substr(0, 1) + "</i></td>\r\n";
+  for (std::size_t d = 1; d < 5; ++d)
+    row += "\t\t\t\t               <td><i class=\"t_c_d10000\">" + number.substr(d, 1) + "</i></td>\r\n";
+  return row;
+}
 
 TEST(ChartPagePattern, SevenLinesOf357Bytes) {
   const std::string& p = ChartPagePattern();
@@ -102,6 +148,18 @@ TEST_F(DrawSourcesTest, PeriodCellWithoutYearGetsTheCurrentYear) {
   EXPECT_EQ(FetchDrawsFromChartPage(site_->Host()), yy + "0101002 67890\r\n" + yy + "0101001 12345\r\n");
 }
 
+// On New Year's night the chart page still lists the old year's last draws without their year:
+// they keep that year, so the first draw of the new year is the newest.
+TEST_F(DrawSourcesTest, NewYearsNightKeepsTheOldYearsDraws) {
+  const ChinaTime china;
+  ASSERT_TRUE(site_->SetDraws("261231119 11111\n261231120 22222\n270101001 33333\n"));
+  ASSERT_TRUE(site_->Configure("period_style=short&order=oldest"));
+  const std::time_t night = ChinaTime::At(2027, 1, 1, 0, 5);
+  EXPECT_EQ(FetchDrawsFromChartPage(site_->Host(), nullptr, [&] { return night; }),
+            "261231119 11111\r\n261231120 22222\r\n270101001 33333\r\n");
+  EXPECT_EQ(FetchDrawsFromChartData(site_->Host()), "261231119 11111\r\n261231120 22222\r\n270101001 33333\r\n");
+}
+
 TEST_F(DrawSourcesTest, PageCharsets) {
   for (const char* charset : {"utf-8", "gbk", "none"}) {
     ASSERT_TRUE(site_->Configure(std::string("page_charset=") + charset));
@@ -132,6 +190,51 @@ TEST(DrawSources, UnreachableHostGivesNothing) {
   }
   EXPECT_EQ(FetchDrawsFromChartPage(host), "");
   EXPECT_EQ(FetchDrawsFromChartData(host), "");
+}
+
+TEST(DrawLinesFromChartPage, PeriodCellTakesTheYearOfItsLatestDateNotAfterToday) {
+  const ChinaTime china;
+  struct Case {
+    const char* when;
+    std::time_t now;
+    std::vector<std::string> cells;  // the page's period cells, top to bottom
+    std::string periods;             // the periods read, one line each
+  };
+  const Case cases[] = {
+      {"New Year's Eve 23:59, the page lists 30 and 31 December",
+       ChinaTime::At(2026, 12, 31, 23, 59),
+       {"1230119", "1230120", "1231001", "1231119"},
+       "261230119 261230120 261231001 261231119"},
+      {"New Year's night 00:05, the page lists 31 December and 1 January",
+       ChinaTime::At(2027, 1, 1, 0, 5),
+       {"1231119", "1231120", "0101001"},
+       "261231119 261231120 270101001"},
+      {"1 March after a leap day", ChinaTime::At(2028, 3, 1, 0, 10),
+       {"0228120", "0229001", "0229120", "0301001"},
+       "280228120 280229001 280229120 280301001"},
+      {"29 February seen in a year without one", ChinaTime::At(2027, 3, 1, 9, 0),
+       {"0228120", "0229120", "0301001"},
+       "270228120 240229120 270301001"},
+      {"29 February seen before the day in a leap year", ChinaTime::At(2028, 2, 28, 9, 0),
+       {"0229120", "0228001"},
+       "240229120 280228001"},
+      {"an ordinary day", ChinaTime::At(2026, 6, 15, 10, 0),
+       {"0614120", "0615001", "0616001", "1231120"},
+       "260614120 260615001 250616001 251231120"},
+      {"cells with their own year, cells of other lengths and no month or day keep today's rule",
+       ChinaTime::At(2027, 1, 1, 0, 5),
+       {"20261231120", "261231119", "1332001", "0230001", "12a1001", "001"},
+       "261231120 261231119 271332001 270230001 2712a1001 2027001"},
+  };
+  for (const Case& c : cases) {
+    std::string page;
+    std::string expected;
+    for (std::size_t k = 0; k < c.cells.size(); ++k) page += ChartPageRow(c.cells[k], "1234" + std::to_string(k));
+    std::size_t k = 0;
+    for (std::size_t at = 0; at < c.periods.size(); at += 10, ++k)
+      expected += c.periods.substr(at, 9) + " 1234" + std::to_string(k) + "\r\n";
+    EXPECT_EQ(DrawLinesFromChartPage(page, c.now), expected) << c.when;
+  }
 }
 
 TEST(DrawLinesFromChartPage, YearPrefixAndLastNineBytes) {
@@ -223,6 +326,56 @@ TEST(DrawLinesFromChartData, LongAnswerGivesEveryRow) {
     expected += std::string(period) + " " + number + "\r\n";
   }
   EXPECT_EQ(DrawLinesFromChartData(text), expected);
+}
+
+// A parse whose task is cancelled gives nothing (the same answers give every row otherwise).
+TEST(DrawLines, CancelledParseGivesNothing) {
+  std::string page;
+  std::string data;
+  for (int k = 0; k < 10'000; ++k) {
+    const std::string cell = std::to_string(1000000 + k);
+    page += ChartPageRow(cell);
+    data += "<tr><td class='p' >18" + cell.substr(0, 4) + "-" + cell.substr(4) +
+            "</td><td class='g'></td><td class='a' ><strong class='r'>12345</strong></td>";
+  }
+  const CancelToken running;
+  CancelToken cancelled;
+  cancelled.Cancel();
+  EXPECT_EQ(DrawLinesFromChartPage(page, std::time(nullptr), &running).size(), 10'000u * 17);
+  EXPECT_EQ(DrawLinesFromChartData(data, &running).size(), 10'000u * 17);
+  EXPECT_EQ(DrawLinesFromChartPage(page, std::time(nullptr), &cancelled), "");
+  EXPECT_EQ(DrawLinesFromChartData(data, &cancelled), "");
+
+  DrawLineCollector collector(&cancelled);
+  collector.Append("180101001", "12345");
+  EXPECT_EQ(collector.Lines(), "");
+  EXPECT_TRUE(collector.Cancelled());
+}
+
+// Rows of mixed shapes read back in several steps: each step's rows are searched for in all the
+// lines kept before them, as one text.
+TEST(DrawLineCollector, LinesReadBetweenAppendsFollowTheSubstringRule) {
+  std::mt19937 random(29);
+  const std::string alphabet = "0119 \r\n";
+  auto part = [&](std::size_t max_length) {
+    std::string p(random() % (max_length + 1), '0');
+    for (char& c : p) c = alphabet[random() % alphabet.size()];
+    return p;
+  };
+  for (int run = 0; run < 200; ++run) {
+    std::string reference;
+    DrawLineCollector collector;
+    for (int k = 0; k < 80; ++k) {
+      // an odd first row, then rows of one shape, with odd ones among them
+      const bool odd = k == 0 || random() % 8 == 0;
+      const std::string period = odd ? part(5) : "1" + std::to_string(random() % 10);
+      const std::string number = odd ? part(4) : std::to_string(100 + random() % 10);
+      AppendDrawLine(&reference, period, number);
+      collector.Append(period, number);
+      if (random() % 16 == 0) ASSERT_EQ(collector.Lines(), reference) << run << " " << k;
+    }
+    ASSERT_EQ(collector.Lines(), reference) << run;
+  }
 }
 
 }  // namespace
