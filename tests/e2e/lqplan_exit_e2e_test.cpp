@@ -3,10 +3,11 @@
 // as the version server. A probe loaded into it reports what the main window shows and acts
 // as the user on the test's command (closing the main window, answering Yes).
 //
-// Whatever the sites do (say nothing, drip a byte a second, send 200 MB or without end), the
-// close box answered Yes ends the process within 2 s and no request starts after the answer;
-// a dripping site ends at its deadline and the draw updates go on; the program's memory stays
-// within its idle size + 100 MB under a 200 MB and an endless answer.
+// Whatever the sites do (say nothing, drip a byte a second, send 200 MB or without end, or send
+// an answer under the size cap whose rows differ in shape), the close box answered Yes ends the
+// process within 2 s and no request starts after the answer; a dripping site ends at its
+// deadline and the draw updates go on; the program's memory stays within its idle size
+// + 100 MB under a 200 MB and an endless answer.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -222,6 +223,30 @@ TEST_F(LqplanHostileSites, CloseAnsweredYesEndsTheProgramWhateverTheSites) {
     EXPECT_EQ(ProgramRequests(site_), "");  // nothing asked after the answer
     StopProgram();
   }
+}
+
+// Closing while the draw update parses a chart-data answer of 54,000 rows just under the size
+// cap whose first row differs in shape (a four-digit number): the process ends within 2 s of the
+// answer. The rows run newest first, so the update adds one draw at most.
+TEST_F(LqplanHostileSites, CloseAnsweredYesEndsTheProgramWhileAnOddAnswerIsParsed) {
+  std::string draws;
+  for (int i = 0; i < 54'000; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "18%07d %s\n", i, i == 53'999 ? "1234" : Number(i).c_str());
+    draws += line;
+  }
+  ASSERT_TRUE(site_.SetDraws(draws));
+  ASSERT_TRUE(site_.Configure("order=newest&source1=down&source2=ok"));
+  site_.ClearRequests();
+  StartProgram();
+  // the whole answer has gone out: the program reads its end and parses it
+  ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return site_.Answered().find("/zst/") != std::string::npos; }))
+      << Log();
+  const std::chrono::milliseconds took = CloseAnsweringYes();
+  std::printf("[ exit after Yes, odd-row answer ] %lld ms\n", static_cast<long long>(took.count()));
+  EXPECT_GE(took.count(), 0) << "still running a minute after the answer\n" << Log();
+  EXPECT_LT(took, 2000ms) << Log();
+  EXPECT_EQ(ProgramRequests(site_), "");
 }
 
 // Closing during a version check that drips: the process ends within 2 s, and the start-up
