@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "core/jobs/work_ahead.h"
 #include "core/text/number_text.h"
 #include "plans/compute_plan.h"
 #include "plans/round_predictor.h"
@@ -26,92 +25,29 @@ constexpr long long kRoundsWorthSpreading = 8000;
 class ScoringAhead {
  public:
   ScoringAhead(const PlanKindInfo& kind, const DrawList& draws, int start_offset, unsigned workers)
-      : kind_(kind), draws_(draws), digits_(draws), start_offset_(start_offset) {
-    threads_.reserve(workers);
-    for (unsigned t = 0; t < workers; ++t) threads_.emplace_back([this] { Work(); });
-  }
-
-  ~ScoringAhead() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      closing_ = true;
-    }
-    work_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
-  }
-
-  ScoringAhead(const ScoringAhead&) = delete;
-  ScoringAhead& operator=(const ScoringAhead&) = delete;
+      : kind_(kind), draws_(draws), digits_(draws), start_offset_(start_offset),
+        ahead_("look-ahead scoring", workers) {}
 
   // Hands in a formula to be scored with `settings`; returns its ticket.
   std::size_t Add(std::string formula, const ScoreSettings& settings) {
-    std::size_t ticket = 0;
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      jobs_.push_back(Job{std::move(formula), settings, std::string(), false});
-      ticket = jobs_.size() - 1;
-    }
-    work_.notify_one();
-    return ticket;
+    return ahead_.Add([this, formula = std::move(formula), settings] {
+      return ScoreFormula(kind_, draws_, digits_, start_offset_, formula, settings).line;
+    });
   }
 
   // The ticket's line (empty when the formula is not listed).
-  std::string Line(std::size_t ticket) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    Job& job = jobs_[ticket];
-    if (threads_.empty()) {
-      lock.unlock();
-      return Score(job);
-    }
-    done_.wait(lock, [&] { return job.done; });
-    return std::move(job.line);
-  }
+  std::string Line(std::size_t ticket) { return ahead_.Take(ticket); }
 
   // The formulas handed in and not yet taken by a worker are not scored: their settings no
   // longer stand, and their tickets are never asked for.
-  void SkipWaiting() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    next_ = jobs_.size();
-  }
+  void SkipWaiting() { ahead_.SkipWaiting(); }
 
  private:
-  struct Job {
-    std::string formula;
-    ScoreSettings settings;
-    std::string line;
-    bool done;
-  };
-
-  std::string Score(const Job& job) const {
-    return ScoreFormula(kind_, draws_, digits_, start_offset_, job.formula, job.settings).line;
-  }
-
-  void Work() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      work_.wait(lock, [&] { return closing_ || next_ < jobs_.size(); });
-      if (closing_) return;
-      Job& job = jobs_[next_++];  // a deque: the job stays where it is while others are added
-      lock.unlock();
-      std::string line = Score(job);
-      lock.lock();
-      job.line = std::move(line);
-      job.done = true;
-      done_.notify_all();
-    }
-  }
-
   const PlanKindInfo& kind_;
   const DrawList& draws_;
   const DrawDigits digits_;
   const int start_offset_;
-  std::mutex mutex_;
-  std::condition_variable work_;
-  std::condition_variable done_;
-  std::deque<Job> jobs_;
-  std::size_t next_ = 0;  // the first job no worker has taken
-  bool closing_ = false;
-  std::vector<std::thread> threads_;
+  WorkAhead<std::string> ahead_;  // last: its workers end before the members they read
 };
 
 bool SameSettings(const ScoreSettings& a, const ScoreSettings& b) {

@@ -118,7 +118,7 @@ std::vector<PlanOutput> ComputePlans(const DrawList& draws, std::span<const Plan
     for (std::size_t i = next.fetch_add(1); i < requests.size(); i = next.fetch_add(1))
       outputs[i] = ComputePlan(*requests[i].kind, draws, requests[i].input);
   };
-  RunOnThreads(threads, work);
+  RunOnThreads("plan computation", threads, work);
   return outputs;
 }
 

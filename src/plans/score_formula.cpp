@@ -149,7 +149,7 @@ std::vector<std::string> ScoreFormulas(const PlanKindInfo& kind, const DrawList&
       lines[i] = ScoreFormulaWith(kind, draws, &digits, start_offset, formulas[i], settings).line;
     }
   };
-  RunOnThreads(threads, work);
+  RunOnThreads("formula scoring", threads, work);
   return lines;
 }
 

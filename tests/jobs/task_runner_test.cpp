@@ -158,20 +158,20 @@ TEST(TaskRunnerTest, ThrowingJobIsReportedByNameAndTheNextJobRuns) {
 
 TEST(RunOnThreadsTest, EveryThreadWorksAndAThrowReachesTheCallerAfterAllEnded) {
   std::atomic<int> ran{0};
-  RunOnThreads(4, [&] { ++ran; });
+  RunOnThreads("test", 4, [&] { ++ran; });
   EXPECT_EQ(ran.load(), 4);
 
   // one worker throws: the others still finish, and the caller receives the exception
   std::atomic<int> finished{0};
   std::atomic<int> turn{0};
-  EXPECT_THROW(RunOnThreads(4,
+  EXPECT_THROW(RunOnThreads("test", 4,
                             [&] {
                               if (turn.fetch_add(1) == 2) throw std::runtime_error("坏公式");
                               ++finished;
                             }),
                std::runtime_error);
   EXPECT_EQ(finished.load(), 3);
-  RunOnThreads(0, [&] { ++ran; });  // no thread asked for: the caller's alone
+  RunOnThreads("test", 0, [&] { ++ran; });  // no thread asked for: the caller's alone
   EXPECT_EQ(ran.load(), 5);
 }
 

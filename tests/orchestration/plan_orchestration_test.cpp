@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -170,6 +171,22 @@ TEST_F(PlanOrchestrationTest, StoredIndexesAreTruncatedAndKeptWithinTheItems) {
       {FieldValue{1e12}, 19, 8},
       {FieldValue{std::int64_t{-1}}, -1, -1},  // below 0: nothing selected
       {FieldValue{-7.9}, -1, -1},
+      // At and past the ends of the 64-bit range: positive selects the last item, negative none.
+      {FieldValue{0x1p40}, 19, 8},
+      {FieldValue{9.2e18}, 19, 8},
+      {FieldValue{9.3e18}, 19, 8},
+      {FieldValue{0x1p63}, 19, 8},
+      {FieldValue{1e19}, 19, 8},
+      {FieldValue{1e300}, 19, 8},
+      {FieldValue{std::numeric_limits<double>::max()}, 19, 8},
+      {FieldValue{std::numeric_limits<double>::infinity()}, 19, 8},
+      {FieldValue{std::int64_t{std::numeric_limits<std::int64_t>::max()}}, 19, 8},
+      {FieldValue{-9.2e18}, -1, -1},
+      {FieldValue{-1e19}, -1, -1},
+      {FieldValue{-1e300}, -1, -1},
+      {FieldValue{-std::numeric_limits<double>::infinity()}, -1, -1},
+      {FieldValue{std::int64_t{std::numeric_limits<std::int64_t>::min()}}, -1, -1},
+      {FieldValue{std::numeric_limits<double>::quiet_NaN()}, 0, 0},  // no number: index 0
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(RecordingRecords::Show(c.stored));

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "core/kinds/plan_kind.h"
@@ -59,6 +63,52 @@ TEST(SettingsStartTest, FirstStartWritesTheBuiltInRecords) {
   ASSERT_TRUE(db.DbGoTo(46));
   EXPECT_EQ(db.DbReadText("应用的公式"), "");
   EXPECT_EQ(db.DbReadText("参数"), "");
+}
+
+// Every file in `folder` with its permission bits.
+std::map<std::string, unsigned> FileModes(const std::string& folder) {
+  std::map<std::string, unsigned> modes;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    struct stat info {};
+    if (::lstat(entry.path().c_str(), &info) == 0)
+      modes[entry.path().filename().string()] = static_cast<unsigned>(info.st_mode) & 07777;
+  }
+  return modes;
+}
+
+// The settings file, its rollback journal and its WAL files are owner-only from their first
+// byte, whatever the umask: each is listed while it exists.
+TEST(SettingsStartTest, SettingsFileAndItsJournalsAreOwnerOnlyWhateverTheUmask) {
+  for (const mode_t mask : {mode_t{022}, mode_t{0}}) {
+    SCOPED_TRACE(mask);
+    const mode_t before = ::umask(mask);
+    test::TempFolder folder;
+    SettingsDatabase db;
+    const SettingsStartReport report = OpenSettingsDatabaseAtStart(db, folder.Path(), "mzk");
+    ASSERT_TRUE(report.created);
+    EXPECT_EQ(FileModes(folder.Path()), (std::map<std::string, unsigned>{{"lqycq.dll", 0600}}));
+
+    // A save under way: the rollback journal exists until the transaction ends.
+    sqlite3* raw = OpenKeyedConnection(report.path, "mzk", false);
+    ASSERT_NE(raw, nullptr);
+    ASSERT_EQ(sqlite3_exec(raw, "BEGIN IMMEDIATE; UPDATE records SET \"进行\" = 'x' WHERE id = 1;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(FileModes(folder.Path()),
+              (std::map<std::string, unsigned>{{"lqycq.dll", 0600}, {"lqycq.dll-journal", 0600}}));
+    ASSERT_EQ(sqlite3_exec(raw, "ROLLBACK;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    // Write-ahead logging, should the file ever be switched to it.
+    db.DbClose();
+    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA journal_mode=WAL; UPDATE records SET \"进行\" = 'y' WHERE id = 1;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(FileModes(folder.Path()), (std::map<std::string, unsigned>{{"lqycq.dll", 0600},
+                                                                         {"lqycq.dll-shm", 0600},
+                                                                         {"lqycq.dll-wal", 0600}}));
+    sqlite3_close(raw);
+    ::umask(before);
+  }
 }
 
 TEST(SettingsStartTest, SecondStartOpensTheFileUnchanged) {

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -64,6 +67,11 @@ class ThreeStarWindowTest : public QObject {
   void FocusOut(QWidget* box, Qt::FocusReason reason = Qt::MouseFocusReason) {
     QFocusEvent event(QEvent::FocusOut, reason);
     QApplication::sendEvent(box, &event);
+  }
+  // Ctrl+V as the X server delivers it (the key's text is the control character).
+  void PressPaste(QWidget* box) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+    QApplication::sendEvent(box, &press);
   }
   QString ResultText() { return Get<QPlainTextEdit>("编辑框结果")->toPlainText(); }
   bool RunEnded() {
@@ -321,6 +329,30 @@ class ThreeStarWindowTest : public QObject {
     Click("按钮3");
     QTRY_VERIFY_WITH_TIMEOUT(RunEnded(), 20000);
     QCOMPARE(ResultText(), U("123 321 555"));
+  }
+
+  // A paste holds no more than a loaded file may (16 MB): past it the paste is refused with a
+  // message and the box stays as it was; within it the paste goes in.
+  void pasteBeyondTheFileLimitIsRefused() {
+    Tick("选择框_大底");
+    const qsizetype limit = 16 * 1024 * 1024;
+    const QString too_long = QString(limit - 3, QLatin1Char('1'));  // with "111 " one past the limit
+    for (const char* name : {"编辑框结果1", "编辑框_垃圾大底", "编辑框_A", "编辑框_B"}) {
+      auto* box = Get<QPlainTextEdit>(name);
+      box->setPlainText(U("111 "));
+      box->setFocus();
+      box->moveCursor(QTextCursor::End);
+      MessageBoxSeam::ClearShown();
+      QGuiApplication::clipboard()->setText(too_long);
+      PressPaste(box);
+      QCOMPARE(box->toPlainText(), U("111 "));
+      QCOMPARE(MessagesShown(), QStringList{U("粘贴的内容超过16MB，无法粘贴！")});
+
+      QGuiApplication::clipboard()->setText(U("222 333"));
+      PressPaste(box);
+      QCOMPARE(box->toPlainText(), U("111 222 333"));
+      QVERIFY(MessagesShown().size() == 1);
+    }
   }
 
   void runShowsTheEngineResult() {

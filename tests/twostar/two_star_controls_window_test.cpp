@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QtTest>
 
 #include "tools/twostar/number_list.h"
@@ -264,6 +265,34 @@ class TwoStarControlsWindowTest : public QObject {
     QCOMPARE(TextOf(&w, "标签11"), std::string("大底注数：0注！"));
     QVERIFY(!Ticked(&w, "选择框_大底"));
     QCOMPARE(MessageBoxSeam::Shown().size(), std::size_t{1});
+  }
+
+  // A paste holds no more than a loaded file may (16 MB): past it the paste is refused with a
+  // message and the box stays as it was; within it the paste goes in.
+  void PasteBeyondTheFileLimitIsRefused() {
+    TwoStarFilterWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const qsizetype limit = 16 * 1024 * 1024;
+    const QString too_long = QString(limit - 2, QLatin1Char('1'));  // with "12 " one past the limit
+    for (const char* name : {"编辑框2", "编辑框_A", "编辑框_B", "编辑框_垃圾单式"}) {
+      auto* box = Find<QPlainTextEdit>(&w, name);
+      box->setPlainText(Q("12 "));
+      box->setFocus();
+      box->moveCursor(QTextCursor::End);
+      MessageBoxSeam::ClearShown();
+      QGuiApplication::clipboard()->setText(too_long);
+      QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+      QCOMPARE(box->toPlainText(), Q("12 "));
+      QCOMPARE(MessageBoxSeam::Shown().size(), std::size_t{1});
+      QCOMPARE(MessageBoxSeam::Shown().back().text, Q("粘贴的内容超过16MB，无法粘贴！"));
+      QCOMPARE(MessageBoxSeam::Shown().back().caption, Q("提示"));
+
+      QGuiApplication::clipboard()->setText(Q("34 56"));
+      QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+      QCOMPARE(box->toPlainText(), Q("12 34 56"));
+      QCOMPARE(MessageBoxSeam::Shown().size(), std::size_t{1});
+    }
   }
 
   void SetOperationsAndMerge() {

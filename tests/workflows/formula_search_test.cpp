@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+
+#include "core/jobs/thread_start.h"
 #include "plans/compute_plan.h"
 #include "search_fixture.h"
 
@@ -190,6 +194,37 @@ TEST_F(FormulaSearchRun, ScoredAheadOnWorkersLikeOneAtATime) {
     EXPECT_FALSE(expected.empty());
     ASSERT_EQ(static_cast<long long>(host_.shown.size()), tried);
     EXPECT_EQ(host_.shown.back().formula, library[static_cast<std::size_t>(tried - 1)]);
+  }
+}
+
+// A scoring worker that cannot start (the system has no thread to give) is reported, and the
+// run scores with the workers it has, or alone, to the one-at-a-time result.
+TEST_F(FormulaSearchRun, WorkersThatCannotStartAreReportedAndTheResultStands) {
+  FillDraws(state_, 2000);
+  const std::vector<std::string> library = LibraryFormulas(40);
+  SetCount("40");
+  const PlanKindInfo& kind = Kind("百位定位");
+  state_.SetPeriodIndex(kind.record, 0);
+  state_.SetCodeIndex(kind.record, 4);
+  const ScoreSettings settings = KindScoreSettings(state_.Plan(kind.record));
+  const std::string expected =
+      ReferenceResult(kind, state_, library, 40, [&](long long) { return settings; });
+  ASSERT_FALSE(expected.empty());
+  for (const int allowed : {0, 2}) {
+    SCOPED_TRACE(allowed);
+    std::atomic<int> starts{0};
+    const std::function<bool()> previous =
+        SetThreadStartFault([&starts, allowed] { return starts.fetch_add(1) >= allowed; });
+    ::testing::internal::CaptureStderr();
+    MemoryLibrary db = MemoryLibrary::Of(library);
+    const SearchRunOutcome outcome = Run(kind, db, {4, 7});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    SetThreadStartFault(previous);
+    EXPECT_EQ(outcome.formulas_tried, 40);
+    EXPECT_TRUE(outcome.best_window_opened);
+    EXPECT_EQ(state_.Search().result, expected);
+    EXPECT_EQ(starts.load(), allowed + 1);
+    EXPECT_NE(err.find("thread \"look-ahead scoring\" failed: "), std::string::npos) << err;
   }
 }
 

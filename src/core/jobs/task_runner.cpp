@@ -1,11 +1,13 @@
 #include "core/jobs/task_runner.h"
 
 #include <condition_variable>
+#include <cstdio>
 #include <list>
 #include <mutex>
 #include <thread>
 
 #include "core/jobs/failure_report.h"
+#include "core/jobs/thread_start.h"
 
 namespace lq {
 
@@ -74,11 +76,15 @@ struct TaskRunner::Impl {
       if (e.thread.joinable() && e.thread.get_id() != std::this_thread::get_id())
         e.thread.join();
       else if (e.thread.joinable())
-        e.thread.detach();  // a task that shuts its own runner down
+        e.thread.detach();  // never met: a task's own shutdown is refused
     }
   }
 
+  // The runner whose task the calling thread runs, if any.
+  static thread_local const Impl* current;
+
   void Run(const std::shared_ptr<TaskHandle::State>& state, const TaskFn& body) {
+    current = this;
     try {
       body(state->cancel);
     } catch (...) {
@@ -94,6 +100,8 @@ struct TaskRunner::Impl {
     idle_cv.notify_all();
   }
 };
+
+thread_local const TaskRunner::Impl* TaskRunner::Impl::current = nullptr;
 
 TaskRunner::TaskRunner() : impl_(std::make_unique<Impl>()) {}
 
@@ -113,7 +121,7 @@ TaskHandle TaskRunner::Start(std::string name, TaskFn body) {
     entry.state = state;
     try {
       entry.thread =
-          std::thread([impl = impl_.get(), state, body = std::move(body)] { impl->Run(state, body); });
+          StartThread([impl = impl_.get(), state, body = std::move(body)] { impl->Run(state, body); });
     } catch (...) {
       ReportFailure("task", state->name, std::current_exception());
       impl_->entries.pop_back();
@@ -131,7 +139,13 @@ void TaskRunner::CancelAll() {
   for (Impl::Entry& e : impl_->entries) e.state->cancel.Cancel();
 }
 
-void TaskRunner::Shutdown() {
+bool TaskRunner::Shutdown() {
+  if (Impl::current == impl_.get()) {
+    // Joining would wait for the asking task itself, and the runner could go while that task's
+    // thread still uses it: refused, and the runner goes on as it was.
+    std::fputs("task runner: a shutdown asked from inside one of its own tasks is refused\n", stderr);
+    return false;
+  }
   CancelAll();
   std::list<Impl::Entry> all;
   {
@@ -139,6 +153,7 @@ void TaskRunner::Shutdown() {
     all.swap(impl_->entries);
   }
   Impl::JoinAll(all);
+  return true;
 }
 
 bool TaskRunner::Accepting() const {

@@ -57,8 +57,9 @@ class TaskRunner {
 
   // Stops taking tasks and cancels every running one; returns at once.
   void CancelAll();
-  // CancelAll, then joins every task thread. Idempotent; not from inside a task.
-  void Shutdown();
+  // CancelAll, then joins every task thread. Idempotent. Asked from inside one of this
+  // runner's own tasks it is refused (told on stderr): nothing changes and it returns false.
+  bool Shutdown();
 
   bool Accepting() const;
   std::size_t RunningCount() const;  // tasks whose body has not returned

@@ -5,9 +5,12 @@
 #include <thread>
 #include <vector>
 
+#include "core/jobs/failure_report.h"
+#include "core/jobs/thread_start.h"
+
 namespace lq {
 
-void RunOnThreads(unsigned threads, const std::function<void()>& body) {
+void RunOnThreads(std::string_view name, unsigned threads, const std::function<void()>& body) {
   std::mutex mutex;
   std::exception_ptr first;
   auto guarded = [&] {
@@ -22,8 +25,9 @@ void RunOnThreads(unsigned threads, const std::function<void()>& body) {
   if (threads > 1) workers.reserve(threads - 1);
   for (unsigned t = 1; t < threads; ++t) {
     try {
-      workers.emplace_back(guarded);
+      workers.push_back(StartThread(guarded));
     } catch (...) {
+      ReportFailure("thread", name, std::current_exception());
       break;  // no more threads to be had: the ones there share the work
     }
   }

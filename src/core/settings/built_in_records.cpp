@@ -10,6 +10,7 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
+#include "core/files/owner_only_file.h"
 #include "core/kinds/plan_kind.h"
 #include "core/settings/formula_library.h"
 #include "core/settings/settings_database.h"
@@ -117,7 +118,12 @@ bool WriteBuiltInDatabase(const std::string& path, const std::string& password) 
   const std::string scratch = path + ".new";
   std::remove(scratch.c_str());
   std::remove((scratch + "-journal").c_str());
-  sqlite3* db = OpenKeyedConnection(scratch, password, true);
+  // The file is made owner-only before the engine writes a byte to it; the engine gives its
+  // journal and WAL files the mode of the database file.
+  const int fd = CreateOwnerOnlyFile(scratch);
+  if (fd < 0) return false;
+  ::close(fd);
+  sqlite3* db = OpenKeyedConnection(scratch, password, false);
   if (db == nullptr) {
     std::remove(scratch.c_str());
     return false;

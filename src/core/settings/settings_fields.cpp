@@ -1,6 +1,6 @@
 #include "core/settings/settings_fields.h"
 
-#include <cmath>
+#include "core/text/number_text.h"
 
 namespace lq {
 
@@ -12,9 +12,9 @@ std::string FieldText(const FieldValue& value) {
 std::int64_t FieldInt(const FieldValue& value) {
   if (const auto* integer = std::get_if<std::int64_t>(&value)) return *integer;
   if (const auto* real = std::get_if<double>(&value)) {
-    // Integer part, toward zero; a value no integer can hold reads as 0.
-    const double part = std::trunc(*real);
-    if (std::isfinite(part) && part >= -9.2e18 && part <= 9.2e18) return static_cast<std::int64_t>(part);
+    // Integer part, toward zero, saturating at the 64-bit range (infinities included): a
+    // value past either end reads as that end, never as 0; NaN reads as 0.
+    return TruncToInt64(*real);
   }
   return 0;
 }

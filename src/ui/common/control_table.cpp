@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <map>
 
+#include "ui/common/memo_box.h"
+
 namespace lq::ui {
 
 void ClickLabel::mousePressEvent(QMouseEvent* event) {
@@ -65,7 +67,7 @@ ControlMap BuildControls(QWidget* window, const std::vector<ControlRow>& rows) {
       }
       case ControlKind::Memo:
       case ControlKind::MemoReadOnly: {
-        auto* memo = new QPlainTextEdit(parent);
+        auto* memo = new MemoBox(parent);
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         memo->setReadOnly(row.kind == ControlKind::MemoReadOnly);
         w = memo;

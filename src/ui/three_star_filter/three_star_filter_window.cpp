@@ -21,6 +21,7 @@
 #include "tools/threestar/set_operations.h"
 #include "tools/threestar/tables.h"
 #include "ui/common/control_text.h"
+#include "ui/common/memo_box.h"
 #include "ui/common/message_box.h"
 #include "ui/common/open_file_dialog.h"
 #include "ui/three_star_filter/digit_label.h"
@@ -195,7 +196,12 @@ void ThreeStarFilterWindow::ConnectHandlers() {
   on_click("按钮4", [this] { CheckPrizeNumber(); });
   on_click("按钮2", [this] { CopyResultToClipboard(); });
 
-  for (QPlainTextEdit* box : {base_box_, junk_box_, a_box_, b_box_}) box->installEventFilter(this);
+  for (QPlainTextEdit* box : {base_box_, junk_box_, a_box_, b_box_}) {
+    box->installEventFilter(this);
+    // A paste holds no more than a loaded file may.
+    SetPasteLimit(box, static_cast<qsizetype>(threestar::kMaxThreeStarFileBytes),
+                  [this] { Message("粘贴的内容超过16MB，无法粘贴！", true); });
+  }
 }
 
 bool ThreeStarFilterWindow::eventFilter(QObject* watched, QEvent* event) {

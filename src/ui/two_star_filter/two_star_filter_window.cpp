@@ -17,6 +17,7 @@
 #include "tools/twostar/number_list.h"
 #include "tools/twostar/set_operations.h"
 #include "ui/common/control_table.h"
+#include "ui/common/memo_box.h"
 #include "ui/common/message_box.h"
 #include "ui/common/open_file_dialog.h"
 #include "ui/two_star_filter/two_star_filter_layout.h"
@@ -128,6 +129,12 @@ void TwoStarFilterWindow::ConnectHandlers() {
           [this] { OnTwoStarBaseTextChanged(); });
   for (const auto& [box, label] : ListBoxes()) Control(box)->installEventFilter(this);
   Control(S("编辑框2"))->installEventFilter(this);
+  // A paste holds no more than a loaded file may.
+  for (const QString& box : {S("编辑框2"), S("编辑框_A"), S("编辑框_B"), S("编辑框_垃圾单式")}) {
+    SetPasteLimit(controls_.As<QPlainTextEdit>(box), static_cast<qsizetype>(twostar::kMaxBaseFileBytes), [this] {
+      ShowMessageBox(this, S("粘贴的内容超过16MB，无法粘贴！"), S("提示"), MessageIcon::Information);
+    });
+  }
   on_click(S("按钮1"), [this] { LoadTwoStarBaseFile(); });
   for (const char* op : {"按钮10", "A排除B", "按钮8", "按钮9"}) {
     const QString button = S(op);

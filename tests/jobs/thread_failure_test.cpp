@@ -1,0 +1,169 @@
+// A failing thread never ends the process: thread starts made to fail through the start seam,
+// work that throws on a worker, and a task that asks its own runner to shut down.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/jobs/task_runner.h"
+#include "core/jobs/thread_pool_run.h"
+#include "core/jobs/thread_start.h"
+#include "core/jobs/work_ahead.h"
+
+namespace lq {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kLongWait = 30s;  // a bound for "soon", never a measure of speed
+
+// While alive, thread starts fail from the (allowed + 1)th on.
+class FailingStarts {
+ public:
+  explicit FailingStarts(int allowed)
+      : previous_(SetThreadStartFault([this, allowed] { return starts_.fetch_add(1) >= allowed; })) {}
+  ~FailingStarts() { SetThreadStartFault(previous_); }
+  int Asked() const { return starts_.load(); }
+
+ private:
+  std::atomic<int> starts_{0};
+  std::function<bool()> previous_;
+};
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// 200 pieces through WorkAhead with `workers` asked for; every result must be its piece's.
+std::vector<std::string> RunPieces(unsigned workers, const std::function<void(int)>& before_piece = {}) {
+  WorkAhead<std::string> ahead("look-ahead", workers);
+  std::vector<std::size_t> tickets;
+  for (int i = 0; i < 200; ++i)
+    tickets.push_back(ahead.Add([i, before_piece] {
+      if (before_piece) before_piece(i);
+      return "line " + std::to_string(i * i);
+    }));
+  std::vector<std::string> lines;
+  for (std::size_t t : tickets) lines.push_back(ahead.Take(t));
+  return lines;
+}
+
+TEST(ThreadFailureTest, WorkersThatCannotStartAreReportedAndTheRestDoTheirShare) {
+  const std::vector<std::string> expected = RunPieces(0);
+  ASSERT_EQ(expected[7], "line 49");
+  for (const int allowed : {0, 1, 3}) {
+    SCOPED_TRACE(allowed);
+    ::testing::internal::CaptureStderr();
+    std::vector<std::string> lines;
+    {
+      FailingStarts fail(allowed);
+      lines = RunPieces(4);
+      EXPECT_EQ(fail.Asked(), allowed + 1) << "the first failed start ends the tries";
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(Count(err, "thread \"look-ahead\" failed: "), 1) << err;
+  }
+}
+
+TEST(ThreadFailureTest, APieceThatThrowsOnAWorkerIsReportedAndDoneAgainByTheCaller) {
+  const std::vector<std::string> expected = RunPieces(0);
+  const std::thread::id caller = std::this_thread::get_id();
+  // Every worker fails on the first piece it meets: all of them end, and the caller does
+  // what they held and what was left.
+  ::testing::internal::CaptureStderr();
+  const std::vector<std::string> lines = RunPieces(3, [caller](int) {
+    if (std::this_thread::get_id() != caller) throw std::runtime_error("坏公式");
+  });
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(Count(err, "thread \"look-ahead\" failed: 坏公式"), 3) << err;
+
+  // A piece that throws on the caller too reaches the caller.
+  WorkAhead<int> ahead("look-ahead", 2);
+  const std::size_t bad = ahead.Add([]() -> int { throw std::logic_error("always"); });
+  const std::size_t good = ahead.Add([] { return 5; });
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(ahead.Take(bad), std::logic_error);
+  EXPECT_EQ(ahead.Take(good), 5);
+  ::testing::internal::GetCapturedStderr();
+}
+
+TEST(ThreadFailureTest, RunOnThreadsReportsAFailedStartAndItsThreadsShareTheWork) {
+  for (const int allowed : {0, 2}) {
+    SCOPED_TRACE(allowed);
+    std::atomic<int> next{0};
+    std::vector<int> done(1000, 0);
+    ::testing::internal::CaptureStderr();
+    {
+      FailingStarts fail(allowed);
+      RunOnThreads("plan computation", 6, [&] {
+        for (int i = next.fetch_add(1); i < 1000; i = next.fetch_add(1)) done[static_cast<std::size_t>(i)] += 1;
+      });
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(done, std::vector<int>(1000, 1));
+    EXPECT_EQ(Count(err, "thread \"plan computation\" failed: "), 1) << err;
+  }
+}
+
+TEST(ThreadFailureTest, ATaskThatCannotStartIsReportedAndTheRunnerGoesOn) {
+  TaskRunner tasks;
+  ::testing::internal::CaptureStderr();
+  TaskHandle refused;
+  {
+    FailingStarts fail(0);
+    refused = tasks.Start("版本检查", [](const CancelToken&) {});
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(refused.Valid());
+  EXPECT_NE(err.find("task \"版本检查\" failed: "), std::string::npos) << err;
+  EXPECT_EQ(tasks.RunningCount(), 0u);
+  std::atomic<bool> ran{false};
+  ASSERT_TRUE(tasks.Start("after", [&](const CancelToken&) { ran = true; }).Wait(kLongWait));
+  EXPECT_TRUE(ran);
+}
+
+TEST(ThreadFailureTest, AShutdownAskedFromInsideOneOfItsOwnTasksIsRefused) {
+  TaskRunner tasks;
+  std::atomic<bool> asked{false};
+  std::atomic<bool> release{false};
+  std::atomic<bool> finished{false};
+  std::atomic<bool> accepting_after{false};
+  ::testing::internal::CaptureStderr();
+  TaskHandle task = tasks.Start("own shutdown", [&](const CancelToken& cancel) {
+    tasks.Shutdown();
+    accepting_after = tasks.Accepting() && !cancel.IsCancelled();
+    asked = true;
+    while (!release) std::this_thread::sleep_for(1ms);
+    finished = true;
+  });
+  ASSERT_TRUE(task.Valid());
+  const auto end = std::chrono::steady_clock::now() + kLongWait;
+  while (!asked && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(asked);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(accepting_after) << "the runner goes on as it was";
+  EXPECT_TRUE(tasks.Accepting());
+  EXPECT_NE(err.find("refused"), std::string::npos) << err;
+  std::atomic<bool> other{false};
+  EXPECT_TRUE(tasks.Start("still taken", [&](const CancelToken&) { other = true; }).Wait(kLongWait));
+  EXPECT_TRUE(other);
+  // The shutdown from outside waits for the task, whose thread never outlives the runner.
+  std::thread releaser([&] {
+    while (!task.IsCancelled()) std::this_thread::sleep_for(1ms);
+    release = true;
+  });
+  tasks.Shutdown();
+  EXPECT_TRUE(finished) << "shutdown returned before the task it had to join";
+  releaser.join();
+}
+
+}  // namespace
+}  // namespace lq
