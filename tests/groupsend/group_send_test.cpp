@@ -32,7 +32,7 @@ class GroupSendTest : public ::testing::Test {
         .suffix_text = suffix,
     };
   }
-  void Send() { SendToChats(Inputs(), desktop, clipboard); }
+  void Send() { SendToChats(Inputs(), desktop, clipboard, cancel); }
   // The messages each chat got, with the paste and Enter sequences folded into one word.
   std::vector<std::string> Steps() const {
     std::vector<std::string> steps;
@@ -54,6 +54,7 @@ class GroupSendTest : public ::testing::Test {
   std::string lottery = "重庆时时彩";
   std::string suffix = "广告";
   DrawList draws;
+  CancelToken cancel;
   int reads = 0;
 };
 
@@ -148,11 +149,11 @@ TEST_F(GroupSendTest, ClipboardThatCannotBeWrittenSendsNothing) {
 TEST_F(GroupSendTest, AutomaticSendOnlyWhenAutoSendFlagIsOne) {
   for (int value : {0, 2, -1}) {
     flags.auto_send = value;
-    EXPECT_FALSE(SendToChatsWhenAutoSend(Inputs(), desktop, clipboard));
+    EXPECT_FALSE(SendToChatsWhenAutoSend(Inputs(), desktop, clipboard, cancel));
   }
   EXPECT_TRUE(desktop.Messages().empty());
   flags.auto_send = 1;
-  EXPECT_TRUE(SendToChatsWhenAutoSend(Inputs(), desktop, clipboard));
+  EXPECT_TRUE(SendToChatsWhenAutoSend(Inputs(), desktop, clipboard, cancel));
   EXPECT_EQ(desktop.Pastes().size(), 10u);
 }
 

@@ -40,6 +40,7 @@ class GroupSendWindowTest : public QObject {
     std::string stored_advert = "加群 12345";
     bool write_fails = false;
     int sends = 0;
+    lq::CancelToken cancel;
 
     lq::ui::GroupSendWindowContext Context() {
       return {
@@ -63,7 +64,7 @@ class GroupSendWindowTest : public QObject {
           .send_to_chats =
               [this] {
                 ++sends;
-                lq::SendToChats(lq::test::FixedSendInputs(flags, chats, suffix), desktop, clipboard);
+                lq::SendToChats(lq::test::FixedSendInputs(flags, chats, suffix), desktop, clipboard, cancel);
               },
       };
     }
