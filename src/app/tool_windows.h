@@ -10,7 +10,6 @@
 
 namespace lq {
 class AppState;
-class JobRunner;
 class SettingsRecords;
 class TaskRunner;
 }  // namespace lq
