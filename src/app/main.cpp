@@ -62,7 +62,7 @@ struct ProgramGlobals {
   lq::SettingsDatabase database;  // lqycq.dll, opened at start-up
   std::unique_ptr<lq::app::DesktopServices> desktop = lq::app::DesktopServices::Open();
   lq::AppState state;
-  lq::app::ChatAutoSend auto_send{state, *desktop};
+  lq::app::ChatAutoSend auto_send{state, *desktop, lq::ProgramTasks()};
   ProgramNewDrawChain new_draw_chain{*this};
   lq::JobRunner runner{lq::ui::MainThreadPoster()};
   std::unique_ptr<lq::DrawUpdater> draw_updater;
@@ -194,7 +194,7 @@ int ProgramEntry(int argc, char** argv) {
   lq::ui::MainWindow* window = lq::ui::LoadStartWindow([&] {
     auto* made = new lq::ui::MainWindow(globals->state, globals->runner, settings);
     WireMainWindow(*made, *globals);
-    lq::app::InstallToolWindows(*made, globals->database, *globals->desktop);
+    lq::app::InstallToolWindows(*made, globals->database, *globals->desktop, lq::ProgramTasks());
     lq::ui::InstallSettingsWindow(*made, globals->database, &globals->auto_send);
     return made;
   });

@@ -47,7 +47,8 @@ GroupSendInputs MakeGroupSendInputs(AppState& state) {
   };
 }
 
-void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, DesktopServices& desktop) {
+void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, DesktopServices& desktop,
+                        TaskRunner& tasks) {
   window.SetToolWindowFactory(ToolWindow::ThreeStarFilter,
                               [](QWidget* owner) -> QWidget* { return new ThreeStarFilterWindow(owner); });
   window.SetToolWindowFactory(ToolWindow::TwoStarFilter,
@@ -57,10 +58,10 @@ void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, Deskt
   window.SetToolWindowFactory(ToolWindow::BetCalculator,
                               [](QWidget*) -> QWidget* { return new BetCalculatorWindow(); });
   AppState& state = window.State();
-  JobRunner& runner = window.Runner();
-  window.SetToolWindowFactory(ToolWindow::GroupSend, [&state, &runner, &database, &desktop](QWidget*) -> QWidget* {
+  window.SetToolWindowFactory(ToolWindow::GroupSend, [&state, &tasks, &database, &desktop](QWidget*) -> QWidget* {
     GroupSendWindowContext context;
     context.windows = desktop.windows.get();
+    context.tasks = &tasks;
     context.read_send_data = [&state] { return state.GroupSendCopy(); };
     context.change_send_data = [&state](const std::function<void(GroupSendData&)>& change) {
       state.ChangeGroupSend(change);
@@ -68,19 +69,19 @@ void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, Deskt
     // Each one call addressed to record 1, safe beside the runner's jobs on other threads.
     context.read_advert = [&database] { return ReadAdvertText(database); };
     context.write_advert = [&database](const std::string& text) { return SaveAdvertText(database, text); };
-    // The send runs as a job on the worker: it reads the state and waits for the chats to
-    // fetch the clipboard, which the main thread must stay free to serve.
-    context.send_to_chats = [&state, &runner, &desktop] {
-      runner.PostWorker("group send", [&state, &desktop](const CancelToken&) {
-        SendToChats(MakeGroupSendInputs(state), *desktop.windows, *desktop.clipboard);
-      });
+    // The send is a task: it waits on the chats, and neither the windows nor the jobs wait
+    // for it.
+    context.send_to_chats = [&state, &tasks, &desktop] {
+      StartSendToChats(tasks, MakeGroupSendInputs(state), *desktop.windows, *desktop.clipboard);
     };
     return new GroupSendWindow(std::move(context));
   });
 }
 
 void ChatAutoSend::Send() {
-  SendToChatsWhenAutoSend(MakeGroupSendInputs(state_), *desktop_.windows, *desktop_.clipboard);
+  GroupSendInputs inputs = MakeGroupSendInputs(state_);
+  if (inputs.flags.auto_send != 1) return;
+  StartSendToChats(tasks_, std::move(inputs), *desktop_.windows, *desktop_.clipboard);
 }
 
 }  // namespace lq::app

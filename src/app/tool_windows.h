@@ -10,8 +10,8 @@
 
 namespace lq {
 class AppState;
-class JobRunner;
 class SettingsRecords;
+class TaskRunner;
 }  // namespace lq
 
 namespace lq::ui {
@@ -34,19 +34,24 @@ struct DesktopServices {
 GroupSendInputs MakeGroupSendInputs(AppState& state);
 
 // The toolbar's tool windows: "三星缩水" and "二星缩水" owned by the main window, "交集工具",
-// "倍投工具" and "群发设置" without an owner.
-void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, DesktopServices& desktop);
+// "倍投工具" and "群发设置" without an owner. The group-send window's discovery and its test
+// send run as tasks of `tasks`, which is shut down before the state and the desktop go.
+void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, DesktopServices& desktop,
+                        TaskRunner& tasks);
 
 // The group send that RefreshAllPlans ends with when AutoSendFlag is 1: to the chats of the
-// state's list, over the desktop.
+// state's list, over the desktop, as a task of `tasks` (the job that asks for it goes on at
+// once; the send stops when the task is cancelled).
 class ChatAutoSend final : public AutoSend {
  public:
-  ChatAutoSend(AppState& state, DesktopServices& desktop) : state_(state), desktop_(desktop) {}
+  ChatAutoSend(AppState& state, DesktopServices& desktop, TaskRunner& tasks)
+      : state_(state), desktop_(desktop), tasks_(tasks) {}
   void Send() override;
 
  private:
   AppState& state_;
   DesktopServices& desktop_;
+  TaskRunner& tasks_;
 };
 
 }  // namespace lq::app

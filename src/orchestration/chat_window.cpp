@@ -6,11 +6,11 @@ namespace lq {
 
 using namespace platform;
 
-ChatWindow::ChatWindow(ForeignWindows& windows, TextClipboard& clipboard)
-    : windows_(windows), clipboard_(clipboard) {}
+ChatWindow::ChatWindow(ForeignWindows& windows, TextClipboard& clipboard, std::stop_token stop)
+    : windows_(windows), clipboard_(clipboard), stop_(std::move(stop)) {}
 
 std::unique_ptr<ChatWindow> ChatWindow::CopyObject() const {
-  auto copy = std::make_unique<ChatWindow>(windows_, clipboard_);
+  auto copy = std::make_unique<ChatWindow>(windows_, clipboard_, stop_);
   copy->SetHandle(handle_);
   return copy;
 }
@@ -22,22 +22,24 @@ WindowHandle ChatWindow::Bind(std::string_view title) {
 
 void ChatWindow::SetHandle(WindowHandle handle) { handle_ = handle; }
 
-void ChatWindow::Send(std::uint32_t message, std::uint32_t wparam, std::uint32_t lparam) {
-  windows_.SendMessage(handle_, message, wparam, lparam, kMessageTimeout);
+bool ChatWindow::Send(std::uint32_t message, std::uint32_t wparam, std::uint32_t lparam) {
+  if (stop_.stop_requested()) return false;
+  windows_.SendMessage(handle_, message, wparam, lparam, kMessageTimeout, stop_);
+  return true;
 }
 
 bool ChatWindow::PasteText(const std::string& text) {
+  if (stop_.stop_requested()) return false;
   const std::string kept = clipboard_.Text();
   if (!clipboard_.SetText(text)) return false;
-  Send(kWmChar, 0x16, 0x001FBDC1);  // Ctrl+V as a character
-  Send(kWmPaste, 0, 0);
-  Send(kWmKeyUp, kVkV, 0xC02F0001);
-  Send(kWmKeyUp, kVkControl, 0xC01D0001);
-  // The chat fetches the text from the clipboard's owner; only once it has may the
-  // user's own text go back.
-  const bool taken = clipboard_.WaitUntilFetched(kFetchTimeout);
+  const bool sent = Send(kWmChar, 0x16, 0x001FBDC1)  // Ctrl+V as a character
+                    && Send(kWmPaste, 0, 0) && Send(kWmKeyUp, kVkV, 0xC02F0001) &&
+                    Send(kWmKeyUp, kVkControl, 0xC01D0001);
+  // The chat fetches the text from the clipboard's owner; only once it has (or the send
+  // stops) may the user's own text go back. It goes back in every case.
+  const bool taken = sent && clipboard_.WaitUntilFetched(kFetchTimeout, stop_);
   clipboard_.SetText(kept);
-  return taken;
+  return taken && !stop_.stop_requested();
 }
 
 WindowHandle ChatWindow::Find(std::string_view title) {
@@ -45,17 +47,13 @@ WindowHandle ChatWindow::Find(std::string_view title) {
 }
 
 void ChatWindow::PressEnter() {
-  Send(kWmKeyDown, kVkReturn, 0x011C0001);
-  Send(kWmChar, 13, 0x011C0001);
-  Send(kWmKeyUp, kVkReturn, 0xC11C0001);
+  if (Send(kWmKeyDown, kVkReturn, 0x011C0001) && Send(kWmChar, 13, 0x011C0001)) Send(kWmKeyUp, kVkReturn, 0xC11C0001);
 }
 
 void ChatWindow::PressCtrlEnter() {
-  Send(kWmKeyDown, kVkControl, 0x401D0001);
-  Send(kWmKeyDown, kVkReturn, 0x011C0001);
-  Send(kWmChar, 10, 0x011C0001);
-  Send(kWmKeyUp, kVkReturn, 0xC11C0001);
-  Send(kWmKeyUp, kVkControl, 0xC01D0001);
+  if (Send(kWmKeyDown, kVkControl, 0x401D0001) && Send(kWmKeyDown, kVkReturn, 0x011C0001) &&
+      Send(kWmChar, 10, 0x011C0001) && Send(kWmKeyUp, kVkReturn, 0xC11C0001))
+    Send(kWmKeyUp, kVkControl, 0xC01D0001);
 }
 
 void ChatWindow::Hide() { windows_.ShowWindow(handle_, false); }

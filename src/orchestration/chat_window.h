@@ -2,6 +2,7 @@
 // ChatWindow: one messenger chat window, written to by a clipboard paste and a typed Enter.
 #include <chrono>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,9 @@ class ChatWindow {
   static constexpr std::chrono::milliseconds kMessageTimeout{2000};
   static constexpr std::chrono::milliseconds kFetchTimeout{1000};
 
-  ChatWindow(platform::ForeignWindows& windows, platform::TextClipboard& clipboard);
+  // Once `stop` is requested no further message goes out and no wait goes on: a paste under
+  // way puts the clipboard's earlier text back and gives false.
+  ChatWindow(platform::ForeignWindows& windows, platform::TextClipboard& clipboard, std::stop_token stop = {});
 
   // A new object with the same handle.
   std::unique_ptr<ChatWindow> CopyObject() const;
@@ -29,7 +32,8 @@ class ChatWindow {
   platform::WindowHandle Handle() const { return handle_; }
   // Puts the text on the clipboard, sends the paste messages and puts the clipboard's
   // earlier text back. False when the chat did not take the text: the text could not be
-  // put on the clipboard (nothing is sent then), or no one fetched it within kFetchTimeout.
+  // put on the clipboard (nothing is sent then), no one fetched it within kFetchTimeout, or
+  // the object was stopped.
   bool PasteText(const std::string& text);
   // The messenger's top-level window with exactly this title, or kNoWindow.
   platform::WindowHandle Find(std::string_view title);
@@ -39,10 +43,12 @@ class ChatWindow {
   void Show();
 
  private:
-  void Send(std::uint32_t message, std::uint32_t wparam, std::uint32_t lparam);
+  // False, sending nothing, once stopped.
+  bool Send(std::uint32_t message, std::uint32_t wparam, std::uint32_t lparam);
 
   platform::ForeignWindows& windows_;
   platform::TextClipboard& clipboard_;
+  std::stop_token stop_;
   platform::WindowHandle handle_ = platform::kNoWindow;
 };
 

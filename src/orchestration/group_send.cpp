@@ -1,5 +1,6 @@
 #include "orchestration/group_send.h"
 
+#include <condition_variable>
 #include <mutex>
 
 #include "orchestration/chat_window.h"
@@ -35,11 +36,12 @@ const SendPass kPasses[] = {
 };
 
 void RunSendPass(const SendPass& pass, const GroupSendInputs& inputs, platform::ForeignWindows& windows,
-                 platform::TextClipboard& clipboard) {
-  auto chat = std::make_unique<ChatWindow>(windows, clipboard);
+                 platform::TextClipboard& clipboard, const CancelToken& cancel) {
+  auto chat = std::make_unique<ChatWindow>(windows, clipboard, cancel.StopToken());
   if (inputs.flags.*pass.flag == 1) {
     const ChatHandleList handles = inputs.chat_handles;  // the chats as the pass starts
     for (WindowHandle handle : handles) {
+      if (cancel.IsCancelled()) break;
       if (!IsChatStillOpen(windows, handle)) continue;
       chat->SetHandle(handle);
       const std::string text = pass.text(inputs);
@@ -49,10 +51,33 @@ void RunSendPass(const SendPass& pass, const GroupSendInputs& inputs, platform::
   }
 }
 
-// Held by a send from start to end; only sends take it.
-std::mutex& SendSerialLock() {
-  static std::mutex lock;
-  return lock;
+// The turn of one send at a time: a send waits for the one before it to end, and gives up
+// waiting when it is cancelled. No lock is held while a send runs.
+class SendTurns {
+ public:
+  bool Take(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    if (!free_.wait(lock, stop, [this] { return !busy_; })) return false;
+    busy_ = true;
+    return true;
+  }
+  void Give() {
+    {
+      std::lock_guard lock(mutex_);
+      busy_ = false;
+    }
+    free_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable_any free_;
+  bool busy_ = false;
+};
+
+SendTurns& Turns() {
+  static SendTurns turns;
+  return turns;
 }
 
 }  // namespace
@@ -73,16 +98,27 @@ bool IsChatStillOpen(platform::ForeignWindows& windows, WindowHandle handle) {
 }
 
 void SendToChats(const GroupSendInputs& inputs, platform::ForeignWindows& windows,
-                 platform::TextClipboard& clipboard) {
-  std::lock_guard lock(SendSerialLock());
-  for (const SendPass& pass : kPasses) RunSendPass(pass, inputs, windows, clipboard);
+                 platform::TextClipboard& clipboard, const CancelToken& cancel) {
+  if (!Turns().Take(cancel.StopToken())) return;
+  for (const SendPass& pass : kPasses) {
+    if (cancel.IsCancelled()) break;
+    RunSendPass(pass, inputs, windows, clipboard, cancel);
+  }
+  Turns().Give();
 }
 
 bool SendToChatsWhenAutoSend(const GroupSendInputs& inputs, platform::ForeignWindows& windows,
-                             platform::TextClipboard& clipboard) {
+                             platform::TextClipboard& clipboard, const CancelToken& cancel) {
   if (inputs.flags.auto_send != 1) return false;
-  SendToChats(inputs, windows, clipboard);
+  SendToChats(inputs, windows, clipboard, cancel);
   return true;
+}
+
+TaskHandle StartSendToChats(TaskRunner& tasks, GroupSendInputs inputs, platform::ForeignWindows& windows,
+                            platform::TextClipboard& clipboard) {
+  return tasks.Start("群发", [inputs = std::move(inputs), &windows, &clipboard](const CancelToken& cancel) {
+    SendToChats(inputs, windows, clipboard, cancel);
+  });
 }
 
 }  // namespace lq

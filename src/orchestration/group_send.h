@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "core/draws/draw_list.h"
+#include "core/jobs/cancel_token.h"
+#include "core/jobs/task_runner.h"
 #include "core/platform/foreign_windows.h"
 #include "core/platform/text_clipboard.h"
 #include "core/state/group_send_data.h"
@@ -32,14 +34,23 @@ std::string BuildDrawNotice(std::string_view lottery, const Draw& latest);
 // may have gone to another window since the list was made).
 bool IsChatStillOpen(platform::ForeignWindows& windows, platform::WindowHandle handle);
 
-// The five passes, always all five and in order: 三星, 二星, 定位, draw notice, suffix. Two
-// sends never overlap (the clipboard is kept and put back around each paste); the lock that
-// keeps them apart is the sends' own, which no window takes.
+// The five passes, always all five and in order: 三星, 二星, 定位, draw notice, suffix. Once
+// `cancel` is set the send stops before its next message (a paste under way first puts the
+// user's clipboard text back). Two sends never overlap (the clipboard is kept and put back
+// around each paste): a send waits for the turn of the one before it, a wait that ends when
+// it is cancelled and that no window or job shares.
 void SendToChats(const GroupSendInputs& inputs, platform::ForeignWindows& windows,
-                 platform::TextClipboard& clipboard);
+                 platform::TextClipboard& clipboard, const CancelToken& cancel);
 
 // The end of RefreshAllPlans: SendToChats when AutoSendFlag is 1. Returns whether it sent.
 bool SendToChatsWhenAutoSend(const GroupSendInputs& inputs, platform::ForeignWindows& windows,
-                             platform::TextClipboard& clipboard);
+                             platform::TextClipboard& clipboard, const CancelToken& cancel);
+
+// SendToChats as a task of `tasks` ("群发"), which it returns at once: the send waits on the
+// chats on a thread of its own and stops when the task is cancelled (the program's exit).
+// The sources of `inputs`, the windows and the clipboard must outlive the task. An empty
+// handle when the runner takes no more tasks.
+TaskHandle StartSendToChats(TaskRunner& tasks, GroupSendInputs inputs, platform::ForeignWindows& windows,
+                            platform::TextClipboard& clipboard);
 
 }  // namespace lq

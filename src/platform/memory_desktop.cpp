@@ -20,7 +20,7 @@ bool MemoryClipboard::SetText(const std::string& text) {
   return true;
 }
 
-bool MemoryClipboard::WaitUntilFetched(std::chrono::milliseconds) {
+bool MemoryClipboard::WaitUntilFetched(std::chrono::milliseconds, std::stop_token) {
   std::lock_guard lock(mutex_);
   return fetched_;
 }
@@ -98,6 +98,7 @@ void MemoryDesktop::Destroy(WindowHandle handle) {
     doomed.insert(doomed.end(), children.begin(), children.end());
   }
   for (auto window : doomed) windows_.erase(window);
+  released_.notify_all();
 }
 
 void MemoryDesktop::SetTitle(WindowHandle window, std::string title) {
@@ -203,17 +204,27 @@ void MemoryDesktop::ShowWindow(WindowHandle window, bool show) {
 }
 
 MessageReply MemoryDesktop::SendMessage(WindowHandle window, std::uint32_t message, std::uint32_t wparam,
-                                        std::uint32_t lparam, std::chrono::milliseconds) {
+                                        std::uint32_t lparam, std::chrono::milliseconds,
+                                        std::stop_token stop) {
   MessageReply reply;
   std::function<void(const Received&)> hook;
   Received received{window, message, wparam, lparam};
   bool fetch = false;
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     const Window* found = Find(window);
     if (!found) return reply;
     messages_.push_back(received);
     hook = hook_;
+    if (found->holds) {
+      ++waiting_senders_;
+      const bool let_go = released_.wait(lock, stop, [&] {
+        found = Find(window);
+        return found == nullptr || !found->holds;
+      });
+      --waiting_senders_;
+      if (!let_go || found == nullptr) return reply;
+    }
     if (!found->answers) return reply;
     reply.handled = true;
     if (found->document && message == RegisteredLocked(kHtmlGetObjectMessage)) reply.result = 1;
@@ -226,6 +237,19 @@ MessageReply MemoryDesktop::SendMessage(WindowHandle window, std::uint32_t messa
   }
   if (hook) hook(received);
   return reply;
+}
+
+void MemoryDesktop::SetHolds(WindowHandle window, bool holds) {
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = windows_.find(window); it != windows_.end()) it->second.holds = holds;
+  }
+  released_.notify_all();
+}
+
+int MemoryDesktop::WaitingSenders() const {
+  std::lock_guard lock(mutex_);
+  return waiting_senders_;
 }
 
 std::uint32_t MemoryDesktop::RegisterMessage(std::string_view name) {

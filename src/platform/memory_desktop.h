@@ -1,6 +1,7 @@
 #pragma once
 // A desktop held in memory: windows, a clipboard and programs that answer messages the way
 // the messenger does. Unit tests build the windows they need and read what was received.
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -19,7 +20,7 @@ class MemoryClipboard : public TextClipboard {
   std::string Text() override;
   bool SetText(const std::string& text) override;
   // Does not wait: in memory a paste fetches the text while its message is handled.
-  bool WaitUntilFetched(std::chrono::milliseconds timeout) override;
+  bool WaitUntilFetched(std::chrono::milliseconds timeout, std::stop_token stop) override;
 
   // What a pasting program does: takes the text and marks it fetched.
   std::string Fetch();
@@ -74,6 +75,12 @@ class MemoryDesktop : public ForeignWindows {
   // WM_PASTE (default yes).
   void SetAnswers(WindowHandle window, bool answers);
   void SetFetchesOnPaste(WindowHandle window, bool fetches);
+  // A held window takes its messages (they are logged as they come) but answers none until
+  // it is let go, as a hung chat does: each sender waits, whatever its time-out, until the
+  // window is let go or gone, or the sender is stopped (then without an answer).
+  void SetHolds(WindowHandle window, bool holds);
+  // How many senders wait on held windows now.
+  int WaitingSenders() const;
   bool IsShown(WindowHandle window) const;
 
   std::vector<Received> Messages() const;
@@ -91,7 +98,7 @@ class MemoryDesktop : public ForeignWindows {
   WindowHandle FindTopLevel(std::string_view class_name, std::string_view title) override;
   void ShowWindow(WindowHandle window, bool show) override;
   MessageReply SendMessage(WindowHandle window, std::uint32_t message, std::uint32_t wparam,
-                           std::uint32_t lparam, std::chrono::milliseconds timeout) override;
+                           std::uint32_t lparam, std::chrono::milliseconds timeout, std::stop_token stop) override;
   std::uint32_t RegisterMessage(std::string_view name) override;
   std::optional<HtmlDocument> ObjectFromResult(WindowHandle window, std::uint32_t result) override;
 
@@ -104,6 +111,7 @@ class MemoryDesktop : public ForeignWindows {
     std::optional<std::string> document;
     bool answers = true;
     bool fetches_on_paste = true;
+    bool holds = false;
     bool shown = true;
   };
   std::vector<WindowHandle>& SiblingsOf(const Window& window);
@@ -119,6 +127,8 @@ class MemoryDesktop : public ForeignWindows {
   std::vector<Received> messages_;
   std::vector<Pasted> pastes_;
   std::function<void(const Received&)> hook_;
+  std::condition_variable_any released_;
+  int waiting_senders_ = 0;
 };
 
 }  // namespace lq::platform

@@ -253,9 +253,10 @@ bool X11ClipboardOwner::SetText(const std::string& text) {
   return owned;
 }
 
-bool X11ClipboardOwner::WaitUntilFetched(std::chrono::milliseconds timeout) {
+bool X11ClipboardOwner::WaitUntilFetched(std::chrono::milliseconds timeout, std::stop_token stop) {
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, timeout, [this] { return generation_ != 0 && fetched_generation_ == generation_; });
+  return changed_.wait_for(lock, stop, timeout,
+                           [this] { return generation_ != 0 && fetched_generation_ == generation_; });
 }
 
 }  // namespace lq::platform

@@ -24,7 +24,7 @@ class X11ClipboardOwner : public TextClipboard {
 
   std::string Text() override;
   bool SetText(const std::string& text) override;
-  bool WaitUntilFetched(std::chrono::milliseconds timeout) override;
+  bool WaitUntilFetched(std::chrono::milliseconds timeout, std::stop_token stop) override;
 
  private:
   struct State;
@@ -35,7 +35,7 @@ class X11ClipboardOwner : public TextClipboard {
 
   std::unique_ptr<State> state_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable_any changed_;
   std::deque<std::function<void()>> commands_;
   std::uint64_t generation_ = 0;       // counts the texts put on the clipboard
   std::uint64_t fetched_generation_ = 0;  // the last of them that was fetched

@@ -188,7 +188,8 @@ void X11ForeignWindows::ShowWindow(WindowHandle window, bool show) {
 }
 
 MessageReply X11ForeignWindows::SendMessage(WindowHandle window, std::uint32_t message, std::uint32_t wparam,
-                                            std::uint32_t lparam, std::chrono::milliseconds timeout) {
+                                            std::uint32_t lparam, std::chrono::milliseconds timeout,
+                                            std::stop_token stop) {
   MessageReply reply;
   if (window == 0 || window == kInvalidWindow) return reply;
   long serial = 0;
@@ -228,7 +229,7 @@ MessageReply X11ForeignWindows::SendMessage(WindowHandle window, std::uint32_t m
         pending_.erase(it);
         return reply;
       }
-      if (std::chrono::steady_clock::now() >= deadline) {
+      if (std::chrono::steady_clock::now() >= deadline || stop.stop_requested()) {
         pending_.erase(it);
         return reply;
       }

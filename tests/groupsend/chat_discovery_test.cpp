@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <thread>
+
 #include "orchestration/chat_discovery.h"
 #include "platform/memory_desktop.h"
 
@@ -189,4 +192,74 @@ TEST(ResizeChatList, ExactCountWithEmptyCells) {
 }
 
 }  // namespace
+// The browser view of a chat made by AddMessengerWindow with an "SE:" child first.
+WindowHandle BrowserView(MemoryDesktop& desktop, WindowHandle chat) {
+  return FindIeServerWindow(desktop, desktop.FirstChild(chat));
+}
+
+bool WaitForWaitingSender(const MemoryDesktop& desktop) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (desktop.WaitingSenders() == 0 && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return desktop.WaitingSenders() > 0;
+}
+
+// The discovery in steps, with a chat whose browser hangs: the list handed over while it
+// waits holds the chats found so far; once it answers, the last list is the one the whole
+// discovery makes; a stop ends the wait at once and hands nothing more over.
+TEST_F(DiscoveryTest, StepsHandOverTheListAsChatsAnswerAndEndAsTheWholeDiscovery) {
+  const WindowHandle gone = AddMessengerWindow(desktop, "Closed", {"TXRichEdit", "TXEdit"});
+  const WindowHandle old = AddMessengerWindow(desktop, "Friend", {"TXRichEdit", "TXEdit"});
+  desktop.Destroy(gone);
+  const WindowHandle group = AddMessengerWindow(desktop, "Group", {"SE:2:产品群"});
+  const WindowHandle stranger = AddMessengerWindow(desktop, "Stranger", {"SE:1:对方资料"});
+  const WindowHandle view = BrowserView(desktop, stranger);
+  desktop.SetHolds(view, true);
+
+  const ChatHandleList listed{gone, old};
+  std::mutex mutex;
+  std::vector<ChatListEntries> handed;
+  const auto keep = [&](const ChatListEntries& entries) {
+    std::lock_guard lock(mutex);
+    handed.push_back(entries);
+  };
+  bool ended = false;
+  std::thread discovery([&] { ended = DiscoverChats(desktop, listed, keep); });
+  ASSERT_TRUE(WaitForWaitingSender(desktop));
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(handed.back(), (ChatListEntries{{gone, "", std::nullopt},
+                                              {old, "Friend", std::nullopt},
+                                              {group, "Group", ChatWindowKind::GroupChat}}));
+  }
+  desktop.SetHolds(view, false);
+  discovery.join();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(handed.back(), (ChatListEntries{{old, "Friend", ChatWindowKind::FriendChat},
+                                            {group, "Group", ChatWindowKind::GroupChat},
+                                            {stranger, "Stranger", ChatWindowKind::TemporaryChat}}));
+  ChatHandleList whole = listed;
+  RunChatDiscovery(desktop, whole, rows);
+  ChatListRows stepped;
+  ShowChatEntries(stepped, handed.back());
+  EXPECT_EQ(whole, (ChatHandleList{old, group, stranger}));
+  EXPECT_EQ(stepped.Rows(), rows.Rows());
+
+  desktop.SetHolds(view, true);
+  std::stop_source stop;
+  handed.clear();
+  std::thread again([&] { ended = DiscoverChats(desktop, {old}, keep, stop.get_token()); });
+  ASSERT_TRUE(WaitForWaitingSender(desktop));
+  std::size_t before = 0;
+  {
+    std::lock_guard lock(mutex);
+    before = handed.size();
+  }
+  stop.request_stop();
+  again.join();
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(handed.size(), before);
+  EXPECT_EQ(desktop.WaitingSenders(), 0);
+}
+
 }  // namespace lq

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "core/jobs/task_runner.h"
 #include "core/platform/window_messages.h"
 #include "platform/memory_desktop.h"
 
@@ -32,7 +33,7 @@ class GroupSendTest : public ::testing::Test {
         .suffix_text = suffix,
     };
   }
-  void Send() { SendToChats(Inputs(), desktop, clipboard); }
+  void Send() { SendToChats(Inputs(), desktop, clipboard, cancel); }
   // The messages each chat got, with the paste and Enter sequences folded into one word.
   std::vector<std::string> Steps() const {
     std::vector<std::string> steps;
@@ -54,6 +55,7 @@ class GroupSendTest : public ::testing::Test {
   std::string lottery = "重庆时时彩";
   std::string suffix = "广告";
   DrawList draws;
+  CancelToken cancel;
   int reads = 0;
 };
 
@@ -148,11 +150,11 @@ TEST_F(GroupSendTest, ClipboardThatCannotBeWrittenSendsNothing) {
 TEST_F(GroupSendTest, AutomaticSendOnlyWhenAutoSendFlagIsOne) {
   for (int value : {0, 2, -1}) {
     flags.auto_send = value;
-    EXPECT_FALSE(SendToChatsWhenAutoSend(Inputs(), desktop, clipboard));
+    EXPECT_FALSE(SendToChatsWhenAutoSend(Inputs(), desktop, clipboard, cancel));
   }
   EXPECT_TRUE(desktop.Messages().empty());
   flags.auto_send = 1;
-  EXPECT_TRUE(SendToChatsWhenAutoSend(Inputs(), desktop, clipboard));
+  EXPECT_TRUE(SendToChatsWhenAutoSend(Inputs(), desktop, clipboard, cancel));
   EXPECT_EQ(desktop.Pastes().size(), 10u);
 }
 
@@ -166,6 +168,45 @@ TEST_F(GroupSendTest, TwoSendsNeverOverlap) {
   // Whole sends one after the other: A, B, A, B with every paste followed by its Enter.
   EXPECT_EQ(Steps(), (std::vector<std::string>{"A paste", "A enter", "B paste", "B enter", "A paste", "A enter",
                                                "B paste", "B enter"}));
+}
+
+// Sends as tasks, to chats that hang: cancelling (what the exit does) stops each send before
+// its next message, puts the user's clipboard text back, and a send waiting for its turn
+// gives up; the runner's shutdown returns while the chats still hold their answers.
+TEST_F(GroupSendTest, CancelledSendsStopBeforeTheirNextMessageAndPutTheClipboardBack) {
+  const WindowHandle c = desktop.AddWindow(kNoWindow, "TXGuiFoundation", "Chat C");
+  chats.push_back(c);
+  clipboard.SetText("用户的文字");
+  for (WindowHandle chat : {b, c}) desktop.SetHolds(chat, true);
+  struct Case {
+    const char* name;
+    int stop_after;  // messages that have come when the cancel comes
+  } cases[] = {{"while the Ctrl+V character waits", 1},
+               {"while the paste waits", 2},
+               {"while the Enter waits", 5}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    desktop.ClearLogs();
+    // The first chat answers each message until the one the cancel comes on, which it holds.
+    desktop.SetHolds(a, test.stop_after == 1);
+    desktop.SetMessageHook([&](const MemoryDesktop::Received&) {
+      if (static_cast<int>(desktop.Messages().size()) == test.stop_after - 1) desktop.SetHolds(a, true);
+    });
+    auto tasks = std::make_unique<TaskRunner>();
+    const TaskHandle first = StartSendToChats(*tasks, Inputs(), desktop, clipboard);
+    const TaskHandle second = StartSendToChats(*tasks, Inputs(), desktop, clipboard);
+    ASSERT_TRUE(first.Valid() && second.Valid());
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (desktop.WaitingSenders() == 0 && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(desktop.WaitingSenders(), 1);
+    tasks->Shutdown();
+    EXPECT_TRUE(first.Done() && second.Done());
+    EXPECT_EQ(static_cast<int>(desktop.Messages().size()), test.stop_after);
+    for (const auto& m : desktop.Messages()) EXPECT_EQ(m.window, a);
+    EXPECT_EQ(clipboard.Text(), "用户的文字");
+    desktop.SetMessageHook(nullptr);
+  }
 }
 
 TEST(BuildDrawNotice, ConcatenatesWithoutSeparators) {

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "core/jobs/task_runner.h"
 #include "fixed_send_inputs.h"
 #include "orchestration/group_send.h"
 #include "platform/memory_desktop.h"
@@ -40,6 +41,7 @@ class GroupSendWindowTest : public QObject {
     std::string stored_advert = "加群 12345";
     bool write_fails = false;
     int sends = 0;
+    lq::CancelToken cancel;
 
     lq::ui::GroupSendWindowContext Context() {
       return {
@@ -63,7 +65,7 @@ class GroupSendWindowTest : public QObject {
           .send_to_chats =
               [this] {
                 ++sends;
-                lq::SendToChats(lq::test::FixedSendInputs(flags, chats, suffix), desktop, clipboard);
+                lq::SendToChats(lq::test::FixedSendInputs(flags, chats, suffix), desktop, clipboard, cancel);
               },
       };
     }
@@ -242,6 +244,47 @@ class GroupSendWindowTest : public QObject {
     QCOMPARE(pasted.size(), std::size_t{5});
     QCOMPARE(pasted.front(), std::string("三星"));
     QCOMPARE(pasted.back(), std::string("加群 12345"));
+  }
+
+  // A chat whose browser hangs: the window shows and answers at once, its list holds the
+  // chats that answered and fills when the silent one answers; 刷新 likewise, and a chat
+  // dropped while the discovery waits stays out of its list.
+  void opensAtOnceAndFillsItsListAsChatsAnswer() {
+    Program program;
+    lq::TaskRunner tasks;
+    const WindowHandle a = program.AddFriendChat("好友A");
+    const WindowHandle group = program.desktop.AddWindow(kNoWindow, "TXGuiFoundation", "群B");
+    const WindowHandle embedding = program.desktop.AddWindow(group, "Shell Embedding");
+    const WindowHandle view = program.desktop.AddChain(embedding, 1, "Internet Explorer_Server");
+    program.desktop.SetDocument(view, "对方资料");
+    program.desktop.SetHolds(view, true);
+    auto context = program.Context();
+    context.tasks = &tasks;
+    GroupSendWindow window(context);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(Rows(&window), (QStringList{QStringLiteral("好友A|好友会话")}));
+    QCOMPARE(program.desktop.WaitingSenders(), 1);
+    Click(&window, "选择框_三星计划");
+    QVERIFY(!Find<QCheckBox>(&window, "选择框_三星计划")->isChecked());
+    QCOMPARE(program.chats, (ChatHandleList{a}));
+    QCOMPARE(program.desktop.WaitingSenders(), 1);  // still silent meanwhile
+
+    program.desktop.SetHolds(view, false);
+    QTRY_COMPARE(Rows(&window), (QStringList{QStringLiteral("好友A|好友会话"), QStringLiteral("群B|临时会话")}));
+    QCOMPARE(program.chats, (ChatHandleList{a, group}));
+
+    program.desktop.SetHolds(view, true);
+    Click(&window, "按钮_刷新");
+    QTRY_COMPARE(program.desktop.WaitingSenders(), 1);
+    QTRY_COMPARE(Rows(&window), (QStringList{QStringLiteral("好友A|好友会话"), QStringLiteral("群B|")}));
+    DoubleClickRow(&window, 0);
+    QCOMPARE(program.chats, (ChatHandleList{group}));
+    program.desktop.SetHolds(view, false);
+    QTRY_COMPARE(Rows(&window), (QStringList{QStringLiteral("群B|临时会话")}));
+    QVERIFY(tasks.WaitIdle(std::chrono::minutes(1)));
+    QCOMPARE(Rows(&window), (QStringList{QStringLiteral("群B|临时会话")}));
+    QCOMPARE(program.chats, (ChatHandleList{group}));
   }
 
   void doubleClickDropsTheChatOfTheSelectedRowOnly() {

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "app/tool_windows.h"
+#include "core/jobs/task_runner.h"
 #include "core/settings/settings_database.h"
 #include "core/settings/settings_start.h"
 #include "layout_check.h"
@@ -104,6 +105,7 @@ class WindowLayoutTest : public QObject {
   QTemporaryDir folder_;
   SettingsDatabase database_;
   std::unique_ptr<DesktopServices> desktop_;
+  std::unique_ptr<TaskRunner> tasks_;  // the group-send window's tasks, joined after each test
 
   void ClickToolbar(const char* caption) { ClickToolbarButton(*f.window, caption); }
 
@@ -130,12 +132,14 @@ class WindowLayoutTest : public QObject {
     desktop_ = std::make_unique<DesktopServices>();
     desktop_->windows = std::make_unique<platform::MemoryDesktop>();
     desktop_->clipboard = std::make_unique<platform::MemoryClipboard>();
-    InstallToolWindows(*f.window, database_, *desktop_);
+    tasks_ = std::make_unique<TaskRunner>();
+    InstallToolWindows(*f.window, database_, *desktop_, *tasks_);
     QVERIFY(QTest::qWaitForWindowExposed(f.window));
   }
 
   void cleanup() {
     f.Close();
+    tasks_.reset();
     database_.DbClose();
   }
 

@@ -1,6 +1,7 @@
 // The toolbar opens the tool windows with their owners, once each, and the group send reads
 // the program's state.
 #include "app/tool_windows.h"
+#include "core/jobs/task_runner.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -28,6 +29,7 @@ class ToolWindowsTest : public QObject {
   QTemporaryDir folder_;
   SettingsDatabase database_;
   std::unique_ptr<DesktopServices> desktop_;
+  std::unique_ptr<TaskRunner> tasks_;  // the group-send window's tasks, joined after each test
 
   void ClickToolbar(const char* caption) { ClickToolbarButton(*fixture_.window, caption); }
 
@@ -51,11 +53,13 @@ class ToolWindowsTest : public QObject {
     desktop_ = std::make_unique<DesktopServices>();
     desktop_->windows = std::make_unique<platform::MemoryDesktop>();
     desktop_->clipboard = std::make_unique<platform::MemoryClipboard>();
-    InstallToolWindows(*fixture_.window, database_, *desktop_);
+    tasks_ = std::make_unique<TaskRunner>();
+    InstallToolWindows(*fixture_.window, database_, *desktop_, *tasks_);
   }
 
   void cleanup() {
     fixture_.Close();
+    tasks_.reset();
     database_.DbClose();
   }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,10 +46,12 @@ class ForeignWindows {
   virtual WindowHandle FindTopLevel(std::string_view class_name, std::string_view title) = 0;
   // Shows (normal state) or hides the window.
   virtual void ShowWindow(WindowHandle window, bool show) = 0;
-  // Sends a message and returns when the window has handled it, or after the time-out.
-  // A window that does not answer such messages, or is gone, gives handled == false.
+  // Sends a message and returns when the window has handled it, after the time-out, or as
+  // soon as `stop` is requested. A window that does not answer such messages, or is gone, or
+  // a wait given up gives handled == false.
   virtual MessageReply SendMessage(WindowHandle window, std::uint32_t message, std::uint32_t wparam,
-                                   std::uint32_t lparam, std::chrono::milliseconds timeout) = 0;
+                                   std::uint32_t lparam, std::chrono::milliseconds timeout,
+                                   std::stop_token stop) = 0;
   // The number of a named message, the same for every program on the desktop.
   virtual std::uint32_t RegisterMessage(std::string_view name) = 0;
   // The document object that a browser window's answer to "WM_HTML_GETOBJECT" stands for;

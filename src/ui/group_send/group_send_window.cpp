@@ -5,12 +5,14 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
 
 #include "orchestration/chat_discovery.h"
+#include "ui/common/main_thread.h"
 #include "ui/common/message_box.h"
 #include "ui/group_send/chat_list_tree.h"
 
@@ -47,7 +49,7 @@ GroupSendWindow::GroupSendWindow(GroupSendWindowContext context, QWidget* parent
   OnGroupSendWindowCreated();
 }
 
-GroupSendWindow::~GroupSendWindow() = default;
+GroupSendWindow::~GroupSendWindow() { discovery_.Cancel(); }
 
 void GroupSendWindow::BuildControls() {
   auto* list_group = new QGroupBox(QStringLiteral("群发名单"), this);
@@ -126,13 +128,45 @@ GroupSendData GroupSendWindow::SendData() const {
   return context_.read_send_data ? context_.read_send_data() : GroupSendData{};
 }
 
-// The discovery works on a copy of the list (it waits on the chats' windows) and the result
-// replaces the list in one change.
+// The discovery works on a copy of the list, on a thread of its own (it waits on the chats'
+// windows); each list it hands over replaces the list and the rows in one change. A refresh
+// replaces a discovery still under way.
 void GroupSendWindow::RunDiscovery() {
   if (!context_.windows || !context_.change_send_data) return;
-  ChatHandleList handles = SendData().chat_handles;
-  RunChatDiscovery(*context_.windows, handles, *chat_rows_);
+  discovery_.Cancel();
+  dropped_.clear();
+  const int run = ++discovery_run_;
+  const ChatHandleList listed = SendData().chat_handles;
+  platform::ForeignWindows* windows = context_.windows;
+  if (context_.tasks == nullptr) {
+    DiscoverChats(*windows, listed, [this, run](const ChatListEntries& entries) { ShowDiscovered(run, entries); });
+    return;
+  }
+  QPointer<GroupSendWindow> guard(this);
+  auto post = MainThreadPoster();
+  discovery_ = context_.tasks->Start("群发名单", [windows, listed, guard, run, post](const CancelToken& cancel) {
+    DiscoverChats(
+        *windows, listed,
+        [&](const ChatListEntries& entries) {
+          post([guard, run, entries] {
+            if (!guard.isNull()) guard->ShowDiscovered(run, entries);
+          });
+        },
+        cancel.StopToken());
+  });
+}
+
+void GroupSendWindow::ShowDiscovered(int run, const ChatListEntries& entries) {
+  if (run != discovery_run_) return;
+  ChatListEntries shown;
+  ChatHandleList handles;
+  for (const ChatListEntry& entry : entries) {
+    if (dropped_.count(entry.handle) != 0) continue;
+    shown.push_back(entry);
+    handles.push_back(entry.handle);
+  }
   ChangeSendData([&handles](GroupSendData& d) { d.chat_handles = std::move(handles); });
+  ShowChatEntries(*chat_rows_, shown);
 }
 
 void GroupSendWindow::SetTextFlagsFromBoxes() {
@@ -176,9 +210,11 @@ void GroupSendWindow::OnChatListDoubleClicked() {
     if (index >= 0 && (row < 0 || index < row)) row = index;
   }
   if (row < 0) return;
-  ChangeSendData([row](GroupSendData& d) {
+  ChangeSendData([this, row](GroupSendData& d) {
     auto& list = d.chat_handles;
-    if (static_cast<std::size_t>(row) < list.size()) list.erase(list.begin() + row);
+    if (static_cast<std::size_t>(row) >= list.size()) return;
+    dropped_.insert(list[row]);
+    list.erase(list.begin() + row);
   });
   chat_rows_->DeleteRow(row);
 }

@@ -4,10 +4,13 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "core/jobs/task_runner.h"
 #include "core/platform/foreign_windows.h"
 #include "core/state/group_send_data.h"
+#include "orchestration/chat_discovery.h"
 #include "orchestration/group_send.h"
 
 class QCheckBox;
@@ -24,13 +27,16 @@ class ChatListTree;
 // the window waiting.
 struct GroupSendWindowContext {
   platform::ForeignWindows* windows = nullptr;
+  // Where the discovery runs, off the window's thread, so the window answers while chats
+  // are slow to; without a runner it runs on the window's thread, to its end.
+  TaskRunner* tasks = nullptr;
   std::function<GroupSendData()> read_send_data;
   std::function<void(const std::function<void(GroupSendData&)>&)> change_send_data;
   // The field 广告信息 of record 1 of the settings database; the writer returns whether the
   // text was stored.
   std::function<std::string()> read_advert;
   std::function<bool(const std::string&)> write_advert;
-  // SendToChats with the program's inputs, on the calling (main) thread.
+  // SendToChats with the program's inputs (the program starts it as a task).
   std::function<void()> send_to_chats;
 };
 
@@ -53,6 +59,8 @@ class GroupSendWindow : public QWidget {
  private:
   void BuildControls();
   void RunDiscovery();
+  // The list as the discovery `run` hands it over; a stale run's list is dropped.
+  void ShowDiscovered(int run, const ChatListEntries& entries);
   GroupSendData SendData() const;
   void ChangeSendData(const std::function<void(GroupSendData&)>& change);
   // The five text flags (and SuffixText) from their boxes.
@@ -68,6 +76,10 @@ class GroupSendWindow : public QWidget {
   QCheckBox* draw_notice_ = nullptr;
   QCheckBox* suffix_ = nullptr;
   QCheckBox* auto_send_ = nullptr;
+  TaskHandle discovery_;
+  int discovery_run_ = 0;
+  // Chats dropped by a double-click while the discovery runs: its later lists leave them out.
+  std::set<platform::WindowHandle> dropped_;
 };
 
 }  // namespace lq::ui
