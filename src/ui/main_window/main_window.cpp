@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "ui/common/message_box.h"
+#include "ui/common/program_end.h"
 #include "ui/main_window/draw_list_view.h"
 #include "ui/main_window/round_follow.h"
 
@@ -75,7 +76,9 @@ void MainWindow::OnMainWindowCreated() {
   setWindowTitle(QString::fromUtf8(kCaption));
   QPointer<MainWindow> self(this);
   auto rest = [self] {
-    if (!self) return;  // closed during the version check: the program is ending
+    // The remaining steps belong to the program's life: once it has begun to end (the window
+    // closed during the version check, an accepted update, any other end) they never run.
+    if (!self || ProgramEnding()) return;
     if (self->hooks_.open_database) self->hooks_.open_database();
     self->StartDrawUpdate();
   };

@@ -40,7 +40,7 @@ class RoundFollower;
 struct MainWindowHooks {
   // First start-up step: the version check (may open the download window). It returns
   // at once and calls `done` on the main thread when it has ended; the remaining steps wait
-  // for that, and do not run once the window has gone.
+  // for that, and do not run once the window has gone or the program has begun to end.
   std::function<void(std::function<void()> done)> version_check;
   std::function<void()> open_database;      // start-up, after the version check
   std::function<void()> start_draw_update;  // starts a draw update (start-up and the update triggers)
