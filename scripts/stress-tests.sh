@@ -10,6 +10,10 @@
 #   -b DIR    the build to test, default build (build it first: scripts/build.sh)
 #   -R / -E   only / not the tests whose names match, as ctest takes them
 #
+# One case of a GoogleTest program is picked by GTEST_FILTER, which reaches the tests; e.g. the
+# update's accept path (the old program must end with status 0 every time) 20 times:
+#   GTEST_FILTER='*AcceptedUpdate*' scripts/stress-tests.sh -n 20 -R '^update_e2e_test$'
+#
 # The hog runs at the lowest priority, is bounded by the run (a time-out besides) and is
 # stopped on every way out. Window tests run under xvfb-run when it exists. The log of every
 # failing test is kept in DIR/stress-logs/. Exit status: 0 when nothing failed.
@@ -29,7 +33,7 @@ while getopts "n:j:H:b:R:E:" opt; do
     b) build="$OPTARG" ;;
     R) select+=(-R "$OPTARG") ;;
     E) select+=(-E "$OPTARG") ;;
-    *) sed -n '2,15p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,19p' "$0" >&2; exit 2 ;;
   esac
 done
 

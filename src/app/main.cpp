@@ -1,7 +1,8 @@
 // ProgramEntry: the program's first routine. Prepares the run time, makes the program
 // globals, loads the voice clips, opens the main window, runs the message loop (in which the
-// window's start-up steps run: version check, settings database, first draw update) until no
-// window of the program is left, and then releases the globals.
+// window's start-up steps run: version check, settings database, first draw update) until the
+// program ends (the main window gone after the user's Yes, an installed update), and then
+// releases the globals and every window still left.
 #include <unistd.h>
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include "ui/common/browser.h"
 #include "ui/common/main_thread.h"
 #include "ui/common/message_box.h"
+#include "ui/common/program_end.h"
 #include "ui/common/program_settings_loader.h"
 #include "ui/common/qt_translations.h"
 #include "ui/common/start_notes.h"
@@ -112,11 +114,16 @@ void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
       });
     });
   };
-  hooks.start_draw_update = [&g] { g.draw_updater->Start(); };
+  hooks.start_draw_update = [&g] {
+    if (g.draw_updater && !lq::ui::ProgramEnding()) g.draw_updater->Start();
+  };
   hooks.close_database = [&g] { g.database.DbClose(); };
   window.SetHooks(std::move(hooks));
-  // Without the main window there is no draw update: the one in progress stops asking sites.
+  // The main window goes only after the user's Yes (or at the end): the program ends with it,
+  // every other window with it (tool windows, the best-formula list, a search's progress).
+  // Meanwhile there is no draw update: the one in progress stops asking sites.
   QObject::connect(&window, &QObject::destroyed, [&g] {
+    lq::ui::EndProgram(0);
     if (g.draw_updater) g.draw_updater->Stop();  // gone already when the window goes at exit
   });
 
@@ -148,6 +155,8 @@ void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
 // the job runner (cancelling and joining its worker), joins the tasks, and removes any window
 // still left, before the globals go.
 void ReleaseGlobals(ProgramGlobals& globals) {
+  // From here on nothing of the start-up runs, whatever the windows removed below do.
+  lq::ui::MarkProgramEnding();
   lq::ProgramTasks().CancelAll();
   globals.draw_updater->Stop();
   globals.runner.Shutdown();
@@ -173,6 +182,8 @@ int ProgramEntry(int argc, char** argv) {
   lq::ui::QuietBrowserDiagnostics();
   QApplication app(argc, argv);
   lq::ui::InstallQtTranslations(app);  // standard buttons and dialogs in Chinese when available
+  // Leaving the message loop, whatever way, is the program's end.
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { lq::ui::MarkProgramEnding(); });
 
   // Run time: the current folder is the program's folder.
   InitRuntime();
@@ -202,7 +213,7 @@ int ProgramEntry(int argc, char** argv) {
     ReleaseGlobals(*globals);
     return 1;
   }
-  // The message loop: ends when the last window of the program has closed.
+  // The message loop: ends with the main window (or the update's end of the program).
   app.exec();
   ReleaseGlobals(*globals);
   globals.reset();

@@ -5,14 +5,15 @@
 //
 // Whatever the sites do (say nothing, drip a byte a second, send 200 MB or without end, or send
 // an answer under the size cap whose rows differ in shape), the close box answered Yes ends the
-// process within 2 s and no request starts after the answer; a dripping site ends at its
-// deadline and the draw updates go on; the program's memory stays within its idle size
-// + 100 MB under a 200 MB and an endless answer.
+// process within 2 s and no request starts after the answer, whatever windows are left open; a
+// dripping site ends at its deadline and the draw updates go on; the program's memory stays
+// within its idle size + 100 MB under a 200 MB and an endless answer.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,10 @@ struct Report {
   std::string question;
   std::vector<std::string> periods;
   int timer = -1;  // 时钟_更新 running (1) or stopped (0)
+  std::vector<std::string> shown;  // objectNames of the visible top-level windows
+  bool Shows(const std::string& name) const {
+    return std::find(shown.begin(), shown.end(), name) != shown.end();
+  }
 };
 
 Report ReadReport(const fs::path& path) {
@@ -69,6 +74,10 @@ Report ReadReport(const fs::path& path) {
       report.periods.push_back(period);
     } else if (key == "timer") {
       words >> report.timer;
+    } else if (key == "shown") {
+      std::string name;
+      words >> name;
+      report.shown.push_back(name);
     }
   }
   return report;
@@ -287,6 +296,28 @@ TEST_F(LqplanHostileSites, MenuAndToolbarExitEndTheProgramWhileASiteIsSilent) {
     EXPECT_EQ(ProgramRequests(site_), "");
     StopProgram();
   }
+}
+
+// The close box answered Yes ends the program with every window of it: a best-formula list
+// left open after a search and a tool window without an owner do not keep the process alive.
+TEST_F(LqplanHostileSites, YesEndsTheProgramWhateverWindowsAreLeftOpen) {
+  StartProgram();
+  Report report = WaitFor(60s, [](const Report& r) { return r.periods.size() == 40 && r.timer == 1; });
+  ASSERT_EQ(report.periods.size(), 40u) << Log();
+  Command("search");
+  report = WaitFor(120s, [](const Report& r) {
+    return r.Shows("BestFormulaWindow") && !r.Shows("SearchProgressWindow") && r.question.empty();
+  });
+  ASSERT_TRUE(report.Shows("BestFormulaWindow")) << Log();
+  Command("tool 交集工具");
+  report = WaitFor(60s, [](const Report& r) { return r.Shows("ConversionWindow"); });
+  ASSERT_TRUE(report.Shows("ConversionWindow")) << Log();
+  ASSERT_TRUE(report.Shows("BestFormulaWindow"));
+  const std::chrono::milliseconds took = CloseAnsweringYes();
+  std::printf("[ exit after Yes, best formulas and a tool window open ] %lld ms\n",
+              static_cast<long long>(took.count()));
+  EXPECT_GE(took.count(), 0) << "still running a minute after the answer\n" << Log();
+  EXPECT_LT(took, 2000ms) << Log();
 }
 
 // A dripping version server holds the start-up only until the version text's deadline: then

@@ -2,6 +2,7 @@
 // What the end-to-end tests share: the real program started in a folder of its own on an X
 // server of its own, and waiting for a condition within a generous bound.
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -49,6 +50,25 @@ inline pid_t StartProgramUnderXvfb(const std::filesystem::path& folder,
   ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1200x24", program.c_str(),
            static_cast<char*>(nullptr));
   ::_exit(127);
+}
+
+// How the program started by StartProgramUnderXvfb ended, read from xvfb-run's wait status:
+// xvfb-run passes the program's exit code on, and a program ended by signal N as 128 + N (the
+// shell's way).
+struct ProgramEnd {
+  int exit_code = -1;  // -1 when a signal ended it
+  int signal = 0;      // the signal that ended the program (or xvfb-run), 0 for none
+};
+inline ProgramEnd ProgramEndOf(int wait_status) {
+  ProgramEnd end;
+  if (WIFSIGNALED(wait_status)) {
+    end.signal = WTERMSIG(wait_status);
+  } else if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) > 128) {
+    end.signal = WEXITSTATUS(wait_status) - 128;
+  } else if (WIFEXITED(wait_status)) {
+    end.exit_code = WEXITSTATUS(wait_status);
+  }
+  return end;
 }
 
 }  // namespace lq::e2e

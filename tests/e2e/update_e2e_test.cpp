@@ -138,12 +138,13 @@ class UpdateEndToEnd : public ::testing::Test {
     return lq::e2e::Eventually(limit, done);
   }
 
-  // Whether the program (with its X server) has ended.
+  // Whether the program (with its X server) has ended; how it ended is kept in end_.
   bool Ended() {
     if (pid_ <= 0) return true;
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
+      end_ = lq::e2e::ProgramEndOf(status);
       return true;
     }
     return false;
@@ -155,6 +156,7 @@ class UpdateEndToEnd : public ::testing::Test {
   std::string public_hex_;
   fs::path root_, folder_, served_;
   pid_t pid_ = -1;
+  lq::e2e::ProgramEnd end_;
 };
 
 TEST_F(UpdateEndToEnd, AcceptedUpdateEndsTheProgramAndTheReleaseRuns) {
@@ -177,6 +179,9 @@ TEST_F(UpdateEndToEnd, AcceptedUpdateEndsTheProgramAndTheReleaseRuns) {
                       }))
       << "the program did not end\n"
       << Boxes();
+  // It ended by itself, cleanly: no signal (a fault during the end), exit status 0.
+  EXPECT_EQ(end_.signal, 0) << ReadFile(folder_ / "lqplan.log");
+  EXPECT_EQ(end_.exit_code, 0) << ReadFile(folder_ / "lqplan.log");
   if (script_seen != Clock::time_point{})
     RecordProperty(
         "ended_ms_after_install_step",

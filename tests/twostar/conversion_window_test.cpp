@@ -167,7 +167,9 @@ class ConversionWindowTest : public QObject {
     }
   }
 
-  // Runs the application's own loop: it ends by itself when the last window closes.
+  // Runs the application's own loop: it ends by itself when the last window closes. (The
+  // program itself ends with its main window, whatever is left open: its entry point does that,
+  // and the exit end-to-end test shows it.)
   void ProgramStaysAliveWhileOnlyTheConversionWindowIsOpen() {
     lq::ui::test::WindowFixture main;
     OpenMain(main);

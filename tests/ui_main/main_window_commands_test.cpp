@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <thread>
 
+#include "ui/common/program_end.h"
 #include "ui/common/shell.h"
 #include "ui/main_window/countdown.h"
 #include "ui/main_window/draw_list_view.h"
@@ -642,6 +643,24 @@ class MainWindowCommandsTest : public QObject {
     delete gone;
     finish_check();
     QVERIFY(steps.isEmpty());
+  }
+
+  // Once the program has begun to end (an accepted update, the exit routine removing the
+  // windows left) the steps after the version check never run, though the window is still
+  // there. Last of all: the program's end cannot be undone in this process.
+  void createdEventStepsNeverRunOnceTheProgramIsEnding() {
+    QStringList steps;
+    std::function<void()> finish_check;
+    f.window->SetHooks({.version_check = [&](std::function<void()> done) { finish_check = std::move(done); },
+                        .open_database = [&] { steps << QStringLiteral("database"); },
+                        .start_draw_update = [&] { steps << QStringLiteral("update"); }});
+    f.window->OnMainWindowCreated();
+    QVERIFY(finish_check);
+    MarkProgramEnding();
+    finish_check();
+    QCoreApplication::processEvents();
+    QVERIFY(steps.isEmpty());
+    QVERIFY(!f.window.isNull());
   }
 };
 

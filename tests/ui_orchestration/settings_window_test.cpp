@@ -36,6 +36,37 @@ class SettingsWindowTest : public QObject {
     f.state->Write(kChangeDraws, [&](StateData& d) { d.draws = lq::test::SampleDraws(count); });
   }
 
+  // The steps of SaveDuringTheStartUpWaitsForTheDatabase inside the modal window.
+  void SaveDuringTheStartUp(const std::function<void()>& finish_check) {
+    auto* save = settings->findChild<QPushButton*>(U("按钮_保存设置"));
+    QVERIFY(save != nullptr);
+    const int accepted = f.db.writes_accepted;
+    QTest::mouseClick(save, Qt::LeftButton);
+    f.Settle();
+    QCOMPARE(MessageBoxSeam::Shown().size(), std::size_t{0});  // no "保存失败！"
+    QCOMPARE(f.db.writes_accepted, accepted);
+    QVERIFY(!save->isEnabled());
+    QVERIFY(save->text() != U("保存设置") && !save->toolTip().isEmpty());
+    QVERIFY(Box("编辑框_挂")->isReadOnly());
+    QCOMPARE(Box("编辑框_十位参数")->text(), U("十位"));  // the definition's text until then
+
+    finish_check();  // the version check ends: the start-up opens the database
+    f.Settle();
+    QCOMPARE(Box("编辑框_十位参数")->text(), U("十"));
+    QVERIFY(save->isEnabled());
+    QCOMPARE(save->text(), U("保存设置"));
+    QVERIFY(!Box("编辑框_挂")->isReadOnly());
+    Box("编辑框_挂")->setText(U("X"));
+    SaveAndWaitForMessage();
+    QCOMPARE(MessageBoxSeam::Shown().front().text, U("保存成功！"));
+    QCOMPARE(f.db.Get(1, "挂"), FieldValue{std::string("X")});
+    QCOMPARE(f.db.Get(2, "参数"), FieldValue{std::string("十")});
+
+    f.db.fail_writes = true;
+    SaveAndWaitForMessage();
+    QCOMPARE(MessageBoxSeam::Shown().front().text, U("保存失败！"));
+  }
+
  private slots:
   void init() { f.OpenLoaded(); }
   void cleanup() {
@@ -60,6 +91,7 @@ class SettingsWindowTest : public QObject {
       w->close();
     });
     ClickToolbarButton(*f.window, "参数设置");  // returns when the window is closed
+    f.db.fail_writes = false;
     QVERIFY(seen);
   }
 
@@ -219,6 +251,34 @@ class SettingsWindowTest : public QObject {
     QCOMPARE(f.db.Get(1, "挂"), FieldValue{std::string("挂")});
   }
 
+  // Opened from the toolbar while the start-up still waits on the version check, before the
+  // database is opened: the window waits for the opening (its save button says why) instead of
+  // failing; then it shows the stored values and saves them, and a save that truly fails still
+  // says so.
+  void SaveDuringTheStartUpWaitsForTheDatabase() {
+    std::function<void()> finish_check;  // the version server has not answered yet
+    f.db.open = false;
+    f.db.fail_writes = false;
+    f.db.Set(2, "参数", std::string("十"));
+    f.window->SetHooks({.version_check = [&](std::function<void()> done) { finish_check = std::move(done); },
+                        .open_database = [&] { f.db.open = true; }});
+    InstallSettingsWindow(*f.window, f.db, nullptr);
+    f.window->OnMainWindowCreated();
+    QVERIFY(finish_check);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == U("SettingsWindow") && top->isVisible())
+          settings = qobject_cast<SettingsWindow*>(top);
+      if (settings.isNull()) return;
+      seen = true;
+      SaveDuringTheStartUp(finish_check);
+      if (settings) settings->close();
+    });
+    ClickToolbarButton(*f.window, "参数设置");  // returns when the window is closed
+    f.db.fail_writes = false;
+    QVERIFY(seen);
+  }
   void ShortDatabaseIsNotWrittenAtAll() {
     // Records 6 to 11 are not there: the save is refused whole, nothing lands on record 5.
     lq::test::RecordingRecords short_db(5);

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "ui/common/message_box.h"
+#include "ui/common/program_end.h"
 #include "ui/main_window/draw_list_view.h"
 #include "ui/main_window/round_follow.h"
 
@@ -73,10 +74,21 @@ void MainWindow::SetToolWindowFactory(ToolWindow which, ToolWindowFactory factor
 
 void MainWindow::OnMainWindowCreated() {
   setWindowTitle(QString::fromUtf8(kCaption));
+  database_opening_ = true;
   QPointer<MainWindow> self(this);
   auto rest = [self] {
-    if (!self) return;  // closed during the version check: the program is ending
+    // The remaining steps belong to the program's life: once it has begun to end (the window
+    // closed during the version check, an accepted update, any other end) they never run.
+    if (!self || ProgramEnding()) return;
     if (self->hooks_.open_database) self->hooks_.open_database();
+    // A job after the opening's job: what waited for the database runs now.
+    self->runner_.PostMain("设置数据库已打开", [self](const CancelToken&) {
+      if (!self) return;
+      self->database_opening_ = false;
+      std::vector<std::function<void()>> waiting;
+      waiting.swap(self->after_database_opened_);
+      for (const auto& call : waiting) call();
+    });
     self->StartDrawUpdate();
   };
   if (hooks_.version_check) {
@@ -84,6 +96,15 @@ void MainWindow::OnMainWindowCreated() {
   } else {
     rest();
   }
+}
+
+void MainWindow::WhenSettingsDatabaseOpened(std::function<void()> call) {
+  if (!call) return;
+  if (database_opening_) {
+    after_database_opened_.push_back(std::move(call));
+    return;
+  }
+  call();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

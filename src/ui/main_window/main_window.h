@@ -40,9 +40,11 @@ class RoundFollower;
 struct MainWindowHooks {
   // First start-up step: the version check (may open the download window). It returns
   // at once and calls `done` on the main thread when it has ended; the remaining steps wait
-  // for that, and do not run once the window has gone.
+  // for that, and do not run once the window has gone or the program has begun to end.
   std::function<void(std::function<void()> done)> version_check;
-  std::function<void()> open_database;      // start-up, after the version check
+  // Start-up, after the version check: opens the settings database at once, or posts a job of
+  // the window's runner that does (what waits for the opening runs after that job).
+  std::function<void()> open_database;
   std::function<void()> start_draw_update;  // starts a draw update (start-up and the update triggers)
   std::function<void()> close_database;     // "退出系统": before the window goes
 };
@@ -81,6 +83,10 @@ class MainWindow : public QMainWindow {
   // ---- lifecycle ----
   // Start-up, once the window is made: caption, version check, settings database, first draw update.
   void OnMainWindowCreated();
+  // Runs `call` (main thread) once the start-up has opened the settings database: at once when
+  // no start-up runs or its opening has been done (whether it worked or not), otherwise after
+  // the opening. Calls still waiting when the window goes never run.
+  void WhenSettingsDatabaseOpened(std::function<void()> call);
 
   // ---- accessors ----
   AppState& State() const { return state_; }
@@ -145,6 +151,9 @@ class MainWindow : public QMainWindow {
   JobRunner& runner_;
   ProgramSettings settings_;
   MainWindowHooks hooks_;
+  // From the start of the start-up until its opening of the settings database has been done.
+  bool database_opening_ = false;
+  std::vector<std::function<void()>> after_database_opened_;
   KindHandlers kind_handlers_;
   std::function<QTime()> clock_;
   std::array<ToolWindowFactory, kToolWindowCount> tool_factories_;

@@ -51,11 +51,21 @@ constexpr int kLabelWidth = 56;
 constexpr int kEditWidth = 66;
 constexpr int kColumnX[2] = {6, 140};
 
+const char kSaveCaption[] = "保存设置";
+// Said by the save button while the start-up is still opening the database.
+const char kWaitingCaption[] = "数据库打开中";
+const char kWaitingTip[] = "设置数据库正在打开，打开后即可保存设置";
+
 }  // namespace
 
 SettingsWindow::SettingsWindow(AppState& state, JobRunner& runner, SettingsRecords& db, AutoSend* auto_send,
-                               QWidget* parent)
-    : QDialog(parent), state_(state), runner_(runner), db_(db), auto_send_(auto_send) {
+                               QWidget* parent, WhenDatabaseOpened when_opened)
+    : QDialog(parent),
+      state_(state),
+      runner_(runner),
+      db_(db),
+      auto_send_(auto_send),
+      when_opened_(std::move(when_opened)) {
   setObjectName(QStringLiteral("SettingsWindow"));
   setWindowTitle(QStringLiteral("系统设置"));
   setFixedSize(273, 302);
@@ -78,9 +88,12 @@ void SettingsWindow::BuildControls() {
     boxes_[i] = box;
   }
   const int last_y = kTop + 9 * kRowHeight;
-  save_ = new QPushButton(QStringLiteral("保存设置"), this);
+  // Wide enough for both of its captions.
+  save_ = new QPushButton(QString::fromUtf8(kWaitingCaption), this);
+  const int waiting_width = save_->sizeHint().width();
+  save_->setText(QString::fromUtf8(kSaveCaption));
   save_->setObjectName(QStringLiteral("按钮_保存设置"));
-  const int save_width = std::max(90, save_->sizeHint().width());
+  const int save_width = std::max({90, save_->sizeHint().width(), waiting_width});
   const int save_x = width() - kColumnX[0] - save_width;
   save_->setGeometry(save_x, last_y - 2, save_width, 26);
 
@@ -111,11 +124,31 @@ void SettingsWindow::LoadSettingsWindow() {
   for (int row = 0; row < draws.RowCount(); ++row)
     start_period_->addItem(QString::fromStdString(draws.Period(row)));
   start_period_->setCurrentIndex(draws.RowCount() > 30 ? 30 : -1);
-  // The stored values, as a job after whatever job runs now.
+  // The stored values, as a job after whatever job runs now, once the start-up has opened the
+  // database: a save before that would fail, or store the definition texts over the stored ones.
   QPointer<SettingsWindow> guard(this);
-  runner_.PostMain("LoadSettingsWindow", [guard](const CancelToken&) {
-    if (!guard.isNull()) guard->FillFromDatabase();
-  });
+  auto load = [guard] {
+    if (guard.isNull()) return;
+    guard->runner_.PostMain("LoadSettingsWindow", [guard](const CancelToken&) {
+      if (guard.isNull()) return;
+      guard->FillFromDatabase();
+      guard->SetWaitingForDatabase(false);
+    });
+  };
+  SetWaitingForDatabase(true);
+  if (when_opened_) {
+    when_opened_(load);
+  } else {
+    load();
+  }
+}
+
+void SettingsWindow::SetWaitingForDatabase(bool waiting) {
+  waiting_for_database_ = waiting;
+  for (QLineEdit* box : boxes_) box->setReadOnly(waiting);
+  save_->setEnabled(!waiting);
+  save_->setText(QString::fromUtf8(waiting ? kWaitingCaption : kSaveCaption));
+  save_->setToolTip(waiting ? QString::fromUtf8(kWaitingTip) : QString());
 }
 
 void SettingsWindow::FillFromDatabase() {
@@ -136,6 +169,7 @@ SettingsMirrors SettingsWindow::BoxTexts() const {
 }
 
 void SettingsWindow::SaveSystemSettings() {
+  if (waiting_for_database_) return;  // the button says why: the stored values are not in yet
   QPointer<SettingsWindow> guard(this);
   AppState& state = state_;
   runner_.PostMain("SaveSystemSettings", [guard, &state](const CancelToken&) {
@@ -166,9 +200,14 @@ void InstallSettingsWindow(MainWindow& window, SettingsRecords& db, AutoSend* au
   AppState* state = &window.State();
   JobRunner* runner = &window.Runner();
   SettingsRecords* records = &db;
+  QPointer<MainWindow> main = &window;
+  WhenDatabaseOpened when_opened = [main](std::function<void()> call) {
+    if (main) main->WhenSettingsDatabaseOpened(std::move(call));
+  };
   window.SetToolWindowFactory(ToolWindow::Settings,
-                              [state, runner, records, auto_send](QWidget* owner) -> QWidget* {
-                                return new SettingsWindow(*state, *runner, *records, auto_send, owner);
+                              [state, runner, records, auto_send, when_opened](QWidget* owner) -> QWidget* {
+                                return new SettingsWindow(*state, *runner, *records, auto_send, owner,
+                                                          when_opened);
                               });
 }
 

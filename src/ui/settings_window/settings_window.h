@@ -3,6 +3,7 @@
 // labels, 公式数, 群发数量) and sets StartPeriod. Modal, without an owner.
 #include <QDialog>
 #include <array>
+#include <functional>
 #include <string_view>
 
 #include "core/jobs/job_runner.h"
@@ -33,18 +34,25 @@ inline constexpr int kSettingsBoxCount = 18;
 // In the order of the window definition.
 extern const std::array<SettingsBoxRow, kSettingsBoxCount> kSettingsBoxes;
 
+// Runs its argument once the start-up has opened the settings database (at once when that is
+// done or no start-up runs).
+using WhenDatabaseOpened = std::function<void(std::function<void()>)>;
+
 class SettingsWindow : public QDialog {
   Q_OBJECT
  public:
   // Runs LoadSettingsWindow (as a job) once it is made.
   // A save ends with the group send through `auto_send` (when given) when AutoSendFlag is 1.
+  // While the start-up is still opening the database (`when_opened`, when given, says when it
+  // is done) the window waits for it: the boxes show the stored values only then, and until
+  // then they cannot be edited and the save button says why it cannot save yet.
   SettingsWindow(AppState& state, JobRunner& runner, SettingsRecords& db, AutoSend* auto_send,
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, WhenDatabaseOpened when_opened = {});
 
   // When the window opens: 组合框1 from the draw list, the boxes from records 1 to 11.
   void LoadSettingsWindow();
   // 按钮_保存设置 clicked: records 1 to 11 written, the mirrors and StartPeriod set, every plan
-  // recomputed, then "保存成功！" or "保存失败！".
+  // recomputed, then "保存成功！" or "保存失败！". Nothing while the stored values are not in.
   void SaveSystemSettings();
 
   QLineEdit* Box(std::string_view name) const;  // nullptr for an unknown name
@@ -53,6 +61,8 @@ class SettingsWindow : public QDialog {
  private:
   void BuildControls();
   void FillFromDatabase();
+  // Boxes and the save button usable (the stored values are in) or waiting for the database.
+  void SetWaitingForDatabase(bool waiting);
   // The 18 boxes' texts in the mirrors' shape, exactly as typed.
   SettingsMirrors BoxTexts() const;
 
@@ -60,9 +70,11 @@ class SettingsWindow : public QDialog {
   JobRunner& runner_;
   SettingsRecords& db_;
   AutoSend* auto_send_;
+  WhenDatabaseOpened when_opened_;
   std::array<QLineEdit*, kSettingsBoxCount> boxes_{};
   QComboBox* start_period_ = nullptr;  // 组合框1
   QPushButton* save_ = nullptr;        // 按钮_保存设置
+  bool waiting_for_database_ = false;  // the stored values are not in yet: no save
 };
 
 // Binds the toolbar's "参数设置" to a SettingsWindow over the window's state and runner and

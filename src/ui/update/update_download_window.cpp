@@ -16,6 +16,7 @@
 #include "core/update/update.h"
 #include "core/web/http_request.h"
 #include "ui/common/message_box.h"
+#include "ui/common/program_end.h"
 
 namespace lq::ui {
 
@@ -68,7 +69,7 @@ UpdateEnvironment CurrentUpdateEnvironment() {
   env.exe_name = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
   env.pid = static_cast<long long>(::getpid());
   env.end_program = [](int code) {
-    QCoreApplication::exit(code);
+    EndProgram(code);
     // The install script waits for this process: should the orderly end not come soon, the
     // process ends outright (the settings database is durable at every write).
     std::thread([code] {
