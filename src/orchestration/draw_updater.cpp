@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 #include "core/draws/draw_sources.h"
 #include "core/draws/draw_update.h"
@@ -21,15 +22,32 @@ DrawUpdateOutcome UpdateDraws(AppState& state, const DrawSourceTexts& sources, N
                               const CancelToken& cancel) {
   DrawUpdateOutcome outcome;
   std::string newest_number;
+  // The new rows are gathered and the longer list is built without the lock, from a copy of
+  // the list (which shares its rows); the lock is held only to put that list in place. The
+  // rows the state held before are freed with `before`, after the lock.
+  DrawList before = state.Draws();
+  std::string top = before.Period(0);
+  std::vector<Draw> gathered;
+  int inserted = GatherNewerDraws(top, sources.chart_page, gathered);
+  inserted += GatherNewerDraws(top, sources.chart_data, gathered);
+  DrawList after = before;
+  after.PutOnTop(std::move(gathered));
   state.Write(kChangeDraws | kChangeStatus | kChangePeriods, [&](StateData& d) {
-    outcome.inserted = InsertNewerDraws(d.draws, sources.chart_page);
-    outcome.inserted += InsertNewerDraws(d.draws, sources.chart_data);
+    if (d.draws.SameRevision(before)) {
+      d.draws = std::move(after);
+      outcome.inserted = inserted;
+    } else {
+      // The list changed meanwhile: the same pass over the list as it stands now.
+      outcome.inserted = InsertNewerDraws(d.draws, sources.chart_page);
+      outcome.inserted += InsertNewerDraws(d.draws, sources.chart_data);
+    }
     const NewDrawCheck check = CheckNewestDraw(d.draws, d.last_seen_period, d.start_period);
     d.status_period = check.status_period;
     d.status_number = check.status_number;
     outcome.new_draw = check.is_new;
     newest_number = d.draws.Number(0);
   });
+  before = DrawList();
   // 语音 only silences the voice: a new draw always reloads the settings and recomputes
   // every plan, as the status bar promises.
   if (outcome.new_draw && !cancel.IsCancelled()) {

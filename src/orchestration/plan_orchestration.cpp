@@ -42,6 +42,18 @@ PlanInputsCopy CopyPlanInputs(const AppState& state) {
   });
 }
 
+// What one kind's plan reads: the draws (unless the caller already holds a copy to share), and
+// of the per-kind parts only the kind's own settings and box text.
+PlanInputsCopy CopyKindInputs(const AppState& state, int record, bool with_draws) {
+  const auto index = static_cast<std::size_t>(record - 1);
+  return state.Read([&](const StateData& d) {
+    PlanInputsCopy in{with_draws ? d.draws : DrawList(), d.start_period, d.mirrors, {}, {}};
+    in.plans.at(index) = d.plans.at(index);
+    in.plan_texts.at(index) = d.plan_texts.at(index);
+    return in;
+  });
+}
+
 // The kind's inputs; the views point into `in`.
 PlanInput InputOf(const PlanInputsCopy& in, const PlanKindInfo& kind) {
   const PlanSettings& plan = in.Plan(kind.record);
@@ -153,14 +165,23 @@ void StoreLoadedField(AppState& state, int record, std::string_view field, const
 
 }  // namespace
 
-void ComputeKindPlan(AppState& state, int record) {
+namespace {
+
+// One kind's plan over `draws`, or over the state's draws when `draws` is null.
+void ComputeKindPlanOver(AppState& state, int record, const DrawList* draws) {
   const PlanKindInfo& kind = PlanKindByRecord(record);
-  const PlanInputsCopy in = CopyPlanInputs(state);
-  PlanOutput out = ComputePlan(kind, in.draws, InputOf(in, kind));
+  const PlanInputsCopy in = CopyKindInputs(state, record, draws == nullptr);
+  PlanOutput out = ComputePlan(kind, draws != nullptr ? *draws : in.draws, InputOf(in, kind));
   state.Write(kChangePlanTexts, [&](StateData& d) { ApplyOutput(d, kind, out); });
 }
 
+}  // namespace
+
+void ComputeKindPlan(AppState& state, int record) { ComputeKindPlanOver(state, record, nullptr); }
+
 void LoadPlanSettings(AppState& state, SettingsRecords& db) {
+  // The load changes settings, never draws: its 45 plans share one copy of the draws.
+  const DrawList draws = state.Draws();
   EmptyFavouritesTexts(state);
   for (int record = 1; record <= kPlanKindCount; ++record) {
     // The record's fields in one call: what is stored is one record's state, whoever else
@@ -171,7 +192,7 @@ void LoadPlanSettings(AppState& state, SettingsRecords& db) {
       for (std::size_t i = 0; i < fields.size(); ++i)
         StoreLoadedField(state, record, fields[i], (*values)[i]);
     }
-    ComputeKindPlan(state, record);
+    ComputeKindPlanOver(state, record, &draws);
   }
   ShowFavouritesTexts(state);
 }

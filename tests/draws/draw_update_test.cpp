@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "core/text/crlf_lines.h"
+
 namespace lq {
 namespace {
 
@@ -42,12 +48,91 @@ TEST(InsertNewerDraws, OldestFirstFillsNewestFirst) {
 
 TEST(InsertNewerDraws, OddLines) {
   DrawList list;
-  EXPECT_EQ(InsertNewerDraws(list, "181214001\r\n2000 12345\r\n\r\n"), 2);
+  // A line without a number is no draw; a period of another length is compared like any other.
+  EXPECT_EQ(InsertNewerDraws(list, "181214001\r\n2000 12345\r\n\r\n"), 1);
   EXPECT_EQ(list.Period(0), "2000");
-  EXPECT_EQ(list.Period(1), "181214001");
-  EXPECT_EQ(list.Number(1), "");
-  EXPECT_EQ(InsertNewerDraws(list, "3 1 2 3"), 1);
-  EXPECT_EQ(list.Number(0), "1");
+  EXPECT_EQ(list.RowCount(), 1);
+  EXPECT_EQ(InsertNewerDraws(list, "3 54321 2 3"), 1);
+  EXPECT_EQ(list.Number(0), "54321");
+  EXPECT_EQ(InsertNewerDraws(list, "4 1 2 3"), 0);
+  EXPECT_EQ(list.Period(0), "3");
+}
+
+// A page may list the next draw before it is made, with empty or placeholder number cells:
+// that line is no draw, and the draw goes in on top once a page gives its five digits.
+TEST(InsertNewerDraws, PendingRowsAreSkippedUntilTheirNumberComes) {
+  const char* const pending_numbers[] = {"", "-", "?", "-----", "?????", "1234", "123456", "1234a", "１２３４５"};
+  for (const char* number : pending_numbers) {
+    DrawList list;
+    ASSERT_EQ(InsertNewerDraws(list, Lines(1, 20, true)), 20);
+    const std::string pending = std::string("181214021 ") + number + "\r\n";
+    EXPECT_EQ(InsertNewerDraws(list, pending), 0) << number;
+    EXPECT_EQ(list.RowCount(), 20) << number;
+    EXPECT_EQ(list.Period(0), "181214020") << number;
+
+    // The pending line does not become the top that later lines are compared with.
+    EXPECT_EQ(InsertNewerDraws(list, "181214022 " + std::string(number) + "\r\n181214021 10021\r\n"), 1)
+        << number;
+    EXPECT_EQ(list.Period(0), "181214021") << number;
+    EXPECT_EQ(InsertNewerDraws(list, Lines(1, 22, true)), 1) << number;
+    EXPECT_EQ(list.Period(0), "181214022") << number;
+    EXPECT_EQ(list.Number(0), "10022") << number;
+    EXPECT_EQ(list.Period(1), "181214021") << number;
+  }
+  EXPECT_TRUE(IsDrawNumber("00000"));
+  EXPECT_TRUE(IsDrawNumber("90817"));
+}
+
+// The rule as the draw update applied it line by line, each newer draw inserted at row 0.
+int InsertOneByOne(DrawList& list, std::string_view text) {
+  int inserted = 0;
+  for (const std::string_view line : SplitCrLfLines(text)) {
+    const auto blank = line.find(' ');
+    const std::string_view period = line.substr(0, blank);
+    std::string_view number;
+    if (blank != std::string_view::npos) {
+      number = line.substr(blank + 1);
+      number = number.substr(0, number.find(' '));
+    }
+    if (IsDrawNumber(number) && PeriodGreater(period, list.Period(0))) {
+      list.InsertDraw(0, Draw{std::string(period), std::string(number)});
+      ++inserted;
+    }
+  }
+  return inserted;
+}
+
+// The one pass gives the list row for row as the line-by-line rule does, whatever the
+// order, duplicates, gaps, pending rows and odd periods of the texts.
+TEST(InsertNewerDraws, OnePassMatchesTheLineByLineRule) {
+  std::mt19937 random(29);
+  const char* const odd_lines[] = {"181214500 -", "181214501 ", "2000 12345", "181214 77777",
+                                   "1812149999 13579", "181214050", "", "181214060 12345 9"};
+  for (int round = 0; round < 200; ++round) {
+    DrawList one_pass;
+    DrawList reference;
+    const int start_rows = static_cast<int>(random() % 30);
+    InsertNewerDraws(one_pass, Lines(1, start_rows, true));
+    InsertOneByOne(reference, Lines(1, start_rows, true));
+    for (int source = 0; source < 2; ++source) {
+      std::vector<std::string> lines;
+      const int count = static_cast<int>(random() % 60);
+      for (int i = 0; i < count; ++i) {
+        if (random() % 8 == 0) {
+          lines.push_back(odd_lines[random() % std::size(odd_lines)]);
+          continue;
+        }
+        const int k = 1 + static_cast<int>(random() % 120);
+        std::string line = Lines(k, 1, true);
+        lines.push_back(line.substr(0, line.size() - 2));
+      }
+      if (random() % 2 == 0) std::sort(lines.begin(), lines.end());
+      std::string text;
+      for (const std::string& line : lines) text += line + "\r\n";
+      EXPECT_EQ(InsertNewerDraws(one_pass, text), InsertOneByOne(reference, text)) << round;
+    }
+    ASSERT_EQ(one_pass.Rows(), reference.Rows()) << round;
+  }
 }
 
 TEST(CheckNewestDraw, StartPeriodFromRowFifteenOnce) {

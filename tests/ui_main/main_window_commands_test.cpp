@@ -319,6 +319,38 @@ class MainWindowCommandsTest : public QObject {
     QCOMPARE(f.state->DrawCount(), 2);
   }
 
+  // New draws on top are added as rows of their own: the rows shown before stay the same
+  // items, moved down, and the selected draw stays selected. Any other change rewrites the rows.
+  void newDrawsOnTopAreAddedAboveTheRowsShown() {
+    AddDraws(*f.state, {{"180101002", "22222"}, {"180101001", "11111"}});
+    DrawListView* view = f.window->DrawListWidget();
+    QTRY_COMPARE(view->topLevelItemCount(), 2);
+    QTreeWidgetItem* newest = view->topLevelItem(0);
+    view->setCurrentItem(view->topLevelItem(1));
+    f.state->Write(kChangeDraws, [](StateData& d) {
+      d.draws.InsertDraw(0, {"180101003", "33333"});
+      d.draws.InsertDraw(0, {"180101004", "44444"});
+    });
+    QTRY_COMPARE(view->topLevelItemCount(), 4);
+    QCOMPARE(view->topLevelItem(2), newest);
+    QCOMPARE(view->SelectedRow(), 3);
+    const QStringList expected = {QStringLiteral("180101004"), QStringLiteral("180101003"),
+                                  QStringLiteral("180101002"), QStringLiteral("180101001")};
+    for (int row = 0; row < 4; ++row) {
+      QCOMPARE(view->topLevelItem(row)->text(0), expected[row]);
+      QCOMPARE(view->topLevelItem(row)->text(1), expected[row].right(1).repeated(5));
+    }
+
+    f.state->DeleteDraw(0);
+    QTRY_COMPARE(view->topLevelItemCount(), 3);
+    QCOMPARE(view->topLevelItem(0)->text(0), QStringLiteral("180101003"));
+    QCOMPARE(view->topLevelItem(2)->text(1), QStringLiteral("11111"));
+    f.state->InsertDraw(0, {"180101005", "55555"});
+    QTRY_COMPARE(view->topLevelItemCount(), 4);
+    QCOMPARE(view->topLevelItem(0)->text(0), QStringLiteral("180101005"));
+    QCOMPARE(view->topLevelItem(1)->text(0), QStringLiteral("180101003"));
+  }
+
   void doubleClickDeletesTheDrawTheUserSawWhenAnUpdateMovedIt() {
     AddDraws(*f.state, {{"180101002", "22222"}, {"180101001", "11111"}});
     DrawListView* view = f.window->DrawListWidget();

@@ -206,6 +206,33 @@ TEST_F(DrawUpdateTest, ManualRefillAfterEmptyingDoesNotReplayTheChain) {
   EXPECT_TRUE(log_.Take().empty());  // LastSeenPeriod already holds the newest period
 }
 
+// The site lists the next draw before it is made, its number cells empty or "-": that row is not
+// inserted, announced or recomputed, and once the site gives the number the draw goes in on top.
+TEST_F(DrawUpdateTest, PendingRowIsSkippedAndFillsInOnceDrawn) {
+  RunUpdate();
+  log_.Take();
+  for (const char* pending : {"-", "?"}) {
+    SCOPED_TRACE(pending);
+    ASSERT_TRUE(site_->SetDraws(SiteDraws(1, 20) + Period(21) + " " + pending + "\n"));
+    RunUpdate();
+    const StateData d = state_.Snapshot();
+    EXPECT_EQ(d.draws.RowCount(), 20);
+    EXPECT_EQ(d.draws.Period(0), Period(20));
+    EXPECT_EQ(d.status_period, Period(20));
+    EXPECT_EQ(d.status_number, Number(20));
+    EXPECT_EQ(d.last_seen_period, Period(20));
+    EXPECT_TRUE(log_.Take().empty());
+  }
+  ASSERT_TRUE(site_->SetDraws(SiteDraws(1, 21)));
+  RunUpdate();
+  const StateData d = state_.Snapshot();
+  EXPECT_EQ(d.draws.RowCount(), 21);
+  EXPECT_EQ(d.draws.Period(0), Period(21));
+  EXPECT_EQ(d.draws.Number(0), Number(21));
+  EXPECT_EQ(d.status_number, Number(21));
+  EXPECT_EQ(log_.Take(), (std::vector<std::string>{"announce " + Number(21), "load", "refresh"}));
+}
+
 // The list rules on source texts the simulator does not produce.
 // Counts the site's requests whose line holds `target`.
 int RequestsFor(ChartSiteServer& site, const std::string& target) {
@@ -286,12 +313,17 @@ TEST(UpdateDrawsRules, SourceTexts) {
        {"180101004 44444\r\n", "180101004 44444\r\n"},
        {"180101005"},
        "5"},
-      {"a line without a number goes in with an empty number", {}, {"180101007\r\n", ""}, {"180101007"}, ""},
+      {"a line without a number is no draw", {}, {"180101007\r\n", ""}, {}, ""},
+      {"a line whose number is not five digits is no draw",
+       {{"180101005", "55555"}},
+       {"180101006 -\r\n180101007 \r\n", "180101008 ?\r\n180101009 1234\r\n"},
+       {"180101005"},
+       "55555"},
       {"source 2 adds only what is newer than source 1's newest",
        {},
-       {"180101001 1\r\n180101002 2\r\n", "180101001 1\r\n180101003 3\r\n"},
+       {"180101001 11111\r\n180101002 22222\r\n", "180101001 11111\r\n180101003 33333\r\n"},
        {"180101003", "180101002", "180101001"},
-       "3"},
+       "33333"},
   };
   for (const Case& c : cases) {
     AppState state;

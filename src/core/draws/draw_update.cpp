@@ -12,8 +12,12 @@ bool PeriodGreater(std::string_view a, std::string_view b) {
   });
 }
 
-int InsertNewerDraws(DrawList& list, std::string_view text) {
-  int inserted = 0;
+bool IsDrawNumber(std::string_view number) {
+  return number.size() == 5 && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int GatherNewerDraws(std::string& top_period, std::string_view text, std::vector<Draw>& gathered) {
+  int count = 0;
   for (const std::string_view line : SplitCrLfLines(text)) {
     const auto blank = line.find(' ');
     const std::string_view period = line.substr(0, blank);
@@ -22,11 +26,19 @@ int InsertNewerDraws(DrawList& list, std::string_view text) {
       number = line.substr(blank + 1);
       number = number.substr(0, number.find(' '));
     }
-    if (PeriodGreater(period, list.Period(0))) {
-      list.InsertDraw(0, Draw{std::string(period), std::string(number)});
-      ++inserted;
-    }
+    if (!IsDrawNumber(number) || !PeriodGreater(period, top_period)) continue;
+    top_period.assign(period);
+    gathered.push_back(Draw{std::string(period), std::string(number)});
+    ++count;
   }
+  return count;
+}
+
+int InsertNewerDraws(DrawList& list, std::string_view text) {
+  std::string top = list.Period(0);
+  std::vector<Draw> gathered;
+  const int inserted = GatherNewerDraws(top, text, gathered);
+  list.PutOnTop(std::move(gathered));
   return inserted;
 }
 

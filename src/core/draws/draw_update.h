@@ -3,6 +3,7 @@
 // draw is one not yet acted on.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/draws/draw_list.h"
 
@@ -12,9 +13,19 @@ namespace lq {
 // the smaller, so the empty text is smaller than any other.
 bool PeriodGreater(std::string_view a, std::string_view b);
 
-// Inserts at row 0 every line of a source text ("period number\r\n" lines) whose period is
-// greater than row 0's period at that moment. A line without a number part goes in with an
-// empty number. Returns how many rows were inserted.
+// A drawn number: five digits 0-9, nothing else. A line with any other number part (a draw
+// listed before it is made: empty cells, "-", "?") is no draw.
+bool IsDrawNumber(std::string_view number);
+
+// The draws of a source text ("period number\r\n" lines) that go in on top of a list whose
+// row 0 holds `top_period`: in the order of the text, every draw whose period is greater than
+// the top at that moment, which it then becomes. They are appended to `gathered` in that order
+// (each on top of the one before, the last the newest row); `top_period` ends as the new top.
+// Returns how many were gathered.
+int GatherNewerDraws(std::string& top_period, std::string_view source_text, std::vector<Draw>& gathered);
+
+// Inserts on top of `list`, in one pass, every draw of a source text that GatherNewerDraws
+// takes. Returns how many rows were inserted.
 int InsertNewerDraws(DrawList& list, std::string_view source_text);
 
 struct NewDrawCheck {

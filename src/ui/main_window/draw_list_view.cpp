@@ -28,22 +28,48 @@ DrawListView::DrawListView(QWidget* parent) : QTreeWidget(parent) {
   setExpandsOnDoubleClick(false);
 }
 
+namespace {
+
+QTreeWidgetItem* NewRow(const DrawList& draws, int row) {
+  return new QTreeWidgetItem(
+      QStringList{QString::fromStdString(draws.CellText(row, 0)), QString::fromStdString(draws.CellText(row, 1))});
+}
+
+}  // namespace
+
 void DrawListView::ShowDraws(const DrawList& draws) {
+  const std::optional<int> on_top = draws.RowsOnTopSince(shown_);
+  if (on_top && *on_top >= 0 && topLevelItemCount() == shown_.RowCount()) {
+    if (*on_top > 0) {
+      QList<QTreeWidgetItem*> rows;
+      rows.reserve(*on_top);
+      for (int row = 0; row < *on_top; ++row) rows.append(NewRow(draws, row));
+      insertTopLevelItems(0, rows);
+    }
+  } else {
+    RewriteRows(draws);
+  }
+  shown_ = draws;
+}
+
+void DrawListView::RewriteRows(const DrawList& draws) {
   const int selected = SelectedRow();
   setUpdatesEnabled(false);
   const int rows = draws.RowCount();
+  if (rows == 0) clear();
   while (topLevelItemCount() > rows) delete takeTopLevelItem(topLevelItemCount() - 1);
-  for (int row = 0; row < rows; ++row) {
+  const int kept = topLevelItemCount();
+  for (int row = 0; row < kept; ++row) {
     QTreeWidgetItem* item = topLevelItem(row);
-    if (item == nullptr) {
-      item = new QTreeWidgetItem;
-      addTopLevelItem(item);
-    }
     const QString period = QString::fromStdString(draws.CellText(row, 0));
     const QString number = QString::fromStdString(draws.CellText(row, 1));
     if (item->text(0) != period) item->setText(0, period);
     if (item->text(1) != number) item->setText(1, number);
   }
+  QList<QTreeWidgetItem*> added;
+  added.reserve(rows - kept);
+  for (int row = kept; row < rows; ++row) added.append(NewRow(draws, row));
+  addTopLevelItems(added);
   if (selected >= rows) clearSelection();
   setUpdatesEnabled(true);
 }

@@ -12,7 +12,9 @@ class DrawListView : public QTreeWidget {
  public:
   explicit DrawListView(QWidget* parent = nullptr);
 
-  // Shows `draws` (keeps the selected row when it still exists).
+  // Shows `draws`. When they are the draws shown last with new rows on top, only those rows
+  // are added (the selected draw moves down with its row); otherwise every row is rewritten
+  // (the selected row is kept when it still exists).
   void ShowDraws(const DrawList& draws);
   // The selected row, -1 when none.
   int SelectedRow() const;
@@ -25,6 +27,11 @@ class DrawListView : public QTreeWidget {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  void RewriteRows(const DrawList& draws);
+
+  DrawList shown_;  // the draws the rows show (shares their rows with the state)
 };
 
 }  // namespace lq::ui

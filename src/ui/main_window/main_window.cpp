@@ -250,8 +250,36 @@ void MainWindow::ApplyScheduledRefresh() {
   if (changes != kChangeNone) RefreshFromState(changes);
 }
 
+namespace {
+
+// The parts of the state that a refresh of `changes` shows, copied under one lock; the rest of
+// the copy keeps its starting values. The draws are shared, not copied.
+StateData CopyForRefresh(const AppState& state, std::uint32_t changes) {
+  StateData d;
+  state.Read([&](const StateData& s) {
+    d.last_seen_period = s.last_seen_period;
+    if (changes & kChangeDraws) d.draws = s.draws;
+    if (changes & kChangeStatus) {
+      d.status_period = s.status_period;
+      d.status_number = s.status_number;
+    }
+    if (changes & kChangePlanTexts) d.plan_texts = s.plan_texts;
+    if (changes & kChangePlanSettings) d.plans = s.plans;
+    if (changes & kChangeFavourites) d.favourites_shown = s.favourites_shown;
+    if (changes & kChangeMirrors) d.mirrors = s.mirrors;
+    if (changes & kChangeUpdateTimer) d.update_timer_ms = s.update_timer_ms;
+    if (changes & kChangeDrawGroup) {
+      d.announce_draws = s.announce_draws;
+      d.lottery_text = s.lottery_text;
+    }
+  });
+  return d;
+}
+
+}  // namespace
+
 void MainWindow::RefreshFromState(std::uint32_t changes) {
-  const StateData d = state_.Snapshot();
+  const StateData d = CopyForRefresh(state_, changes);
   if (d.last_seen_period != shown_last_seen_period_) {
     // A new draw: every box follows its open round again.
     shown_last_seen_period_ = d.last_seen_period;
