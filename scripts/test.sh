@@ -46,7 +46,9 @@ if command -v clang++ >/dev/null && command -v clang >/dev/null; then
   cmake -S tools/fuzz -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DLQ_WERROR=$WERROR >/dev/null
   cmake --build build-fuzz -j "$JOBS"
-  build-fuzz/formula_fuzz -dict=tools/fuzz/formula.dict -max_len=4096 -runs=20000 -seed=1 2>&1 | tail -n 1
+  # What a run finds (crash-*, leak-*, timeout-*) is written into build-fuzz/, not the working folder.
+  build-fuzz/formula_fuzz -dict=tools/fuzz/formula.dict -max_len=4096 -runs=20000 -seed=1 \
+    -artifact_prefix=build-fuzz/ 2>&1 | tail -n 1
 else
   echo "fuzz: skipped, clang++ not found (apt-get install clang to build tools/fuzz)"
 fi

@@ -15,7 +15,6 @@
 #include "compiled_arithmetic.h"
 #include "core/formula/evaluate_formula.h"
 #include "core/formula/formula_steps.h"
-#include "core/formula/plain_evaluator.h"
 #include "core/settings/formula_library.h"
 #include "core/text/number_text.h"
 #include "library_formulas.h"
@@ -167,48 +166,6 @@ void BM_FormulaMedianBuiltInRewriting(benchmark::State& state) {
   state.counters["median_ns"] = nanoseconds[nanoseconds.size() / 2];
 }
 BENCHMARK(BM_FormulaMedianBuiltInRewriting)->Unit(benchmark::kMillisecond);
-
-// The replayed reading (formula::PlainProgram, as the round predictor takes it) against the
-// quick evaluation of the same texts, formula by formula over the built-in library: `speedup`
-// is the quick evaluation's time over the replay's, its median and extremes over the formulas.
-void BM_ReplayAgainstQuick(benchmark::State& state) {
-  std::vector<std::string> library;
-  for (const std::string_view f : lq::BuiltInFormulaLibrary()) library.emplace_back(f);
-  const std::vector<TimedFormula> formulas = MakeTimedFormulas(library);
-  std::vector<lq::formula::PlainProgram> programs;
-  for (const TimedFormula& f : formulas) programs.emplace_back(f.texts.front(), true);
-  std::vector<double> quick(formulas.size(), 1e18);
-  std::vector<double> replay(formulas.size(), 1e18);
-  char text[lq::kRealTextCapacity];
-  std::size_t length = 0;
-  for (auto _ : state) {
-    for (std::size_t k = 0; k < formulas.size(); ++k) {
-      double start = ThreadCpuNanoseconds();
-      for (const std::string& t : formulas[k].texts)
-        benchmark::DoNotOptimize(lq::formula::EvaluatePlainText(t, true, text, length));
-      quick[k] = std::min(quick[k], ThreadCpuNanoseconds() - start);
-      start = ThreadCpuNanoseconds();
-      for (const std::string& t : formulas[k].texts)
-        benchmark::DoNotOptimize(programs[k].EvaluateText(t, text, length));
-      replay[k] = std::min(replay[k], ThreadCpuNanoseconds() - start);
-    }
-  }
-  std::vector<double> speedup;
-  for (std::size_t k = 0; k < formulas.size(); ++k)
-    if (programs[k].Ready()) speedup.push_back(quick[k] / replay[k]);
-  std::sort(speedup.begin(), speedup.end());
-  std::sort(quick.begin(), quick.end());
-  std::sort(replay.begin(), replay.end());
-  state.counters["quick_median_ns"] = quick[quick.size() / 2] / kMedianRounds;
-  state.counters["replay_median_ns"] = replay[replay.size() / 2] / kMedianRounds;
-  state.counters["speedup_min"] = speedup.front();
-  state.counters["speedup_p10"] = speedup[speedup.size() / 10];
-  state.counters["speedup_median"] = speedup[speedup.size() / 2];
-  state.counters["speedup_p90"] = speedup[speedup.size() * 9 / 10];
-  state.counters["speedup_max"] = speedup.back();
-  state.counters["replayed"] = static_cast<double>(speedup.size());
-}
-BENCHMARK(BM_ReplayAgainstQuick)->Unit(benchmark::kMillisecond);
 
 // One search: 500 formulas, each evaluated for 120 rounds with that round's two draws.
 void BM_Search500x120(benchmark::State& state) {
