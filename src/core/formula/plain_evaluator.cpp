@@ -310,20 +310,12 @@ ScanOutcome ReadText(std::string_view s, bool radians, bool functions, bool unro
 // The function step on the text, name after name, each argument read by the quick evaluation; then
 // one reading of what is left.
 PlainOutcome WithFunctionStep(std::string_view text, bool radians, bool unrounded, double& value) {
-  static constexpr struct {
-    std::string_view name;
-    Group group;
-  } kNames[] = {
-      {"sin(", Group::Sine}, {"cos(", Group::Cosine}, {"tg(", Group::Tangent}, {"ctg(", Group::Cotangent}};
   thread_local std::string s;
   s.assign(text);
-  for (const auto& f : kNames) {
+  for (const plain::FunctionName& f : plain::kFunctionNames) {
     std::size_t from = 0;
     for (;;) {
-      std::size_t p = s.find(f.name, from);
-      if (f.group == Group::Tangent) {
-        while (p != std::string::npos && p > 0 && s[p - 1] == 'c') p = s.find(f.name, p + 1);
-      }
+      const std::size_t p = plain::FindFunctionName(s, f, from);
       if (p == std::string::npos) break;
       const std::size_t close = s.find(')', p + f.name.size());
       if (close == std::string::npos || close == p + f.name.size()) return PlainOutcome::Unsupported;

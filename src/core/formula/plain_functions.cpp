@@ -14,6 +14,14 @@ constexpr double kHalfTurnDegrees = 180;
 
 }  // namespace
 
+std::size_t FindFunctionName(std::string_view s, const FunctionName& f, std::size_t from) {
+  std::size_t p = s.find(f.name, from);
+  if (f.group == Group::Tangent) {
+    while (p != std::string_view::npos && p > 0 && s[p - 1] == 'c') p = s.find(f.name, p + 1);
+  }
+  return p;
+}
+
 double ApplyFunction(Group group, double x, bool radians) {
   if (!radians) x = x * kPi / kHalfTurnDegrees;
   switch (group) {
