@@ -89,21 +89,11 @@ bool ReadWrittenNumber(std::string_view s, std::size_t i, std::size_t* end, doub
     return true;
   }
   ++j;
-  const std::size_t fraction_start = j;
-  int leading_zeros = 0;
-  for (; j < n && s[j] >= '0' && s[j] <= '9'; ++j) {
-    if (digits == 0 && s[j] == '0') {
-      ++leading_zeros;
-      continue;
-    }
-    digits = digits * 10 + static_cast<std::uint64_t>(s[j] - '0');
-    if (++significant > 13) return false;
-  }
-  const std::size_t fraction_digits = j - fraction_start;
-  if (fraction_digits == 0 || s[j - 1] == '0' || leading_zeros > 3) return false;
+  double number = 0;
+  if (!ReadWrittenFraction(s, j, digits, significant, number)) return false;
   if (j < n && s[j] == '.') return false;
   *end = j;
-  *value = static_cast<double>(digits) / kExactPowers[fraction_digits];
+  *value = number;
   *whole = false;
   return true;
 }

@@ -1,9 +1,12 @@
 #pragma once
 // A value as writing it in the "%.13g" form (WriteReal) and reading it back gives it, worked out
-// on numbers: every operation of the quick evaluation is rounded so.
+// on numbers: every operation of the quick evaluation is rounded so. And the reading of a number
+// that stands in that written form.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace lq::formula {
 
@@ -63,6 +66,30 @@ bool RoundAsWrittenExactly(double value, double& read_back);
     }
   }
   return RoundAsWrittenExactly(value, read_back);
+}
+
+// The fraction of a number in the form a value is written in, s[j..] right behind its ".":
+// digits not ending in "0" ("5." and "0.50" are written shorter), at most 13 significant digits
+// with the `significant` ones of `digits` before the point, the number not below 10^-4 (smaller
+// values are written with an exponent). Sets `j` past it and `value` to the number, exactly as
+// reading its text gives it; false for any other fraction.
+[[gnu::always_inline]] inline bool ReadWrittenFraction(std::string_view s, std::size_t& j,
+                                                       std::uint64_t digits, int significant, double& value) {
+  const std::size_t n = s.size();
+  const std::size_t fraction_start = j;
+  int leading_zeros = 0;
+  for (; j < n && s[j] >= '0' && s[j] <= '9'; ++j) {
+    if (digits == 0 && s[j] == '0') {
+      ++leading_zeros;
+      continue;
+    }
+    digits = digits * 10 + static_cast<std::uint64_t>(s[j] - '0');
+    if (++significant > 13) return false;
+  }
+  const std::size_t fraction_digits = j - fraction_start;
+  if (fraction_digits == 0 || s[j - 1] == '0' || leading_zeros > 3) return false;
+  value = static_cast<double>(digits) / kExactPowers[fraction_digits];
+  return true;
 }
 
 }  // namespace lq::formula
