@@ -1,19 +1,35 @@
 #!/usr/bin/env python3
 """Checks the layers of src/ against the targets of src/CMakeLists.txt.
 
-Every file under src/ belongs to exactly one target's source list. A file may include a file of
-its own target or of a target its target links, directly or through others; an #include that
-reaches any other target reaches up a layer (or sideways) and fails the check, as does a cycle
-among the targets' links. Prints what it found and exits 1 on any fault.
+Every C++ file under src/ (whatever its suffix) belongs to exactly one target's source list. A
+file may include a file of its own target or of a target its target links, directly or through
+others; an #include that reaches any other target reaches up a layer (or sideways) and fails the
+check, as does a cycle among the targets' links. An include written with angle brackets counts
+like a quoted one when it names a file under src/.
+
+Inside the windows' library each window keeps a folder of ui/ and uses ui/common, not another
+window's folder, except where UI_USES below names it; ui/common uses no window.
+
+Prints what it found and exits 1 on any fault. With --self-test it plants one fault of each kind
+in a copy of src/ and exits 1 unless the check finds every one and passes the copy without them.
 """
 import os
 import re
+import shutil
 import sys
+import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SRC = os.path.join(ROOT, "src")
-CMAKE = os.path.join(SRC, "CMakeLists.txt")
-SOURCE_SUFFIXES = (".cpp", ".h")
+SOURCE_SUFFIXES = (".c", ".cc", ".cp", ".cpp", ".cxx", ".c++", ".C", ".h", ".hh", ".hp", ".hpp", ".hxx",
+                   ".h++", ".H", ".inl", ".inc", ".ipp", ".tcc", ".tpp", ".txx", ".ixx", ".cppm", ".mpp")
+INCLUDE = re.compile(r'^\s*#\s*(?:include|include_next|import)\s*([<"])([^>"]+)[>"]')
+
+UI_COMMON = "ui/common"
+# The window folders that use another window's folder, and which.
+UI_USES = {
+    "ui/add_draw": {"ui/voice"},  # a draw added by hand is announced like a fetched one
+    "ui/settings_window": {"ui/main_window"},  # it installs itself among the main window's tools
+}
 
 
 def commands(text):
@@ -23,10 +39,10 @@ def commands(text):
         yield match.group(1), match.group(2).split()
 
 
-def read_targets():
+def read_targets(cmake):
     sources = {}  # target -> files, relative to src/
     links = {}  # target -> every name it links
-    for command, args in commands(open(CMAKE, encoding="utf-8").read()):
+    for command, args in commands(open(cmake, encoding="utf-8").read()):
         if command in ("lq_layer", "add_library", "add_executable") and args and "$" not in args[0]:
             name, rest = args[0], args[1:]
             section = "SOURCES"
@@ -59,9 +75,28 @@ def closure(links, target, seen=None):
     return seen
 
 
-def main():
+def ui_folder(file):
+    """The folder of ui/ a file lies in (ui/main_window), or None outside ui/."""
+    parts = file.split(os.sep)
+    return "/".join(parts[:2]) if len(parts) > 2 and parts[0] == "ui" else None
+
+
+def resolve(src, folder, bracket, name):
+    """The file under src/ an include names, or None for a system, generated or outside file."""
+    # Quoted names are looked for beside the including file too; angle-bracket ones only on
+    # the include path, whose project entry is src/.
+    places = (src,) if bracket == "<" else (src, folder)
+    for place in places:
+        candidate = os.path.normpath(os.path.join(place, name))
+        if os.path.isfile(candidate):
+            return candidate if candidate.startswith(src + os.sep) else None
+    return None
+
+
+def check(src):
+    """The faults of the tree under `src`, and a line saying what was checked."""
     faults = []
-    sources, links = read_targets()
+    sources, links = read_targets(os.path.join(src, "CMakeLists.txt"))
     owner = {}
     for target, files in sources.items():
         for file in files:
@@ -70,7 +105,7 @@ def main():
             if file in owner:
                 faults.append(f"{file}: listed by both {owner[file]} and {target}")
             owner[file] = target
-            if not os.path.isfile(os.path.join(SRC, file)):
+            if not os.path.isfile(os.path.join(src, file)):
                 faults.append(f"{file}: listed by {target} but not found")
 
     below = {target: closure(links, target) for target in sources}
@@ -78,44 +113,136 @@ def main():
         if target in lower:
             faults.append(f"{target}: its links come back to it")
 
-    include = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
-    for folder, _, names in os.walk(SRC):
+    includes = 0
+    for folder, _, names in os.walk(src):
         for name in sorted(names):
             if not name.endswith(SOURCE_SUFFIXES):
                 continue
             path = os.path.join(folder, name)
-            file = os.path.relpath(path, SRC)
+            file = os.path.relpath(path, src)
             target = owner.get(file)
             if target is None:
                 faults.append(f"{file}: no target lists it")
                 continue
+            window = ui_folder(file)
             for number, line in enumerate(open(path, encoding="utf-8"), 1):
-                match = include.match(line)
+                match = INCLUDE.match(line)
                 if not match:
                     continue
-                for candidate in (os.path.join(SRC, match.group(1)),
-                                  os.path.join(folder, match.group(1))):
-                    candidate = os.path.normpath(candidate)
-                    if os.path.isfile(candidate):
-                        break
-                else:
-                    continue  # a generated or outside file
-                if not candidate.startswith(SRC + os.sep):
+                candidate = resolve(src, folder, match.group(1), match.group(2))
+                if candidate is None:
                     continue
-                included = os.path.relpath(candidate, SRC)
+                includes += 1
+                included = os.path.relpath(candidate, src)
                 to = owner.get(included)
-                if to is None or to == target or to in below[target]:
+                if to is not None and to != target and to not in below[target]:
+                    faults.append(f"{file}:{number}: {target} includes {included} of {to}, "
+                                  f"which {target} does not link")
                     continue
-                faults.append(f"{file}:{number}: {target} includes {included} of {to}, "
-                              f"which {target} does not link")
+                used = ui_folder(included)
+                if window is None or used is None or used == window:
+                    continue
+                if window == UI_COMMON:
+                    faults.append(f"{file}:{number}: {UI_COMMON} includes {included} of the window {used}")
+                elif used != UI_COMMON and used not in UI_USES.get(window, ()):
+                    faults.append(f"{file}:{number}: the window {window} includes {included} of the window "
+                                  f"{used}, which no rule lets it use")
+    summary = (f"{len(owner)} files in {len(sources)} targets, {includes} includes of the project's files, "
+               f"none reaches up a layer or into another window")
+    return faults, summary
 
+
+def plant_include(file, line):
+    def plant(src):
+        with open(os.path.join(src, file), "a", encoding="utf-8") as f:
+            f.write(line + "\n")
+    return plant
+
+
+def plant_file(file, text, listed_beside=None):
+    def plant(src):
+        with open(os.path.join(src, file), "w", encoding="utf-8") as f:
+            f.write(text)
+        if listed_beside:
+            cmake = os.path.join(src, "CMakeLists.txt")
+            lists = open(cmake, encoding="utf-8").read()
+            assert listed_beside in lists, listed_beside
+            with open(cmake, "w", encoding="utf-8") as f:
+                f.write(lists.replace(listed_beside, f"{listed_beside} {file}", 1))
+    return plant
+
+
+# (what is planted, how, a piece of the fault the check must print)
+PLANTS = [
+    ("quoted include up a layer", plant_include("plans/plan_text.cpp", '#include "ui/common/shell.h"'),
+     "plans/plan_text.cpp:"),
+    ("angle-bracket include up a layer",
+     plant_include("core/formula/step_memo.cpp", "#include <orchestration/formula_search.h>"),
+     "core/formula/step_memo.cpp:"),
+    ("angle-bracket include sideways", plant_include("core/web/http_text.h", "#include <core/settings/settings_fields.h>"),
+     "core/web/http_text.h:"),
+    ("include up a layer from a listed .hpp",
+     plant_file("plans/planted.hpp", "#pragma once\n#include <orchestration/group_send.h>\n", "plans/plan_text.h"),
+     "plans/planted.hpp:2:"),
+    ("include up a layer from a listed .inl",
+     plant_file("core/text/planted.inl", '#include "core/draws/draw_list.h"\n', "core/text/gbk.h"),
+     "core/text/planted.inl:1:"),
+    ("a window includes another window", plant_include("ui/conversion/conversion_window.cpp",
+                                                        '#include "ui/main_window/main_window.h"'),
+     "ui/conversion/conversion_window.cpp:"),
+    ("a window includes another window in angle brackets",
+     plant_include("ui/update/update_download_window.h", "#include <ui/group_send/group_send_window.h>"),
+     "ui/update/update_download_window.h:"),
+    ("ui/common includes a window", plant_include("ui/common/shell.cpp", '#include "ui/search/best_formula_window.h"'),
+     "ui/common/shell.cpp:"),
+] + [(f"a {suffix} file no target lists", plant_file(f"core/formula/planted{suffix}", "int planted;\n"),
+      f"core/formula/planted{suffix}: no target lists it")
+     for suffix in SOURCE_SUFFIXES if suffix not in (".cpp", ".h")] + [
+    ("a .cpp file no target lists", plant_file("plans/planted.cpp", "int planted;\n"),
+     "plans/planted.cpp: no target lists it"),
+]
+
+
+def self_test():
+    failures = 0
+    with tempfile.TemporaryDirectory(prefix="check-layers-") as temp:
+        def fresh_copy():
+            copy = os.path.join(temp, "src")
+            shutil.rmtree(copy, ignore_errors=True)
+            shutil.copytree(os.path.join(ROOT, "src"), copy)
+            return copy
+
+        faults, _ = check(fresh_copy())
+        if faults:
+            print("check-layers self-test: the unplanted copy fails:", *faults, sep="\n  ")
+            failures += 1
+        for what, plant, expected in PLANTS:
+            copy = fresh_copy()
+            plant(copy)
+            faults, _ = check(copy)
+            if not any(expected in fault for fault in faults):
+                print(f"check-layers self-test: not found: {what} (expected '{expected}', got {faults})")
+                failures += 1
+    if failures:
+        return 1
+    print(f"check-layers self-test: each of {len(PLANTS)} planted faults found, the tree without them passes")
+    return 0
+
+
+def main(argv):
+    if argv[1:] == ["--self-test"]:
+        return self_test()
+    if argv[1:]:
+        print("usage: check-layers.py [--self-test]")
+        return 2
+    faults, summary = check(os.path.join(ROOT, "src"))
     for fault in faults:
         print(f"check-layers: {fault}")
     if faults:
         return 1
-    print(f"check-layers: {len(owner)} files in {len(sources)} targets, no include reaches up a layer")
+    print(f"check-layers: {summary}")
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv))

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is needed, checks that no #include reaches up a layer, builds, and runs every
-# test: the whole suite (windows under a real X server from xvfb-run), the project taken in by
-# another one with add_subdirectory, the formula fuzz target (with clang), then the core tests
-# again with the sanitizers.
+# Installs what is needed, checks that no #include reaches up a layer (and that the check finds
+# the faults it plants in a copy of src/), builds, and runs every test: the whole suite (windows
+# under a real X server from xvfb-run), the project taken in by another one with
+# add_subdirectory, the formula fuzz target (with clang), then the core tests again with the
+# sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+scripts/check-layers.py --self-test
 scripts/check-layers.py
 
 WERROR=OFF
@@ -44,7 +46,9 @@ if command -v clang++ >/dev/null && command -v clang >/dev/null; then
   cmake -S tools/fuzz -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DLQ_WERROR=$WERROR >/dev/null
   cmake --build build-fuzz -j "$JOBS"
-  build-fuzz/formula_fuzz -dict=tools/fuzz/formula.dict -max_len=4096 -runs=20000 -seed=1 2>&1 | tail -n 1
+  # What a run finds (crash-*, leak-*, timeout-*) is written into build-fuzz/, not the working folder.
+  build-fuzz/formula_fuzz -dict=tools/fuzz/formula.dict -max_len=4096 -runs=20000 -seed=1 \
+    -artifact_prefix=build-fuzz/ 2>&1 | tail -n 1
 else
   echo "fuzz: skipped, clang++ not found (apt-get install clang to build tools/fuzz)"
 fi

@@ -6,10 +6,10 @@
 // digits for their letters (now and then a letter missing, as at the oldest rows); random
 // texts of formula pieces (signs, decimals, exponents, brackets, functions, "\"); operands
 // chosen to sit on the edges of the quick evaluation (negative groups, values near the exponent
-// limits, divisions near the tolerance); and the built-in formulas read once and replayed on
-// random digits (formula::PlainProgram); and doubles of every kind rounded as written
+// limits, divisions near the tolerance); the built-in formulas with random digits in every
+// digit's place, the fixed letters' too; and doubles of every kind rounded as written
 // (formula::RoundAsWritten against its exact computation and against the written text). Every text is
-// evaluated by EvaluateFormula (or the replay) and by EvaluateFormulaByRewriting, in both angle units for the
+// evaluated by EvaluateFormula and by EvaluateFormulaByRewriting, in both angle units for the
 // first four. The program prints the counts, the share that took the quick evaluation and the first
 // differences, and exits 1 when there is one.
 #include <atomic>
@@ -25,9 +25,12 @@
 
 #include "core/formula/evaluate_formula.h"
 #include "core/formula/formula_steps.h"
+#include "core/formula/plain_digits.h"
 #include "core/formula/plain_evaluator.h"
+#include "core/formula/round_as_written.h"
 #include "core/settings/formula_library.h"
 #include "core/text/number_text.h"
+#include "formula/random_formula_text.h"
 #include "library_formulas.h"
 #include "plans/formula_letters.h"
 
@@ -62,72 +65,8 @@ std::string FillLetters(const std::string& formula, std::mt19937_64& random, boo
 }
 
 std::string RandomPieces(std::mt19937_64& random) {
-  static const char* const kPieces[] = {"0",
-                                        "1",
-                                        "2",
-                                        "3",
-                                        "5",
-                                        "7",
-                                        "9",
-                                        "05",
-                                        "00",
-                                        ".",
-                                        ".5",
-                                        "10",
-                                        "314",
-                                        "168",
-                                        "258",
-                                        "+",
-                                        "-",
-                                        "*",
-                                        "/",
-                                        "^",
-                                        "(",
-                                        ")",
-                                        "(",
-                                        ")",
-                                        "+",
-                                        "-",
-                                        "*",
-                                        "/",
-                                        "^",
-                                        "sin(",
-                                        "cos(",
-                                        "tg(",
-                                        "ctg(",
-                                        "c",
-                                        "s",
-                                        "e",
-                                        "E",
-                                        "#",
-                                        " ",
-                                        "A",
-                                        "\\",
-                                        "0.0000001",
-                                        "99999999999999",
-                                        "1e+",
-                                        "9^9",
-                                        "2000",
-                                        "0.00001",
-                                        "0.5",
-                                        "-",
-                                        "--",
-                                        "(-",
-                                        "-(",
-                                        "0-",
-                                        "1/3",
-                                        "2.5",
-                                        "1234567890123",
-                                        "9999999999999",
-                                        "0.0001"};
-  std::string text;
   const std::size_t pieces = 1 + random() % (random() % 8 == 0 ? 60 : 16);
-  for (std::size_t k = 0; k < pieces; ++k) {
-    std::size_t index = random() % std::size(kPieces);
-    if (kPieces[index][0] == '\\' && random() % 4 != 0) index = 0;
-    text += kPieces[index];
-  }
-  return text;
+  return lq::formula_text::RandomFormulaText(random, pieces, true);
 }
 
 // Well-formed expressions over operands picked to reach the edges of the quick evaluation.
@@ -190,34 +129,6 @@ void Check(const std::string& text, bool degrees_too, Tally& tally) {
                     text.c_str(), quick.c_str(), reference.c_str());
       }
     }
-  }
-}
-
-// A formula's reading replayed on other digits against the rewriting of the same text.
-void CheckReplay(const lq::formula::PlainProgram& program, const std::string& text, Tally& tally) {
-  double number = 0;
-  const lq::formula::PlainOutcome by_value = program.Evaluate(text, number);
-  char written[lq::kRealTextCapacity];
-  std::size_t length = 0;
-  const lq::formula::PlainOutcome outcome = program.EvaluateText(text, written, length);
-  std::string replayed;
-  if (outcome == lq::formula::PlainOutcome::Value) {
-    tally.plain.fetch_add(1, std::memory_order_relaxed);
-    replayed.assign(written, length);
-    // The value, written, is the same text.
-    if (by_value != outcome || lq::FormatReal(number) != replayed) replayed += " (value differs)";
-  } else if (outcome == lq::formula::PlainOutcome::Unsupported) {
-    replayed = lq::EvaluateFormula(text, true);
-  } else {
-    tally.plain.fetch_add(1, std::memory_order_relaxed);
-  }
-  const std::string reference = lq::EvaluateFormulaByRewriting(text, true);
-  tally.cases.fetch_add(1, std::memory_order_relaxed);
-  if (reference.empty()) tally.failed.fetch_add(1, std::memory_order_relaxed);
-  if (replayed != reference && tally.differences.fetch_add(1) < 20) {
-    std::lock_guard<std::mutex> lock(tally.print);
-    std::printf("DIFFERENCE replayed formula \"%s\": \"%s\", rewriting gives \"%s\"\n", text.c_str(),
-                replayed.c_str(), reference.c_str());
   }
 }
 
@@ -295,15 +206,14 @@ int main(int argc, char** argv) {
                                    "library-shaped, random digits",
                                    "random pieces",
                                    "edge expressions",
-                                   "built-in library, replayed",
+                                   "built-in library, any digits",
                                    "written values"};
-  // The built-in formulas' readings for the replay family: one digit in every letter's place.
+  // The built-in formulas with one digit in every letter's place, for the family whose digits
+  // are all random.
   std::vector<std::string> shapes;
-  std::vector<lq::formula::PlainProgram> programs;
   for (const std::string& f : library) {
     std::mt19937_64 ones(1);
     shapes.push_back(FillLetters(f, ones, false));
-    programs.emplace_back(shapes.back(), true);
   }
   int status = 0;
   for (int family = 0; family < 6; ++family) {
@@ -335,8 +245,7 @@ int main(int argc, char** argv) {
               text = shapes[f];
               for (char& c : text)
                 if (c >= '0' && c <= '9' && random() % 2 == 0) c = static_cast<char>('0' + random() % 10);
-              CheckReplay(programs[f], text, tally);
-              continue;
+              break;
             }
           }
           Check(text, random() % 4 == 0, tally);

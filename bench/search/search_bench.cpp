@@ -4,12 +4,14 @@
 //   common case: the start period 30 rows back.
 // Each is measured as the program runs it (chunks over every core) and one formula at a time
 // on one thread; both give the same result, which the benchmark checks once. The worst case is
-// also measured beside a one-thread floor of compiled arithmetic (SearchAgainstFloor).
+// also measured beside a one-thread floor of compiled arithmetic (SearchAgainstFloor). Each
+// reports `result_hash`, a hash of the result text, which a change to the evaluator must keep.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
@@ -77,6 +79,13 @@ std::string RunSearch(AppState& state, const PlanKindInfo& kind, const SearchRun
   return state.Search().result;
 }
 
+// FNV-1a of the result text: a change to the evaluator that moves a single value text shows here.
+std::uint32_t ResultHash(const std::string& result) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : result) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
 void BM_Search(benchmark::State& bench, const char* kind_name, int start_rows_back, bool one_at_a_time) {
   AppState state;
   FillState(state, 10000, start_rows_back);
@@ -89,6 +98,7 @@ void BM_Search(benchmark::State& bench, const char* kind_name, int start_rows_ba
   for (char c : reference) lines += c == '\n';
   for (auto _ : bench) benchmark::DoNotOptimize(RunSearch(state, kind, options));
   bench.counters["listed"] = static_cast<double>(lines);
+  bench.counters["result_hash"] = static_cast<double>(ResultHash(reference));
 }
 
 // The floor: one thread working out the same predictions as compiled arithmetic on doubles
@@ -141,6 +151,7 @@ void BM_SearchAgainstFloor(benchmark::State& bench) {
   bench.counters["search_ms"] = search * 1e3;
   bench.counters["floor_ms"] = floor * 1e3;
   bench.counters["ratio"] = search / floor;
+  bench.counters["result_hash"] = static_cast<double>(ResultHash(reference));
 }
 BENCHMARK(BM_SearchAgainstFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -4,7 +4,6 @@
 
 #include "core/formula/evaluate_formula.h"
 #include "core/text/byte_text.h"
-#include "core/text/number_text.h"
 #include "plans/formula_letters.h"
 
 namespace lq {
@@ -54,10 +53,6 @@ RoundPredictor::RoundPredictor(const PlanKindInfo& kind, std::string_view formul
     if (used[letter]) used_letters_.push_back(letter);
   filled_.reserve(prepared_.size());
   all_filled_ = prepared_;
-  // The shape of a round with every letter: one digit in each place.
-  std::string shape = prepared_;
-  for (const auto& [at, letter] : slots_) shape[at] = '1';
-  program_ = formula::PlainProgram(shape, true);
 }
 
 bool RoundPredictor::LetterDigits(int first_row, int (&digits)[10]) const {
@@ -101,34 +96,22 @@ void RoundPredictor::PredictFromDigits(const int (&digits)[10], RoundPrediction&
       break;
     }
   }
+  const std::string* text = &all_filled_;
   if (every_letter) {
     // Each letter takes one byte: the places stay where they are.
     for (const auto& [at, letter] : slots_) all_filled_[at] = static_cast<char>('0' + digits[letter]);
-    char text[kRealTextCapacity];
-    std::size_t length = 0;
-    switch (program_.EvaluateText(all_filled_, text, length)) {
-      case formula::PlainOutcome::Value:
-        FillPrediction(kind_, std::string_view(text, length), code_count_, prediction);
-        return;
-      case formula::PlainOutcome::Failed:
-        FillPrediction(kind_, {}, code_count_, prediction);
-        return;
-      case formula::PlainOutcome::Unsupported:
-        break;
+  } else {
+    filled_.clear();
+    std::size_t from = 0;
+    for (const auto& [at, letter] : slots_) {
+      filled_.append(prepared_, from, at - from);
+      if (digits[letter] >= 0) filled_ += static_cast<char>('0' + digits[letter]);
+      from = at + 1;
     }
-    EvaluateFormula(all_filled_, true, value_);
-    FillPrediction(kind_, value_, code_count_, prediction);
-    return;
+    filled_.append(prepared_, from, std::string::npos);
+    text = &filled_;
   }
-  filled_.clear();
-  std::size_t from = 0;
-  for (const auto& [at, letter] : slots_) {
-    filled_.append(prepared_, from, at - from);
-    if (digits[letter] >= 0) filled_ += static_cast<char>('0' + digits[letter]);
-    from = at + 1;
-  }
-  filled_.append(prepared_, from, std::string::npos);
-  EvaluateFormula(filled_, true, value_);
+  EvaluateFormula(*text, true, value_);
   FillPrediction(kind_, value_, code_count_, prediction);
 }
 

@@ -3,8 +3,7 @@
 // formula is prepared once: L, M, N and P put in, the places of A-J noted, so that a round
 // whose letter draws are plain digits only fills those places. A round's prediction depends
 // only on the digits its letters take, so rounds that read the same digits share one
-// evaluation. The formula with every letter is read once (formula::PlainProgram); a round
-// replays that reading on its digits and writes no text but the value's.
+// evaluation.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -13,7 +12,6 @@
 #include <vector>
 
 #include "core/draws/draw_list.h"
-#include "core/formula/plain_evaluator.h"
 #include "core/kinds/plan_kind.h"
 #include "plans/prediction.h"
 
@@ -62,9 +60,8 @@ class RoundPredictor {
   std::string prepared_;                            // the formula with L M N P replaced
   std::vector<std::pair<std::size_t, int>> slots_;  // (place in prepared_, letter)
   std::string filled_;                              // the formula of a round with a letter missing
-  std::string all_filled_;         // prepared_ with the digits of the last round that had every letter
-  formula::PlainProgram program_;  // the reading of a round with every letter
-  std::string value_;              // the value text of the last evaluation left to the rewriting
+  std::string all_filled_;  // prepared_ with the digits of the last round that had every letter
+  std::string value_;       // the value text of the last evaluation
   std::unordered_map<std::uint64_t, RoundPrediction> cache_;
   RoundPrediction uncached_;
 };

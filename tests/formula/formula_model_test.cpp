@@ -11,79 +11,25 @@
 
 #include "core/formula/evaluate_formula.h"
 #include "core/formula/formula_steps.h"
+#include "core/formula/plain_digits.h"
 #include "core/formula/plain_evaluator.h"
+#include "core/formula/round_as_written.h"
 #include "core/settings/formula_library.h"
 #include "core/text/number_text.h"
 #include "literal_evaluator.h"
 #include "plans/formula_letters.h"
+#include "random_formula_text.h"
 
 namespace lq {
 namespace {
 
-std::string RandomText(std::mt19937_64& random, std::size_t pieces) {
-  static const char* const kPieces[] = {
-      "0",
-      "1",
-      "2",
-      "3",
-      "5",
-      "7",
-      "9",
-      "05",
-      "00",
-      ".",
-      ".5",
-      "10",
-      "314",
-      "168",
-      "258",
-      "+",
-      "-",
-      "*",
-      "/",
-      "^",
-      "(",
-      ")",
-      "(",
-      ")",
-      "+",
-      "-",
-      "*",
-      "/",
-      "^",
-      "sin(",
-      "cos(",
-      "tg(",
-      "ctg(",
-      "c",
-      "s",
-      "e",
-      "E",
-      "#",
-      " ",
-      "A",
-      "\\",
-      "0.0000001",
-      "99999999999999",
-      "1e+",
-      "9^9",
-      "2000",
-      "0.00001",
-  };
-  std::string text;
-  for (std::size_t k = 0; k < pieces; ++k) {
-    std::size_t index = random() % std::size(kPieces);
-    if (kPieces[index][0] == '\\' && random() % 4 != 0) index = 0;
-    text += kPieces[index];
-  }
-  return text;
-}
+using formula_text::RandomFormulaText;
 
 TEST(FormulaModel, AgreesWithTheLiteralRules) {
   std::mt19937_64 random(2018);
   int failures = 0;
   for (int round = 0; round < 60000 && failures < 10; ++round) {
-    const std::string text = RandomText(random, 1 + random() % (round < 50000 ? 16 : 60));
+    const std::string text = RandomFormulaText(random, 1 + random() % (round < 50000 ? 16 : 60));
     const bool radians = random() % 4 != 0;
     const std::string expected = literal::Evaluate(text, radians);
     const std::string actual = EvaluateFormula(text, radians);
@@ -442,10 +388,10 @@ TEST(QuickEvaluation, AgreesWithTheRewritingOnLibraryAndEdgeFormulas) {
 namespace lq {
 namespace {
 
-// A formula read once and replayed with other digits in the same places gives what reading the
-// text afresh gives, including where the digits make it leave the quick evaluation (a leading zero,
-// two signs meeting, a divisor of zero, an exponent text).
-TEST(QuickEvaluation, ReplayedReadingAgreesWithAFreshOne) {
+// Texts of one shape with other digits in the same places, as the rounds of a walk give them: the
+// quick evaluation, by value and by text, gives the rewriting's text, also where the digits make it
+// leave the quick evaluation (a leading zero, two signs meeting, a divisor of zero, an exponent text).
+TEST(QuickEvaluation, AgreesWithTheRewritingOnEveryRoundsDigits) {
   const char* const kShapes[] = {"1/(1+1)*1*1+(1-1+1)",
                                  "11+1/(1-1)",
                                  "1-(1-1)*(1-1)",
@@ -461,36 +407,27 @@ TEST(QuickEvaluation, ReplayedReadingAgreesWithAFreshOne) {
                                  "1111111*1111111"};
   std::mt19937_64 random(7);
   for (const char* shape : kShapes) {
-    const formula::PlainProgram program(shape, true);
-    EXPECT_TRUE(program.Ready()) << shape;
     for (int round = 0; round < 2000; ++round) {
       std::string text = shape;
       for (char& c : text)
         if (c >= '0' && c <= '9') c = static_cast<char>('0' + random() % 10);
-      double fresh = 0;
-      double replayed = 0;
-      const PlainOutcome expected = EvaluatePlain(text, true, fresh);
-      ASSERT_EQ(program.Evaluate(text, replayed), expected) << text;
-      if (expected == PlainOutcome::Value) {
-        ASSERT_EQ(FormatReal(replayed), FormatReal(fresh)) << text;
-        ASSERT_EQ(FormatReal(replayed), EvaluateFormulaByRewriting(text, true)) << text;
+      double value = 0;
+      const PlainOutcome outcome = EvaluatePlain(text, true, value);
+      const std::string expected = EvaluateFormulaByRewriting(text, true);
+      if (outcome == PlainOutcome::Value) {
+        ASSERT_EQ(FormatReal(value), expected) << text;
+      } else if (outcome == PlainOutcome::Failed) {
+        ASSERT_EQ(expected, "") << text;
       }
-      // The same with the value's text written by the reading itself.
       char written[kRealTextCapacity];
       std::size_t length = 0;
-      ASSERT_EQ(program.EvaluateText(text, written, length), expected) << text;
-      if (expected == PlainOutcome::Value) {
-        ASSERT_EQ(std::string(written, length), EvaluateFormulaByRewriting(text, true)) << text;
+      ASSERT_EQ(formula::EvaluatePlainText(text, true, written, length), outcome) << text;
+      if (outcome == PlainOutcome::Value) {
+        ASSERT_EQ(std::string(written, length), expected) << text;
       }
-      ASSERT_EQ(formula::EvaluatePlainText(text, true, written, length), expected) << text;
-      if (expected == PlainOutcome::Value) {
-        ASSERT_EQ(std::string(written, length), EvaluateFormulaByRewriting(text, true)) << text;
-      }
+      ASSERT_EQ(EvaluateFormula(text, true), expected) << text;
     }
   }
-  // Shapes that are never read in one go.
-  for (const char* shape : {"sin(1+(1))", ".1", "1\\1", "(", "1+", "2(3)"})
-    EXPECT_FALSE(formula::PlainProgram(shape, true).Ready()) << shape;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "plans/formula_letters.h"
+
 namespace lq::formula_sample {
 
 // The two draws before a round: `before` gives A-E, `before_that` gives F-J.
@@ -33,23 +35,15 @@ inline std::vector<DrawPair> RandomDrawPairs(std::size_t count, std::uint32_t se
 
 inline std::vector<DrawPair> FixedDrawPairs() { return RandomDrawPairs(100, 20180401u); }
 
-// The formula with its letters replaced: A-E and F-J by the digits of the two draws, L, M, N by
-// "314", "168", "258", and P by "*" (case-sensitive, every occurrence).
+// The formula with its letters replaced: A-E and F-J by the digits of the two draws, L, M, N
+// and P by their fixed texts (formula_letters.h), every occurrence.
 inline std::string ReplaceLetters(std::string_view formula, const DrawPair& pair) {
   std::string text;
   for (char c : formula) {
-    if (c >= 'A' && c <= 'E') {
-      text += pair.before[static_cast<std::size_t>(c - 'A')];
-    } else if (c >= 'F' && c <= 'J') {
-      text += pair.before_that[static_cast<std::size_t>(c - 'F')];
-    } else if (c == 'L') {
-      text += "314";
-    } else if (c == 'M') {
-      text += "168";
-    } else if (c == 'N') {
-      text += "258";
-    } else if (c == 'P') {
-      text += '*';
+    if (const int index = DrawLetterIndex(c); index >= 0) {
+      text += (index < 5 ? pair.before : pair.before_that)[static_cast<std::size_t>(index % 5)];
+    } else if (const std::string_view fixed = FixedLetterText(c); fixed.data() != nullptr) {
+      text += fixed;
     } else {
       text += c;
     }

@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "core/formula/formula_steps.h"
+#include "core/formula/round_as_written.h"
 #include "core/text/number_text.h"
 
 namespace lq {
@@ -21,9 +22,7 @@ namespace {
 
 constexpr double kDivisionTolerance = 1e-7;
 
-// 10^0 .. 10^16, all exact in a double.
-constexpr double kExactPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
-                                   1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+using formula::kExactPowers;
 
 struct RightOperand {
   double value;                // the written text read back
@@ -74,21 +73,9 @@ bool ReadWrittenDecimal(std::string_view rest, RightOperand* operand) {
   }
   if (i >= n || rest[i] != '.') return false;
   ++i;
-  const std::size_t fraction_start = i;
-  int leading_zeros = 0;
-  for (; i < n && rest[i] >= '0' && rest[i] <= '9'; ++i) {
-    if (digits == 0 && rest[i] == '0') {
-      ++leading_zeros;
-      continue;
-    }
-    digits = digits * 10 + static_cast<std::uint64_t>(rest[i] - '0');
-    if (++significant > 13) return false;
-  }
-  const std::size_t fraction_digits = i - fraction_start;
-  if (fraction_digits == 0 || rest[i - 1] == '0') return false;  // "5." and "0.50" are written shorter
+  double magnitude = 0;
+  if (!formula::ReadWrittenFraction(rest, i, digits, significant, magnitude)) return false;
   if (i < n && (rest[i] == 'e' || rest[i] == 'E')) return false;
-  if (leading_zeros > 3) return false;  // below 10^-4 the value is written with an exponent
-  const double magnitude = static_cast<double>(digits) / kExactPowers[fraction_digits];
   operand->value = negative ? -magnitude : magnitude;
   operand->written_length = i;
   return true;

@@ -10,6 +10,7 @@
 #include "core/formula/evaluate_formula.h"
 #include "core/formula/formula_steps.h"
 #include "core/formula/plain_evaluator.h"
+#include "core/formula/plain_functions.h"
 #include "core/formula/step_memo.h"
 #include "core/text/number_text.h"
 
@@ -17,57 +18,26 @@ namespace lq {
 
 namespace {
 
-enum class Function { Sine, Cosine, Tangent, Cotangent };
-
-struct FunctionName {
-  std::string_view name;
-  Function function;
-  formula::MemoStep degrees;  // the memo's step for each angle unit
+// Each function with the memo's step for each angle unit.
+struct FunctionStep {
+  formula::plain::FunctionName function;
+  formula::MemoStep degrees;
   formula::MemoStep radians;
 };
 
 using formula::MemoStep;
-constexpr FunctionName kFunctions[] = {
-    {"sin(", Function::Sine, MemoStep::SineDegrees, MemoStep::SineRadians},
-    {"cos(", Function::Cosine, MemoStep::CosineDegrees, MemoStep::CosineRadians},
-    {"tg(", Function::Tangent, MemoStep::TangentDegrees, MemoStep::TangentRadians},
-    {"ctg(", Function::Cotangent, MemoStep::CotangentDegrees, MemoStep::CotangentRadians},
+constexpr FunctionStep kFunctions[] = {
+    {formula::plain::kFunctionNames[0], MemoStep::SineDegrees, MemoStep::SineRadians},
+    {formula::plain::kFunctionNames[1], MemoStep::CosineDegrees, MemoStep::CosineRadians},
+    {formula::plain::kFunctionNames[2], MemoStep::TangentDegrees, MemoStep::TangentRadians},
+    {formula::plain::kFunctionNames[3], MemoStep::CotangentDegrees, MemoStep::CotangentRadians},
 };
 
-constexpr double kPi = 3.1415926535;
-constexpr double kHalfTurnDegrees = 180;
-
-// The first occurrence of the name at or after `from`; a "tg(" right after a "c" belongs to
-// a "ctg(" group and is passed over.
-std::size_t FindName(const std::string& s, const FunctionName& f, std::size_t from) {
-  std::size_t p = s.find(f.name, from);
-  if (f.function == Function::Tangent) {
-    while (p != std::string::npos && p > 0 && s[p - 1] == 'c') p = s.find(f.name, p + 1);
-  }
-  return p;
-}
-
-double Apply(Function function, double x) {
-  switch (function) {
-    case Function::Sine:
-      return std::sin(x);
-    case Function::Cosine:
-      return std::cos(x);
-    case Function::Tangent:
-      return std::tan(x);
-    case Function::Cotangent:
-      return 1 / std::tan(x);
-  }
-  return 0;
-}
-
 // The value text of one function group from its argument text; false when it fails.
-bool FunctionValue(const FunctionName& f, std::string_view argument, bool radians, std::string& inner,
-                   std::string& value) {
+bool FunctionValue(const formula::plain::FunctionName& f, std::string_view argument, bool radians,
+                   std::string& inner, std::string& value) {
   if (!RewriteBrackets(argument, inner)) return false;
-  double x = ReadNumberPrefix(inner);
-  if (!radians) x = x * kPi / kHalfTurnDegrees;
-  const double r = Apply(f.function, x);
+  const double r = formula::plain::ApplyFunction(f.group, ReadNumberPrefix(inner), radians);
   if (!std::isfinite(r)) return false;
   char text[kRealTextCapacity];
   value.assign(text, WriteReal(r, text));
@@ -81,11 +51,11 @@ bool RewriteFunctions(std::string_view text, bool radians, std::string& out) {
   thread_local std::string value;
   formula::StepMemo& memo = formula::StepMemo::ForThisThread();
   s.assign(text);
-  for (const FunctionName& f : kFunctions) {
-    const std::size_t name_length = f.name.size();
+  for (const FunctionStep& f : kFunctions) {
+    const std::size_t name_length = f.function.name.size();
     std::size_t from = 0;
     for (;;) {
-      const std::size_t p = FindName(s, f, from);
+      const std::size_t p = formula::plain::FindFunctionName(s, f.function, from);
       if (p == std::string::npos) break;
       const std::size_t close = s.find(')', p + name_length);
       if (close == std::string::npos) return false;
@@ -105,7 +75,7 @@ bool RewriteFunctions(std::string_view text, bool radians, std::string& out) {
         case formula::StepMemo::Lookup::Value:
           break;
         case formula::StepMemo::Lookup::Missing: {
-          const bool ok = FunctionValue(f, argument, radians, inner, value);
+          const bool ok = FunctionValue(f.function, argument, radians, inner, value);
           memo.Store(step, argument, value, !ok);
           if (!ok) return false;
           break;
