@@ -1,7 +1,7 @@
-// The progress window of a search over a real main window, under an X server with a window
-// manager: clicks on the main window keep the progress window (and its 取消) in sight above
-// it, and bring it to the front together with its owner. Without a window manager on the
-// display one is started (openbox); without one to start, the test is skipped.
+// The progress window of a search over a real main window, on a private X server with a
+// window manager (openbox): clicks on the main window keep the progress window (and its 取消)
+// in sight above it, and bring it to the front together with its owner. Without Xvfb, openbox,
+// xprop or xdotool the test is skipped.
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "groupsend/x_test_session.h"
 #include "ui/search/search_progress_window.h"
 #include "ui_main/window_fixture.h"
 
@@ -81,16 +82,13 @@ class SearchStackingTest : public QObject {
 
  private slots:
   void initTestCase() {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb")) QSKIP("needs an X server");
-    if (QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-      QSKIP("needs xprop and xdotool");
-    if (!WindowManagerRunning()) {
-      if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) QSKIP("no window manager to start");
-      window_manager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-      QVERIFY(window_manager_.waitForStarted());
-      QTRY_VERIFY_WITH_TIMEOUT(WindowManagerRunning(), 30000);
-    }
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) QSKIP("no private X server (Xvfb)");
+    for (const char* tool : {"openbox", "xprop", "xdotool"})
+      if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) QSKIP(tool);
+    QVERIFY(!WindowManagerRunning());  // the server is this test's own
+    window_manager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    QVERIFY(window_manager_.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(WindowManagerRunning(), 30000);
   }
 
   void cleanupTestCase() {
@@ -106,7 +104,8 @@ class SearchStackingTest : public QObject {
   void progressWindowStaysAboveItsOwner() {
     MainWindow* main = fx_.window;
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    SearchProgressWindow* progress = OpenSearchProgressWindow("500", nullptr, main);
+    QPointer<SearchProgressWindow> progress = OpenSearchProgressWindow("500", nullptr, main);
+    progress->ShowFormula(1, "500", "A+B");  // a search under way: the window stays open
     QVERIFY(QTest::qWaitForWindowExposed(progress));
     // A tool window owned by the main window: the window manager keeps it above its owner.
     QCOMPARE(progress->windowType(), Qt::Tool);
@@ -134,7 +133,7 @@ class SearchStackingTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), main->winId(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(StackingPlace(main) > StackingPlace(&other), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(StackingPlace(progress) > StackingPlace(main), 30000);
-    QVERIFY(progress->isVisible());
+    QVERIFY(!progress.isNull() && progress->isVisible());
     QVERIFY(progress->findChild<QPushButton*>(QStringLiteral("按钮1"))->isVisible());
     progress->CloseWithoutQuestion();
   }
@@ -143,5 +142,20 @@ class SearchStackingTest : public QObject {
 }  // namespace
 }  // namespace lq::ui
 
-LQ_WINDOW_TEST_MAIN(lq::ui::SearchStackingTest)
+// The windows go to an X server of the test's own, whatever display the test was started on:
+// the window manager started there touches no other test's windows.
+int main(int argc, char** argv) {
+  lq::test::XvfbServer server;
+  if (server.Ok()) {
+    qputenv("DISPLAY", QByteArray::fromStdString(server.Display()));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+  } else {
+    qputenv("QT_QPA_PLATFORM", "offscreen");  // the test skips itself
+  }
+  qputenv("LQ_NO_WEB_ENGINE", "1");
+  QApplication app(argc, argv);
+  lq::ui::SearchStackingTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
 #include "search_stacking_test.moc"
