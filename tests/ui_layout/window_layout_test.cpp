@@ -212,13 +212,23 @@ class WindowLayoutTest : public QObject {
       if (fm.horizontalAdvance(text) > fm.horizontalAdvance(widest_formula)) widest_formula = text;
     }
     const std::string widest = widest_formula.toStdString();
-    OpenBestFormulaWindow(Lines(250, widest + " 20 9 95.45") + Lines(250, "(A+B)*(C-D)/(E+F)^G+H*J-L*M 1 1 100"),
-                          "个位定位", nullptr);
+    const std::string result =
+        Lines(250, widest + " 20 9 95.45") + Lines(250, "(A+B)*(C-D)/(E+F)^G+H*J-L*M 1 1 100");
+    OpenBestFormulaWindow(result, "个位定位", nullptr);
     QCOMPARE(best->Table()->rowCount(), 500);
     QCOMPARE(best->Table()->item(0, 3)->text(), U("95.45"));
+    QCoreApplication::processEvents();  // the list lays its rows out
     LQ_CHECK_LAYOUT(best, U("当前最佳公式(搜索后)"));
     QCOMPARE(best->size(), best_start);
     QCOMPARE(best->pos(), best_place);
+    delete best.data();
+
+    // As a search opens it: made and filled at once.
+    best = OpenBestFormulaWindow(result, "个位定位", nullptr, f.window);
+    QVERIFY(QTest::qWaitForWindowExposed(best));
+    QCoreApplication::processEvents();
+    LQ_CHECK_LAYOUT(best, U("当前最佳公式(搜索时打开)"));
+    QCOMPARE(best->size(), best_start);
     delete best.data();
   }
 
