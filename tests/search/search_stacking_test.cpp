@@ -57,8 +57,9 @@ int StackingPlace(const QWidget* w) {
 // A real click of the left button at a point of `w`, through the X server.
 void ClickThroughServer(const QWidget* w, QPoint at) {
   const QPoint global = w->mapToGlobal(at);
-  Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                                  QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+  Run(QStringLiteral("xdotool"),
+      {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+       QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 // A point of `w` that no window in `others` covers.
@@ -119,8 +120,8 @@ class SearchStackingTest : public QObject {
     other.setGeometry(QRect(progress->geometry().center() - QPoint(250, 150), QSize(500, 300)));
     other.show();
     QVERIFY(QTest::qWaitForWindowExposed(&other));
-    QTRY_VERIFY_WITH_TIMEOUT(StackingPlace(&other) >= 0 && StackingPlace(main) >= 0 && StackingPlace(progress) >= 0,
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        StackingPlace(&other) >= 0 && StackingPlace(main) >= 0 && StackingPlace(progress) >= 0, 30000);
     ClickThroughServer(&other, other.rect().center());
     QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), other.winId(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(StackingPlace(&other) > StackingPlace(progress), 30000);

@@ -124,8 +124,10 @@ void CheckColumnsFit(QTableView* table, QStringList& problems) {
                       .arg(left)
                       .arg(left + width)
                       .arg(table->viewport()->width());
-    const int needed = std::max(header->isHidden() ? 0 : header->sectionSizeHint(c), view->sizeHintForColumn(c));
-    if (needed > width) problems << QStringLiteral("%1: text needs %2 px, has %3").arg(column).arg(needed).arg(width);
+    const int needed =
+        std::max(header->isHidden() ? 0 : header->sectionSizeHint(c), view->sizeHintForColumn(c));
+    if (needed > width)
+      problems << QStringLiteral("%1: text needs %2 px, has %3").arg(column).arg(needed).arg(width);
   }
 }
 

@@ -28,7 +28,8 @@ std::array<QStringList, 4> WidestValues(const QFontMetrics& fm) {
     if (fm.horizontalAdvance(text) > fm.horizontalAdvance(formula)) formula = text;
   }
   return {QStringList{formula}, QStringList{QString::number(kPeriodItemCount)},
-          QStringList{QString::number(kCodeItemCount)}, QStringList{QStringLiteral("100"), QStringLiteral("95.45")}};
+          QStringList{QString::number(kCodeItemCount)},
+          QStringList{QStringLiteral("100"), QStringLiteral("95.45")}};
 }
 
 // Where the window opens beside the main window: over its left columns, just below its menu
