@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "ui/common/message_box.h"
 #include "ui/search/best_formula_window.h"
@@ -94,6 +95,23 @@ class SearchWindowsTest : public QObject {
     MessageBoxSeam::QueueAnswer(QMessageBox::Yes);
     QVERIFY(w->close());
     QCOMPARE(stops, 1);
+    QTRY_VERIFY(w.isNull());
+  }
+
+  // Opened for a main window, the window is a tool window it owns, so that the window manager
+  // keeps it above that window and brings it to the front with it.
+  void progressWindowIsAToolWindowOfItsOwner() {
+    QWidget owner;
+    owner.resize(848, 727);
+    owner.show();
+    QPointer<SearchProgressWindow> w = OpenSearchProgressWindow("500", nullptr, &owner);
+    QVERIFY(w->isWindow());
+    QCOMPARE(w->windowType(), Qt::Tool);
+    QCOMPARE(w->parentWidget(), &owner);
+    QVERIFY(w->windowHandle() != nullptr);
+    QCOMPARE(w->windowHandle()->transientParent(), owner.windowHandle());
+    QVERIFY(w->windowModality() == Qt::NonModal);
+    w->CloseWithoutQuestion();
     QTRY_VERIFY(w.isNull());
   }
 

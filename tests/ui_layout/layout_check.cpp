@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolBar>
 
 #include "ui/common/control_table.h"
@@ -106,6 +108,29 @@ void CheckTextFits(QWidget* w, QStringList& problems) {
     problems << QStringLiteral("%1: text needs %2 px, has %3").arg(Name(w)).arg(needed).arg(w->width());
 }
 
+// Every column of a list lies whole inside its visible area, as wide as its caption and its
+// widest value.
+void CheckColumnsFit(QTableView* table, QStringList& problems) {
+  const QHeaderView* header = table->horizontalHeader();
+  const QAbstractItemView* view = table;
+  for (int c = 0; c < header->count(); ++c) {
+    if (header->isSectionHidden(c)) continue;
+    const QString column = QStringLiteral("%1, column %2").arg(Name(table)).arg(c);
+    const int width = table->columnWidth(c);
+    const int left = table->columnViewportPosition(c);
+    if (left < 0 || left + width > table->viewport()->width())
+      problems << QStringLiteral("%1 (%2..%3) leaves the visible %4 px")
+                      .arg(column)
+                      .arg(left)
+                      .arg(left + width)
+                      .arg(table->viewport()->width());
+    const int needed =
+        std::max(header->isHidden() ? 0 : header->sectionSizeHint(c), view->sizeHintForColumn(c));
+    if (needed > width)
+      problems << QStringLiteral("%1: text needs %2 px, has %3").arg(column).arg(needed).arg(width);
+  }
+}
+
 void CheckContainer(QWidget* container, const QRect& area, QStringList& problems) {
   const QList<QWidget*> controls = Controls(container);
   QRect caption;
@@ -125,6 +150,7 @@ void CheckContainer(QWidget* container, const QRect& area, QStringList& problems
     if (caption.isValid() && caption.intersects(g))
       problems << QStringLiteral("%1 covers the caption of %2").arg(Name(w), Name(container));
     CheckTextFits(w, problems);
+    if (auto* table = qobject_cast<QTableView*>(w)) CheckColumnsFit(table, problems);
   }
   for (qsizetype i = 0; i < controls.size(); ++i)
     for (qsizetype j = i + 1; j < controls.size(); ++j)

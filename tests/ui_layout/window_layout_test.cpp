@@ -3,6 +3,7 @@
 // sibling controls cover one another, texts fit their controls, and no window changes size.
 #include <QComboBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -13,6 +14,7 @@
 
 #include "app/tool_windows.h"
 #include "core/jobs/task_runner.h"
+#include "core/settings/formula_library.h"
 #include "core/settings/settings_database.h"
 #include "core/settings/settings_start.h"
 #include "layout_check.h"
@@ -193,15 +195,44 @@ class WindowLayoutTest : public QObject {
     QCOMPARE(progress->size(), start);
     progress->CloseWithoutQuestion();
 
-    QPointer<BestFormulaWindow> best = OpenBestFormulaWindow("", "个位定位", nullptr);
+    QPointer<BestFormulaWindow> best = OpenBestFormulaWindow("", "个位定位", nullptr, f.window);
     QVERIFY(QTest::qWaitForWindowExposed(best));
     const QSize best_start = best->size();
     const QPoint best_place = best->pos();
     LQ_CHECK_LAYOUT(best, U("当前最佳公式"));
-    OpenBestFormulaWindow(Lines(500, "(A+B)*(C-D)/(E+F)^G+H*J-L*M 30 10 100.00%"), "个位定位", nullptr);
+    // It opens clear of the main window's menu bar and toolbar.
+    const QRect best_frame = best->frameGeometry();
+    for (QWidget* bar : {static_cast<QWidget*>(f.window->menuBar()), In(f.window, "工具条")}) {
+      QVERIFY(bar != nullptr && bar->isVisible());
+      const QRect on_screen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+      QVERIFY2(!best_frame.intersects(on_screen), qPrintable(bar->objectName()));
+    }
+    // A search's widest values: the widest formula of the built-in library, the largest counts,
+    // accuracies of two decimals and 100, over more rows than the window shows.
+    QString widest_formula;
+    const QFontMetrics fm = best->Table()->fontMetrics();
+    for (std::string_view formula : BuiltInFormulaLibrary()) {
+      const QString text = QString::fromUtf8(formula.data(), static_cast<qsizetype>(formula.size()));
+      if (fm.horizontalAdvance(text) > fm.horizontalAdvance(widest_formula)) widest_formula = text;
+    }
+    const std::string widest = widest_formula.toStdString();
+    const std::string result =
+        Lines(250, widest + " 20 9 95.45") + Lines(250, "(A+B)*(C-D)/(E+F)^G+H*J-L*M 1 1 100");
+    OpenBestFormulaWindow(result, "个位定位", nullptr);
+    QCOMPARE(best->Table()->rowCount(), 500);
+    QCOMPARE(best->Table()->item(0, 3)->text(), U("95.45"));
+    QCoreApplication::processEvents();  // the list lays its rows out
     LQ_CHECK_LAYOUT(best, U("当前最佳公式(搜索后)"));
     QCOMPARE(best->size(), best_start);
     QCOMPARE(best->pos(), best_place);
+    delete best.data();
+
+    // As a search opens it: made and filled at once.
+    best = OpenBestFormulaWindow(result, "个位定位", nullptr, f.window);
+    QVERIFY(QTest::qWaitForWindowExposed(best));
+    QCoreApplication::processEvents();
+    LQ_CHECK_LAYOUT(best, U("当前最佳公式(搜索时打开)"));
+    QCOMPARE(best->size(), best_start);
     delete best.data();
   }
 
@@ -227,6 +258,18 @@ class WindowLayoutTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(w));
     const QSize start = w->size();
     LQ_CHECK_LAYOUT(w, U("三星缩水"));
+    // On the page 号码交集 the boxes A and B stand side by side, as wide as each other.
+    auto* tabs = In<QTabWidget>(w, "高级选择夹1");
+    tabs->setCurrentIndex(4);
+    QCOMPARE(tabs->tabText(4), U("号码交集"));
+    QCoreApplication::processEvents();
+    auto* box_a = In<QPlainTextEdit>(w, "编辑框_A");
+    auto* box_b = In<QPlainTextEdit>(w, "编辑框_B");
+    QVERIFY(box_a->isVisible() && box_b->isVisible());
+    QCOMPARE(box_b->width(), box_a->width());
+    QCOMPARE(box_b->height(), box_a->height());
+    QVERIFY(box_b->mapTo(w, QPoint(0, 0)).x() >= box_a->mapTo(w, QPoint(box_a->width(), 0)).x());
+    tabs->setCurrentIndex(0);
     // Nothing chosen: the run keeps all 1000 numbers, the largest result.
     In<QPushButton>(w, "按钮3")->click();
     QTRY_VERIFY_WITH_TIMEOUT(

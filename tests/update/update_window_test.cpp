@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -201,6 +202,8 @@ class UpdateWindowTest : public QObject {
     Updater::Instance().SetEnvironment(env);
   }
 
+  static QTimer* Clock(QWidget* window) { return window->findChild<QTimer*>(QStringLiteral("时钟")); }
+
   QString ProgramText() const {
     return QString::fromUtf8(ReadAll(program_dir_.path() + QStringLiteral("/lq prog")));
   }
@@ -225,7 +228,13 @@ class UpdateWindowTest : public QObject {
     QSignalSpy done(&Updater::Instance(), &Updater::Completed);
     auto* window = new UpdateDownloadWindow();
     window->show();
+    QVERIFY(Clock(window)->isActive());
     QVERIFY(done.wait(20000));
+    // Whatever the outcome, the clock has stopped and the download's last figures stay.
+    QVERIFY(!Clock(window)->isActive());
+    QCOMPARE(window->findChild<QProgressBar*>(QStringLiteral("进度条1"))->value(), 100);
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("标签1"))->text(),
+             QStringLiteral("软件大小:3MB/ 已下载：3MB"));
     window->ShowDownloadProgress();
     QCOMPARE(window->findChild<QProgressBar*>(QStringLiteral("进度条1"))->value(), 100);
     window->close();
@@ -330,6 +339,7 @@ class UpdateWindowTest : public QObject {
     });
     window->show();
     QVERIFY(done.wait(20000));
+    QVERIFY(!Clock(window)->isActive());
     QCOMPARE(MessageBoxSeam::Shown().size(), 1u);
     QCOMPARE(MessageBoxSeam::Shown().front().text, QStringLiteral("更新下载失败！"));
     QCOMPARE(MessageBoxSeam::Shown().front().caption, QStringLiteral("蓝晴雨软件更新下载器"));
@@ -344,6 +354,7 @@ class UpdateWindowTest : public QObject {
     const QStringList before = Listing();
     UpdateDownloadWindow window;
     window.show();
+    QVERIFY(!Clock(&window)->isActive());  // nothing to time
     QTRY_COMPARE(MessageBoxSeam::Shown().size(), 1u);
     QCOMPARE(MessageBoxSeam::Shown().front().text, QStringLiteral("更新下载失败！"));
     QCOMPARE(MessageBoxSeam::Shown().front().caption, QStringLiteral("蓝晴雨软件更新下载器"));
@@ -370,8 +381,10 @@ class UpdateWindowTest : public QObject {
     const QString ticked_again = label2->text();
     QTRY_VERIFY_WITH_TIMEOUT(label2->text() != ticked_again, 20000);
     QCOMPARE(done.count(), 0);  // the signature is still awaited
+    QVERIFY(Clock(window)->isActive());
     server.Release();
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 30000);
+    QVERIFY(!Clock(window)->isActive());
     QCOMPARE(MessageBoxSeam::Shown().size(), 2u);
     QCOMPARE(MessageBoxSeam::Shown().front().text, QStringLiteral("下载完成"));
     QCOMPARE(MessageBoxSeam::Shown().back().text, QStringLiteral("更新签名下载失败！"));

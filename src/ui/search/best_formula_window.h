@@ -3,6 +3,7 @@
 // whose search filled the list.
 #include <QTableWidget>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <string>
 
@@ -29,12 +30,14 @@ class BestFormulaWindow : public QWidget {
   ApplyFormula apply_;
   std::string kind_;
   bool filling_ = false;
+  std::array<int, 4> least_width_{};  // each column at least as wide as its widest value
 };
 
 // At the end of every search: opens the window, or brings the open one to the front and
-// fills it again from the new result.
+// fills it again from the new result. Given the main window, the window opens below its menu
+// bar and toolbar; without it, at the top left of the screen.
 BestFormulaWindow* OpenBestFormulaWindow(const std::string& search_result, const std::string& searched_kind,
-                                         ApplyFormula apply);
+                                         ApplyFormula apply, const QWidget* main_window = nullptr);
 BestFormulaWindow* CurrentBestFormulaWindow();
 
 }  // namespace lq::ui

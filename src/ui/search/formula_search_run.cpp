@@ -30,7 +30,7 @@ class WindowSearchHost final : public SearchHost {
   }
 
   void ShowBestFormulas(const std::string& result, const std::string& kind_name) override {
-    OpenBestFormulaWindow(result, kind_name, services_.apply);
+    OpenBestFormulaWindow(result, kind_name, services_.apply, services_.main_window.data());
   }
 
  private:

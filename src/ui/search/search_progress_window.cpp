@@ -16,7 +16,8 @@ namespace {
 QPointer<SearchProgressWindow> g_window;
 }
 
-SearchProgressWindow::SearchProgressWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+// A tool window: owned by the main window, it stays above it and comes to the front with it.
+SearchProgressWindow::SearchProgressWindow(QWidget* parent) : QWidget(parent, Qt::Tool) {
   setObjectName(QStringLiteral("SearchProgressWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("公式搜索"));
@@ -106,7 +107,8 @@ void SearchProgressWindow::closeEvent(QCloseEvent* event) {
 SearchProgressWindow* OpenSearchProgressWindow(const std::string& formula_count_text,
                                                std::function<void()> on_stop, QWidget* owner) {
   if (!g_window) {
-    // Owned by the main window, so it stays above it; opened centred over it.
+    // Owned by the main window, so it stays above it (the window manager keeps a tool window
+    // over its owner); opened centred over it.
     g_window = new SearchProgressWindow(owner);
     if (owner != nullptr) {
       const QWidget* top = owner->window();

@@ -93,8 +93,8 @@ class Table {
   QString Group(const QString& name, const QString& title, int page, int page_row, int page_col) {
     return Open(ControlKind::Group, name, title, page, page_row, page_col);
   }
-  QString Area(const QString& name, int page, int page_row, int page_col) {
-    return Open(ControlKind::Area, name, QString(), page, page_row, page_col);
+  QString Area(const QString& name, int page, int page_row, int page_col, int page_span = 1) {
+    return Open(ControlKind::Area, name, QString(), page, page_row, page_col, page_span);
   }
   void Add(const QString& group, ControlKind kind, const QString& name, const QString& text, int row, int col,
            int span = 1) {
@@ -137,11 +137,11 @@ class Table {
  private:
   // The left and right areas stand beside the tab control; the others sit in a page's grid.
   QString Open(ControlKind kind, const QString& name, const QString& title, int page, int page_row,
-               int page_col) {
+               int page_col, int page_span = 1) {
     ControlRow r{kind, name, {}, {}, title};
     if (page >= 0) {
       r.parent = PageName(page);
-      r.cell = GridCell{page_row, page_col, 1};
+      r.cell = GridCell{page_row, page_col, page_span};
     }
     order_.push_back(name);
     groups_[name].push_back(std::move(r));
@@ -308,7 +308,8 @@ std::vector<ControlRow> MakeLayout() {
   const QString b = t.Group(U("分组框15"), U("B"), 4, 0, 1);
   t.Add(b, K::Memo, U("编辑框_B"), {}, 0, 0);
   t.Add(b, Own::CountLabel, U("标签23"), {}, 1, 0);
-  const QString ab_buttons = t.Area(U("ab_buttons_area"), 4, 1, 0);
+  // The buttons span both boxes, so that A and B share the page's width equally.
+  const QString ab_buttons = t.Area(U("ab_buttons_area"), 4, 1, 0, 2);
   const std::pair<const char*, const char*> buttons[] = {{"A排除B", "A排除B"},
                                                          {"按钮8", "B排除A"},
                                                          {"按钮9", "AB合并"},

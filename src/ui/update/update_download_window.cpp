@@ -56,6 +56,12 @@ void OfferUpdate(QWidget* parent, const ProgramSettings& settings, const std::st
 QPointer<UpdateDownloadWindow> g_window;
 const QString kWindowCaption = QStringLiteral("蓝晴雨软件更新下载器");
 
+// The download or its check has ended, whatever the outcome: the window's clock stops before
+// anything is told.
+void StopWindowClock() {
+  if (g_window) g_window->StopClock();
+}
+
 }  // namespace
 
 VersionSource& HttpVersionSource() {
@@ -126,6 +132,7 @@ void Updater::OnUpdateDownloadEvent(int event, double value) {
 }
 
 void Updater::DownloadFailed() {
+  StopWindowClock();
   ShowMessageBox(g_window, QString::fromUtf8(kUpdateDownloadFailed), kWindowCaption, MessageIcon::Warning);
   emit Completed();
 }
@@ -170,11 +177,13 @@ void Updater::FinishDownload() {
   });
   if (!verify_.Valid()) {  // the program is ending
     ::unlink(download.c_str());
+    StopWindowClock();
     emit Completed();
   }
 }
 
 void Updater::Install(bool signature_fetched, StageResult result, const StagedRelease& staged) {
+  StopWindowClock();
   if (!signature_fetched) {
     ShowMessageBox(g_window, QString::fromUtf8(kUpdateSignatureFailed), kWindowCaption, MessageIcon::Warning);
     emit Completed();
@@ -221,7 +230,8 @@ UpdateDownloadWindow::UpdateDownloadWindow(QWidget* parent) : QWidget(parent, Qt
   connect(timer_, &QTimer::timeout, this, &UpdateDownloadWindow::ShowDownloadProgress);
   g_window = this;
   // Once made: start the download, then centre on the screen.
-  if (!Updater::Instance().StartUpdateDownload()) {
+  const bool started = Updater::Instance().StartUpdateDownload();
+  if (!started) {
     // Nothing will come (no download server, or the program is ending): say so once the
     // window is up.
     QTimer::singleShot(0, this, [this] {
@@ -230,7 +240,16 @@ UpdateDownloadWindow::UpdateDownloadWindow(QWidget* parent) : QWidget(parent, Qt
   }
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
-  timer_->start();
+  if (started) timer_->start();
+}
+
+void UpdateDownloadWindow::StopClock() {
+  timer_->stop();
+  // The last figures of the download stay in view; the elapsed seconds stay as counted.
+  const auto p = FormatDownloadProgress(static_cast<double>(Updater::Instance().DownloadedBytes()),
+                                        Updater::Instance().DownloadTotal(), counter_);
+  bar_->setValue(std::max(bar_->value(), p.bar));
+  label1_->setText(Q(p.label1));
 }
 
 void UpdateDownloadWindow::ShowDownloadProgress() {

@@ -75,6 +75,8 @@ class UpdateDownloadWindow : public QWidget {
  public:
   explicit UpdateDownloadWindow(QWidget* parent = nullptr);
   void ShowDownloadProgress();  // one tick of 时钟
+  // The download or its check has ended: the clock stops, the last figures stay.
+  void StopClock();
 
  private:
   QProgressBar* bar_;
