@@ -166,7 +166,7 @@ class WindowLayoutTest : public QObject {
     const QSize start = w.size();
     LQ_CHECK_LAYOUT(&w, U("系统设置"));
     QCOMPARE(In<QComboBox>(&w, "组合框1")->currentText(), U("180000010"));
-    w.SaveButton()->click();
+    In<QPushButton>(&w, "按钮_保存设置")->click();
     QTRY_VERIFY(!f.runner->IsRunningJob());
     LQ_CHECK_LAYOUT(&w, U("系统设置(保存后)"));
     QCOMPARE(w.size(), start);

@@ -31,8 +31,6 @@ class TwoStarList {
 
   std::string Text() const;
   const std::vector<std::string>& Items() const { return items_; }
-  std::size_t Count() const { return items_.size(); }
-  bool EndsWithBlank() const { return ends_with_blank_; }
 
   // Whether the number is one of the items.
   bool Contains(std::string_view number) const;

@@ -55,9 +55,6 @@ class SettingsWindow : public QDialog {
   // recomputed, then "保存成功！" or "保存失败！". Nothing while the stored values are not in.
   void SaveSystemSettings();
 
-  QLineEdit* Box(std::string_view name) const;  // nullptr for an unknown name
-  QPushButton* SaveButton() const { return save_; }
-
  private:
   void BuildControls();
   void FillFromDatabase();
