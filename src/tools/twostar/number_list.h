@@ -35,7 +35,7 @@ class TwoStarList {
   // Whether the number is one of the items.
   bool Contains(std::string_view number) const;
 
-  // KillTwoStarNumber: removes the number wherever it stands, with the blank after it; when it
+  // Removes the number wherever it stands, with the blank after it; when it
   // is the last item and no blank follows it, the list then ends with the blank before it.
   // Returns whether a number was removed.
   bool Kill(std::string_view number);

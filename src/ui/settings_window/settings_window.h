@@ -42,7 +42,8 @@ class SettingsWindow : public QDialog {
   Q_OBJECT
  public:
   // Runs LoadSettingsWindow (as a job) once it is made.
-  // A save ends with the group send through `auto_send` (when given) when AutoSendFlag is 1.
+  // A save ends with the group send through `auto_send` (when given) when the send flag
+  // `auto_send` is 1.
   // While the start-up is still opening the database (`when_opened`, when given, says when it
   // is done) the window waits for it: the boxes show the stored values only then, and until
   // then they cannot be edited and the save button says why it cannot save yet.
