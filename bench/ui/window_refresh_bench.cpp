@@ -52,7 +52,7 @@ void BM_WindowNewDraw(benchmark::State& bench) {
   std::vector<Draw> newest_first;
   for (int i = rows - 1; i >= 0; --i) newest_first.push_back(Draw{PeriodOf(i), NumberOf(i)});
   state.Write(kChangeAll, [&](StateData& d) { d.draws.MutableRows() = std::move(newest_first); });
-  ui::DrawListView& view = *window->DrawListWidget();
+  ui::DrawListView& view = *window->findChild<ui::DrawListView*>(QStringLiteral("超级列表框"));
   if (!ShowRows(view, rows)) bench.SkipWithError("the window never showed the list");
   int next = rows;
   double cpu_ms = 0;

@@ -39,7 +39,7 @@ GroupSendInputs MakeGroupSendInputs(AppState& state);
 void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, DesktopServices& desktop,
                         TaskRunner& tasks);
 
-// The group send that RefreshAllPlans ends with when AutoSendFlag is 1: to the chats of the
+// The group send that RefreshAllPlans ends with when the send flag `auto_send` is 1: to the chats of the
 // state's list, over the desktop, as a task of `tasks` (the job that asks for it goes on at
 // once; the send stops when the task is cancelled).
 class ChatAutoSend final : public AutoSend {

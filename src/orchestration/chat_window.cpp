@@ -9,12 +9,6 @@ using namespace platform;
 ChatWindow::ChatWindow(ForeignWindows& windows, TextClipboard& clipboard, std::stop_token stop)
     : windows_(windows), clipboard_(clipboard), stop_(std::move(stop)) {}
 
-std::unique_ptr<ChatWindow> ChatWindow::CopyObject() const {
-  auto copy = std::make_unique<ChatWindow>(windows_, clipboard_, stop_);
-  copy->SetHandle(handle_);
-  return copy;
-}
-
 WindowHandle ChatWindow::Bind(std::string_view title) {
   handle_ = Find(title);
   return handle_;
@@ -48,12 +42,6 @@ WindowHandle ChatWindow::Find(std::string_view title) {
 
 void ChatWindow::PressEnter() {
   if (Send(kWmKeyDown, kVkReturn, 0x011C0001) && Send(kWmChar, 13, 0x011C0001)) Send(kWmKeyUp, kVkReturn, 0xC11C0001);
-}
-
-void ChatWindow::PressCtrlEnter() {
-  if (Send(kWmKeyDown, kVkControl, 0x401D0001) && Send(kWmKeyDown, kVkReturn, 0x011C0001) &&
-      Send(kWmChar, 10, 0x011C0001) && Send(kWmKeyUp, kVkReturn, 0xC11C0001))
-    Send(kWmKeyUp, kVkControl, 0xC01D0001);
 }
 
 void ChatWindow::Hide() { windows_.ShowWindow(handle_, false); }

@@ -1,7 +1,6 @@
 #pragma once
 // ChatWindow: one messenger chat window, written to by a clipboard paste and a typed Enter.
 #include <chrono>
-#include <memory>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -24,8 +23,6 @@ class ChatWindow {
   // way puts the clipboard's earlier text back and gives false.
   ChatWindow(platform::ForeignWindows& windows, platform::TextClipboard& clipboard, std::stop_token stop = {});
 
-  // A new object with the same handle.
-  std::unique_ptr<ChatWindow> CopyObject() const;
   // Keeps the handle of the window Find(title) gives, and returns it.
   platform::WindowHandle Bind(std::string_view title);
   void SetHandle(platform::WindowHandle handle);
@@ -38,7 +35,6 @@ class ChatWindow {
   // The messenger's top-level window with exactly this title, or kNoWindow.
   platform::WindowHandle Find(std::string_view title);
   void PressEnter();
-  void PressCtrlEnter();
   void Hide();
   void Show();
 

@@ -1,6 +1,7 @@
 #include "orchestration/group_send.h"
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include "orchestration/chat_window.h"

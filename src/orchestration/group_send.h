@@ -24,7 +24,7 @@ struct GroupSendInputs {
   std::function<std::string()> position_text;    // what 编辑框_定位收藏夹 shows
   std::function<std::string()> lottery_text;     // the text of 组合框_开奖
   std::function<Draw()> latest_draw;             // row 0 of DrawList; empty cells when none
-  std::string suffix_text;                       // SuffixText
+  std::string suffix_text;                       // the advert, the last pass's text
 };
 
 // "\r\n" + lottery + period + "期 开奖号码为：【" + number + "】".
@@ -42,7 +42,7 @@ bool IsChatStillOpen(platform::ForeignWindows& windows, platform::WindowHandle h
 void SendToChats(const GroupSendInputs& inputs, platform::ForeignWindows& windows,
                  platform::TextClipboard& clipboard, const CancelToken& cancel);
 
-// The end of RefreshAllPlans: SendToChats when AutoSendFlag is 1. Returns whether it sent.
+// The end of RefreshAllPlans: SendToChats when `flags.auto_send` is 1. Returns whether it sent.
 bool SendToChatsWhenAutoSend(const GroupSendInputs& inputs, platform::ForeignWindows& windows,
                              platform::TextClipboard& clipboard, const CancelToken& cancel);
 

@@ -23,7 +23,7 @@ void ComputeKindPlan(AppState& state, int record);
 // record's plan right after the record; writes the three favourites boxes at the end.
 void LoadPlanSettings(AppState& state, SettingsRecords& db);
 
-// The group send that RefreshAllPlans ends with when AutoSendFlag is 1.
+// The group send that RefreshAllPlans ends with when the send flag `auto_send` is 1.
 class AutoSend {
  public:
   virtual ~AutoSend() = default;
@@ -31,7 +31,8 @@ class AutoSend {
 };
 
 // Recomputes every plan in the fixed order (records 1-15, 45, 16-44), writes the three
-// favourites boxes, then sends through `auto_send` (when given) when AutoSendFlag is 1.
+// favourites boxes, then sends through `auto_send` (when given) when the send flag
+// `auto_send` is 1.
 void RefreshAllPlans(AppState& state, AutoSend* auto_send);
 
 // RefreshAllPlans without the automatic send.

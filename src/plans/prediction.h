@@ -11,13 +11,13 @@
 namespace lq {
 
 struct RoundPrediction {
-  std::string digit_order;        // DigitOrder
-  std::string prediction_digits;  // PredictionDigits
+  std::string digit_order;        // the value's digits first, then the digits it lacks
+  std::string prediction_digits;  // the first `code_count` characters of `digit_order`
   std::string shown;              // what a plan line shows between its brackets
-  std::string label;              // PredictedLabel (one label, or two for the two-star label kinds)
-  // Digits a judged digit must be among (bit k = digit k): the PredictionSet for the set kinds,
-  // the HitDigits of label 1 for the label kinds; `second_hit` is label 2's (two-star label
-  // kinds), else equal to `first_hit`.
+  std::string label;              // the predicted label (one, or two for the two-star label kinds)
+  // Digits a judged digit must be among (bit k = digit k): those of `prediction_digits` for the
+  // set kinds, the digits of label 1 for the label kinds; `second_hit` is label 2's (two-star
+  // label kinds), else equal to `first_hit`.
   std::uint16_t first_hit = 0;
   std::uint16_t second_hit = 0;
 };

@@ -16,7 +16,7 @@ namespace lq {
 struct ScoreSettings {
   int period_count = 0;  // 期数 (0 = nothing selected)
   int code_count = 0;    // 码数 (0 = nothing selected)
-  int threshold = 95;    // 正确率, per cent
+  int threshold = 95;    // accuracy threshold (正确率_<kind>), per cent
 };
 
 struct FormulaScore {

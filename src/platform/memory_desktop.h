@@ -54,7 +54,7 @@ class MemoryDesktop : public ForeignWindows {
     bool operator==(const Pasted&) const = default;
   };
 
-  // Windows that receive WM_PASTE fetch the text of this clipboard (when given).
+  // Windows that receive kWmPaste fetch the text of this clipboard (when given).
   explicit MemoryDesktop(MemoryClipboard* clipboard = nullptr);
 
   // A new window below its siblings (parent kNoWindow: a top-level window, enumerated after
@@ -72,7 +72,7 @@ class MemoryDesktop : public ForeignWindows {
   // answer at all.
   void SetDocument(WindowHandle window, std::string title, bool answers = true);
   // Whether the window answers messages at all (default yes) and fetches the clipboard on
-  // WM_PASTE (default yes).
+  // kWmPaste (default yes).
   void SetAnswers(WindowHandle window, bool answers);
   void SetFetchesOnPaste(WindowHandle window, bool fetches);
   // A held window takes its messages (they are logged as they come) but answers none until

@@ -62,29 +62,21 @@ TEST_F(ChatWindowTest, PasteThatNobodyFetchesReportsFailureAndStillRestores) {
   EXPECT_EQ(clipboard.Text(), "user text");
 }
 
-TEST_F(ChatWindowTest, EnterAndCtrlEnterSequences) {
+TEST_F(ChatWindowTest, EnterSequence) {
   window.SetHandle(chat);
   window.PressEnter();
   EXPECT_EQ(desktop.Messages(), (std::vector<Received>{{chat, 0x0100, 0x0D, 0x011C0001},
                                                       {chat, 0x0102, 13, 0x011C0001},
                                                       {chat, 0x0101, 0x0D, 0xC11C0001}}));
-  desktop.ClearLogs();
-  window.PressCtrlEnter();
-  EXPECT_EQ(desktop.Messages(), (std::vector<Received>{{chat, 0x0100, 0x11, 0x401D0001},
-                                                      {chat, 0x0100, 0x0D, 0x011C0001},
-                                                      {chat, 0x0102, 10, 0x011C0001},
-                                                      {chat, 0x0101, 0x0D, 0xC11C0001},
-                                                      {chat, 0x0101, 0x11, 0xC01D0001}}));
 }
 
-TEST_F(ChatWindowTest, FindBindCopyHideAndShow) {
+TEST_F(ChatWindowTest, FindBindHideAndShow) {
   desktop.AddWindow(kNoWindow, "OtherClass", "Chat B");
   const auto b = desktop.AddWindow(kNoWindow, "TXGuiFoundation", "Chat B");
   EXPECT_EQ(window.Find("Chat B"), b);  // the class must match too
   EXPECT_EQ(window.Find("Chat"), kNoWindow);
   EXPECT_EQ(window.Bind("Chat A"), chat);
   EXPECT_EQ(window.Handle(), chat);
-  EXPECT_EQ(window.CopyObject()->Handle(), chat);
   window.Hide();
   EXPECT_FALSE(desktop.IsShown(chat));
   window.Show();

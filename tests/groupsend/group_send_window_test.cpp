@@ -239,7 +239,7 @@ class GroupSendWindowTest : public QObject {
     Click(&window, "选择框_自动群发");
     Click(&window, "按钮_测试发送");
     QCOMPARE(program.sends, 1);
-    QCOMPARE(program.flags.auto_send, 0);  // the test send does not look at AutoSendFlag
+    QCOMPARE(program.flags.auto_send, 0);  // the test send does not look at flags.auto_send
     const auto pasted = Pasted(program.desktop);
     QCOMPARE(pasted.size(), std::size_t{5});
     QCOMPARE(pasted.front(), std::string("三星"));

@@ -32,7 +32,7 @@ class SettingsFileTest : public ::testing::Test {
     ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(raw);
     ASSERT_TRUE(db_.DbOpen(report_.path, "mzk"));
-    ASSERT_EQ(db_.RecordCount(), count);
+    ASSERT_EQ(db_.DbRecordCount(), count);
   }
 
   test::TempFolder folder_;

@@ -94,7 +94,7 @@ class SettingsStressTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(OpenSettingsDatabaseAtStart(db_, folder_.Path(), "mzk").problem, "");
-    ASSERT_GE(db_.RecordCount(), 45);
+    ASSERT_GE(db_.DbRecordCount(), 45);
     for (int r = 1; r <= 45; ++r)
       for (const FieldInfo& field : kSettingsFields)
         initial_[{r, std::string(field.name)}] = Show(db_.ReadField(r, field.name));

@@ -16,10 +16,17 @@
 #include "core/settings/built_in_records.h"
 #include "core/settings/formula_library.h"
 #include "core/settings/settings_start.h"
+#include "settings_cursor.h"
 #include "temp_folder.h"
 
 namespace lq {
 namespace {
+
+using test::DbGoTo;
+using test::DbReadField;
+using test::DbReadInt;
+using test::DbReadText;
+using test::DbWriteField;
 
 class SettingsDatabaseTest : public ::testing::Test {
  protected:
@@ -41,7 +48,7 @@ class SettingsDatabaseTest : public ::testing::Test {
 
 TEST_F(SettingsDatabaseTest, GoToClampsToFirstAndLastRecord) {
   const int last = static_cast<int>(BuiltInFormulaLibrary().size());
-  ASSERT_EQ(db_.RecordCount(), last);
+  ASSERT_EQ(db_.DbRecordCount(), last);
   EXPECT_EQ(db_.CurrentRecord(), 1) << "record 1 is current after opening";
   struct Case {
     int requested;
@@ -51,33 +58,33 @@ TEST_F(SettingsDatabaseTest, GoToClampsToFirstAndLastRecord) {
                         {-7, 1}, {INT_MIN, 1}, {last + 1, last}, {INT_MAX, last}, {250, 250}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.requested);
-    EXPECT_TRUE(db_.DbGoTo(c.requested));
+    EXPECT_TRUE(DbGoTo(db_, c.requested));
     EXPECT_EQ(db_.CurrentRecord(), c.expected);
-    EXPECT_EQ(db_.DbReadText("公式"), BuiltInFormulaLibrary()[static_cast<std::size_t>(c.expected - 1)]);
+    EXPECT_EQ(DbReadText(db_, "公式"), BuiltInFormulaLibrary()[static_cast<std::size_t>(c.expected - 1)]);
   }
 }
 
 TEST_F(SettingsDatabaseTest, OneCurrentRecordServesEveryReaderAndWriter) {
   SettingsDatabase& reader = db_;
   SettingsDatabase& writer = db_;
-  ASSERT_TRUE(writer.DbGoTo(7));
-  ASSERT_TRUE(writer.DbWriteField("应用的公式", std::string("A+B")));
-  EXPECT_EQ(reader.DbReadText("应用的公式"), "A+B");
-  ASSERT_TRUE(reader.DbGoTo(8));
-  EXPECT_NE(writer.DbReadText("应用的公式"), "A+B") << "the write went to record 7 only";
+  ASSERT_TRUE(DbGoTo(writer, 7));
+  ASSERT_TRUE(DbWriteField(writer, "应用的公式", std::string("A+B")));
+  EXPECT_EQ(DbReadText(reader, "应用的公式"), "A+B");
+  ASSERT_TRUE(DbGoTo(reader, 8));
+  EXPECT_NE(DbReadText(writer, "应用的公式"), "A+B") << "the write went to record 7 only";
 }
 
 TEST_F(SettingsDatabaseTest, ClosedDatabaseReadsNothingAndRefusesWrites) {
-  ASSERT_TRUE(db_.DbGoTo(5));
+  ASSERT_TRUE(DbGoTo(db_, 5));
   db_.DbClose();
   EXPECT_FALSE(db_.IsOpen());
-  EXPECT_FALSE(db_.DbGoTo(1));
+  EXPECT_FALSE(DbGoTo(db_, 1));
   EXPECT_EQ(db_.CurrentRecord(), 0);
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(db_.DbReadField("公式")));
-  EXPECT_EQ(db_.DbReadText("进行"), "");
-  EXPECT_EQ(db_.DbReadInt("期数"), 0);
-  EXPECT_FALSE(db_.DbWriteField("进行", std::string("x")));
-  EXPECT_FALSE(db_.DbWriteField("期数", std::int64_t{3}));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(DbReadField(db_, "公式")));
+  EXPECT_EQ(DbReadText(db_, "进行"), "");
+  EXPECT_EQ(DbReadInt(db_, "期数"), 0);
+  EXPECT_FALSE(DbWriteField(db_, "进行", std::string("x")));
+  EXPECT_FALSE(DbWriteField(db_, "期数", std::int64_t{3}));
   const FieldWrite writes[] = {{"进行", std::string("x")}};
   EXPECT_FALSE(db_.WriteFields(1, writes));
   EXPECT_FALSE(db_.ReadFields(1, {"进行", "期数"}).has_value());
@@ -85,12 +92,12 @@ TEST_F(SettingsDatabaseTest, ClosedDatabaseReadsNothingAndRefusesWrites) {
   EXPECT_EQ(db_.DbRecordCount(), 0);
   db_.DbClose();  // closing twice is harmless
   ASSERT_TRUE(db_.DbOpen(path_, "mzk"));
-  ASSERT_TRUE(db_.DbGoTo(1));
-  EXPECT_EQ(db_.DbReadText("进行"), kDefaultInProgressWord) << "no write reached the file";
+  ASSERT_TRUE(DbGoTo(db_, 1));
+  EXPECT_EQ(DbReadText(db_, "进行"), kDefaultInProgressWord) << "no write reached the file";
 }
 
 TEST_F(SettingsDatabaseTest, WritesCheckFieldAndTypeAndConvertNumbers) {
-  ASSERT_TRUE(db_.DbGoTo(3));
+  ASSERT_TRUE(DbGoTo(db_, 3));
   struct Case {
     const char* field;
     FieldValue value;
@@ -116,55 +123,55 @@ TEST_F(SettingsDatabaseTest, WritesCheckFieldAndTypeAndConvertNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
-    EXPECT_EQ(db_.DbWriteField(c.field, c.value), c.accepted);
-    EXPECT_EQ(db_.DbReadField(c.field), c.read_back);
+    EXPECT_EQ(DbWriteField(db_, c.field, c.value), c.accepted);
+    EXPECT_EQ(DbReadField(db_, c.field), c.read_back);
   }
   EXPECT_EQ(db_.CurrentRecord(), 3);
   Reopen();
-  ASSERT_TRUE(db_.DbGoTo(3));
-  EXPECT_EQ(db_.DbReadInt("期数"), -3);
-  EXPECT_EQ(db_.DbReadInt("码数"), 0);
-  EXPECT_EQ(db_.DbReadText("应用的公式"), "");
+  ASSERT_TRUE(DbGoTo(db_, 3));
+  EXPECT_EQ(DbReadInt(db_, "期数"), -3);
+  EXPECT_EQ(DbReadInt(db_, "码数"), 0);
+  EXPECT_EQ(DbReadText(db_, "应用的公式"), "");
 }
 
 TEST_F(SettingsDatabaseTest, ReadersTakeTheTypeTheyAskFor) {
-  ASSERT_TRUE(db_.DbGoTo(1));
-  EXPECT_EQ(db_.DbReadInt("期数"), kDefaultPeriodIndex);
-  EXPECT_EQ(db_.DbReadText("期数"), "") << "an integer field read as text";
-  EXPECT_EQ(db_.DbReadInt("公式数"), 0) << "a text field read as integer";
-  EXPECT_EQ(db_.DbReadText("公式数"), "500");
-  EXPECT_EQ(db_.DbReadText("没有这个字段"), "");
+  ASSERT_TRUE(DbGoTo(db_, 1));
+  EXPECT_EQ(DbReadInt(db_, "期数"), kDefaultPeriodIndex);
+  EXPECT_EQ(DbReadText(db_, "期数"), "") << "an integer field read as text";
+  EXPECT_EQ(DbReadInt(db_, "公式数"), 0) << "a text field read as integer";
+  EXPECT_EQ(DbReadText(db_, "公式数"), "500");
+  EXPECT_EQ(DbReadText(db_, "没有这个字段"), "");
 }
 
 TEST_F(SettingsDatabaseTest, WritesAreDurableAcrossReopen) {
   const std::string long_text(20000, 'x');
-  ASSERT_TRUE(db_.DbGoTo(1));
-  ASSERT_TRUE(db_.DbWriteField("广告信息", std::string("欢迎光临\r\n第二行")));
-  ASSERT_TRUE(db_.DbGoTo(11));
-  ASSERT_TRUE(db_.DbWriteField("参数", std::string()));
-  ASSERT_TRUE(db_.DbGoTo(45));
-  ASSERT_TRUE(db_.DbWriteField("码数", std::int64_t{8}));
-  ASSERT_TRUE(db_.DbGoTo(500));
-  ASSERT_TRUE(db_.DbWriteField("应用的公式", long_text));
+  ASSERT_TRUE(DbGoTo(db_, 1));
+  ASSERT_TRUE(DbWriteField(db_, "广告信息", std::string("欢迎光临\r\n第二行")));
+  ASSERT_TRUE(DbGoTo(db_, 11));
+  ASSERT_TRUE(DbWriteField(db_, "参数", std::string()));
+  ASSERT_TRUE(DbGoTo(db_, 45));
+  ASSERT_TRUE(DbWriteField(db_, "码数", std::int64_t{8}));
+  ASSERT_TRUE(DbGoTo(db_, 500));
+  ASSERT_TRUE(DbWriteField(db_, "应用的公式", long_text));
   // A second object opens the same file, as the next start of the program would.
   db_.DbClose();
   SettingsDatabase again;
   ASSERT_TRUE(again.DbOpen(path_, "mzk"));
-  ASSERT_TRUE(again.DbGoTo(1));
-  EXPECT_EQ(again.DbReadText("广告信息"), "欢迎光临\r\n第二行");
-  ASSERT_TRUE(again.DbGoTo(11));
-  EXPECT_EQ(again.DbReadText("参数"), "");
-  ASSERT_TRUE(again.DbGoTo(45));
-  EXPECT_EQ(again.DbReadInt("码数"), 8);
-  ASSERT_TRUE(again.DbGoTo(500));
-  EXPECT_EQ(again.DbReadText("应用的公式"), long_text);
+  ASSERT_TRUE(DbGoTo(again, 1));
+  EXPECT_EQ(DbReadText(again, "广告信息"), "欢迎光临\r\n第二行");
+  ASSERT_TRUE(DbGoTo(again, 11));
+  EXPECT_EQ(DbReadText(again, "参数"), "");
+  ASSERT_TRUE(DbGoTo(again, 45));
+  EXPECT_EQ(DbReadInt(again, "码数"), 8);
+  ASSERT_TRUE(DbGoTo(again, 500));
+  EXPECT_EQ(DbReadText(again, "应用的公式"), long_text);
 }
 
 TEST_F(SettingsDatabaseTest, SeveralFieldsAreWrittenAllOrNothing) {
-  ASSERT_TRUE(db_.DbGoTo(20));
-  const std::int64_t periods = db_.DbReadInt("期数");
-  const std::int64_t codes = db_.DbReadInt("码数");
-  const std::string formula = db_.DbReadText("应用的公式");
+  ASSERT_TRUE(DbGoTo(db_, 20));
+  const std::int64_t periods = DbReadInt(db_, "期数");
+  const std::int64_t codes = DbReadInt(db_, "码数");
+  const std::string formula = DbReadText(db_, "应用的公式");
   const std::vector<std::vector<FieldWrite>> refused = {
       {{"期数", std::int64_t{5}}, {"码数", std::int64_t{6}}, {"应用的公式", std::int64_t{1}}},
       {{"期数", std::int64_t{5}}, {"没有", std::string("x")}},
@@ -173,22 +180,22 @@ TEST_F(SettingsDatabaseTest, SeveralFieldsAreWrittenAllOrNothing) {
   };
   for (const auto& writes : refused) {
     EXPECT_FALSE(db_.WriteFields(20, writes));
-    EXPECT_EQ(db_.DbReadInt("期数"), periods);
-    EXPECT_EQ(db_.DbReadInt("码数"), codes);
-    EXPECT_EQ(db_.DbReadText("应用的公式"), formula);
+    EXPECT_EQ(DbReadInt(db_, "期数"), periods);
+    EXPECT_EQ(DbReadInt(db_, "码数"), codes);
+    EXPECT_EQ(DbReadText(db_, "应用的公式"), formula);
   }
   const FieldWrite save[] = {
       {"期数", std::int64_t{7}}, {"码数", 3.0}, {"应用的公式", std::string("(A+F)*3")}};
   ASSERT_TRUE(db_.WriteFields(20, save));
   Reopen();
-  ASSERT_TRUE(db_.DbGoTo(20));
-  EXPECT_EQ(db_.DbReadInt("期数"), 7);
-  EXPECT_EQ(db_.DbReadInt("码数"), 3);
-  EXPECT_EQ(db_.DbReadText("应用的公式"), "(A+F)*3");
+  ASSERT_TRUE(DbGoTo(db_, 20));
+  EXPECT_EQ(DbReadInt(db_, "期数"), 7);
+  EXPECT_EQ(DbReadInt(db_, "码数"), 3);
+  EXPECT_EQ(DbReadText(db_, "应用的公式"), "(A+F)*3");
 }
 
 TEST_F(SettingsDatabaseTest, RecordAddressedReadsClampTheRecordAndMakeItCurrent) {
-  const int last = db_.RecordCount();
+  const int last = db_.DbRecordCount();
   const auto& library = BuiltInFormulaLibrary();
   struct Case {
     int requested;
@@ -216,7 +223,7 @@ TEST_F(SettingsDatabaseTest, WriteAcrossRecordsIsOneTransaction) {
   const std::string word = db_.ReadText(1, "进行");
   const std::string label1 = label(1);
   const std::string label11 = label(11);
-  const int last = db_.RecordCount();
+  const int last = db_.DbRecordCount();
   // Each of these fails at its last record; nothing of the earlier records may stay.
   const std::vector<std::vector<RecordWrite>> refused = {
       {{1, {{"进行", std::string("新")}, {"参数", std::string("P1")}}}, {11, {{"期数", std::string("x")}}}},

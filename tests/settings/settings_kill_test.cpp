@@ -15,10 +15,16 @@
 
 #include "core/settings/settings_database.h"
 #include "core/settings/settings_start.h"
+#include "settings_cursor.h"
 #include "temp_folder.h"
 
 namespace lq {
 namespace {
+
+using test::DbGoTo;
+using test::DbReadInt;
+using test::DbReadText;
+using test::DbWriteField;
 
 constexpr std::int32_t kReady = -1;
 
@@ -52,11 +58,11 @@ void Report(int fd, std::int32_t value) {
 // transaction, and reports i once that returned. So the file always holds (f, f) or (f + 1, f).
 [[noreturn]] void WriteUntilKilled(const std::string& path, int fd) {
   SettingsDatabase db;
-  if (!db.DbOpen(path, "mzk") || !db.DbGoTo(1)) _exit(2);
-  std::int64_t i = NumberOf(db.DbReadText("应用的公式")) + 1;
+  if (!db.DbOpen(path, "mzk") || !DbGoTo(db, 1)) _exit(2);
+  std::int64_t i = NumberOf(DbReadText(db, "应用的公式")) + 1;
   Report(fd, kReady);
   for (;; ++i) {
-    if (!db.DbWriteField("期数", i)) _exit(4);
+    if (!DbWriteField(db, "期数", i)) _exit(4);
     const FieldWrite pair[] = {{"应用的公式", "v" + std::to_string(i)}, {"广告信息", BigText(i)}};
     if (!db.WriteFields(1, pair)) _exit(5);
     Report(fd, static_cast<std::int32_t>(i));
@@ -103,15 +109,15 @@ TEST(SettingsKillTest, WritesKilledAtRandomPointsLeaveOldOrNewValues) {
 
     SettingsDatabase db;
     ASSERT_TRUE(db.DbOpen(path, "mzk")) << "the file no longer opens";
-    ASSERT_TRUE(db.DbGoTo(1));
-    const std::int64_t saved = NumberOf(db.DbReadText("应用的公式"));
+    ASSERT_TRUE(DbGoTo(db, 1));
+    const std::int64_t saved = NumberOf(DbReadText(db, "应用的公式"));
     ASSERT_GE(saved, 0);
-    EXPECT_EQ(db.DbReadText("广告信息"), BigText(saved)) << "the pair was torn";
-    const std::int64_t periods = db.DbReadInt("期数");
+    EXPECT_EQ(DbReadText(db, "广告信息"), BigText(saved)) << "the pair was torn";
+    const std::int64_t periods = DbReadInt(db, "期数");
     EXPECT_TRUE(periods == saved || periods == saved + 1) << periods << " vs " << saved;
     EXPECT_GE(saved, last_reported) << "a write that had returned was lost";
     EXPECT_LE(saved, last_reported + 1);
-    EXPECT_EQ(db.DbReadText("进行"), "进行中...") << "an untouched field changed";
+    EXPECT_EQ(DbReadText(db, "进行"), "进行中...") << "an untouched field changed";
   }
 }
 
@@ -160,11 +166,11 @@ TEST(SettingsKillTest, FirstStartKilledWhileMakingTheFileStartsCleanNextTime) {
     SettingsDatabase db;
     const SettingsStartReport report = OpenSettingsDatabaseAtStart(db, folder.Path(), "mzk");
     ASSERT_EQ(report.problem, "");
-    ASSERT_EQ(db.RecordCount(), 500);
-    ASSERT_TRUE(db.DbGoTo(500));
-    EXPECT_FALSE(db.DbReadText("公式").empty());
-    ASSERT_TRUE(db.DbGoTo(1));
-    EXPECT_EQ(db.DbReadText("群发数量"), "5");
+    ASSERT_EQ(db.DbRecordCount(), 500);
+    ASSERT_TRUE(DbGoTo(db, 500));
+    EXPECT_FALSE(DbReadText(db, "公式").empty());
+    ASSERT_TRUE(DbGoTo(db, 1));
+    EXPECT_EQ(DbReadText(db, "群发数量"), "5");
   }
   EXPECT_EQ(killed, kMakeRounds) << "too few kills landed while the file was being made";
 }

@@ -15,10 +15,16 @@
 #include "core/kinds/plan_kind.h"
 #include "core/settings/built_in_records.h"
 #include "core/settings/formula_library.h"
+#include "settings_cursor.h"
 #include "temp_folder.h"
 
 namespace lq {
 namespace {
+
+using test::DbGoTo;
+using test::DbReadInt;
+using test::DbReadText;
+using test::DbWriteField;
 
 TEST(SettingsStartTest, FirstStartWritesTheBuiltInRecords) {
   test::TempFolder folder;
@@ -33,36 +39,36 @@ TEST(SettingsStartTest, FirstStartWritesTheBuiltInRecords) {
 
   const auto library = BuiltInFormulaLibrary();
   ASSERT_GE(library.size(), 500u);
-  ASSERT_EQ(db.RecordCount(), static_cast<int>(library.size()));
-  for (int record = 1; record <= db.RecordCount(); ++record) {
-    ASSERT_TRUE(db.DbGoTo(record));
-    ASSERT_EQ(db.DbReadText("公式"), library[static_cast<std::size_t>(record - 1)]) << record;
+  ASSERT_EQ(db.DbRecordCount(), static_cast<int>(library.size()));
+  for (int record = 1; record <= db.DbRecordCount(); ++record) {
+    ASSERT_TRUE(DbGoTo(db, record));
+    ASSERT_EQ(DbReadText(db, "公式"), library[static_cast<std::size_t>(record - 1)]) << record;
   }
   for (const PlanKindInfo& kind : PlanKinds()) {
     SCOPED_TRACE(kind.name);
-    ASSERT_TRUE(db.DbGoTo(kind.record));
-    EXPECT_EQ(db.DbReadInt("期数"), 2);
-    EXPECT_EQ(db.DbReadInt("码数"), kind.start_code_index);
-    EXPECT_FALSE(db.DbReadText("应用的公式").empty());
+    ASSERT_TRUE(DbGoTo(db, kind.record));
+    EXPECT_EQ(DbReadInt(db, "期数"), 2);
+    EXPECT_EQ(DbReadInt(db, "码数"), kind.start_code_index);
+    EXPECT_FALSE(DbReadText(db, "应用的公式").empty());
   }
   for (const GroupInfo& group : Groups()) {
-    ASSERT_TRUE(db.DbGoTo(group.label_record));
-    EXPECT_EQ(db.DbReadText("参数"), group.name);
+    ASSERT_TRUE(DbGoTo(db, group.label_record));
+    EXPECT_EQ(DbReadText(db, "参数"), group.name);
   }
   const std::vector<std::string> labels = {"个位", "十位", "百位", "千位", "万位", "后二",
                                            "前二", "后三", "中三", "前三", "五星"};
   for (int record = 1; record <= 11; ++record) {
-    ASSERT_TRUE(db.DbGoTo(record));
-    EXPECT_EQ(db.DbReadText("参数"), labels[static_cast<std::size_t>(record - 1)]);
+    ASSERT_TRUE(DbGoTo(db, record));
+    EXPECT_EQ(DbReadText(db, "参数"), labels[static_cast<std::size_t>(record - 1)]);
   }
-  ASSERT_TRUE(db.DbGoTo(1));
+  ASSERT_TRUE(DbGoTo(db, 1));
   const std::pair<const char*, const char*> general[] = {
       {"进行", "进行中..."}, {"中", "中了√"},   {"挂", "挂了×"},   {"左括号", "【"},
       {"右括号", "】"},      {"公式数", "500"}, {"群发数量", "5"}, {"广告信息", ""}};
-  for (const auto& [field, text] : general) EXPECT_EQ(db.DbReadText(field), text) << field;
-  ASSERT_TRUE(db.DbGoTo(46));
-  EXPECT_EQ(db.DbReadText("应用的公式"), "");
-  EXPECT_EQ(db.DbReadText("参数"), "");
+  for (const auto& [field, text] : general) EXPECT_EQ(DbReadText(db, field), text) << field;
+  ASSERT_TRUE(DbGoTo(db, 46));
+  EXPECT_EQ(DbReadText(db, "应用的公式"), "");
+  EXPECT_EQ(DbReadText(db, "参数"), "");
 }
 
 // Every file in `folder` with its permission bits.
@@ -117,10 +123,10 @@ TEST(SettingsStartTest, SecondStartOpensTheFileUnchanged) {
   {
     SettingsDatabase db;
     path = OpenSettingsDatabaseAtStart(db, folder.Path(), "mzk").path;
-    ASSERT_TRUE(db.DbGoTo(1));
-    ASSERT_TRUE(db.DbWriteField("进行", std::string("等待")));
-    ASSERT_TRUE(db.DbGoTo(12));
-    ASSERT_TRUE(db.DbWriteField("码数", std::int64_t{5}));
+    ASSERT_TRUE(DbGoTo(db, 1));
+    ASSERT_TRUE(DbWriteField(db, "进行", std::string("等待")));
+    ASSERT_TRUE(DbGoTo(db, 12));
+    ASSERT_TRUE(DbWriteField(db, "码数", std::int64_t{5}));
   }
   const std::string bytes = test::ReadBytes(path);
   SettingsDatabase db;
@@ -128,10 +134,10 @@ TEST(SettingsStartTest, SecondStartOpensTheFileUnchanged) {
   EXPECT_FALSE(report.created);
   EXPECT_EQ(report.problem, "");
   EXPECT_EQ(test::ReadBytes(path), bytes);
-  ASSERT_TRUE(db.DbGoTo(1));
-  EXPECT_EQ(db.DbReadText("进行"), "等待");
-  ASSERT_TRUE(db.DbGoTo(12));
-  EXPECT_EQ(db.DbReadInt("码数"), 5);
+  ASSERT_TRUE(DbGoTo(db, 1));
+  EXPECT_EQ(DbReadText(db, "进行"), "等待");
+  ASSERT_TRUE(DbGoTo(db, 12));
+  EXPECT_EQ(DbReadInt(db, "码数"), 5);
 }
 
 TEST(SettingsStartTest, OtherPasswordsKeyTheFile) {
@@ -144,7 +150,7 @@ TEST(SettingsStartTest, OtherPasswordsKeyTheFile) {
   SettingsDatabase db;
   EXPECT_FALSE(db.DbOpen(folder.File("lqycq.dll"), "mzk"));
   ASSERT_TRUE(db.DbOpen(folder.File("lqycq.dll"), password));
-  EXPECT_EQ(db.DbReadText("进行"), "进行中...");
+  EXPECT_EQ(DbReadText(db, "进行"), "进行中...");
 }
 
 // A file that exists but cannot be opened is left exactly as it is; the program runs on with
@@ -190,10 +196,10 @@ TEST(SettingsStartTest, FileThatCannotBeOpenedIsReportedAndLeftAlone) {
     EXPECT_FALSE(report.created);
     EXPECT_NE(report.problem.find(path), std::string::npos) << report.problem;
     EXPECT_FALSE(db.IsOpen());
-    EXPECT_FALSE(db.DbGoTo(1));
-    EXPECT_EQ(db.DbReadText("进行"), "");
-    EXPECT_EQ(db.DbReadInt("期数"), 0);
-    EXPECT_FALSE(db.DbWriteField("进行", std::string("x")));
+    EXPECT_FALSE(DbGoTo(db, 1));
+    EXPECT_EQ(DbReadText(db, "进行"), "");
+    EXPECT_EQ(DbReadInt(db, "期数"), 0);
+    EXPECT_FALSE(DbWriteField(db, "进行", std::string("x")));
     if (was_file) {
       EXPECT_EQ(test::ReadBytes(path), before);
     }
@@ -221,7 +227,7 @@ TEST(SettingsStartTest, ReadOnlyFolderIsReported) {
     SettingsDatabase db;
     const SettingsStartReport report = OpenSettingsDatabaseAtStart(db, folder.Path(), "mzk");
     EXPECT_NE(report.problem.find(report.path), std::string::npos);
-    EXPECT_FALSE(db.DbWriteField("进行", std::string("x")));
+    EXPECT_FALSE(DbWriteField(db, "进行", std::string("x")));
   }
   {
     // A file that opens but cannot be written: reads work, writes are refused, start says so.
@@ -232,9 +238,9 @@ TEST(SettingsStartTest, ReadOnlyFolderIsReported) {
     SettingsDatabase db;
     const SettingsStartReport report = OpenSettingsDatabaseAtStart(db, folder.Path(), "mzk");
     EXPECT_NE(report.problem.find(report.path), std::string::npos);
-    EXPECT_EQ(db.DbReadText("进行"), "进行中...");
-    EXPECT_FALSE(db.DbWriteField("进行", std::string("x")));
-    EXPECT_EQ(db.DbReadText("进行"), "进行中...");
+    EXPECT_EQ(DbReadText(db, "进行"), "进行中...");
+    EXPECT_FALSE(DbWriteField(db, "进行", std::string("x")));
+    EXPECT_EQ(DbReadText(db, "进行"), "进行中...");
   }
 }
 

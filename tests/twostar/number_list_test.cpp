@@ -62,10 +62,10 @@ TEST(TwoStarNumberSet, KillKeepsTheListForm) {
   };
   for (const auto& c : cases) {
     TwoStarList list = TwoStarList::Parse(c.list);
-    const std::size_t before = list.Count();
+    const std::size_t before = list.Items().size();
     EXPECT_EQ(list.Kill(c.number), c.killed) << c.list << " - " << c.number;
     EXPECT_EQ(list.Text(), c.after) << c.list << " - " << c.number;
-    EXPECT_EQ(list.Count(), before - (c.killed ? 1 : 0));
+    EXPECT_EQ(list.Items().size(), before - (c.killed ? 1 : 0));
     EXPECT_EQ(list.Text().find("  "), std::string::npos);
   }
 }

@@ -37,8 +37,9 @@ QAction* MenuItem(MainWindow* window, int menu, const QString& text) {
 }
 
 void ClickToolbar(MainWindow* window, int index) {
-  QAction* action = window->Toolbar()->actions()[index];
-  QWidget* button = window->Toolbar()->widgetForAction(action);
+  auto* toolbar = window->findChild<QToolBar*>(QStringLiteral("工具条"));
+  QAction* action = toolbar->actions()[index];
+  QWidget* button = toolbar->widgetForAction(action);
   QTest::mouseClick(button, Qt::LeftButton);
 }
 
@@ -117,23 +118,23 @@ class MainWindowCommandsTest : public QObject {
     QFETCH(int, page);
     QFETCH(QString, shows);
     // Start from other pages so that the click has to change both.
-    f.window->MainTab()->setCurrentIndex(outer == 8 ? 0 : 8);
+    f.Find<QTabWidget>(U("选择夹_主菜单"))->setCurrentIndex(outer == 8 ? 0 : 8);
     auto* inner_tab = f.Find<QTabWidget>(inner);
     inner_tab->setCurrentIndex(page == 0 ? 1 : 0);
 
-    RollUpMenu* roll = f.window->RollUp();
+    RollUpMenu* roll = f.Find<RollUpMenu>(U("卷帘式菜单1"));
     roll->setCurrentIndex(folder);
-    QListWidget* list = roll->FolderList(folder);
+    QListWidget* list = test::FolderList(*roll, folder);
     QTRY_VERIFY(list->isVisible());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(item)).center());
 
-    QCOMPARE(f.window->MainTab()->currentIndex(), outer);
+    QCOMPARE(f.Find<QTabWidget>(U("选择夹_主菜单"))->currentIndex(), outer);
     QCOMPARE(inner_tab->currentIndex(), page);
     QTRY_VERIFY(f.Find<QWidget>(shows)->isVisible());
   }
 
   void rollUpItemsOutsideTheTable() {
-    QTabWidget* main_tab = f.window->MainTab();
+    QTabWidget* main_tab = f.Find<QTabWidget>(U("选择夹_主菜单"));
     QTabWidget* first_three = f.window->InnerTab("选择夹_前三");
     first_three->setCurrentIndex(2);
     // Folders 0-3 select their outer page for any item.
@@ -300,7 +301,7 @@ class MainWindowCommandsTest : public QObject {
   // ---- draw list ----
   void doubleClickDeletesTheRowUnderThePointer() {
     AddDraws(*f.state, {{"180101003", "33333"}, {"180101002", "22222"}, {"180101001", "11111"}});
-    DrawListView* view = f.window->DrawListWidget();
+    DrawListView* view = f.Find<DrawListView>(U("超级列表框"));
     QTRY_COMPARE(view->topLevelItemCount(), 3);
     const QRect row1 = view->visualItemRect(view->topLevelItem(1));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row1.center());
@@ -323,7 +324,7 @@ class MainWindowCommandsTest : public QObject {
   // items, moved down, and the selected draw stays selected. Any other change rewrites the rows.
   void newDrawsOnTopAreAddedAboveTheRowsShown() {
     AddDraws(*f.state, {{"180101002", "22222"}, {"180101001", "11111"}});
-    DrawListView* view = f.window->DrawListWidget();
+    DrawListView* view = f.Find<DrawListView>(U("超级列表框"));
     QTRY_COMPARE(view->topLevelItemCount(), 2);
     QTreeWidgetItem* newest = view->topLevelItem(0);
     view->setCurrentItem(view->topLevelItem(1));
@@ -353,7 +354,7 @@ class MainWindowCommandsTest : public QObject {
 
   void doubleClickDeletesTheDrawTheUserSawWhenAnUpdateMovedIt() {
     AddDraws(*f.state, {{"180101002", "22222"}, {"180101001", "11111"}});
-    DrawListView* view = f.window->DrawListWidget();
+    DrawListView* view = f.Find<DrawListView>(U("超级列表框"));
     QTRY_COMPARE(view->topLevelItemCount(), 2);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       view->visualItemRect(view->topLevelItem(1)).center());
@@ -376,11 +377,11 @@ class MainWindowCommandsTest : public QObject {
     MenuItem(f.window, 0, QStringLiteral("手动更新"))->trigger();  // does nothing
     f.state->InsertDraw(0, {"180101003", "33333"});
     emit f.Find<QComboBox>(QStringLiteral("组合框_开奖"))->activated(0);  // choosing the item again
-    f.window->UpdateTimer()->setSingleShot(true);
-    f.window->UpdateTimer()->start(1);  // one tick
+    f.Find<QTimer>(U("时钟_更新"))->setSingleShot(true);
+    f.Find<QTimer>(U("时钟_更新"))->start(1);  // one tick
     QTRY_COMPARE(rows_at_start.size(), 5u);
     QCOMPARE(rows_at_start, (std::vector<int>{0, 0, 0, 1, 1}));
-    QTRY_COMPARE(f.window->DrawListWidget()->topLevelItemCount(), 1);
+    QTRY_COMPARE(f.Find<DrawListView>(U("超级列表框"))->topLevelItemCount(), 1);
   }
 
   void voiceTickGoesIntoTheState() {
@@ -476,23 +477,23 @@ class MainWindowCommandsTest : public QObject {
       state->SetUpdateTimerMs(15000);
       state->SetAnnounceDraws(false);
     });
-    QTRY_COMPARE(f.window->DrawListWidget()->topLevelItemCount(), 1);
+    QTRY_COMPARE(f.Find<DrawListView>(U("超级列表框"))->topLevelItemCount(), 1);
     QVERIFY(job_on_worker.load());
-    QCOMPARE(f.window->DrawListWidget()->topLevelItem(0)->text(0), QStringLiteral("180101009"));
+    QCOMPARE(f.Find<DrawListView>(U("超级列表框"))->topLevelItem(0)->text(0), QStringLiteral("180101009"));
     QTRY_COMPARE(f.window->StatusPart(2)->text(), QStringLiteral("180101009"));
     QCOMPARE(f.window->StatusPart(4)->text(), QStringLiteral("98765"));
     QTRY_COMPARE(f.window->Kind(30).plan_box->toPlainText(),
                  QStringLiteral("001-003期:后三定位 [01234567] 进行中..."));
     QTRY_COMPARE(f.window->FavouritesBox(FavouritesText::ThreeStar)->toPlainText(),
                  QStringLiteral("三星收藏"));
-    QTRY_COMPARE(f.window->Mirror("编辑框_左括号")->text(), QStringLiteral("【"));
-    QCOMPARE(f.window->Mirror("编辑框_五星参数")->text(), QStringLiteral("五星"));
-    QTRY_VERIFY(f.window->UpdateTimer()->isActive());
-    QCOMPARE(f.window->UpdateTimer()->interval(), 15000);
-    QTRY_VERIFY(!f.window->VoiceCheck()->isChecked());
+    QTRY_COMPARE(f.Find<QLineEdit>(U("编辑框_左括号"))->text(), QStringLiteral("【"));
+    QCOMPARE(f.Find<QLineEdit>(U("编辑框_五星参数"))->text(), QStringLiteral("五星"));
+    QTRY_VERIFY(f.Find<QTimer>(U("时钟_更新"))->isActive());
+    QCOMPARE(f.Find<QTimer>(U("时钟_更新"))->interval(), 15000);
+    QTRY_VERIFY(!f.Find<QCheckBox>(U("选择框_报号"))->isChecked());
 
     f.runner->PostWorker("stop", [state = f.state.get()](const CancelToken&) { state->SetUpdateTimerMs(0); });
-    QTRY_VERIFY(!f.window->UpdateTimer()->isActive());
+    QTRY_VERIFY(!f.Find<QTimer>(U("时钟_更新"))->isActive());
   }
 
   void typingInAFavouritesBoxIsWhatTheStateHolds() {

@@ -91,12 +91,13 @@ class MainWindowLayoutTest : public QObject {
     for (int i = 0; i < roll->count(); ++i) QCOMPARE(roll->itemText(i), folders[i]);
     const QStringList first_two =
         UL({"前二复式", "前二胆码", "前二杀码", "前二跨度", "前二合尾", "前二单双", "前二大小"});
-    QCOMPARE(roll->FolderList(3)->count(), first_two.size());
-    for (int i = 0; i < first_two.size(); ++i) QCOMPARE(roll->FolderList(3)->item(i)->text(), first_two[i]);
+    QCOMPARE(test::FolderList(*roll, 3)->count(), first_two.size());
+    for (int i = 0; i < first_two.size(); ++i)
+      QCOMPARE(test::FolderList(*roll, 3)->item(i)->text(), first_two[i]);
     const QStringList last = UL({"五星胆码", "定位综合", "二星综合", "三星综合"});
-    for (int i = 0; i < last.size(); ++i) QCOMPARE(roll->FolderList(10)->item(i)->text(), last[i]);
+    for (int i = 0; i < last.size(); ++i) QCOMPARE(test::FolderList(*roll, 10)->item(i)->text(), last[i]);
     const int counts[] = {5, 5, 5, 7, 7, 3, 3, 3, 3, 3, 4};
-    for (int i = 0; i < 11; ++i) QCOMPARE(roll->FolderList(i)->count(), counts[i]);
+    for (int i = 0; i < 11; ++i) QCOMPARE(test::FolderList(*roll, i)->count(), counts[i]);
   }
 
   void planTabsHoldTheirPagesInOrder() {

@@ -2,9 +2,11 @@
 // A real main window over its own state and job runner, for the window tests.
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
 #include <QPointer>
 #include <QTest>
 #include <QToolBar>
+#include <QToolBox>
 #include <memory>
 
 #include "core/jobs/job_runner.h"
@@ -63,6 +65,11 @@ inline void ClickToolbarButton(MainWindow& window, const char* caption) {
     return QTest::mouseClick(button, Qt::LeftButton);
   }
   QFAIL(caption);
+}
+
+// The item list of folder `folder` of a roll-up menu; nullptr outside its folders.
+inline QListWidget* FolderList(const QToolBox& roll, int folder) {
+  return qobject_cast<QListWidget*>(roll.widget(folder));
 }
 
 // Every test program of this folder starts the same way.

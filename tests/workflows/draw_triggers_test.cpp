@@ -100,7 +100,7 @@ class DrawTriggersTest : public QObject {
   }
 
   void CreatedEventStartsTheFirstUpdateLast() {
-    QVERIFY(!fx_.window->UpdateTimer()->isActive());  // stopped until the first update ends
+    QVERIFY(!fx_.Find<QTimer>(U("时钟_更新"))->isActive());  // stopped until the first update ends
     fx_.window->OnMainWindowCreated();
     QCOMPARE(chain_.front(), std::string("version"));
     QCOMPARE(chain_.at(1), std::string("database"));
@@ -110,8 +110,8 @@ class DrawTriggersTest : public QObject {
     QCOMPARE(List()->topLevelItem(29)->text(0), U("180101001"));
     QTRY_COMPARE(fx_.Find<QLabel>(U("状态条1_2"))->text(), U("180101030"));
     QCOMPARE(fx_.Find<QLabel>(U("状态条1_4"))->text(), U("10030"));
-    QTRY_VERIFY(fx_.window->UpdateTimer()->isActive());
-    QCOMPARE(fx_.window->UpdateTimer()->interval(), kDrawUpdateIntervalMs);
+    QTRY_VERIFY(fx_.Find<QTimer>(U("时钟_更新"))->isActive());
+    QCOMPARE(fx_.Find<QTimer>(U("时钟_更新"))->interval(), kDrawUpdateIntervalMs);
     QCOMPARE(chain_, (std::vector<std::string>{"version", "database", "announce 10030", "load", "refresh"}));
   }
 
@@ -121,9 +121,9 @@ class DrawTriggersTest : public QObject {
     WaitUpdates(1);
     const std::vector<std::pair<const char*, std::function<void()>>> triggers = {
         {"组合框_开奖", [this] { emit fx_.Find<QComboBox>(U("组合框_开奖"))->activated(0); }},
-        {"toolbar button 0", [this] { fx_.window->Toolbar()->actions().at(0)->trigger(); }},
+        {"toolbar button 0", [this] { fx_.Find<QToolBar>(U("工具条"))->actions().at(0)->trigger(); }},
         {"手动导入", [this] { Action(fx_.window->menuBar(), U("手动导入"))->trigger(); }},
-        {"时钟_更新", [this] { fx_.window->UpdateTimer()->start(10); }},  // a tick due at once
+        {"时钟_更新", [this] { fx_.Find<QTimer>(U("时钟_更新"))->start(10); }},  // a tick due at once
     };
     int next = 31;
     int updates = 1;

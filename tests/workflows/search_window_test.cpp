@@ -105,7 +105,7 @@ class SearchWindowTest : public QObject {
     const SettingsStartReport report =
         OpenSettingsDatabaseAtStart(database_, dir_.path().toStdString(), "mzk");
     QVERIFY2(report.problem.empty(), report.problem.c_str());
-    QVERIFY(database_.RecordCount() >= 500);
+    QVERIFY(database_.DbRecordCount() >= 500);
   }
   void init() {
     fx_.Open();

@@ -39,8 +39,8 @@ struct GroupInfo {
 
 struct PlanKindInfo {
   int record;                // settings record 1..45
-  std::string_view name;     // Chinese kind name: control suffix and SearchedPlanKind
-  std::string_view kind_id;  // PlanKind name, e.g. "LastTwoSumTail"
+  std::string_view name;     // Chinese kind name: control suffix and searched_plan_kind
+  std::string_view kind_id;  // the kind's English name, e.g. "LastTwoSumTail"
   PositionGroup group;
   PlanType type;
   std::array<std::uint8_t, 5> positions;  // judged digit positions 1..5 (万=1, 个=5), in order

@@ -161,7 +161,7 @@ bool SettingsDatabase::IsReadOnly() const {
   return read_only_;
 }
 
-int SettingsDatabase::RecordCount() const {
+int SettingsDatabase::DbRecordCount() {
   std::lock_guard lock(mutex_);
   return static_cast<int>(record_ids_.size());
 }
@@ -169,14 +169,6 @@ int SettingsDatabase::RecordCount() const {
 int SettingsDatabase::CurrentRecord() const {
   std::lock_guard lock(mutex_);
   return current_;
-}
-
-bool SettingsDatabase::DbGoTo(int record) {
-  std::lock_guard lock(mutex_);
-  if (db_ == nullptr || record_ids_.empty()) return false;
-  const int last = static_cast<int>(record_ids_.size());
-  current_ = record < 1 ? 1 : (record > last ? last : record);
-  return true;
 }
 
 sqlite3_stmt* SettingsDatabase::Statement(const std::string& sql) {
@@ -243,29 +235,6 @@ std::optional<std::vector<FieldValue>> SettingsDatabase::ReadFields(
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
   return values;
-}
-
-FieldValue SettingsDatabase::DbReadField(std::string_view field) {
-  int record = 0;
-  {
-    std::lock_guard lock(mutex_);
-    if (db_ == nullptr || current_ == 0) return {};
-    record = current_;
-  }
-  // The current record only moves by this caller's own calls (the cursor has one owner).
-  const std::string_view one[] = {field};
-  std::optional<std::vector<FieldValue>> values = ReadFields(record, one);
-  return values && !values->empty() ? std::move(values->front()) : FieldValue{};
-}
-
-bool SettingsDatabase::DbWriteField(std::string_view field, const FieldValue& value) {
-  int record = 0;
-  {
-    std::lock_guard lock(mutex_);
-    if (db_ == nullptr || current_ == 0) return false;
-    record = current_;
-  }
-  return WriteFields(record, {FieldWrite{field, value}});
 }
 
 void SettingsDatabase::SetRecordWrittenHook(std::function<void(int record)> hook) {

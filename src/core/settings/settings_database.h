@@ -2,8 +2,7 @@
 // The settings database: an encrypted SQLCipher file holding one table of numbered records
 // whose columns are the named fields. Usable from any thread: every operation is one call under
 // one mutex, and the record-addressed ones (SettingsRecords) are the way callers reach the
-// file. The cursor operations DbGoTo / DbReadField / DbWriteField keep the current record's
-// rules for a single caller that owns the database (the database's own checks and tools).
+// file.
 #include <functional>
 #include <map>
 #include <mutex>
@@ -32,28 +31,17 @@ class SettingsDatabase final : public SettingsRecords {
   // the file is missing, is no database, the password is wrong or it holds no record table.
   bool DbOpen(const std::string& path, const std::string& password);
   void DbClose() override;
-  int DbRecordCount() override { return RecordCount(); }
+  int DbRecordCount() override;
   using SettingsRecords::ReadFields;
   std::optional<std::vector<FieldValue>> ReadFields(int record,
                                                     std::span<const std::string_view> fields) override;
   bool WriteRecords(std::span<const RecordWrite> writes) override;
 
-  // Makes record `record` (1-based) current; a number past the last record selects the last,
-  // a number below 1 the first. False, and nothing changes, without an open database.
-  bool DbGoTo(int record);
-  // The value of a field of the current record; NULL (monostate) when no database is open or
-  // the field does not exist.
-  FieldValue DbReadField(std::string_view field);
-  std::string DbReadText(std::string_view field) { return FieldText(DbReadField(field)); }
-  std::int64_t DbReadInt(std::string_view field) { return FieldInt(DbReadField(field)); }
-  // Writes one field of the current record, durable when it returns (WriteRecords' rules).
-  bool DbWriteField(std::string_view field, const FieldValue& value);
-
   bool IsOpen() const;
   // True when the open file cannot be written (read-only file or folder).
   bool IsReadOnly() const;
-  int RecordCount() const;
-  int CurrentRecord() const;  // 0 without an open database
+  // The record the last ReadFields or WriteRecords made current; 0 without an open database.
+  int CurrentRecord() const;
 
   // Runs inside every WriteRecords transaction, under the lock, right after a record has been
   // updated and before the transaction commits. Lets a test stop the process there.

@@ -13,12 +13,12 @@ using ChatHandleList = std::vector<platform::WindowHandle>;
 
 // Held only in memory, 0 at every start. A pass sends only when its flag is exactly 1.
 struct GroupSendFlags {
-  int auto_send = 0;    // AutoSendFlag: RefreshAllPlans ends with the group send
-  int three_star = 0;   // ThreeStarSendFlag
-  int two_star = 0;     // TwoStarSendFlag
-  int position = 0;     // PositionSendFlag
-  int draw_notice = 0;  // DrawNoticeSendFlag
-  int suffix = 0;       // SuffixSendFlag
+  int auto_send = 0;    // RefreshAllPlans ends with the group send
+  int three_star = 0;   // the pass of 编辑框_三星收藏夹
+  int two_star = 0;     // the pass of 编辑框_二星收藏夹
+  int position = 0;     // the pass of 编辑框_定位收藏夹
+  int draw_notice = 0;  // the pass of the latest draw's notice
+  int suffix = 0;       // the pass of `suffix_text`
   bool operator==(const GroupSendFlags&) const = default;
 };
 

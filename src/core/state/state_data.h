@@ -29,7 +29,7 @@ struct PlanSettings {
   int period_index = 2;         // 期数 selection index (count - 1)
   int code_index = 0;           // 码数 selection index (count - 1)
   std::string applied_formula;  // AppliedFormula; empty computes nothing
-  int accuracy_index = 9;       // 正确率 selection index; never stored
+  int accuracy_index = 9;       // 正确率_<kind> selection index; never stored
   bool favourite = false;       // 选择框_搜藏夹 ticked
 
   static int ShownIndex(int index, int item_count) {
@@ -73,9 +73,9 @@ struct SettingsMirrors {
 
 // The formula-search globals.
 struct SearchGlobals {
-  std::string searched_plan_kind;  // SearchedPlanKind: Chinese kind name of the last search
+  std::string searched_plan_kind;  // Chinese kind name of the last search
   int stop_flag = 0;               // SearchStopFlag
-  std::string result;              // SearchResult: one line per formula, "\r\n"-ended
+  std::string result;              // one line per formula, "\r\n"-ended
 };
 
 struct StateData {
@@ -87,15 +87,15 @@ struct StateData {
   std::array<std::string, kPlanKindCount> plan_texts;  // text of 编辑框_<kind>, index = record - 1
   SettingsMirrors mirrors;
 
-  // FavouritesTexts being built by the plan computations (定位, 二星, 三星) and the texts the
-  // three favourites boxes show (also what the group send pastes).
+  // The favourites texts being built by the plan computations (定位, 二星, 三星) and the texts
+  // the three favourites boxes show (also what the group send pastes).
   std::array<std::string, kFavouritesCount> favourites_texts;
   std::array<std::string, kFavouritesCount> favourites_shown;
 
   SearchGlobals search;
   ChatHandleList chat_handles;  // ChatHandleList
-  GroupSendFlags send_flags;    // the six GroupSendFlags, AutoSendFlag among them
-  std::string suffix_text;      // SuffixText
+  GroupSendFlags send_flags;    // the six send flags, `auto_send` among them
+  std::string suffix_text;      // 编辑框1's advert, taken when 选择框_后缀提示 is ticked
 
   // What the draw group and the status bar show.
   std::string lottery_text = "重庆时时彩";  // 组合框_开奖

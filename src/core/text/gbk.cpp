@@ -9,7 +9,7 @@ namespace lq {
 namespace {
 
 // Converts with iconv; on a byte that cannot be converted or is invalid, writes
-// `replacement` and skips `skip_on_invalid` input bytes (for UTF-8 input: one character).
+// `replacement` and skips one input byte (with `utf8_input`: one whole character).
 bool Convert(std::string_view in, const char* from, const char* to, std::string_view replacement,
              bool utf8_input, std::string* out) {
   iconv_t cd = iconv_open(to, from);

@@ -51,7 +51,7 @@ enum class NumberValue : std::uint8_t {
   BigSmallPattern,       // bit 2: b big, bit 1: s big, bit 0: g big
   OddEvenPattern,        // bit 2: b odd, bit 1: s odd, bit 0: g odd
   RoadPattern,           // 9*route(b) + 3*route(s) + route(g)
-  UnorderedPairs,        // bit i: the number holds the pair of check box i+1 (see PairBoxMatches)
+  UnorderedPairs,        // bit i: the number holds the pair of check box i+1 (see UnorderedPairIndex)
   Count
 };
 

@@ -31,13 +31,11 @@ class TwoStarList {
 
   std::string Text() const;
   const std::vector<std::string>& Items() const { return items_; }
-  std::size_t Count() const { return items_.size(); }
-  bool EndsWithBlank() const { return ends_with_blank_; }
 
   // Whether the number is one of the items.
   bool Contains(std::string_view number) const;
 
-  // KillTwoStarNumber: removes the number wherever it stands, with the blank after it; when it
+  // Removes the number wherever it stands, with the blank after it; when it
   // is the last item and no blank follows it, the list then ends with the blank before it.
   // Returns whether a number was removed.
   bool Kill(std::string_view number);

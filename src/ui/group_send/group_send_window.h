@@ -63,7 +63,7 @@ class GroupSendWindow : public QWidget {
   void ShowDiscovered(int run, const ChatListEntries& entries);
   GroupSendData SendData() const;
   void ChangeSendData(const std::function<void(GroupSendData&)>& change);
-  // The five text flags (and SuffixText) from their boxes.
+  // The five text flags (and the suffix text) from their boxes.
   void SetTextFlagsFromBoxes();
 
   GroupSendWindowContext context_;

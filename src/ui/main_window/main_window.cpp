@@ -128,11 +128,6 @@ QPlainTextEdit* MainWindow::FavouritesBox(FavouritesText which) const {
   return favourites_boxes_[static_cast<std::size_t>(which)];
 }
 
-QLineEdit* MainWindow::Mirror(std::string_view control_name) const {
-  const auto it = mirrors_.find(control_name);
-  return it == mirrors_.end() ? nullptr : it->second;
-}
-
 QTabWidget* MainWindow::InnerTab(std::string_view name) const {
   const auto it = inner_tabs_.find(name);
   return it == inner_tabs_.end() ? nullptr : it->second;

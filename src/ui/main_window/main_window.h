@@ -95,15 +95,8 @@ class MainWindow : public QMainWindow {
   const KindControls& Kind(int record) const;  // record 1..45
   const std::array<KindControls, kPlanKindCount>& Kinds() const { return kinds_; }
   QPlainTextEdit* FavouritesBox(FavouritesText which) const;
-  QLineEdit* Mirror(std::string_view control_name) const;  // nullptr for an unknown name
-  DrawListView* DrawListWidget() const { return draw_list_; }
-  QTabWidget* MainTab() const { return main_tab_; }
   QTabWidget* InnerTab(std::string_view name) const;  // nullptr for an unknown name
   QLabel* StatusPart(int part) const;                 // 0..8
-  QTimer* UpdateTimer() const { return update_timer_; }
-  QCheckBox* VoiceCheck() const { return voice_check_; }
-  RollUpMenu* RollUp() const { return roll_up_; }
-  QToolBar* Toolbar() const { return toolbar_; }
   QWidget* ToolWindowOpen(ToolWindow which) const;  // the open window, nullptr when none
 
   // ---- commands ----

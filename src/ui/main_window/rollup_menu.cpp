@@ -28,9 +28,4 @@ RollUpMenu::RollUpMenu(QWidget* parent) : QToolBox(parent) {
   }
 }
 
-QListWidget* RollUpMenu::FolderList(int folder) const {
-  if (folder < 0 || folder >= count()) return nullptr;
-  return qobject_cast<QListWidget*>(widget(folder));
-}
-
 }  // namespace lq::ui

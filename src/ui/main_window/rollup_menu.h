@@ -10,8 +10,6 @@ class RollUpMenu : public QToolBox {
   Q_OBJECT
  public:
   explicit RollUpMenu(QWidget* parent = nullptr);
-  // The item list of a folder (for the view and for tests); nullptr outside the folders.
-  QListWidget* FolderList(int folder) const;
 
  signals:
   void ItemClicked(int folder, int item);

@@ -111,12 +111,6 @@ void SettingsWindow::BuildControls() {
   label->setBuddy(start_period_);
 }
 
-QLineEdit* SettingsWindow::Box(std::string_view name) const {
-  for (std::size_t i = 0; i < kSettingsBoxes.size(); ++i)
-    if (kSettingsBoxes[i].name == name) return boxes_[i];
-  return nullptr;
-}
-
 void SettingsWindow::LoadSettingsWindow() {
   // Every period of the draw list, newest first; the 31st newest chosen when there is one.
   const DrawList draws = state_.Draws();

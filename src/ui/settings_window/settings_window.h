@@ -42,7 +42,8 @@ class SettingsWindow : public QDialog {
   Q_OBJECT
  public:
   // Runs LoadSettingsWindow (as a job) once it is made.
-  // A save ends with the group send through `auto_send` (when given) when AutoSendFlag is 1.
+  // A save ends with the group send through `auto_send` (when given) when the send flag
+  // `auto_send` is 1.
   // While the start-up is still opening the database (`when_opened`, when given, says when it
   // is done) the window waits for it: the boxes show the stored values only then, and until
   // then they cannot be edited and the save button says why it cannot save yet.
@@ -54,9 +55,6 @@ class SettingsWindow : public QDialog {
   // 按钮_保存设置 clicked: records 1 to 11 written, the mirrors and StartPeriod set, every plan
   // recomputed, then "保存成功！" or "保存失败！". Nothing while the stored values are not in.
   void SaveSystemSettings();
-
-  QLineEdit* Box(std::string_view name) const;  // nullptr for an unknown name
-  QPushButton* SaveButton() const { return save_; }
 
  private:
   void BuildControls();
