@@ -93,7 +93,8 @@ void BM_FullRunOnLongBase(benchmark::State& state) {
     port.progress.clear();
     benchmark::DoNotOptimize(RunThreeStarFilter(port, std::stop_token(), std::chrono::milliseconds(0)));
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(base.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(base.size()));
 }
 BENCHMARK(BM_FullRunOnLongBase)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 

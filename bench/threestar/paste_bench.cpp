@@ -69,7 +69,8 @@ class Window {
     auto* count = window_->findChild<QLabel*>(QStringLiteral("标签15"));
     auto* run = window_->findChild<QPushButton*>(QStringLiteral("按钮3"));
     run->click();
-    while (count->text().isEmpty() || !run->isEnabled()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (count->text().isEmpty() || !run->isEnabled())
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     Settle();
   }
   QString CountText() const { return window_->findChild<QLabel*>(QStringLiteral("标签15"))->text(); }
@@ -124,7 +125,13 @@ void BM_RunOnPastedBase(benchmark::State& state) {
   for (auto _ : state) window.Run();
   state.SetLabel(window.CountText().toStdString());
 }
-BENCHMARK(BM_RunOnPastedBase)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RunOnPastedBase)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 

@@ -70,8 +70,8 @@ void Note(int fd) {
   if (log == nullptr || size <= 0) return;
   const int out = RealOpenAt()(AT_FDCWD, log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (out < 0) return;
-  if (write(out, line, static_cast<size_t>(size)) < 0) {
-  }
+  const ssize_t written = write(out, line, static_cast<size_t>(size));
+  static_cast<void>(written);  // a line lost shows as a file missing from the list
   close(out);
 }
 

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -120,7 +121,8 @@ class OwnerOnlyFiles : public ::testing::TestWithParam<mode_t> {
   void ExpectFolderOwnerOnly(const std::vector<std::string>& not_the_programs) {
     for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
       const std::string name = entry.path().filename().string();
-      if (std::find(not_the_programs.begin(), not_the_programs.end(), name) != not_the_programs.end()) continue;
+      if (std::find(not_the_programs.begin(), not_the_programs.end(), name) != not_the_programs.end())
+        continue;
       const unsigned expected = entry.is_directory() || name == "5update.sh" ? 0700u : 0600u;
       EXPECT_EQ(Octal(ModeOf(entry.path())), Octal(expected)) << entry.path();
     }
@@ -133,9 +135,9 @@ class OwnerOnlyFiles : public ::testing::TestWithParam<mode_t> {
 TEST_P(OwnerOnlyFiles, EveryFileTheProgramWritesIsOwnerOnlyFromItsFirstByte) {
   // The first run: the program writes its settings file and database, a save, the page.
   Start(LQ_PROBE_PATH, {{"LQ_E2E_REPORT", (root_ / "report").string()}});
-  ASSERT_TRUE(lq::e2e::Eventually(60s, [&] {
-    return Reported("window 重庆时时彩计划") && fs::exists(folder_ / "lqycq.dll");
-  })) << Report() << Log();
+  ASSERT_TRUE(lq::e2e::Eventually(
+      60s, [&] { return Reported("window 重庆时时彩计划") && fs::exists(folder_ / "lqycq.dll"); }))
+      << Report() << Log();
   Command("click 按钮_保存设置_");
   ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return Reported("question 保存成功！"); })) << Report() << Log();
   Command("ok");
@@ -147,11 +149,14 @@ TEST_P(OwnerOnlyFiles, EveryFileTheProgramWritesIsOwnerOnlyFromItsFirstByte) {
   Command("close-window BetCalculatorWindow");
   ASSERT_TRUE(lq::e2e::Eventually(30s, [&] { return CommandTaken(); }));
   Command("menu-exit");
-  ASSERT_TRUE(lq::e2e::Eventually(60s, [&] {
-    if (Ended()) return true;
-    if (CommandTaken() && Report().find("\nquestion ") != std::string::npos) Command("yes");
-    return false;
-  })) << Report() << Log();
+  ASSERT_TRUE(lq::e2e::Eventually(60s,
+                                  [&] {
+                                    if (Ended()) return true;
+                                    if (CommandTaken() && Report().find("\nquestion ") != std::string::npos)
+                                      Command("yes");
+                                    return false;
+                                  }))
+      << Report() << Log();
   ExpectFolderOwnerOnly({"lqplan", "lqplan.log"});
 
   // The second run, with the servers named in the settings file (changed in place, so it keeps
@@ -193,11 +198,11 @@ TEST_P(OwnerOnlyFiles, EveryFileTheProgramWritesIsOwnerOnlyFromItsFirstByte) {
     EXPECT_EQ(Octal(c.mode), Octal(c.folder ? 0700u : 0600u)) << c.path;
     const std::string key = name.rfind(".lqupdate-", 0) == 0 ? ".lqupdate-" : name;
     ++seen[key];
-    RecordProperty("created_" + std::to_string(&c - created.data()), (c.folder ? "dir " : "file ") +
-                                                                      Octal(c.mode) + " " + c.path);
+    RecordProperty("created_" + std::to_string(&c - created.data()),
+                   (c.folder ? "dir " : "file ") + Octal(c.mode) + " " + c.path);
   }
-  for (const char* name : {"lqycq.ini", "lqycq.dll.new", "倍投器.html", "KRVTMD5.exe.tmp", ".lqupdate-",
-                           "5update.sh"})
+  for (const char* name :
+       {"lqycq.ini", "lqycq.dll.new", "倍投器.html", "KRVTMD5.exe.tmp", ".lqupdate-", "5update.sh"})
     EXPECT_GT(seen[name], 0) << name << " was not seen made";
 }
 

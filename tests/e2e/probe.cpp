@@ -82,7 +82,8 @@ void RunCommand(const QString& command) {
   } else if (command == QLatin1String("close")) {
     if (QWidget* main = MainWindow()) QMetaObject::invokeMethod(main, &QWidget::close, Qt::QueuedConnection);
   } else if (command == QLatin1String("menu-exit") || command == QLatin1String("toolbar-exit")) {
-    TriggerAction(command == QLatin1String("menu-exit") ? QStringLiteral("退出软件") : QStringLiteral("退出系统"));
+    TriggerAction(command == QLatin1String("menu-exit") ? QStringLiteral("退出软件")
+                                                        : QStringLiteral("退出系统"));
   } else if (command == QLatin1String("yes")) {
     if (QMessageBox* box = OpenQuestion()) {
       if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {

@@ -365,7 +365,10 @@ class ThreeStarWindowTest : public QObject {
     const struct {
       const char* box;
       const char* label;
-    } boxes[] = {{"编辑框结果1", "标签24"}, {"编辑框_A", "标签19"}, {"编辑框_B", "标签23"}, {"编辑框_垃圾大底", "标签2"}};
+    } boxes[] = {{"编辑框结果1", "标签24"},
+                 {"编辑框_A", "标签19"},
+                 {"编辑框_B", "标签23"},
+                 {"编辑框_垃圾大底", "标签2"}};
     for (const auto& [name, label] : boxes) {
       auto* box = Get<QPlainTextEdit>(name);
       box->setPlainText(U("12"));

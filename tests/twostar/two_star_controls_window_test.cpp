@@ -314,7 +314,8 @@ class TwoStarControlsWindowTest : public QObject {
       const QString tidy = box->toPlainText();
       QVERIFY2(tidy.size() < 1000, name);
       QVERIFY2(tidy.contains(Q("12")) && tidy.contains(Q("99")), name);
-      if (std::string_view(name) == "编辑框2") QCOMPARE(TextOf(&w, "标签11"), std::string("大底注数：100注！"));
+      if (std::string_view(name) == "编辑框2")
+        QCOMPARE(TextOf(&w, "标签11"), std::string("大底注数：100注！"));
       QFocusEvent event(QEvent::FocusOut, Qt::MouseFocusReason);
       QApplication::sendEvent(box, &event);
       QCOMPARE(box->toPlainText(), tidy);

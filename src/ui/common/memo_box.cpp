@@ -49,7 +49,8 @@ void SetPasteLimit(QPlainTextEdit* box, qsizetype max_chars, std::function<void(
   if (auto* memo = dynamic_cast<MemoBox*>(box)) memo->SetPasteLimit(max_chars, std::move(on_refused));
 }
 
-void SetLongPasteTidy(QPlainTextEdit* box, qsizetype from_chars, std::function<void(const QString& text)> tidy) {
+void SetLongPasteTidy(QPlainTextEdit* box, qsizetype from_chars,
+                      std::function<void(const QString& text)> tidy) {
   if (auto* memo = dynamic_cast<MemoBox*>(box)) memo->SetLongPasteTidy(from_chars, std::move(tidy));
 }
 

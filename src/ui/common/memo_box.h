@@ -39,6 +39,7 @@ constexpr qsizetype kTidiedPasteChars = 16 * 1024;
 
 // The limit on `box` when it is a MemoBox; nothing otherwise.
 void SetPasteLimit(QPlainTextEdit* box, qsizetype max_chars, std::function<void()> on_refused);
-void SetLongPasteTidy(QPlainTextEdit* box, qsizetype from_chars, std::function<void(const QString& text)> tidy);
+void SetLongPasteTidy(QPlainTextEdit* box, qsizetype from_chars,
+                      std::function<void(const QString& text)> tidy);
 
 }  // namespace lq::ui

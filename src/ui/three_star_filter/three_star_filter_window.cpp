@@ -202,7 +202,8 @@ void ThreeStarFilterWindow::ConnectHandlers() {
     // the box.
     SetPasteLimit(box, static_cast<qsizetype>(threestar::kMaxThreeStarFileBytes),
                   [this] { Message("粘贴的内容超过16MB，无法粘贴！", true); });
-    SetLongPasteTidy(box, kTidiedPasteChars, [this, box](const QString& text) { NormaliseBox(box, MemoText(text)); });
+    SetLongPasteTidy(box, kTidiedPasteChars,
+                     [this, box](const QString& text) { NormaliseBox(box, MemoText(text)); });
   }
 }
 
@@ -227,10 +228,10 @@ bool ThreeStarFilterWindow::eventFilter(QObject* watched, QEvent* event) {
 void ThreeStarFilterWindow::NormaliseBox(QPlainTextEdit* box, const std::string& text) {
   // The junk list takes three digits anywhere; the other lists numbers between separators.
   const bool anywhere = box == junk_box_;
-  QLabel* label = box == base_box_  ? base_count_
-                  : box == a_box_   ? Find<QLabel>("标签19")
-                  : box == b_box_   ? Find<QLabel>("标签23")
-                                    : Find<QLabel>("标签2");
+  QLabel* label = box == base_box_ ? base_count_
+                  : box == a_box_  ? Find<QLabel>("标签19")
+                  : box == b_box_  ? Find<QLabel>("标签23")
+                                   : Find<QLabel>("标签2");
   const auto out = anywhere ? threestar::NormaliseJunkBase(text) : threestar::NormaliseThreeStarInput(text);
   if (!out) return;
   box->setPlainText(QString::fromStdString(out->list));

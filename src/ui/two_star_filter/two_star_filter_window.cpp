@@ -238,7 +238,8 @@ bool TwoStarFilterWindow::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TwoStarFilterWindow::NormaliseTwoStarInput(const QString& box, const QString& label, const std::string& text) {
+void TwoStarFilterWindow::NormaliseTwoStarInput(const QString& box, const QString& label,
+                                                const std::string& text) {
   const auto normalised = twostar::NormaliseTwoStarInput(text);
   SetText(box, normalised.text);
   SetText(label, normalised.label);
