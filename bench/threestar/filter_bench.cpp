@@ -79,6 +79,25 @@ void BM_NormaliseHugeText(benchmark::State& state) {
 }
 BENCHMARK(BM_NormaliseHugeText)->Unit(benchmark::kMillisecond);
 
+// A run over a base list of 1, 4 and 16 MB as it stands in the box (numbers repeated, not yet
+// tidied): the run reads it once, so the time grows linearly with the base.
+void BM_FullRunOnLongBase(benchmark::State& state) {
+  MemoryRunPort port;
+  SetEveryFamily(port.state);
+  std::string base;
+  for (int i = 0; base.size() + 4 <= static_cast<std::size_t>(state.range(0)) << 20; ++i)
+    base += ThreeStarNumberText(i * 7 % 1000) + " ";
+  port.state.SetFlag("选择框_大底", true);
+  port.state.SetText("编辑框结果1", base);
+  for (auto _ : state) {
+    port.progress.clear();
+    benchmark::DoNotOptimize(RunThreeStarFilter(port, std::stop_token(), std::chrono::milliseconds(0)));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(base.size()));
+}
+BENCHMARK(BM_FullRunOnLongBase)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace lq::threestar
 

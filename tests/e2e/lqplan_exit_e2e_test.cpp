@@ -304,12 +304,12 @@ TEST_F(LqplanHostileSites, YesEndsTheProgramWhateverWindowsAreLeftOpen) {
   StartProgram();
   Report report = WaitFor(60s, [](const Report& r) { return r.periods.size() == 40 && r.timer == 1; });
   ASSERT_EQ(report.periods.size(), 40u) << Log();
-  Command("search");
+  Command("click 按钮_搜索公式_");
   report = WaitFor(120s, [](const Report& r) {
     return r.Shows("BestFormulaWindow") && !r.Shows("SearchProgressWindow") && r.question.empty();
   });
   ASSERT_TRUE(report.Shows("BestFormulaWindow")) << Log();
-  Command("tool 交集工具");
+  Command("action 交集工具");
   report = WaitFor(60s, [](const Report& r) { return r.Shows("ConversionWindow"); });
   ASSERT_TRUE(report.Shows("ConversionWindow")) << Log();
   ASSERT_TRUE(report.Shows("BestFormulaWindow"));

@@ -6,9 +6,11 @@
 // in LQ_E2E_REPORT + ".command":
 //   close  asks the main window to close (its close box)
 //   menu-exit, toolbar-exit  trigger the menu item "退出软件" / the toolbar button "退出系统"
-//   tool <caption>  triggers the toolbar button of that caption (opens a tool window)
-//   search  clicks the first kind's 搜索 button (a formula search; its best formulas show after)
 //   yes    clicks "Yes" in the open question box, and reports the monotonic time of the click
+//   ok     clicks "OK" in the open message box
+//   action T       triggers the main window's menu item or toolbar button whose text is T
+//   click P        clicks the main window's first button whose name begins with P
+//   close-window N closes the window named N
 #include <time.h>
 #include <unistd.h>
 
@@ -44,39 +46,45 @@ long long MonotonicNs() {
   return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
 }
 
+// Triggers the main window's action with the text `text`, queued, so a box it opens does not
+// hold up the probe.
+void TriggerAction(const QString& text) {
+  if (QWidget* main = MainWindow()) {
+    for (QAction* action : main->findChildren<QAction*>()) {
+      if (action->text() == text) {
+        QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+        return;
+      }
+    }
+  }
+}
+
 void RunCommand(const QString& command) {
-  if (command == QLatin1String("close")) {
-    if (QWidget* main = MainWindow()) QMetaObject::invokeMethod(main, &QWidget::close, Qt::QueuedConnection);
-  } else if (command == QLatin1String("menu-exit") || command == QLatin1String("toolbar-exit")) {
-    const QString text =
-        command == QLatin1String("menu-exit") ? QStringLiteral("退出软件") : QStringLiteral("退出系统");
-    if (QWidget* main = MainWindow()) {
-      for (QAction* action : main->findChildren<QAction*>()) {
-        if (action->text() == text) {
-          QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
-          break;
-        }
-      }
-    }
-  } else if (command.startsWith(QLatin1String("tool "))) {
-    const QString text = command.mid(5);
-    if (QWidget* main = MainWindow()) {
-      for (QAction* action : main->findChildren<QAction*>()) {
-        if (action->text() == text) {
-          QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
-          break;
-        }
-      }
-    }
-  } else if (command == QLatin1String("search")) {
+  const QString argument = command.section(QLatin1Char(' '), 1);
+  if (command.startsWith(QLatin1String("action "))) {
+    TriggerAction(argument);
+  } else if (command.startsWith(QLatin1String("click "))) {
     if (QWidget* main = MainWindow()) {
       for (QPushButton* button : main->findChildren<QPushButton*>()) {
-        if (button->objectName().startsWith(QStringLiteral("按钮_搜索公式_"))) {
+        if (button->objectName().startsWith(argument)) {
           QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
           break;
         }
       }
     }
+  } else if (command.startsWith(QLatin1String("close-window "))) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == argument) QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
+  } else if (command == QLatin1String("ok")) {
+    if (QMessageBox* box = OpenQuestion()) {
+      if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+        QMetaObject::invokeMethod(ok, &QAbstractButton::click, Qt::QueuedConnection);
+    }
+  } else if (command == QLatin1String("close")) {
+    if (QWidget* main = MainWindow()) QMetaObject::invokeMethod(main, &QWidget::close, Qt::QueuedConnection);
+  } else if (command == QLatin1String("menu-exit") || command == QLatin1String("toolbar-exit")) {
+    TriggerAction(command == QLatin1String("menu-exit") ? QStringLiteral("退出软件")
+                                                        : QStringLiteral("退出系统"));
   } else if (command == QLatin1String("yes")) {
     if (QMessageBox* box = OpenQuestion()) {
       if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {

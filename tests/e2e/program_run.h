@@ -1,6 +1,6 @@
 #pragma once
 // What the end-to-end tests share: the real program started in a folder of its own on an X
-// server of its own, and waiting for a condition within a generous bound.
+// server of its own, waiting for a condition within a generous bound, and a file server.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,5 +70,50 @@ inline ProgramEnd ProgramEndOf(int wait_status) {
   }
   return end;
 }
+
+// python3's own file server over a folder, on an ephemeral port of 127.0.0.1.
+class FileServer {
+ public:
+  explicit FileServer(const std::filesystem::path& root) {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::dup2(out[1], 2);
+      ::close(out[0]);
+      if (::chdir(root.c_str()) != 0) ::_exit(127);
+      ::execlp("python3", "python3", "-u", "-m", "http.server", "--bind", "127.0.0.1", "0",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    while (text.find("port ") == std::string::npos ||
+           text.find(' ', text.find("port ") + 5) == std::string::npos) {
+      const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    output_ = out[0];
+    const auto at = text.find("port ");
+    if (at != std::string::npos) port_ = std::atoi(text.c_str() + at + 5);
+  }
+  ~FileServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (output_ >= 0) ::close(output_);
+  }
+  bool Running() const { return port_ > 0; }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  pid_t pid_ = -1;
+  int output_ = -1;
+  int port_ = 0;
+};
 
 }  // namespace lq::e2e

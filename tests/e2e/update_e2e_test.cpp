@@ -37,51 +37,6 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// python3's own file server over a folder, on an ephemeral port of 127.0.0.1.
-class FileServer {
- public:
-  explicit FileServer(const fs::path& root) {
-    int out[2];
-    if (::pipe(out) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], 1);
-      ::dup2(out[1], 2);
-      ::close(out[0]);
-      if (::chdir(root.c_str()) != 0) ::_exit(127);
-      ::execlp("python3", "python3", "-u", "-m", "http.server", "--bind", "127.0.0.1", "0",
-               static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string text;
-    char buffer[256];
-    while (text.find("port ") == std::string::npos ||
-           text.find(' ', text.find("port ") + 5) == std::string::npos) {
-      const ssize_t got = ::read(out[0], buffer, sizeof buffer);
-      if (got <= 0) break;
-      text.append(buffer, static_cast<std::size_t>(got));
-    }
-    output_ = out[0];
-    const auto at = text.find("port ");
-    if (at != std::string::npos) port_ = std::atoi(text.c_str() + at + 5);
-  }
-  ~FileServer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (output_ >= 0) ::close(output_);
-  }
-  bool Running() const { return port_ > 0; }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  pid_t pid_ = -1;
-  int output_ = -1;
-  int port_ = 0;
-};
-
 class UpdateEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -121,7 +76,7 @@ class UpdateEndToEnd : public ::testing::Test {
     WriteFile(fs::path(ReleasePath().string() + ".sig"), signature);
   }
 
-  void StartProgram(const FileServer& server) {
+  void StartProgram(const lq::e2e::FileServer& server) {
     std::ofstream ini(folder_ / "lqycq.ini");
     ini << "[sources]\nchart_page_host=http://127.0.0.1:9\nchart_data_host=http://127.0.0.1:9\n"
         << "[maker]\nweb_server=" << server.Url() << "\ndownload_server=" << server.Url() << "\n"
@@ -162,7 +117,7 @@ class UpdateEndToEnd : public ::testing::Test {
 TEST_F(UpdateEndToEnd, AcceptedUpdateEndsTheProgramAndTheReleaseRuns) {
   const std::string release = "#!/bin/sh\necho ran > marker\n" + std::string(1 << 20, '#') + "\n";
   ServeRelease(release, release);
-  FileServer server(served_);
+  lq::e2e::FileServer server(served_);
   ASSERT_TRUE(server.Running());
   StartProgram(server);
 
@@ -202,7 +157,7 @@ TEST_F(UpdateEndToEnd, AcceptedUpdateEndsTheProgramAndTheReleaseRuns) {
 TEST_F(UpdateEndToEnd, ReleaseSignedForOtherBytesIsRefusedAndTheProgramRunsOn) {
   const std::string release = "#!/bin/sh\necho ran > marker\n";
   ServeRelease(release, release + "tampered");
-  FileServer server(served_);
+  lq::e2e::FileServer server(served_);
   ASSERT_TRUE(server.Running());
   StartProgram(server);
 

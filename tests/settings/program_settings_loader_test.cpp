@@ -61,6 +61,15 @@ class ProgramSettingsLoaderTest : public QObject {
     struct stat info {};
     QCOMPARE(stat(QFile::encodeName(ini).constData(), &info), 0);
     QCOMPARE(info.st_mode & 0777, 0600u);
+    // 0600 whatever the umask.
+    for (const mode_t mask : {mode_t{0}, mode_t{0277}}) {
+      QTemporaryDir other;
+      const mode_t before = umask(mask);
+      LoadProgramSettings(other.path());
+      umask(before);
+      QCOMPARE(stat(QFile::encodeName(other.filePath(QStringLiteral("lqycq.ini"))).constData(), &info), 0);
+      QCOMPARE(info.st_mode & 0777, 0600u);
+    }
     const ProgramSettings defaults;
     QCOMPARE(settings.database_password, std::string("mzk"));
     QCOMPARE(settings.chart_page_host, defaults.chart_page_host);

@@ -355,6 +355,45 @@ class ThreeStarWindowTest : public QObject {
     }
   }
 
+  // A long paste (a list of megabytes) goes in tidied at once, as leaving the box would leave
+  // it, so the box never lays the raw text out line by line; the text around the cursor counts
+  // with it. A short paste goes in as it is.
+  void longPasteIsTidiedAtOnce() {
+    Tick("选择框_大底");
+    QString lines;  // 100000 numbers one a line, CR LF ended, each number of 000-999 a hundred times
+    for (int i = 0; i < 100000; ++i) lines += QStringLiteral("%1\r\n").arg(i % 1000, 3, 10, QLatin1Char('0'));
+    const struct {
+      const char* box;
+      const char* label;
+    } boxes[] = {{"编辑框结果1", "标签24"},
+                 {"编辑框_A", "标签19"},
+                 {"编辑框_B", "标签23"},
+                 {"编辑框_垃圾大底", "标签2"}};
+    for (const auto& [name, label] : boxes) {
+      auto* box = Get<QPlainTextEdit>(name);
+      box->setPlainText(U("12"));
+      box->setFocus();
+      box->moveCursor(QTextCursor::End);
+      QGuiApplication::clipboard()->setText(QStringLiteral("3 ") + lines);
+      PressPaste(box);
+      const QString tidy = box->toPlainText();
+      QVERIFY2(tidy.startsWith(U("000 001 002 ")) && tidy.endsWith(U("998 999 ")), name);
+      QCOMPARE(tidy.size(), 4000);
+      QCOMPARE(Get<QLabel>(label)->text(), U("一共输入了:1000注!"));
+      FocusOut(box);
+      QCOMPARE(box->toPlainText(), tidy);
+
+      Get<QLabel>(label)->clear();
+      box->setPlainText(U("12"));
+      box->moveCursor(QTextCursor::End);
+      QGuiApplication::clipboard()->setText(U("3\r\n456"));
+      PressPaste(box);
+      QCOMPARE(box->toPlainText(), U("123\n456"));
+      QVERIFY(Get<QLabel>(label)->text().isEmpty());
+    }
+    QVERIFY(MessageBoxSeam::Shown().empty());
+  }
+
   void runShowsTheEngineResult() {
     ChooseDigit("胆码1");
     Tick("选择框57");

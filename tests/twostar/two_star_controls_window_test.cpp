@@ -295,6 +295,39 @@ class TwoStarControlsWindowTest : public QObject {
     }
   }
 
+  // A long paste (a list of megabytes) goes in tidied at once, as leaving the box would leave
+  // it, so the box never lays the raw text out line by line. A short paste goes in as it is.
+  void LongPasteIsTidiedAtOnce() {
+    TwoStarFilterWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QString lines;  // 100000 numbers one a line, each of 00-99 a thousand times
+    for (int i = 0; i < 100000; ++i) lines += QStringLiteral("%1\r\n").arg(i % 100, 2, 10, QLatin1Char('0'));
+    const char* boxes[] = {"编辑框2", "编辑框_A", "编辑框_B", "编辑框_垃圾单式"};
+    for (const char* name : boxes) {
+      auto* box = Find<QPlainTextEdit>(&w, name);
+      box->setPlainText(Q("1"));
+      box->setFocus();
+      box->moveCursor(QTextCursor::End);
+      QGuiApplication::clipboard()->setText(Q("2 ") + lines);
+      QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+      const QString tidy = box->toPlainText();
+      QVERIFY2(tidy.size() < 1000, name);
+      QVERIFY2(tidy.contains(Q("12")) && tidy.contains(Q("99")), name);
+      if (std::string_view(name) == "编辑框2")
+        QCOMPARE(TextOf(&w, "标签11"), std::string("大底注数：100注！"));
+      QFocusEvent event(QEvent::FocusOut, Qt::MouseFocusReason);
+      QApplication::sendEvent(box, &event);
+      QCOMPARE(box->toPlainText(), tidy);
+
+      box->setPlainText(Q("1"));
+      box->moveCursor(QTextCursor::End);
+      QGuiApplication::clipboard()->setText(Q("2\r\n34"));
+      QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+      QCOMPARE(box->toPlainText(), Q("12\n34"));
+    }
+  }
+
   void SetOperationsAndMerge() {
     TwoStarFilterWindow w;
     SetTextOf(&w, "编辑框_A", "01 02 03 ");

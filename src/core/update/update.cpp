@@ -133,8 +133,7 @@ StageResult StageVerifiedRelease(const std::string& download_path, const std::st
   if (::mkdtemp(folder.data()) == nullptr) return StageResult::kWriteFailed;
   StagedRelease result{folder, folder + "/" + std::string(kDownloadTempFile), Sha256Hex(bytes)};
   bool ok = ::chmod(folder.c_str(), 0700) == 0;
-  const int fd =
-      ok ? ::open(result.file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
+  const int fd = ok ? CreateNewOwnerOnlyFile(result.file) : -1;
   ok = fd >= 0;
   if (ok) {
     ok = WriteAllBytes(fd, bytes.data(), bytes.size()) && ::fchmod(fd, mode & 0755) == 0 && ::fsync(fd) == 0;

@@ -18,12 +18,13 @@ QString ToWidget(const std::string& text) {
 std::string ControlText(const QWidget* control) {
   if (auto* line = qobject_cast<const QLineEdit*>(control)) return line->text().toStdString();
   if (auto* label = qobject_cast<const QLabel*>(control)) return label->text().toStdString();
-  if (auto* memo = qobject_cast<const QPlainTextEdit*>(control)) {
-    QString s = memo->toPlainText();
-    s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return s.toStdString();
-  }
+  if (auto* memo = qobject_cast<const QPlainTextEdit*>(control)) return MemoText(memo->toPlainText());
   return {};
+}
+
+std::string MemoText(QString text) {
+  text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  return text.toStdString();
 }
 
 void SetControlText(QWidget* control, const std::string& text) {

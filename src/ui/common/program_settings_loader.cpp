@@ -1,14 +1,13 @@
 #include "ui/common/program_settings_loader.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 #include <string_view>
+
+#include "core/files/owner_only_file.h"
 
 namespace lq::ui {
 
@@ -35,16 +34,10 @@ constexpr std::string_view kDefaultIni =
 
 constexpr const char* kCalculators[] = {"gnome-calculator", "kcalc", "galculator", "xcalc"};
 
-// Creates the file only when nothing is there; the result does not matter (a folder that
-// cannot be written leaves the program on its defaults).
+// Creates the file, owner-only, only when nothing is there; the result does not matter (a
+// folder that cannot be written leaves the program on its defaults).
 void CreateDefaultFile(const QString& path) {
-  const QByteArray native = QFile::encodeName(path);
-  const int fd = open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  const ssize_t written = write(fd, kDefaultIni.data(), kDefaultIni.size());
-  const bool complete = written == static_cast<ssize_t>(kDefaultIni.size()) && fsync(fd) == 0;
-  close(fd);
-  if (!complete) QFile::remove(path);
+  WriteNewOwnerOnlyFile(QFile::encodeName(path).toStdString(), kDefaultIni);
 }
 
 void Read(const QSettings& ini, const char* key, std::string& value) {

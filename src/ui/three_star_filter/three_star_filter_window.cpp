@@ -198,19 +198,20 @@ void ThreeStarFilterWindow::ConnectHandlers() {
 
   for (QPlainTextEdit* box : {base_box_, junk_box_, a_box_, b_box_}) {
     box->installEventFilter(this);
-    // A paste holds no more than a loaded file may.
+    // A paste holds no more than a loaded file may; a long one is tidied at once, as on leaving
+    // the box.
     SetPasteLimit(box, static_cast<qsizetype>(threestar::kMaxThreeStarFileBytes),
                   [this] { Message("粘贴的内容超过16MB，无法粘贴！", true); });
+    SetLongPasteTidy(box, kTidiedPasteChars,
+                     [this, box](const QString& text) { NormaliseBox(box, MemoText(text)); });
   }
 }
 
 bool ThreeStarFilterWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut &&
       static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-    if (watched == base_box_) NormaliseBox(base_box_, base_count_, false);
-    if (watched == a_box_) NormaliseBox(a_box_, Find<QLabel>("标签19"), false);
-    if (watched == b_box_) NormaliseBox(b_box_, Find<QLabel>("标签23"), false);
-    if (watched == junk_box_) NormaliseBox(junk_box_, Find<QLabel>("标签2"), true);
+    for (QPlainTextEdit* box : {base_box_, a_box_, b_box_, junk_box_})
+      if (watched == box) NormaliseBox(box, ControlText(box));
   }
   if (watched == base_box_ && event->type() == QEvent::KeyPress) {
     // Typing into the base list admits digits and the separators of a list.
@@ -224,8 +225,13 @@ bool ThreeStarFilterWindow::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void ThreeStarFilterWindow::NormaliseBox(QPlainTextEdit* box, QLabel* label, bool anywhere) {
-  const std::string text = ControlText(box);
+void ThreeStarFilterWindow::NormaliseBox(QPlainTextEdit* box, const std::string& text) {
+  // The junk list takes three digits anywhere; the other lists numbers between separators.
+  const bool anywhere = box == junk_box_;
+  QLabel* label = box == base_box_ ? base_count_
+                  : box == a_box_  ? Find<QLabel>("标签19")
+                  : box == b_box_  ? Find<QLabel>("标签23")
+                                   : Find<QLabel>("标签2");
   const auto out = anywhere ? threestar::NormaliseJunkBase(text) : threestar::NormaliseThreeStarInput(text);
   if (!out) return;
   box->setPlainText(QString::fromStdString(out->list));

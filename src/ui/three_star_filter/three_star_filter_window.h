@@ -52,7 +52,8 @@ class ThreeStarFilterWindow : public QWidget {
   void StartThreeStarFilter();
   void StopRun();
   void LoadThreeStarBaseFile();
-  void NormaliseBox(QPlainTextEdit* box, QLabel* label, bool anywhere);
+  // The tidy form of `text` (the text of a list box) into that box, its count into its label.
+  void NormaliseBox(QPlainTextEdit* box, const std::string& text);
   void ShowSetResult(const std::string& list, const std::string& count_text);
   void CheckPrizeNumber();
   void CopyResultToClipboard();

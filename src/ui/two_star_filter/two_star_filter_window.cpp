@@ -17,6 +17,7 @@
 #include "tools/twostar/number_list.h"
 #include "tools/twostar/set_operations.h"
 #include "ui/common/control_table.h"
+#include "ui/common/control_text.h"
 #include "ui/common/memo_box.h"
 #include "ui/common/message_box.h"
 #include "ui/common/open_file_dialog.h"
@@ -129,11 +130,20 @@ void TwoStarFilterWindow::ConnectHandlers() {
           [this] { OnTwoStarBaseTextChanged(); });
   for (const auto& [box, label] : ListBoxes()) Control(box)->installEventFilter(this);
   Control(S("编辑框2"))->installEventFilter(this);
-  // A paste holds no more than a loaded file may.
+  // A paste holds no more than a loaded file may; a long one is tidied at once, as on leaving
+  // the box.
   for (const QString& box : {S("编辑框2"), S("编辑框_A"), S("编辑框_B"), S("编辑框_垃圾单式")}) {
     SetPasteLimit(controls_.As<QPlainTextEdit>(box), static_cast<qsizetype>(twostar::kMaxBaseFileBytes), [this] {
       ShowMessageBox(this, S("粘贴的内容超过16MB，无法粘贴！"), S("提示"), MessageIcon::Information);
     });
+  }
+  SetLongPasteTidy(controls_.As<QPlainTextEdit>(S("编辑框2")), kTidiedPasteChars,
+                   [this](const QString& text) { OnTwoStarBaseLostFocus(MemoText(text)); });
+  for (const auto& [box, label] : ListBoxes()) {
+    SetLongPasteTidy(controls_.As<QPlainTextEdit>(box), kTidiedPasteChars,
+                     [this, box = box, label = label](const QString& text) {
+                       NormaliseTwoStarInput(box, label, MemoText(text));
+                     });
   }
   on_click(S("按钮1"), [this] { LoadTwoStarBaseFile(); });
   for (const char* op : {"按钮10", "A排除B", "按钮8", "按钮9"}) {
@@ -219,23 +229,24 @@ bool TwoStarFilterWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut &&
       static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {  // not the context menu
     if (watched == Control(S("编辑框2"))) {
-      OnTwoStarBaseLostFocus();
+      OnTwoStarBaseLostFocus(Text(S("编辑框2")));
     } else {
       for (const auto& [box, label] : ListBoxes())
-        if (watched == Control(box)) NormaliseTwoStarInput(box, label);
+        if (watched == Control(box)) NormaliseTwoStarInput(box, label, Text(box));
     }
   }
   return QWidget::eventFilter(watched, event);
 }
 
-void TwoStarFilterWindow::NormaliseTwoStarInput(const QString& box, const QString& label) {
-  const auto normalised = twostar::NormaliseTwoStarInput(Text(box));
+void TwoStarFilterWindow::NormaliseTwoStarInput(const QString& box, const QString& label,
+                                                const std::string& text) {
+  const auto normalised = twostar::NormaliseTwoStarInput(text);
   SetText(box, normalised.text);
   SetText(label, normalised.label);
 }
 
-void TwoStarFilterWindow::OnTwoStarBaseLostFocus() {
-  const auto parsed = twostar::ParseTwoStarBase(Text(S("编辑框2")));
+void TwoStarFilterWindow::OnTwoStarBaseLostFocus(const std::string& text) {
+  const auto parsed = twostar::ParseTwoStarBase(text);
   SetText(S("编辑框2"), parsed.text);
   SetText(S("标签11"), parsed.label);
 }
@@ -255,7 +266,7 @@ void TwoStarFilterWindow::LoadTwoStarBaseFile() {
       break;
   }
   SetText(S("编辑框2"), file.list);
-  OnTwoStarBaseLostFocus();
+  OnTwoStarBaseLostFocus(Text(S("编辑框2")));
 }
 
 void TwoStarFilterWindow::RunSetOperation(const QString& button) {

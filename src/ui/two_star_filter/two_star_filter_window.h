@@ -34,8 +34,9 @@ class TwoStarFilterWindow : public QWidget {
   void OnTwoStarKillFilterChanged();
   void OnTwoStarBankerFilterChanged();
   void OnTwoStarBaseTextChanged();
-  void NormaliseTwoStarInput(const QString& box, const QString& label);
-  void OnTwoStarBaseLostFocus();
+  // The tidy form of `text` (the text of a list box, or of the base box) into that box.
+  void NormaliseTwoStarInput(const QString& box, const QString& label, const std::string& text);
+  void OnTwoStarBaseLostFocus(const std::string& text);
   void LoadTwoStarBaseFile();
   void RunSetOperation(const QString& button);
   void CopyResultToClipboard();
