@@ -372,7 +372,9 @@ TEST(DrawLineCollector, LinesReadBetweenAppendsFollowTheSubstringRule) {
       const std::string number = odd ? part(4) : std::to_string(100 + random() % 10);
       AppendDrawLine(&reference, period, number);
       collector.Append(period, number);
-      if (random() % 16 == 0) ASSERT_EQ(collector.Lines(), reference) << run << " " << k;
+      if (random() % 16 == 0) {
+        ASSERT_EQ(collector.Lines(), reference) << run << " " << k;
+      }
     }
     ASSERT_EQ(collector.Lines(), reference) << run;
   }
