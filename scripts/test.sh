@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks that no #include reaches up a layer (and that the check finds
-# the faults it plants in a copy of src/), builds, and runs every test: the whole suite (windows
-# under a real X server from xvfb-run), the project taken in by another one with
-# add_subdirectory, the formula fuzz target (with clang), then the core tests again with the
-# sanitizers.
+# the faults it plants in a copy of src/) and that every C++ file is laid out as .clang-format
+# says, builds, and runs every test: the whole suite (windows under a real X server from
+# xvfb-run), the project taken in by another one with add_subdirectory, the formula fuzz
+# target (with clang), then the core tests again with the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/check-layers.py --self-test
 scripts/check-layers.py
+scripts/check-format.sh
 
 WERROR=OFF
 [ "${CI:-}" = "true" ] && WERROR=ON
