@@ -400,7 +400,7 @@ void BM_NewDrawAnswer(benchmark::State& bench) {
   bench.counters["main_cpu_ms_per_draw"] = main_cpu_ms / std::max<double>(1, static_cast<double>(bench.iterations()));
   bench.counters["bare_at_rest_ms"] = bare_idle;
 }
-BENCHMARK(BM_NewDrawAnswer)->Arg(100000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewDrawAnswer)->Arg(1000)->Arg(100000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

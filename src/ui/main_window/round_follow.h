@@ -15,6 +15,7 @@ class RoundFollower : public QObject {
   explicit RoundFollower(QPlainTextEdit* box);
 
   // Replaces the box's text (nothing happens when it is the same) and places the view.
+  // Showing again the text last shown, with the box unchanged since, costs next to nothing.
   void ShowText(const QString& text);
   // A new draw came in: the box follows the open round again.
   void NewDraw();
@@ -23,6 +24,8 @@ class RoundFollower : public QObject {
   void OnScrolled(int value);
 
   QPlainTextEdit* box_;
+  QString shown_;        // the text last given to the box
+  bool changed_ = true;  // the box changed otherwise since (it starts unknown)
   bool scrolled_up_ = false;
   bool placing_ = false;  // the view is being placed by ShowText, not by the user
 };
