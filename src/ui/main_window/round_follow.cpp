@@ -29,21 +29,21 @@ RoundFollower::RoundFollower(QPlainTextEdit* box) : QObject(box), box_(box) {
   });
 }
 
-void RoundFollower::ShowText(const QString& text) {
+void RoundFollower::ShowText(const std::string& text) {
   // Every refresh of the plan texts shows every box's text again, mostly the same one: that is
   // told without reading the box back.
   if (!changed_ && text == shown_) return;
-  if (box_->toPlainText() == AsTheBoxHoldsIt(text)) {
-    shown_ = text;
-    changed_ = false;
-    return;
-  }
+  Show(QString::fromStdString(text));
+  shown_ = text;
+  changed_ = false;
+}
+
+void RoundFollower::Show(const QString& text) {
+  if (box_->toPlainText() == AsTheBoxHoldsIt(text)) return;
   QScrollBar* bar = box_->verticalScrollBar();
   const int first_line = bar->value();
   placing_ = true;
   box_->setPlainText(text);
-  shown_ = text;
-  changed_ = false;
   bar->setValue(scrolled_up_ ? first_line : bar->maximum());
   placing_ = false;
 }
