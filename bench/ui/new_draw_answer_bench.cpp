@@ -5,8 +5,9 @@
 // shown, the plans recomputed and shown), its main window is pinged every 5 ms (_NET_WM_PING,
 // answered by the program's event loop on its main thread), and so is the window of a bare X
 // client in a process of its own, as the reference for what the X server and the machine's load
-// cost. The longest answer time of each is reported (the iteration time is the program's), and
-// the main thread's CPU time per new draw beyond what it spends at rest.
+// cost. The longest answer time of each is reported (the iteration time is the program's; the
+// median over the new draws too), and the main thread's CPU time per new draw beyond what it
+// spends at rest (rough: the rest is sampled for two seconds).
 //
 // Run it on an X server of its own, as a benchmark (never in the test suite):
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bin/new_draw_answer_bench
@@ -194,17 +195,22 @@ class Pinger {
   }
   bool Failed() const { return failed_; }
 
-  // The longest time a ping to window `k` sent within [from, to] waited for its answer; a ping
-  // still unanswered counts until now.
-  double LongestMs(std::size_t k, Clock::time_point from, Clock::time_point to) const {
+  // The longest time a ping to window `k` sent within [from, to] waited for its answer (a ping
+  // still unanswered counts until now), and when that ping was sent.
+  struct Wait {
+    double ms = 0;
+    Clock::time_point sent;
+  };
+  Wait Longest(std::size_t k, Clock::time_point from, Clock::time_point to) const {
     std::lock_guard lock(mutex_);
     const auto now = Clock::now();
-    Clock::duration longest{};
+    Wait longest{0, from};
     for (const Ping& ping : pings_[k]) {
       if (ping.sent < from || ping.sent > to) continue;
-      longest = std::max(longest, ping.answered.value_or(now) - ping.sent);
+      const double ms = std::chrono::duration<double, std::milli>(ping.answered.value_or(now) - ping.sent).count();
+      if (ms > longest.ms) longest = {ms, ping.sent};
     }
-    return std::chrono::duration<double, std::milli>(longest).count();
+    return longest;
   }
 
  private:
@@ -359,6 +365,7 @@ void BM_NewDrawAnswer(benchmark::State& bench) {
   Pinger pinger({shown.window, bare.Window()});
   int next = draws;
   double program_longest = 0, bare_longest = 0, program_idle = 0, bare_idle = 0, main_cpu_ms = 0;
+  std::vector<double> program_each;
   for (auto _ : bench) {
     if (!WaitIdle(program.Pid(), 600s)) {
       bench.SkipWithError("the program never came to rest");
@@ -370,12 +377,13 @@ void BM_NewDrawAnswer(benchmark::State& bench) {
     std::this_thread::sleep_for(2s);
     const auto added = Clock::now();
     const auto added_cpu = CpuTime(program.Pid(), true);
-    program_idle = std::max(program_idle, pinger.LongestMs(0, rest, added));
-    bare_idle = std::max(bare_idle, pinger.LongestMs(1, rest, added));
+    program_idle = std::max(program_idle, pinger.Longest(0, rest, added).ms);
+    bare_idle = std::max(bare_idle, pinger.Longest(1, rest, added).ms);
     const std::string period = PeriodOf(next);
     site.AddDraws(period + " " + NumberOf(next) + "\n");
     ++next;
     const Report report = program.WaitFor(120s, [&](const Report& r) { return r.top == period; });
+    const auto shown_at = Clock::now();
     if (report.top != period || !WaitIdle(program.Pid(), 600s)) {
       bench.SkipWithError("the new draw never came to rest in the window");
       break;
@@ -385,16 +393,28 @@ void BM_NewDrawAnswer(benchmark::State& bench) {
     const double rest_share = std::chrono::duration<double>(rested - added) / (added - rest);
     main_cpu_ms += static_cast<double>((rested_cpu - added_cpu).count()) -
                    static_cast<double>((added_cpu - rest_cpu).count()) * rest_share;
-    const double program_ms = pinger.LongestMs(0, added, rested);
-    const double bare_ms = pinger.LongestMs(1, added, rested);
-    std::fprintf(stderr, "draw %s: the window answered within %.1f ms, the bare client within %.1f ms\n",
-                 period.c_str(), program_ms, bare_ms);
+    const Pinger::Wait program_wait = pinger.Longest(0, added, rested);
+    const double program_ms = program_wait.ms;
+    const double bare_ms = pinger.Longest(1, added, rested).ms;
+    const auto after_ms = [&](Clock::time_point t) {
+      return std::chrono::duration<double, std::milli>(t - added).count();
+    };
+    std::fprintf(stderr,
+                 "draw %s (shown %.0f ms after it was added, at rest after %.0f ms): the window answered "
+                 "within %.1f ms (the longest wait from %.0f ms on), the bare client within %.1f ms\n",
+                 period.c_str(), after_ms(shown_at), after_ms(rested), program_ms, after_ms(program_wait.sent),
+                 bare_ms);
+    program_each.push_back(program_ms);
     program_longest = std::max(program_longest, program_ms);
     bare_longest = std::max(bare_longest, bare_ms);
     bench.SetIterationTime(program_ms / 1000.0);
   }
   if (pinger.Failed()) bench.SkipWithError("the pinger could not open the display");
   bench.counters["window_longest_ms"] = program_longest;
+  if (!program_each.empty()) {
+    std::sort(program_each.begin(), program_each.end());
+    bench.counters["window_median_ms"] = program_each[program_each.size() / 2];
+  }
   bench.counters["bare_longest_ms"] = bare_longest;
   bench.counters["window_at_rest_ms"] = program_idle;
   bench.counters["main_cpu_ms_per_draw"] = main_cpu_ms / std::max<double>(1, static_cast<double>(bench.iterations()));
