@@ -1,7 +1,7 @@
 // The real program with a long draw list, and how long its window leaves the X server waiting
 // when a new draw arrives. The program runs on the caller's X display against the chart-site
-// simulator and fills its list with 100,000 draws through the chart-data source. Then a new draw
-// is added at the site at a time; from that moment until the program is idle again (the draw
+// simulator and fills its list with 100,000 draws (1,000 for comparison) through the chart-data
+// source. Then a new draw is added at the site at a time; from that moment until the program is idle again (the draw
 // shown, the plans recomputed and shown), its main window is pinged every 5 ms (_NET_WM_PING,
 // answered by the program's event loop on its main thread), and so is the window of a bare X
 // client in a process of its own, as the reference for what the X server and the machine's load
@@ -9,7 +9,8 @@
 // median over the new draws too), and the main thread's CPU time per new draw beyond what it
 // spends at rest (rough: the rest is sampled for two seconds).
 //
-// Run it on an X server of its own, as a benchmark (never in the test suite):
+// Run it on an X server of its own, as a benchmark (never in the test suite; without a display
+// it reports an error and measures nothing):
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bin/new_draw_answer_bench
 // LQ_BENCH_LQPLAN=<path> measures another build of the program (the probe is this build's).
 #include <X11/Xlib.h>
