@@ -1,9 +1,9 @@
 // Loaded into the real program with LD_PRELOAD by the end-to-end test: once the application
 // object exists it looks at the main window every 200 ms and writes what it shows (the draw
-// list, the status bar's period and number, the plan boxes, the update timer, an open question box)
-// and the names of the visible top-level windows into the file named by LQ_E2E_REPORT. It
-// changes nothing in the program by itself; it acts as a user only on a command the test leaves
-// in LQ_E2E_REPORT + ".command":
+// list, the status bar's period and number, the plan boxes, the update timer, an open question box,
+// the main window's X window) and the names of the visible top-level windows into the file named
+// by LQ_E2E_REPORT. It changes nothing in the program by itself; it acts as a user only on a
+// command the test leaves in LQ_E2E_REPORT + ".command":
 //   close  asks the main window to close (its close box)
 //   menu-exit, toolbar-exit  trigger the menu item "退出软件" / the toolbar button "退出系统"
 //   yes    clicks "Yes" in the open question box, and reports the monotonic time of the click
@@ -11,8 +11,12 @@
 //   action T       triggers the main window's menu item or toolbar button whose text is T
 //   click P        clicks the main window's first button whose name begins with P
 //   close-window N closes the window named N
+// With LQ_E2E_BRIEF=1 the report lists the draw list's top row only (and its row count), so that
+// looking at a list of 100,000 rows does not itself keep the window busy.
 #include <time.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <QAction>
 #include <QApplication>
@@ -105,11 +109,14 @@ QString Report() {
   QWidget* main = MainWindow();
   if (main == nullptr) return text + QStringLiteral("window none\n");
   text += QStringLiteral("window ") + main->windowTitle() + QLatin1Char('\n');
+  text += QStringLiteral("winid %1\n").arg(main->winId());
+  const bool brief = qEnvironmentVariableIntValue("LQ_E2E_BRIEF") != 0;
   if (auto* timer = main->findChild<QTimer*>(QStringLiteral("时钟_更新")))
     text += QStringLiteral("timer %1\n").arg(timer->isActive() ? 1 : 0);
   if (auto* list = main->findChild<QTreeWidget*>(QStringLiteral("超级列表框"))) {
     text += QStringLiteral("rows %1\n").arg(list->topLevelItemCount());
-    for (int r = 0; r < list->topLevelItemCount(); ++r)
+    const int listed = brief ? std::min(list->topLevelItemCount(), 1) : list->topLevelItemCount();
+    for (int r = 0; r < listed; ++r)
       text += QStringLiteral("row ") + list->topLevelItem(r)->text(0) + QLatin1Char(' ') +
               list->topLevelItem(r)->text(1) + QLatin1Char('\n');
   }

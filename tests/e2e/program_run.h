@@ -28,13 +28,13 @@ inline bool Eventually(std::chrono::milliseconds limit, const std::function<bool
   return done();
 }
 
-// Starts `folder`/lqplan under xvfb-run in a process group of its own (so the test ends it and
-// its X server together), with the browser engine off, `environment` set, its output in
-// `folder`/lqplan.log, and the folder as its current one when `in_folder`. The child's id, or
-// -1 when it could not be made.
-inline pid_t StartProgramUnderXvfb(const std::filesystem::path& folder,
-                                   const std::vector<std::pair<std::string, std::string>>& environment,
-                                   bool in_folder = false) {
+// Starts `folder`/lqplan in a process group of its own (so the caller ends it, and the X server
+// started for it, together), with the browser engine off, `environment` set, its output in
+// `folder`/lqplan.log, and the folder as its current one when `in_folder`. Under xvfb-run when
+// `own_x_server`, else on the caller's display. The child's id, or -1 when it could not be made.
+inline pid_t StartProgram(const std::filesystem::path& folder,
+                          const std::vector<std::pair<std::string, std::string>>& environment, bool in_folder,
+                          bool own_x_server) {
   std::fflush(stdout);  // the child would write out what is buffered once more
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
@@ -47,9 +47,20 @@ inline pid_t StartProgramUnderXvfb(const std::filesystem::path& folder,
   const std::string log = (folder / "lqplan.log").string();
   std::freopen(log.c_str(), "w", stdout);
   std::freopen(log.c_str(), "a", stderr);
-  ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1200x24", program.c_str(),
-           static_cast<char*>(nullptr));
+  if (own_x_server) {
+    ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1200x24", program.c_str(),
+             static_cast<char*>(nullptr));
+  } else {
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+  }
   ::_exit(127);
+}
+
+// The program on an X server of its own (see StartProgram).
+inline pid_t StartProgramUnderXvfb(const std::filesystem::path& folder,
+                                   const std::vector<std::pair<std::string, std::string>>& environment,
+                                   bool in_folder = false) {
+  return StartProgram(folder, environment, in_folder, true);
 }
 
 // How the program started by StartProgramUnderXvfb ended, read from xvfb-run's wait status:

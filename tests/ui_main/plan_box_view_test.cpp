@@ -1,7 +1,9 @@
 // Plan and favourites boxes keep the open round, their last line, in view after every
-// recompute, unless the user has scrolled up in the box since the last new draw.
+// recompute, unless the user has scrolled up in the box since the last new draw. A box is
+// written only when its own text changed.
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 #include "window_fixture.h"
 
@@ -88,6 +90,47 @@ class PlanBoxViewTest : public QObject {
     f.state->SetPlanText(record, PlanLines(124));
     QTRY_VERIFY(Showing(box, 124));
     QCOMPARE(bar->value(), bar->maximum());
+  }
+
+  // The plans of a recompute come in one kind at a time, and each time every box is shown its
+  // text again: only the box whose text changed is written, the others are left as they are.
+  void onlyTheBoxWhoseTextChangedIsWritten() {
+    const int record = ShownRecord();
+    const int other = record == 1 ? 2 : 1;
+    QPlainTextEdit* box = f.window->Kind(record).plan_box;
+    QPlainTextEdit* other_box = f.window->Kind(other).plan_box;
+    f.state->SetPlanText(record, PlanLines(120));
+    f.state->SetPlanText(other, PlanLines(30));
+    QTRY_VERIFY(Showing(box, 120) && Showing(other_box, 30));
+
+    QSignalSpy written(box, &QPlainTextEdit::textChanged);
+    for (int rounds = 31; rounds <= 40; ++rounds) {
+      f.state->SetPlanText(other, PlanLines(rounds));
+      QTRY_VERIFY(Showing(other_box, rounds));
+    }
+    f.state->SetPlanText(record, PlanLines(120));  // the same text once more
+    f.state->SetPlanText(other, PlanLines(41));
+    QTRY_VERIFY(Showing(other_box, 41));
+    QCOMPARE(written.count(), 0);
+
+    f.state->SetPlanText(record, PlanLines(121));
+    QTRY_VERIFY(Showing(box, 121));
+    QVERIFY(written.count() > 0);
+  }
+
+  // What the user typed in a favourites box gives way to the text the program shows next,
+  // even when that is the text the box held before the typing.
+  void aTypedBoxIsWrittenAgain() {
+    f.window->OnPlanMenuItem(10, 1);  // the page of the position favourites
+    QPlainTextEdit* box = f.window->FavouritesBox(FavouritesText::Position);
+    QTRY_VERIFY(box->isVisible());
+    f.state->SetFavouritesShown(FavouritesText::Position, PlanLines(20));
+    QTRY_VERIFY(Showing(box, 20));
+    box->appendPlainText(QStringLiteral("180101999期:typed"));
+    QTRY_VERIFY(f.state->FavouritesShown(FavouritesText::Position).find("typed") != std::string::npos);
+    f.state->SetFavouritesShown(FavouritesText::Position, PlanLines(20));
+    QTRY_VERIFY(!box->toPlainText().contains(QStringLiteral("typed")));
+    QVERIFY(Showing(box, 20));
   }
 
   void favouritesBoxFollowsTheSameWay() {

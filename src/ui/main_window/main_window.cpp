@@ -291,8 +291,7 @@ void MainWindow::RefreshFromState(std::uint32_t changes) {
   for (const KindControls& c : kinds_) {
     const int record = c.kind->record;
     if (changes & kChangePlanTexts) {
-      plan_followers_[static_cast<std::size_t>(record - 1)]->ShowText(
-          QString::fromStdString(d.PlanText(record)));
+      plan_followers_[static_cast<std::size_t>(record - 1)]->ShowText(d.PlanText(record));
     }
     if (changes & kChangePlanSettings) {
       const PlanSettings& plan = d.Plan(record);

@@ -5,7 +5,19 @@
 
 namespace lq::ui {
 
+namespace {
+
+// `text` as the box gives it back: a line break of "\r\n" or "\r" is a "\n" there.
+QString AsTheBoxHoldsIt(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return text;
+}
+
+}  // namespace
+
 RoundFollower::RoundFollower(QPlainTextEdit* box) : QObject(box), box_(box) {
+  connect(box_, &QPlainTextEdit::textChanged, this, [this] { changed_ = true; });
   QScrollBar* bar = box_->verticalScrollBar();
   connect(bar, &QScrollBar::valueChanged, this, &RoundFollower::OnScrolled);
   // A box that is shown or resized later still ends on its last line.
@@ -17,8 +29,17 @@ RoundFollower::RoundFollower(QPlainTextEdit* box) : QObject(box), box_(box) {
   });
 }
 
-void RoundFollower::ShowText(const QString& text) {
-  if (box_->toPlainText() == text) return;
+void RoundFollower::ShowText(const std::string& text) {
+  // Every refresh of the plan texts shows every box's text again, mostly the same one: that is
+  // told without reading the box back.
+  if (!changed_ && text == shown_) return;
+  Show(QString::fromStdString(text));
+  shown_ = text;
+  changed_ = false;
+}
+
+void RoundFollower::Show(const QString& text) {
+  if (box_->toPlainText() == AsTheBoxHoldsIt(text)) return;
   QScrollBar* bar = box_->verticalScrollBar();
   const int first_line = bar->value();
   placing_ = true;

@@ -1,0 +1,428 @@
+// The real program with a long draw list, and how long its window leaves the X server waiting
+// when a new draw arrives. The program runs on the caller's X display against the chart-site
+// simulator and fills its list with 100,000 draws (1,000 for comparison) through the chart-data
+// source. Then a new draw is added at the site at a time; from that moment until the program is idle again (the draw
+// shown, the plans recomputed and shown), its main window is pinged every 5 ms (_NET_WM_PING,
+// answered by the program's event loop on its main thread), and so is the window of a bare X
+// client in a process of its own, as the reference for what the X server and the machine's load
+// cost. The longest answer time of each is reported (the iteration time is the program's; the
+// median over the new draws too), and the main thread's CPU time per new draw beyond what it
+// spends at rest (rough: the rest is sampled for two seconds).
+//
+// Run it on an X server of its own, as a benchmark (never in the test suite; without a display
+// it reports an error and measures nothing):
+//   xvfb-run -a -s "-screen 0 1600x1200x24" build/bin/new_draw_answer_bench
+// LQ_BENCH_LQPLAN=<path> measures another build of the program (the probe is this build's).
+#include <X11/Xlib.h>
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/program_run.h"
+#include "fixtures/chart_site/chart_site_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kDrawsADay = 120;
+constexpr int kSiteLists = 40;          // what the site lists once the list is long
+constexpr int kDrawsPerAnswer = 50000;  // within the chart sources' 8 MB cap
+
+// Draw `i` of a run of days from 1 January 2018: "yymmddnnn", and a five-digit number.
+std::string PeriodOf(int i) {
+  using namespace std::chrono;
+  const year_month_day day{sys_days{year{2018} / January / 1} + days{i / kDrawsADay}};
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d%02u%02u%03d", static_cast<int>(day.year()) % 100,
+                static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()), i % kDrawsADay + 1);
+  return text;
+}
+std::string NumberOf(int i) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%05d", (i * 7919 + 17) % 100000);
+  return text;
+}
+std::string DrawLines(int from, int to) {
+  std::string lines;
+  for (int i = from; i < to; ++i) lines += PeriodOf(i) + " " + NumberOf(i) + "\n";
+  return lines;
+}
+
+// What the probe in the program reports (brief): its main window and the draw list's top.
+struct Report {
+  unsigned long window = 0;
+  int rows = -1;
+  std::string top;
+  int plans_filled = -1, plan_boxes = -1;
+};
+Report ReadReport(const fs::path& path) {
+  Report report;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    if (key == "winid") words >> report.window;
+    if (key == "rows") words >> report.rows;
+    if (key == "row" && report.top.empty()) words >> report.top;
+    if (key == "plans") words >> report.plans_filled >> report.plan_boxes;
+  }
+  return report;
+}
+
+// The CPU time the process has used so far, all its threads, or only its main thread.
+std::chrono::milliseconds CpuTime(pid_t pid, bool main_thread = false) {
+  const std::string process = "/proc/" + std::to_string(pid);
+  std::ifstream in(main_thread ? process + "/task/" + std::to_string(pid) + "/stat" : process + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::size_t after_name = text.rfind(')');
+  if (after_name == std::string::npos) return {};
+  std::istringstream fields(text.substr(after_name + 2));
+  std::string field;
+  long long user = 0, system = 0;
+  for (int k = 3; k <= 15 && fields >> field; ++k) {
+    if (k == 14) user = std::atoll(field.c_str());
+    if (k == 15) system = std::atoll(field.c_str());
+  }
+  return std::chrono::milliseconds((user + system) * 1000 / ::sysconf(_SC_CLK_TCK));
+}
+
+// Waits until the process has used under 5% of a core for two seconds in a row (bounded).
+bool WaitIdle(pid_t pid, std::chrono::seconds limit) {
+  const auto end = Clock::now() + limit;
+  std::vector<std::pair<Clock::time_point, std::chrono::milliseconds>> samples;
+  while (Clock::now() < end) {
+    samples.emplace_back(Clock::now(), CpuTime(pid));
+    while (samples.size() > 1 && samples.back().first - samples[1].first >= 2s) samples.erase(samples.begin());
+    const auto span = samples.back().first - samples.front().first;
+    if (span >= 2s && (samples.back().second - samples.front().second) * 20 < span) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// A bare X client in a process of its own: a window whose pings are answered at once, the way
+// the toolkit answers them (the message sent back to the root window).
+class BareClient {
+ public:
+  BareClient() {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      ::close(out[0]);
+      Serve(out[1]);
+      ::_exit(0);
+    }
+    ::close(out[1]);
+    unsigned long window = 0;
+    if (pid_ > 0 && ::read(out[0], &window, sizeof window) == sizeof window) window_ = window;
+    ::close(out[0]);
+  }
+  ~BareClient() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  unsigned long Window() const { return window_; }
+
+ private:
+  static void Serve(int out) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return;
+    XSetErrorHandler(IgnoreXError);
+    const ::Window root = DefaultRootWindow(display);
+    const ::Window window = XCreateSimpleWindow(display, root, 0, 0, 100, 100, 0, 0, 0);
+    Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    XSetWMProtocols(display, window, &ping, 1);
+    XMapWindow(display, window);
+    XSync(display, False);
+    const unsigned long id = window;
+    if (::write(out, &id, sizeof id) != sizeof id) return;
+    ::close(out);
+    for (;;) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type != ClientMessage || event.xclient.message_type != protocols ||
+          static_cast<Atom>(event.xclient.data.l[0]) != ping || event.xclient.window == root)
+        continue;
+      event.xclient.window = root;
+      XSendEvent(display, root, False, StructureNotifyMask | SubstructureRedirectMask, &event);
+      XFlush(display);
+    }
+  }
+
+  pid_t pid_ = -1;
+  unsigned long window_ = 0;
+};
+
+// Pings windows every 5 ms from a thread of its own and notes when each ping was sent and
+// answered. An answer comes back as a message to the root window, which this client watches.
+class Pinger {
+ public:
+  explicit Pinger(std::vector<unsigned long> windows) : windows_(std::move(windows)), pings_(windows_.size()) {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~Pinger() {
+    stop_ = true;
+    thread_.join();
+  }
+  bool Failed() const { return failed_; }
+
+  // The longest time a ping to window `k` sent within [from, to] waited for its answer (a ping
+  // still unanswered counts until now), and when that ping was sent.
+  struct Wait {
+    double ms = 0;
+    Clock::time_point sent;
+  };
+  Wait Longest(std::size_t k, Clock::time_point from, Clock::time_point to) const {
+    std::lock_guard lock(mutex_);
+    const auto now = Clock::now();
+    Wait longest{0, from};
+    for (const Ping& ping : pings_[k]) {
+      if (ping.sent < from || ping.sent > to) continue;
+      const double ms = std::chrono::duration<double, std::milli>(ping.answered.value_or(now) - ping.sent).count();
+      if (ms > longest.ms) longest = {ms, ping.sent};
+    }
+    return longest;
+  }
+
+ private:
+  struct Ping {
+    Clock::time_point sent;
+    std::optional<Clock::time_point> answered;
+  };
+
+  void Run() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+      failed_ = true;
+      return;
+    }
+    XSetErrorHandler(IgnoreXError);
+    const ::Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, StructureNotifyMask);
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    auto next = Clock::now();
+    long sequence = 0;
+    while (!stop_) {
+      if (Clock::now() >= next) {
+        std::lock_guard lock(mutex_);
+        for (std::size_t k = 0; k < windows_.size(); ++k) {
+          XEvent event{};
+          event.xclient.type = ClientMessage;
+          event.xclient.window = windows_[k];
+          event.xclient.message_type = protocols;
+          event.xclient.format = 32;
+          event.xclient.data.l[0] = static_cast<long>(ping);
+          event.xclient.data.l[1] = sequence;
+          event.xclient.data.l[2] = static_cast<long>(windows_[k]);
+          XSendEvent(display, windows_[k], False, NoEventMask, &event);
+          pings_[k].push_back({Clock::now(), std::nullopt});
+        }
+        ++sequence;
+        XFlush(display);
+        next = std::max(next + 5ms, Clock::now());
+      }
+      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
+      pollfd fd{ConnectionNumber(display), POLLIN, 0};
+      ::poll(&fd, 1, static_cast<int>(std::clamp<long long>(wait.count(), 0, 5)));
+      while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != ClientMessage || event.xclient.message_type != protocols ||
+            static_cast<Atom>(event.xclient.data.l[0]) != ping)
+          continue;
+        const auto answered = Clock::now();
+        const long k_sequence = event.xclient.data.l[1];
+        std::lock_guard lock(mutex_);
+        for (std::size_t k = 0; k < windows_.size(); ++k) {
+          if (static_cast<unsigned long>(event.xclient.data.l[2]) != windows_[k]) continue;
+          if (k_sequence >= 0 && k_sequence < static_cast<long>(pings_[k].size()) && !pings_[k][k_sequence].answered)
+            pings_[k][k_sequence].answered = answered;
+        }
+      }
+    }
+    XCloseDisplay(display);
+  }
+
+  const std::vector<unsigned long> windows_;
+  mutable std::mutex mutex_;
+  std::vector<std::vector<Ping>> pings_;  // by window, then by sequence number
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> failed_{false};
+  std::thread thread_;
+};
+
+// The program in a folder of its own, its chart sites pointing at `site`, the probe loaded.
+class ProgramRun {
+ public:
+  explicit ProgramRun(const lq::testing::ChartSiteServer& site) {
+    char pattern[] = "/tmp/lqplan_answer_bench_XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) return;
+    folder_ = pattern;
+    const char* other = std::getenv("LQ_BENCH_LQPLAN");
+    fs::copy_file(other != nullptr && *other != '\0' ? other : LQ_LQPLAN_PATH, folder_ / "lqplan");
+    std::ofstream(folder_ / "lqycq.ini") << "[sources]\nchart_page_host=" << site.Host()
+                                         << "\nchart_data_host=" << site.Host() << "\n";
+    pid_ = lq::e2e::StartProgram(folder_,
+                                 {{"LQ_E2E_REPORT", (folder_ / "report").string()},
+                                  {"LQ_E2E_BRIEF", "1"},
+                                  {"LD_PRELOAD", LQ_PROBE_PATH}},
+                                 false, false);
+  }
+  ~ProgramRun() {
+    if (pid_ > 0) {
+      ::kill(-pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ec;
+    if (!folder_.empty()) fs::remove_all(folder_, ec);
+  }
+  pid_t Pid() const { return pid_; }
+  Report WaitFor(std::chrono::seconds limit, const std::function<bool(const Report&)>& done) const {
+    Report report;
+    lq::e2e::Eventually(limit, [&] {
+      report = ReadReport(folder_ / "report");
+      return done(report);
+    });
+    return report;
+  }
+
+ private:
+  fs::path folder_;
+  pid_t pid_ = -1;
+};
+
+// range(0): the draws in the program's list. Each iteration adds one new draw.
+void BM_NewDrawAnswer(benchmark::State& bench) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    bench.SkipWithError("no X display: run it under xvfb-run");
+    return;
+  }
+  const int draws = static_cast<int>(bench.range(0));
+  lq::testing::ChartSiteServer site({"--order", "oldest"});
+  if (!site.Running() || !site.Configure("source1=down")) {
+    bench.SkipWithError("the chart-site simulator did not start");
+    return;
+  }
+  // The list fills through the chart-data source, an answer of at most kDrawsPerAnswer rows at
+  // a time, each update taking the next rows.
+  site.SetDraws(DrawLines(0, std::min(draws, kDrawsPerAnswer)));
+  ProgramRun program(site);
+  for (int filled = std::min(draws, kDrawsPerAnswer);; filled = std::min(draws, filled + kDrawsPerAnswer)) {
+    const Report report = program.WaitFor(900s, [&](const Report& r) { return r.rows == filled; });
+    if (report.rows != filled) {
+      bench.SkipWithError("the program never showed the draws");
+      return;
+    }
+    if (filled == draws) break;
+    site.SetDraws(DrawLines(filled, std::min(draws, filled + kDrawsPerAnswer)));
+  }
+  // Every plan box of a kind with a built-in formula filled: the plans are computed over the list.
+  const Report shown =
+      program.WaitFor(600s, [](const Report& r) { return r.plan_boxes > 0 && r.plans_filled == r.plan_boxes; });
+  if (shown.plans_filled != shown.plan_boxes) {
+    bench.SkipWithError("the plans were never shown");
+    return;
+  }
+  BareClient bare;
+  if (shown.window == 0 || bare.Window() == 0) {
+    bench.SkipWithError("no window to ping");
+    return;
+  }
+  // From here on the sites list the latest draws only, as the real ones do.
+  site.SetDraws(DrawLines(draws - kSiteLists, draws));
+  site.Configure("source1=ok");
+  Pinger pinger({shown.window, bare.Window()});
+  int next = draws;
+  double program_longest = 0, bare_longest = 0, program_idle = 0, bare_idle = 0, main_cpu_ms = 0;
+  std::vector<double> program_each;
+  for (auto _ : bench) {
+    if (!WaitIdle(program.Pid(), 600s)) {
+      bench.SkipWithError("the program never came to rest");
+      break;
+    }
+    // Two seconds at rest, for comparison (the pings and the probe cost the main thread a little).
+    const auto rest = Clock::now();
+    const auto rest_cpu = CpuTime(program.Pid(), true);
+    std::this_thread::sleep_for(2s);
+    const auto added = Clock::now();
+    const auto added_cpu = CpuTime(program.Pid(), true);
+    program_idle = std::max(program_idle, pinger.Longest(0, rest, added).ms);
+    bare_idle = std::max(bare_idle, pinger.Longest(1, rest, added).ms);
+    const std::string period = PeriodOf(next);
+    site.AddDraws(period + " " + NumberOf(next) + "\n");
+    ++next;
+    const Report report = program.WaitFor(120s, [&](const Report& r) { return r.top == period; });
+    const auto shown_at = Clock::now();
+    if (report.top != period || !WaitIdle(program.Pid(), 600s)) {
+      bench.SkipWithError("the new draw never came to rest in the window");
+      break;
+    }
+    const auto rested = Clock::now();
+    const auto rested_cpu = CpuTime(program.Pid(), true);
+    const double rest_share = std::chrono::duration<double>(rested - added) / (added - rest);
+    main_cpu_ms += static_cast<double>((rested_cpu - added_cpu).count()) -
+                   static_cast<double>((added_cpu - rest_cpu).count()) * rest_share;
+    const Pinger::Wait program_wait = pinger.Longest(0, added, rested);
+    const double program_ms = program_wait.ms;
+    const double bare_ms = pinger.Longest(1, added, rested).ms;
+    const auto after_ms = [&](Clock::time_point t) {
+      return std::chrono::duration<double, std::milli>(t - added).count();
+    };
+    std::fprintf(stderr,
+                 "draw %s (shown %.0f ms after it was added, at rest after %.0f ms): the window answered "
+                 "within %.1f ms (the longest wait from %.0f ms on), the bare client within %.1f ms\n",
+                 period.c_str(), after_ms(shown_at), after_ms(rested), program_ms, after_ms(program_wait.sent),
+                 bare_ms);
+    program_each.push_back(program_ms);
+    program_longest = std::max(program_longest, program_ms);
+    bare_longest = std::max(bare_longest, bare_ms);
+    bench.SetIterationTime(program_ms / 1000.0);
+  }
+  if (pinger.Failed()) bench.SkipWithError("the pinger could not open the display");
+  bench.counters["window_longest_ms"] = program_longest;
+  if (!program_each.empty()) {
+    std::sort(program_each.begin(), program_each.end());
+    bench.counters["window_median_ms"] = program_each[program_each.size() / 2];
+  }
+  bench.counters["bare_longest_ms"] = bare_longest;
+  bench.counters["window_at_rest_ms"] = program_idle;
+  bench.counters["main_cpu_ms_per_draw"] = main_cpu_ms / std::max<double>(1, static_cast<double>(bench.iterations()));
+  bench.counters["bare_at_rest_ms"] = bare_idle;
+}
+BENCHMARK(BM_NewDrawAnswer)->Arg(1000)->Arg(100000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
