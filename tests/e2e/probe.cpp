@@ -1,17 +1,20 @@
 // Loaded into the real program with LD_PRELOAD by the end-to-end test: once the application
 // object exists it looks at the main window every 200 ms and writes what it shows (the draw
-// list, the status bar's period and number, the plan boxes, the update timer, an open question box)
-// and the names of the visible top-level windows into the file named by LQ_E2E_REPORT. It
+// list, the status bar's period and number, the plan boxes, the update timer, an open question box,
+// the rows of 群发设置's chat list) and the names of the visible top-level windows into the file
+// named by LQ_E2E_REPORT. It
 // changes nothing in the program by itself; it acts as a user only on a command the test leaves
 // in LQ_E2E_REPORT + ".command":
 //   close  asks the main window to close (its close box)
 //   menu-exit, toolbar-exit  trigger the menu item "退出软件" / the toolbar button "退出系统"
 //   tool <caption>  triggers the toolbar button of that caption (opens a tool window)
 //   search  clicks the first kind's 搜索 button (a formula search; its best formulas show after)
+//   click <name>  clicks the button or check box of that objectName in a visible window
 //   yes    clicks "Yes" in the open question box, and reports the monotonic time of the click
 #include <time.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -77,6 +80,15 @@ void RunCommand(const QString& command) {
         }
       }
     }
+  } else if (command.startsWith(QLatin1String("click "))) {
+    const QString name = command.mid(6);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible()) continue;
+      if (auto* button = w->findChild<QAbstractButton*>(name)) {
+        QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+        break;
+      }
+    }
   } else if (command == QLatin1String("yes")) {
     if (QMessageBox* box = OpenQuestion()) {
       if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
@@ -91,9 +103,13 @@ QString Report() {
   QString text = QStringLiteral("pid %1\n").arg(::getpid()) + g_answered;
   if (QMessageBox* box = OpenQuestion())
     text += QStringLiteral("question ") + box->text() + QLatin1Char('\n');
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && !w->objectName().isEmpty())
-      text += QStringLiteral("shown ") + w->objectName() + QLatin1Char('\n');
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || w->objectName().isEmpty()) continue;
+    text += QStringLiteral("shown ") + w->objectName() + QLatin1Char('\n');
+    if (w->objectName() == QLatin1String("GroupSendWindow"))
+      if (auto* chats = w->findChild<QTreeWidget*>(QStringLiteral("列表框")))
+        text += QStringLiteral("chats %1\n").arg(chats->topLevelItemCount());
+  }
   QWidget* main = MainWindow();
   if (main == nullptr) return text + QStringLiteral("window none\n");
   text += QStringLiteral("window ") + main->windowTitle() + QLatin1Char('\n');
