@@ -162,12 +162,17 @@ class LqplanHostileSites : public ::testing::Test {
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
   }
-  // How the program ended, once it has (waits for it).
+  // How the program ended; one still running a minute on is ended by the test (its end then
+  // names the signal).
   lq::e2e::ProgramEnd ReapProgram() {
     int status = 0;
-    const bool reaped = pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_;
+    if (pid_ <= 0) return {};
+    if (!lq::e2e::Eventually(60s, [&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; })) {
+      ::kill(-pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+    }
     pid_ = -1;
-    return reaped ? lq::e2e::ProgramEndOf(status) : lq::e2e::ProgramEnd{};
+    return lq::e2e::ProgramEndOf(status);
   }
   // Reads the probe's report until `done` holds; the last report either way.
   Report WaitFor(std::chrono::seconds limit, const std::function<bool(const Report&)>& done) {
