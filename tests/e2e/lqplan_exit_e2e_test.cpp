@@ -5,7 +5,8 @@
 //
 // Whatever the sites do (say nothing, drip a byte a second, send 200 MB or without end, or send
 // an answer under the size cap whose rows differ in shape), the close box answered Yes ends the
-// process within 2 s and no request starts after the answer, whatever windows are left open; a
+// process within 2 s and no request starts after the answer, whatever windows are left open and
+// whether or not a group send waits on chats that answer slowly or not at all; a
 // dripping site ends at its deadline and the draw updates go on; the program's memory stays
 // within its idle size + 100 MB under a 200 MB and an endless answer.
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "fixtures/chart_site/chart_site_server.h"
+#include "groupsend/x_test_session.h"
 #include "program_run.h"
 
 namespace {
@@ -48,6 +50,7 @@ struct Report {
   std::string question;
   std::vector<std::string> periods;
   int timer = -1;  // 时钟_更新 running (1) or stopped (0)
+  int chats = -1;  // rows of 群发设置's chat list while it shows
   std::vector<std::string> shown;  // objectNames of the visible top-level windows
   bool Shows(const std::string& name) const {
     return std::find(shown.begin(), shown.end(), name) != shown.end();
@@ -74,6 +77,8 @@ Report ReadReport(const fs::path& path) {
       report.periods.push_back(period);
     } else if (key == "timer") {
       words >> report.timer;
+    } else if (key == "chats") {
+      words >> report.chats;
     } else if (key == "shown") {
       std::string name;
       words >> name;
@@ -139,12 +144,15 @@ class LqplanHostileSites : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(folder_, ec);
   }
-  void StartProgram() {
+  // Starts the program on an X server of its own, or on the test's `display` when one is named.
+  void StartProgram(const std::string& display = "") {
     std::error_code ec;
     fs::remove(folder_ / "report", ec);
     fs::remove(folder_ / "lqycq.dll", ec);
-    pid_ = lq::e2e::StartProgramUnderXvfb(
-        folder_, {{"LQ_E2E_REPORT", (folder_ / "report").string()}, {"LD_PRELOAD", LQ_PROBE_PATH}});
+    const std::vector<std::pair<std::string, std::string>> environment = {
+        {"LQ_E2E_REPORT", (folder_ / "report").string()}, {"LD_PRELOAD", LQ_PROBE_PATH}};
+    pid_ = display.empty() ? lq::e2e::StartProgramUnderXvfb(folder_, environment)
+                           : lq::e2e::StartProgramOnDisplay(folder_, display, environment);
     ASSERT_GE(pid_, 0);
   }
   void StopProgram() {
@@ -153,6 +161,18 @@ class LqplanHostileSites : public ::testing::Test {
     int status = 0;
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
+  }
+  // How the program ended; one still running a minute on is ended by the test (its end then
+  // names the signal).
+  lq::e2e::ProgramEnd ReapProgram() {
+    int status = 0;
+    if (pid_ <= 0) return {};
+    if (!lq::e2e::Eventually(60s, [&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; })) {
+      ::kill(-pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+    return lq::e2e::ProgramEndOf(status);
   }
   // Reads the probe's report until `done` holds; the last report either way.
   Report WaitFor(std::chrono::seconds limit, const std::function<bool(const Report&)>& done) {
@@ -167,7 +187,9 @@ class LqplanHostileSites : public ::testing::Test {
   bool WaitForRequests(const std::string& target, int count, std::chrono::seconds limit) {
     return lq::e2e::Eventually(limit, [&] { return Count(ProgramRequests(site_), target) >= count; });
   }
+  // Leaves a command for the probe, once it has taken the one before.
   void Command(const std::string& command) {
+    EXPECT_TRUE(lq::e2e::Eventually(60s, [&] { return !fs::exists(folder_ / "report.command"); })) << Log();
     const fs::path part = folder_ / "report.command.part";
     {
       std::ofstream out(part);
@@ -318,6 +340,63 @@ TEST_F(LqplanHostileSites, YesEndsTheProgramWhateverWindowsAreLeftOpen) {
               static_cast<long long>(took.count()));
   EXPECT_GE(took.count(), 0) << "still running a minute after the answer\n" << Log();
   EXPECT_LT(took, 2000ms) << Log();
+}
+
+// Closing while a group send waits on four chats of the fake messenger, which hold their
+// answers (hung) or take 0.5 s over each message (slow): the close box answered Yes ends the
+// process within 2 s, with exit status 0 and not by a signal. The send is started as a user
+// does: 群发设置 lists the chats, 自动群发 ticked, 测试群发.
+TEST_F(LqplanHostileSites, YesEndsTheProgramDuringAGroupSendToHungOrSlowChats) {
+  const struct {
+    const char* chats;
+    std::vector<std::string> command;  // the fake messenger's command for each chat, its name second
+  } cases[] = {
+      {"hung", {"hold"}},
+      {"slow", {"slow", "500"}},
+  };
+  const std::vector<std::string> names = {"A", "B", "C", "D"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chats);
+    lq::test::XvfbServer server;
+    ASSERT_TRUE(server.Ok());
+    const fs::path messages = folder_ / "messenger.log";
+    lq::test::FakeMessenger fake(server.Display(), messages.string());
+    ASSERT_TRUE(fake.Ok());
+    ASSERT_EQ(fake.Command({"own", "用户的剪贴板"}), "ok");
+    for (const std::string& name : names) {
+      ASSERT_NE(fake.Create(name, "TXGuiFoundation", "群" + name, "browser=2,产品交流群"), 0u);
+      std::vector<std::string> command = c.command;
+      command.insert(command.begin() + 1, name);
+      ASSERT_EQ(fake.Command(command), "ok");
+    }
+    // the messages a chat has had so far (the messenger logs each as it comes)
+    const auto messages_to = [&](const std::string& name) {
+      std::ifstream in(messages);
+      return Count(std::string(std::istreambuf_iterator<char>(in), {}), "msg\t" + name + "\t");
+    };
+
+    StartProgram(server.Display());
+    Report report = WaitFor(60s, [](const Report& r) { return r.periods.size() == 40 && r.timer == 1; });
+    ASSERT_EQ(report.periods.size(), 40u) << Log();
+    Command("action 群发设置");
+    report = WaitFor(60s, [&](const Report& r) { return r.chats == static_cast<int>(names.size()); });
+    ASSERT_EQ(report.chats, static_cast<int>(names.size())) << Log();
+    Command("click 选择框_自动群发");
+    Command("click 按钮_测试发送");
+    // The send is under way: the first chat has its first message.
+    ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return messages_to("A") >= 1; })) << Log();
+
+    const std::chrono::milliseconds took = CloseAnsweringYes();
+    std::printf("[ exit after Yes, group send to %s chats ] %lld ms\n", c.chats,
+                static_cast<long long>(took.count()));
+    EXPECT_GE(took.count(), 0) << "still running a minute after the answer\n" << Log();
+    EXPECT_LT(took, 2000ms) << Log();
+    const lq::e2e::ProgramEnd end = ReapProgram();
+    EXPECT_EQ(end.signal, 0) << Log();
+    EXPECT_EQ(end.exit_code, 0) << Log();
+    // the send had not reached its end: the last chat never had all its messages
+    EXPECT_LT(messages_to("D"), 5 * 7);
+  }
 }
 
 // A dripping version server holds the start-up only until the version text's deadline: then

@@ -1,15 +1,16 @@
 // Loaded into the real program with LD_PRELOAD by the end-to-end test: once the application
 // object exists it looks at the main window every 200 ms and writes what it shows (the draw
 // list, the status bar's period and number, the plan boxes, the update timer, an open question box,
-// the main window's X window) and the names of the visible top-level windows into the file named
-// by LQ_E2E_REPORT. It changes nothing in the program by itself; it acts as a user only on a
-// command the test leaves in LQ_E2E_REPORT + ".command":
+// the main window's X window, the rows of 群发设置's chat list) and the names of the visible
+// top-level windows into the file named by LQ_E2E_REPORT. It changes nothing in the program by
+// itself; it acts as a user only on a command the test leaves in LQ_E2E_REPORT + ".command":
 //   close  asks the main window to close (its close box)
 //   menu-exit, toolbar-exit  trigger the menu item "退出软件" / the toolbar button "退出系统"
 //   yes    clicks "Yes" in the open question box, and reports the monotonic time of the click
 //   ok     clicks "OK" in the open message box
 //   action T       triggers the main window's menu item or toolbar button whose text is T
-//   click P        clicks the main window's first button whose name begins with P
+//   click P        clicks the first button or check box whose name begins with P, looked for
+//                  in the main window first, then in the other visible windows
 //   close-window N closes the window named N
 // With LQ_E2E_BRIEF=1 the report lists the draw list's top row only (and its row count), so that
 // looking at a list of 100,000 rows does not itself keep the window busy.
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -63,19 +65,28 @@ void TriggerAction(const QString& text) {
   }
 }
 
+// Clicks, queued, the first button or check box whose name begins with `prefix`: the main
+// window's first, then those of the other visible windows.
+void ClickButton(const QString& prefix) {
+  QList<QWidget*> windows = QApplication::topLevelWidgets();
+  std::stable_partition(windows.begin(), windows.end(), [](QWidget* w) { return w == MainWindow(); });
+  for (QWidget* w : windows) {
+    if (!w->isVisible()) continue;
+    for (QAbstractButton* button : w->findChildren<QAbstractButton*>()) {
+      if (button->objectName().startsWith(prefix)) {
+        QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+        return;
+      }
+    }
+  }
+}
+
 void RunCommand(const QString& command) {
   const QString argument = command.section(QLatin1Char(' '), 1);
   if (command.startsWith(QLatin1String("action "))) {
     TriggerAction(argument);
   } else if (command.startsWith(QLatin1String("click "))) {
-    if (QWidget* main = MainWindow()) {
-      for (QPushButton* button : main->findChildren<QPushButton*>()) {
-        if (button->objectName().startsWith(argument)) {
-          QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
-          break;
-        }
-      }
-    }
+    ClickButton(argument);
   } else if (command.startsWith(QLatin1String("close-window "))) {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->objectName() == argument) QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
@@ -103,9 +114,13 @@ QString Report() {
   QString text = QStringLiteral("pid %1\n").arg(::getpid()) + g_answered;
   if (QMessageBox* box = OpenQuestion())
     text += QStringLiteral("question ") + box->text() + QLatin1Char('\n');
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && !w->objectName().isEmpty())
-      text += QStringLiteral("shown ") + w->objectName() + QLatin1Char('\n');
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || w->objectName().isEmpty()) continue;
+    text += QStringLiteral("shown ") + w->objectName() + QLatin1Char('\n');
+    if (w->objectName() == QLatin1String("GroupSendWindow"))
+      if (auto* chats = w->findChild<QTreeWidget*>(QStringLiteral("列表框")))
+        text += QStringLiteral("chats %1\n").arg(chats->topLevelItemCount());
+  }
   QWidget* main = MainWindow();
   if (main == nullptr) return text + QStringLiteral("window none\n");
   text += QStringLiteral("window ") + main->windowTitle() + QLatin1Char('\n');

@@ -28,9 +28,24 @@ inline bool Eventually(std::chrono::milliseconds limit, const std::function<bool
   return done();
 }
 
-// Starts `folder`/lqplan in a process group of its own (so the caller ends it, and the X server
-// started for it, together), with the browser engine off, `environment` set, its output in
-// `folder`/lqplan.log, and the folder as its current one when `in_folder`. Under xvfb-run when
+// The child's part of starting `folder`/lqplan: a process group of its own (so the caller ends
+// the program, and the X server started for it, together), the browser engine off,
+// `environment` set, its output in `folder`/lqplan.log, and the folder as its current one when
+// `in_folder`.
+inline void PrepareProgramChild(const std::filesystem::path& folder,
+                                const std::vector<std::pair<std::string, std::string>>& environment,
+                                bool in_folder) {
+  ::setsid();
+  for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  ::setenv("LQ_NO_WEB_ENGINE", "1", 1);
+  if (in_folder && ::chdir(folder.c_str()) != 0) ::_exit(127);
+  const std::string log = (folder / "lqplan.log").string();
+  std::freopen(log.c_str(), "w", stdout);
+  std::freopen(log.c_str(), "a", stderr);
+}
+
+// Starts `folder`/lqplan, prepared as PrepareProgramChild says: under xvfb-run when
 // `own_x_server`, else on the caller's display. The child's id, or -1 when it could not be made.
 inline pid_t StartProgram(const std::filesystem::path& folder,
                           const std::vector<std::pair<std::string, std::string>>& environment, bool in_folder,
@@ -38,15 +53,8 @@ inline pid_t StartProgram(const std::filesystem::path& folder,
   std::fflush(stdout);  // the child would write out what is buffered once more
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
-  ::setsid();
-  for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-  ::setenv("LQ_NO_WEB_ENGINE", "1", 1);
-  if (in_folder && ::chdir(folder.c_str()) != 0) ::_exit(127);
+  PrepareProgramChild(folder, environment, in_folder);
   const std::string program = (folder / "lqplan").string();
-  const std::string log = (folder / "lqplan.log").string();
-  std::freopen(log.c_str(), "w", stdout);
-  std::freopen(log.c_str(), "a", stderr);
   if (own_x_server) {
     ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1200x24", program.c_str(),
              static_cast<char*>(nullptr));
@@ -63,9 +71,16 @@ inline pid_t StartProgramUnderXvfb(const std::filesystem::path& folder,
   return StartProgram(folder, environment, in_folder, true);
 }
 
-// How the program started by StartProgramUnderXvfb ended, read from xvfb-run's wait status:
-// xvfb-run passes the program's exit code on, and a program ended by signal N as 128 + N (the
-// shell's way).
+// The program on the X server `display` the test runs (beside other X clients of the test, such
+// as the fake messenger); see StartProgram.
+inline pid_t StartProgramOnDisplay(const std::filesystem::path& folder, const std::string& display,
+                                   std::vector<std::pair<std::string, std::string>> environment) {
+  environment.emplace_back("DISPLAY", display);
+  return StartProgram(folder, environment, false, false);
+}
+
+// How the program started by StartProgram ended, read from its wait status: xvfb-run passes the
+// program's exit code on, and a program ended by signal N as 128 + N (the shell's way).
 struct ProgramEnd {
   int exit_code = -1;  // -1 when a signal ended it
   int signal = 0;      // the signal that ended the program (or xvfb-run), 0 for none
