@@ -61,7 +61,9 @@ long InvoluntarySwitches() {
   return usage.ru_nivcsw;
 }
 
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // The update alone: its time onto a list of range(0) draws.
 void BM_UpdateManyDraws(benchmark::State& bench) {
@@ -78,7 +80,12 @@ void BM_UpdateManyDraws(benchmark::State& bench) {
   }
   bench.counters["rows_after"] = static_cast<double>(state.DrawCount());
 }
-BENCHMARK(BM_UpdateManyDraws)->Arg(0)->Arg(80000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_UpdateManyDraws)
+    ->Arg(0)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // The same update onto 80,000 draws with a reader beside it. Counters: the longest and the
 // mean wait of one read made while the update runs (reads not preempted), the longest of any

@@ -65,10 +65,14 @@ std::vector<std::string> MakeLibraryFormulas(int count) {
 std::string ReplaceLetters(const std::string& formula, const std::string& draw1, const std::string& draw2) {
   std::string out;
   for (const char c : formula) {
-    if (c >= 'A' && c <= 'E') out += draw1[static_cast<std::size_t>(c - 'A')];
-    else if (c >= 'F' && c <= 'J') out += draw2[static_cast<std::size_t>(c - 'F')];
-    else if (const std::string_view fixed = lq::FixedLetterText(c); fixed.data() != nullptr) out += fixed;
-    else out += c;
+    if (c >= 'A' && c <= 'E')
+      out += draw1[static_cast<std::size_t>(c - 'A')];
+    else if (c >= 'F' && c <= 'J')
+      out += draw2[static_cast<std::size_t>(c - 'F')];
+    else if (const std::string_view fixed = lq::FixedLetterText(c); fixed.data() != nullptr)
+      out += fixed;
+    else
+      out += c;
   }
   return out;
 }

@@ -113,7 +113,10 @@ void BM_Score500Formulas(benchmark::State& state) { ScoreList(state, Formulas())
 void BM_ScoreBuiltInLibrary(benchmark::State& state) { ScoreList(state, BuiltInFormulas()); }
 
 BENCHMARK(BM_Score500Formulas)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ScoreBuiltInLibrary)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScoreBuiltInLibrary)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace lq

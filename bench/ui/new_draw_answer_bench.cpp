@@ -1,8 +1,8 @@
 // The real program with a long draw list, and how long its window leaves the X server waiting
 // when a new draw arrives. The program runs on the caller's X display against the chart-site
 // simulator and fills its list with 100,000 draws (1,000 for comparison) through the chart-data
-// source. Then a new draw is added at the site at a time; from that moment until the program is idle again (the draw
-// shown, the plans recomputed and shown), its main window is pinged every 5 ms (_NET_WM_PING,
+// source. Then a new draw is added at the site at a time; from that moment until the program is idle again
+// (the draw shown, the plans recomputed and shown), its main window is pinged every 5 ms (_NET_WM_PING,
 // answered by the program's event loop on its main thread), and so is the window of a bare X
 // client in a process of its own, as the reference for what the X server and the machine's load
 // cost. The longest answer time of each is reported (the iteration time is the program's; the
@@ -115,7 +115,8 @@ bool WaitIdle(pid_t pid, std::chrono::seconds limit) {
   std::vector<std::pair<Clock::time_point, std::chrono::milliseconds>> samples;
   while (Clock::now() < end) {
     samples.emplace_back(Clock::now(), CpuTime(pid));
-    while (samples.size() > 1 && samples.back().first - samples[1].first >= 2s) samples.erase(samples.begin());
+    while (samples.size() > 1 && samples.back().first - samples[1].first >= 2s)
+      samples.erase(samples.begin());
     const auto span = samples.back().first - samples.front().first;
     if (span >= 2s && (samples.back().second - samples.front().second) * 20 < span) return true;
     std::this_thread::sleep_for(100ms);
@@ -187,7 +188,8 @@ class BareClient {
 // answered. An answer comes back as a message to the root window, which this client watches.
 class Pinger {
  public:
-  explicit Pinger(std::vector<unsigned long> windows) : windows_(std::move(windows)), pings_(windows_.size()) {
+  explicit Pinger(std::vector<unsigned long> windows)
+      : windows_(std::move(windows)), pings_(windows_.size()) {
     thread_ = std::thread([this] { Run(); });
   }
   ~Pinger() {
@@ -208,7 +210,8 @@ class Pinger {
     Wait longest{0, from};
     for (const Ping& ping : pings_[k]) {
       if (ping.sent < from || ping.sent > to) continue;
-      const double ms = std::chrono::duration<double, std::milli>(ping.answered.value_or(now) - ping.sent).count();
+      const double ms =
+          std::chrono::duration<double, std::milli>(ping.answered.value_or(now) - ping.sent).count();
       if (ms > longest.ms) longest = {ms, ping.sent};
     }
     return longest;
@@ -266,7 +269,8 @@ class Pinger {
         std::lock_guard lock(mutex_);
         for (std::size_t k = 0; k < windows_.size(); ++k) {
           if (static_cast<unsigned long>(event.xclient.data.l[2]) != windows_[k]) continue;
-          if (k_sequence >= 0 && k_sequence < static_cast<long>(pings_[k].size()) && !pings_[k][k_sequence].answered)
+          if (k_sequence >= 0 && k_sequence < static_cast<long>(pings_[k].size()) &&
+              !pings_[k][k_sequence].answered)
             pings_[k][k_sequence].answered = answered;
         }
       }
@@ -291,8 +295,8 @@ class ProgramRun {
     folder_ = pattern;
     const char* other = std::getenv("LQ_BENCH_LQPLAN");
     fs::copy_file(other != nullptr && *other != '\0' ? other : LQ_LQPLAN_PATH, folder_ / "lqplan");
-    std::ofstream(folder_ / "lqycq.ini") << "[sources]\nchart_page_host=" << site.Host()
-                                         << "\nchart_data_host=" << site.Host() << "\n";
+    std::ofstream(folder_ / "lqycq.ini")
+        << "[sources]\nchart_page_host=" << site.Host() << "\nchart_data_host=" << site.Host() << "\n";
     pid_ = lq::e2e::StartProgram(folder_,
                                  {{"LQ_E2E_REPORT", (folder_ / "report").string()},
                                   {"LQ_E2E_BRIEF", "1"},
@@ -349,8 +353,8 @@ void BM_NewDrawAnswer(benchmark::State& bench) {
     site.SetDraws(DrawLines(filled, std::min(draws, filled + kDrawsPerAnswer)));
   }
   // Every plan box of a kind with a built-in formula filled: the plans are computed over the list.
-  const Report shown =
-      program.WaitFor(600s, [](const Report& r) { return r.plan_boxes > 0 && r.plans_filled == r.plan_boxes; });
+  const Report shown = program.WaitFor(
+      600s, [](const Report& r) { return r.plan_boxes > 0 && r.plans_filled == r.plan_boxes; });
   if (shown.plans_filled != shown.plan_boxes) {
     bench.SkipWithError("the plans were never shown");
     return;
@@ -403,8 +407,8 @@ void BM_NewDrawAnswer(benchmark::State& bench) {
     std::fprintf(stderr,
                  "draw %s (shown %.0f ms after it was added, at rest after %.0f ms): the window answered "
                  "within %.1f ms (the longest wait from %.0f ms on), the bare client within %.1f ms\n",
-                 period.c_str(), after_ms(shown_at), after_ms(rested), program_ms, after_ms(program_wait.sent),
-                 bare_ms);
+                 period.c_str(), after_ms(shown_at), after_ms(rested), program_ms,
+                 after_ms(program_wait.sent), bare_ms);
     program_each.push_back(program_ms);
     program_longest = std::max(program_longest, program_ms);
     bare_longest = std::max(bare_longest, bare_ms);
@@ -418,10 +422,16 @@ void BM_NewDrawAnswer(benchmark::State& bench) {
   }
   bench.counters["bare_longest_ms"] = bare_longest;
   bench.counters["window_at_rest_ms"] = program_idle;
-  bench.counters["main_cpu_ms_per_draw"] = main_cpu_ms / std::max<double>(1, static_cast<double>(bench.iterations()));
+  bench.counters["main_cpu_ms_per_draw"] =
+      main_cpu_ms / std::max<double>(1, static_cast<double>(bench.iterations()));
   bench.counters["bare_at_rest_ms"] = bare_idle;
 }
-BENCHMARK(BM_NewDrawAnswer)->Arg(1000)->Arg(100000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewDrawAnswer)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

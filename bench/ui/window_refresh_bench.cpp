@@ -76,7 +76,12 @@ void BM_WindowNewDraw(benchmark::State& bench) {
   runner.Shutdown();
   delete window;
 }
-BENCHMARK(BM_WindowNewDraw)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_WindowNewDraw)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 
 }  // namespace
 }  // namespace lq

@@ -42,7 +42,9 @@ GroupSendInputs MakeGroupSendInputs(AppState& state) {
       [&state] { return state.FavouritesShown(FavouritesText::TwoStar); },
       [&state] { return state.FavouritesShown(FavouritesText::Position); },
       [&state] { return state.LotteryText(); },
-      [&state] { return Draw{state.DrawCell(0, 0), state.DrawCell(0, 1)}; },
+      [&state] {
+        return Draw{state.DrawCell(0, 0), state.DrawCell(0, 1)};
+      },
       std::move(data.suffix_text),
   };
 }
@@ -58,24 +60,27 @@ void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, Deskt
   window.SetToolWindowFactory(ToolWindow::BetCalculator,
                               [](QWidget*) -> QWidget* { return new BetCalculatorWindow(); });
   AppState& state = window.State();
-  window.SetToolWindowFactory(ToolWindow::GroupSend, [&state, &tasks, &database, &desktop](QWidget*) -> QWidget* {
-    GroupSendWindowContext context;
-    context.windows = desktop.windows.get();
-    context.tasks = &tasks;
-    context.read_send_data = [&state] { return state.GroupSendCopy(); };
-    context.change_send_data = [&state](const std::function<void(GroupSendData&)>& change) {
-      state.ChangeGroupSend(change);
-    };
-    // Each one call addressed to record 1, safe beside the runner's jobs on other threads.
-    context.read_advert = [&database] { return ReadAdvertText(database); };
-    context.write_advert = [&database](const std::string& text) { return SaveAdvertText(database, text); };
-    // The send is a task: it waits on the chats, and neither the windows nor the jobs wait
-    // for it.
-    context.send_to_chats = [&state, &tasks, &desktop] {
-      StartSendToChats(tasks, MakeGroupSendInputs(state), *desktop.windows, *desktop.clipboard);
-    };
-    return new GroupSendWindow(std::move(context));
-  });
+  window.SetToolWindowFactory(
+      ToolWindow::GroupSend, [&state, &tasks, &database, &desktop](QWidget*) -> QWidget* {
+        GroupSendWindowContext context;
+        context.windows = desktop.windows.get();
+        context.tasks = &tasks;
+        context.read_send_data = [&state] { return state.GroupSendCopy(); };
+        context.change_send_data = [&state](const std::function<void(GroupSendData&)>& change) {
+          state.ChangeGroupSend(change);
+        };
+        // Each one call addressed to record 1, safe beside the runner's jobs on other threads.
+        context.read_advert = [&database] { return ReadAdvertText(database); };
+        context.write_advert = [&database](const std::string& text) {
+          return SaveAdvertText(database, text);
+        };
+        // The send is a task: it waits on the chats, and neither the windows nor the jobs wait
+        // for it.
+        context.send_to_chats = [&state, &tasks, &desktop] {
+          StartSendToChats(tasks, MakeGroupSendInputs(state), *desktop.windows, *desktop.clipboard);
+        };
+        return new GroupSendWindow(std::move(context));
+      });
 }
 
 void ChatAutoSend::Send() {

@@ -146,7 +146,8 @@ bool DiscoverChats(ForeignWindows& windows, const ChatHandleList& listed,
   // The chats listed before, by their titles (read at once; their kinds wait for the fill).
   ChatListEntries entries;
   ChatHandleList handles = listed;
-  for (WindowHandle handle : listed) entries.push_back({handle, ReadWindowTitle(windows, handle), std::nullopt});
+  for (WindowHandle handle : listed)
+    entries.push_back({handle, ReadWindowTitle(windows, handle), std::nullopt});
   if (stop.stop_requested()) return false;
   publish(entries);
   // Collect: the new chats, in the desktop's order.
@@ -159,8 +160,9 @@ bool DiscoverChats(ForeignWindows& windows, const ChatHandleList& listed,
     publish(entries);
   }
   // Prune: the chats that are no longer windows.
-  const auto closed = std::remove_if(entries.begin(), entries.end(),
-                                     [&windows](const ChatListEntry& e) { return !windows.IsWindow(e.handle); });
+  const auto closed = std::remove_if(entries.begin(), entries.end(), [&windows](const ChatListEntry& e) {
+    return !windows.IsWindow(e.handle);
+  });
   if (closed != entries.end()) {
     entries.erase(closed, entries.end());
     if (stop.stop_requested()) return false;

@@ -41,7 +41,8 @@ WindowHandle ChatWindow::Find(std::string_view title) {
 }
 
 void ChatWindow::PressEnter() {
-  if (Send(kWmKeyDown, kVkReturn, 0x011C0001) && Send(kWmChar, 13, 0x011C0001)) Send(kWmKeyUp, kVkReturn, 0xC11C0001);
+  if (Send(kWmKeyDown, kVkReturn, 0x011C0001) && Send(kWmChar, 13, 0x011C0001))
+    Send(kWmKeyUp, kVkReturn, 0xC11C0001);
 }
 
 void ChatWindow::Hide() { windows_.ShowWindow(handle_, false); }

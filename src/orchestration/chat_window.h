@@ -21,7 +21,8 @@ class ChatWindow {
 
   // Once `stop` is requested no further message goes out and no wait goes on: a paste under
   // way puts the clipboard's earlier text back and gives false.
-  ChatWindow(platform::ForeignWindows& windows, platform::TextClipboard& clipboard, std::stop_token stop = {});
+  ChatWindow(platform::ForeignWindows& windows, platform::TextClipboard& clipboard,
+             std::stop_token stop = {});
 
   // Keeps the handle of the window Find(title) gives, and returns it.
   platform::WindowHandle Bind(std::string_view title);

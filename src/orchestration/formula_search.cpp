@@ -25,7 +25,10 @@ constexpr long long kRoundsWorthSpreading = 8000;
 class ScoringAhead {
  public:
   ScoringAhead(const PlanKindInfo& kind, const DrawList& draws, int start_offset, unsigned workers)
-      : kind_(kind), draws_(draws), digits_(draws), start_offset_(start_offset),
+      : kind_(kind),
+        draws_(draws),
+        digits_(draws),
+        start_offset_(start_offset),
         ahead_("look-ahead scoring", workers) {}
 
   // Hands in a formula to be scored with `settings`; returns its ticket.

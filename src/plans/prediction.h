@@ -35,7 +35,8 @@ std::string MakeDigitOrder(std::string_view value);
 // The kind's prediction from a value text of the evaluator and the code count (0 = none).
 RoundPrediction PredictFromValue(const PlanKindInfo& kind, std::string_view value, int code_count);
 // The same into an existing prediction, every member written (its texts' room is reused).
-void FillPrediction(const PlanKindInfo& kind, std::string_view value, int code_count, RoundPrediction& prediction);
+void FillPrediction(const PlanKindInfo& kind, std::string_view value, int code_count,
+                    RoundPrediction& prediction);
 
 // The prediction of the round whose first period lies in `first_row` (0 = newest; any integer):
 // letters from rows first_row + 1 and first_row + 2, evaluated in radians.

@@ -260,7 +260,8 @@ std::uint32_t MemoryDesktop::RegisterMessage(std::string_view name) {
 std::uint32_t MemoryDesktop::RegisteredLocked(std::string_view name) {
   auto it = registered_.find(name);
   if (it == registered_.end()) {
-    it = registered_.emplace(std::string(name), 0xC000u + static_cast<std::uint32_t>(registered_.size())).first;
+    it = registered_.emplace(std::string(name), 0xC000u + static_cast<std::uint32_t>(registered_.size()))
+             .first;
   }
   return it->second;
 }

@@ -101,9 +101,8 @@ void X11ClipboardOwner::RunOnOwner(const std::function<void()>& command) {
 namespace {
 
 // Answers another program's request for the clipboard; true when it took the text.
-bool Serve(Display* d, const XSelectionRequestEvent& request, bool owns,
-           Time owned_since, const std::string& text, Atom clipboard, Atom targets, Atom utf8_string,
-           Atom text_atom) {
+bool Serve(Display* d, const XSelectionRequestEvent& request, bool owns, Time owned_since,
+           const std::string& text, Atom clipboard, Atom targets, Atom utf8_string, Atom text_atom) {
   XEvent notify{};
   notify.xselection.type = SelectionNotify;
   notify.xselection.requestor = request.requestor;
@@ -112,7 +111,8 @@ bool Serve(Display* d, const XSelectionRequestEvent& request, bool owns,
   notify.xselection.time = request.time;
   notify.xselection.property = None;
   const Atom property = request.property != None ? request.property : request.target;
-  const bool current = request.time == CurrentTime || owned_since == CurrentTime || request.time >= owned_since;
+  const bool current =
+      request.time == CurrentTime || owned_since == CurrentTime || request.time >= owned_since;
   long max_units = XExtendedMaxRequestSize(d);
   if (max_units == 0) max_units = XMaxRequestSize(d);
   const auto max_bytes = static_cast<std::size_t>(max_units) * 4 - 256;
@@ -124,7 +124,8 @@ bool Serve(Display* d, const XSelectionRequestEvent& request, bool owns,
       XChangeProperty(d, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<unsigned char*>(offered), 4);
       notify.xselection.property = property;
-    } else if ((request.target == utf8_string || request.target == text_atom || request.target == XA_STRING) &&
+    } else if ((request.target == utf8_string || request.target == text_atom ||
+                request.target == XA_STRING) &&
                text.size() <= max_bytes) {
       const Atom type = request.target == XA_STRING ? XA_STRING : utf8_string;
       XChangeProperty(d, request.requestor, property, type, 8, PropModeReplace,
@@ -192,9 +193,11 @@ std::string X11ClipboardOwner::Text() {
       XFlush(s.display);
       XEvent answer;
       const auto is_answer = [&s](const XEvent& e) {
-        return e.type == SelectionNotify && e.xselection.requestor == s.window && e.xselection.selection == s.clipboard;
+        return e.type == SelectionNotify && e.xselection.requestor == s.window &&
+               e.xselection.selection == s.clipboard;
       };
-      if (!WaitForEvent(s.display, std::chrono::steady_clock::now() + kFetchTimeout, is_answer, &answer, s.dispatch)) {
+      if (!WaitForEvent(s.display, std::chrono::steady_clock::now() + kFetchTimeout, is_answer, &answer,
+                        s.dispatch)) {
         return;  // the owner does not answer
       }
       if (answer.xselection.property == None) continue;
@@ -206,8 +209,8 @@ std::string X11ClipboardOwner::Text() {
         value->clear();
         for (;;) {
           const auto is_piece = [&s](const XEvent& e) {
-            return e.type == PropertyNotify && e.xproperty.window == s.window && e.xproperty.atom == s.transfer &&
-                   e.xproperty.state == PropertyNewValue;
+            return e.type == PropertyNotify && e.xproperty.window == s.window &&
+                   e.xproperty.atom == s.transfer && e.xproperty.state == PropertyNewValue;
           };
           if (!WaitForEvent(s.display, std::chrono::steady_clock::now() + kFetchTimeout, is_piece, nullptr,
                             s.dispatch)) {
@@ -238,7 +241,8 @@ bool X11ClipboardOwner::SetText(const std::string& text) {
       return e.type == PropertyNotify && e.xproperty.window == s.window && e.xproperty.atom == s.timestamp;
     };
     Time now = CurrentTime;
-    if (WaitForEvent(s.display, std::chrono::steady_clock::now() + kFetchTimeout, is_stamp, &changed, s.dispatch)) {
+    if (WaitForEvent(s.display, std::chrono::steady_clock::now() + kFetchTimeout, is_stamp, &changed,
+                     s.dispatch)) {
       now = changed.xproperty.time;
     }
     XSetSelectionOwner(s.display, s.clipboard, s.window, now);

@@ -37,7 +37,7 @@ class X11ClipboardOwner : public TextClipboard {
   std::mutex mutex_;
   std::condition_variable_any changed_;
   std::deque<std::function<void()>> commands_;
-  std::uint64_t generation_ = 0;       // counts the texts put on the clipboard
+  std::uint64_t generation_ = 0;          // counts the texts put on the clipboard
   std::uint64_t fetched_generation_ = 0;  // the last of them that was fetched
   bool stop_ = false;
   std::thread thread_;

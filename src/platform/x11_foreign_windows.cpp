@@ -19,7 +19,8 @@ std::unique_ptr<X11ForeignWindows> X11ForeignWindows::Open(const char* display_n
   return std::unique_ptr<X11ForeignWindows>(new X11ForeignWindows(display));
 }
 
-X11ForeignWindows::X11ForeignWindows(Display* display) : display_(display), root_(DefaultRootWindow(display)) {
+X11ForeignWindows::X11ForeignWindows(Display* display)
+    : display_(display), root_(DefaultRootWindow(display)) {
   X11ErrorTrap trap(display_);
   reply_window_ = XCreateSimpleWindow(display_, root_, -10, -10, 1, 1, 0, 0, 0);
   message_atom_ = XInternAtom(display_, kX11MessageAtom, False);

@@ -28,7 +28,8 @@ class X11ForeignWindows : public ForeignWindows {
   WindowHandle FindTopLevel(std::string_view class_name, std::string_view title) override;
   void ShowWindow(WindowHandle window, bool show) override;
   MessageReply SendMessage(WindowHandle window, std::uint32_t message, std::uint32_t wparam,
-                           std::uint32_t lparam, std::chrono::milliseconds timeout, std::stop_token stop) override;
+                           std::uint32_t lparam, std::chrono::milliseconds timeout,
+                           std::stop_token stop) override;
   std::uint32_t RegisterMessage(std::string_view name) override;
   std::optional<HtmlDocument> ObjectFromResult(WindowHandle window, std::uint32_t result) override;
 

@@ -62,9 +62,11 @@ class BetCalculatorTest : public QObject {
       if (!RunJs(page(), QStringLiteral("document.getElementById('submit').disabled")).toBool()) break;
       QTest::qWait(50);
     }
-    const QString json = RunJs(page(), QStringLiteral(
-        "JSON.stringify(Array.from(document.getElementById('showTab').rows).slice(1)"
-        ".map(r => Array.from(r.cells).map(c => c.textContent)))")).toString();
+    const QString json =
+        RunJs(page(),
+              QStringLiteral("JSON.stringify(Array.from(document.getElementById('showTab').rows).slice(1)"
+                             ".map(r => Array.from(r.cells).map(c => c.textContent)))"))
+            .toString();
     Rows rows;
     for (const auto& row : QJsonDocument::fromJson(json.toUtf8()).array()) {
       QStringList cells;
@@ -143,9 +145,11 @@ class BetCalculatorTest : public QObject {
     QCOMPARE(rows.size(), 20);
     QCOMPARE(rows[0], Cells({"1", "1", "20", "20", "1000", "980", "4900.00%"}));
     QCOMPARE(rows[1], Cells({"2", "1", "20", "40", "1000", "960", "2400.00%"}));
-    QCOMPARE(RunJs(page(), QStringLiteral("document.getElementById('showTab').rows[1].style.backgroundColor")).toString(),
+    QCOMPARE(RunJs(page(), QStringLiteral("document.getElementById('showTab').rows[1].style.backgroundColor"))
+                 .toString(),
              QStringLiteral("rgb(224, 238, 238)"));
-    QCOMPARE(RunJs(page(), QStringLiteral("document.getElementById('showTab').rows[2].style.backgroundColor")).toString(),
+    QCOMPARE(RunJs(page(), QStringLiteral("document.getElementById('showTab').rows[2].style.backgroundColor"))
+                 .toString(),
              QStringLiteral("rgb(238, 238, 238)"));
     QCOMPARE(RunJs(page(), QStringLiteral("document.getElementById('submit').value")).toString(),
              QStringLiteral(" 计 算 "));
@@ -172,9 +176,10 @@ class BetCalculatorTest : public QObject {
     QCOMPARE(rows.size(), 5);
     QCOMPARE(rows[4][1], QStringLiteral("4"));
     QCOMPARE(MessageBoxSeam::Shown().size(), 1u);
-    QCOMPARE(MessageBoxSeam::Shown().front().text,
-             QStringLiteral("按照当前设置，从第6期开始，投注倍数将超过3倍，建议从以下方面调整方案\n\n"
-                            "1.减少方案期数(推荐)\n2.降低预期收益率(推荐)\n3.减少投入注数\n4.提高最大倍数设置"));
+    QCOMPARE(
+        MessageBoxSeam::Shown().front().text,
+        QStringLiteral("按照当前设置，从第6期开始，投注倍数将超过3倍，建议从以下方面调整方案\n\n"
+                       "1.减少方案期数(推荐)\n2.降低预期收益率(推荐)\n3.减少投入注数\n4.提高最大倍数设置"));
   }
 
   void twoPhaseModeSwitchesTheYieldAfterTheFirstPhase() {

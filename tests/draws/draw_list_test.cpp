@@ -76,8 +76,11 @@ TEST(DrawList, PutOnTopStacksTheDrawsInTheirOrder) {
   list.PutOnTop({{"180101001", "11111"}, {"180101002", "22222"}});
   const DrawList copy = list;
   list.PutOnTop({{"180101003", "33333"}, {"180101004", "44444"}, {"180101005", "55555"}});
-  const std::vector<Draw> expected = {{"180101005", "55555"}, {"180101004", "44444"}, {"180101003", "33333"},
-                                      {"180101002", "22222"}, {"180101001", "11111"}};
+  const std::vector<Draw> expected = {{"180101005", "55555"},
+                                      {"180101004", "44444"},
+                                      {"180101003", "33333"},
+                                      {"180101002", "22222"},
+                                      {"180101001", "11111"}};
   EXPECT_EQ(list.Rows(), expected);
   EXPECT_EQ(copy.RowCount(), 2);  // the copy keeps its rows
   EXPECT_EQ(copy.Period(0), "180101002");
@@ -103,8 +106,12 @@ TEST(DrawList, RowsOnTopSinceAnEarlierCopy) {
 
   using Change = void (*)(DrawList&);
   const Change other_changes[] = {
-      [](DrawList& l) { l.InsertDraw(-1, {"180101000", "00000"}); },
-      [](DrawList& l) { l.InsertDraw(1, {"180101000", "00000"}); },
+      [](DrawList& l) {
+        l.InsertDraw(-1, {"180101000", "00000"});
+      },
+      [](DrawList& l) {
+        l.InsertDraw(1, {"180101000", "00000"});
+      },
       [](DrawList& l) { l.SetCellText(0, 1, "00000"); },
       [](DrawList& l) { l.DeleteRow(0); },
       [](DrawList& l) { l.DeleteAll(); },

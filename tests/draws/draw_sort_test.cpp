@@ -25,11 +25,17 @@ TEST(ComparePeriods, TruncatedDifferenceOfLeadingNumbers) {
     std::int64_t result;
   };
   const Case cases[] = {
-      {"180101001", "180101002", 1},  {"180101002", "180101001", -1}, {"5", "5", 0},
-      {"10.2", "10.9", 0},            {"", "3", 3},                   {"abc", "", 0},
-      {"１８", "20", 2},              {"7x", "9y", 2},
+      {"180101001", "180101002", 1},
+      {"180101002", "180101001", -1},
+      {"5", "5", 0},
+      {"10.2", "10.9", 0},
+      {"", "3", 3},
+      {"abc", "", 0},
+      {"１８", "20", 2},
+      {"7x", "9y", 2},
   };
-  for (const auto& c : cases) EXPECT_EQ(ComparePeriodsDescending(c.first, c.second), c.result) << c.first << " " << c.second;
+  for (const auto& c : cases)
+    EXPECT_EQ(ComparePeriodsDescending(c.first, c.second), c.result) << c.first << " " << c.second;
   const std::string huge(400, '9');
   EXPECT_EQ(ComparePeriodsDescending("-" + huge, huge), std::numeric_limits<std::int64_t>::max());
 }

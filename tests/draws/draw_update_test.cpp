@@ -15,8 +15,11 @@ std::string Lines(int first_number, int count, bool oldest_first) {
   std::string text;
   for (int i = 0; i < count; ++i) {
     const int k = oldest_first ? first_number + i : first_number + count - 1 - i;
-    text += "181214" + std::string(k < 10 ? "00" : k < 100 ? "0" : "") + std::to_string(k) + " " +
-            std::to_string(10000 + k) + "\r\n";
+    text += "181214" +
+            std::string(k < 10    ? "00"
+                        : k < 100 ? "0"
+                                  : "") +
+            std::to_string(k) + " " + std::to_string(10000 + k) + "\r\n";
   }
   return text;
 }
@@ -61,7 +64,8 @@ TEST(InsertNewerDraws, OddLines) {
 // A page may list the next draw before it is made, with empty or placeholder number cells:
 // that line is no draw, and the draw goes in on top once a page gives its five digits.
 TEST(InsertNewerDraws, PendingRowsAreSkippedUntilTheirNumberComes) {
-  const char* const pending_numbers[] = {"", "-", "?", "-----", "?????", "1234", "123456", "1234a", "１２３４５"};
+  const char* const pending_numbers[] = {"",     "-",      "?",     "-----",     "?????",
+                                         "1234", "123456", "1234a", "１２３４５"};
   for (const char* number : pending_numbers) {
     DrawList list;
     ASSERT_EQ(InsertNewerDraws(list, Lines(1, 20, true)), 20);
@@ -106,8 +110,8 @@ int InsertOneByOne(DrawList& list, std::string_view text) {
 // order, duplicates, gaps, pending rows and odd periods of the texts.
 TEST(InsertNewerDraws, OnePassMatchesTheLineByLineRule) {
   std::mt19937 random(29);
-  const char* const odd_lines[] = {"181214500 -", "181214501 ", "2000 12345", "181214 77777",
-                                   "1812149999 13579", "181214050", "", "181214060 12345 9"};
+  const char* const odd_lines[] = {"181214500 -",      "181214501 ", "2000 12345", "181214 77777",
+                                   "1812149999 13579", "181214050",  "",           "181214060 12345 9"};
   for (int round = 0; round < 200; ++round) {
     DrawList one_pass;
     DrawList reference;

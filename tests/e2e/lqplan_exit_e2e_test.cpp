@@ -49,8 +49,8 @@ struct Report {
   long long answered_ns = 0;  // monotonic time of the probe's Yes click
   std::string question;
   std::vector<std::string> periods;
-  int timer = -1;  // 时钟_更新 running (1) or stopped (0)
-  int chats = -1;  // rows of 群发设置's chat list while it shows
+  int timer = -1;                  // 时钟_更新 running (1) or stopped (0)
+  int chats = -1;                  // rows of 群发设置's chat list while it shows
   std::vector<std::string> shown;  // objectNames of the visible top-level windows
   bool Shows(const std::string& name) const {
     return std::find(shown.begin(), shown.end(), name) != shown.end();

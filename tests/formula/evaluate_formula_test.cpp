@@ -140,10 +140,7 @@ TEST(EvaluateFormula, FunctionsAgreeWithTheLibrary) {
 // A "\" passes the byte filter; every later byte but a bracket turns into "\".
 TEST(EvaluateFormula, BackslashKeepsWhatTheBracketStepLeaves) {
   const Case cases[] = {
-      {"7\\2+3", "7\\\\\\\\"},
-      {"1+2\\", "3\\"},
-      {"1+2\\a(3)", "3\\\\\\"},
-      {"\\", "\\"},
+      {"7\\2+3", "7\\\\\\\\"}, {"1+2\\", "3\\"}, {"1+2\\a(3)", "3\\\\\\"}, {"\\", "\\"},
       {"2*.5\\", "1"},  // the written ".5" is longer and takes the "\" with it
   };
   ExpectValues(std::begin(cases), std::end(cases));

@@ -102,9 +102,9 @@ TEST(FormulaRobustness, RandomBytes) {
 
 // Texts made of the pieces a formula is made of, so that deep and odd expressions occur.
 TEST(FormulaRobustness, RandomExpressions) {
-  static const char* const kPieces[] = {"0", "1", "2", "5", "9", "05", ".", ".5", "314", "168", "258",
-                                        "+", "-", "*", "/", "^", "(", ")", "sin(", "cos(", "tg(",
-                                        "ctg(", "e", "1e+", "#", "\\", " ", "A"};
+  static const char* const kPieces[] = {"0",   "1",    "2", "5",   "9", "05", ".", ".5", "314",  "168",
+                                        "258", "+",    "-", "*",   "/", "^",  "(", ")",  "sin(", "cos(",
+                                        "tg(", "ctg(", "e", "1e+", "#", "\\", " ", "A"};
   std::mt19937_64 random(1681);
   for (int round = 0; round < 3000; ++round) {
     const std::size_t pieces = round < 2900 ? random() % 40 : random() % 20000;
@@ -123,7 +123,8 @@ TEST(FormulaRobustness, RandomExpressions) {
 TEST(FormulaRobustness, ThreadsAgree) {
   std::vector<std::string> formulas;
   std::mt19937_64 random(7);
-  static const char* const kPieces[] = {"1", "3", "7", "314", "+", "-", "*", "/", "^", "(", ")", "sin(", "ctg("};
+  static const char* const kPieces[] = {"1", "3", "7", "314", "+",    "-",   "*",
+                                        "/", "^", "(", ")",   "sin(", "ctg("};
   for (int k = 0; k < 400; ++k) {
     std::string text;
     for (int piece = 0; piece < 15; ++piece) text += kPieces[random() % std::size(kPieces)];

@@ -35,16 +35,16 @@ TEST(EvaluateArithmetic, PassesOverPlainText) {
 
 TEST(EvaluateBrackets, FilterAndGroups) {
   const Case cases[] = {
-      {"7\\2+3", "7\\\\\\\\"},     // after a "\" every byte but a bracket becomes "\"
-      {"a1 b+c2", "3"},            // letters and blanks go
-      {"1\xB1\xB2+2", "3"},        // so do bytes of 0x80 and above
-      {"1%2=3", "123"},            //
-      {"(1)(2)", "12"},            // groups next to each other join their digits
-      {"((1+1)+(2+2))*2", "12"},   //
-      {"2*(0-3)", "-6"},           //
-      {"1.#INF", "1."},            // what the second run does to a non-finite value
+      {"7\\2+3", "7\\\\\\\\"},    // after a "\" every byte but a bracket becomes "\"
+      {"a1 b+c2", "3"},           // letters and blanks go
+      {"1\xB1\xB2+2", "3"},       // so do bytes of 0x80 and above
+      {"1%2=3", "123"},           //
+      {"(1)(2)", "12"},           // groups next to each other join their digits
+      {"((1+1)+(2+2))*2", "12"},  //
+      {"2*(0-3)", "-6"},          //
+      {"1.#INF", "1."},           // what the second run does to a non-finite value
       {"-1.#IND", "-1."},
-      {"-2", "-2"},                // a value without "#" or letters stays as it is
+      {"-2", "-2"},  // a value without "#" or letters stays as it is
       {"0.3333333333333", "0.3333333333333"},
       {"(1)e(2)", "12"},
       // 1.152921504607e+018 re-scanned: "e" dropped, then 1.152921504607+018 leaves an "8"

@@ -33,7 +33,10 @@ double Read(const std::string& text) {
   return std::strtod(text.substr(begin, i - begin).c_str(), nullptr);
 }
 
-bool IsKept(char c) { return std::isdigit(static_cast<unsigned char>(c)) || std::string_view("./*+-^").find(c) != std::string_view::npos; }
+bool IsKept(char c) {
+  return std::isdigit(static_cast<unsigned char>(c)) ||
+         std::string_view("./*+-^").find(c) != std::string_view::npos;
+}
 
 // One operation: false when the division guard fails.
 bool Rewrite(std::string& s, std::size_t start, std::size_t op) {
@@ -43,14 +46,22 @@ bool Rewrite(std::string& s, std::size_t start, std::size_t op) {
   const double r = Read(right);
   std::string value;
   switch (s[op]) {
-    case '^': value = Write(std::pow(l, r)); break;
-    case '*': value = Write(l * r); break;
+    case '^':
+      value = Write(std::pow(l, r));
+      break;
+    case '*':
+      value = Write(l * r);
+      break;
     case '/':
       if (std::fabs(r) <= 1e-7) return false;
       value = std::fabs(l) <= 1e-7 ? "0" : Write(l / r);
       break;
-    case '+': value = Write(l + r); break;
-    default: value = Write(l - r); break;
+    case '+':
+      value = Write(l + r);
+      break;
+    default:
+      value = Write(l - r);
+      break;
   }
   s.replace(start, left.size() + 1 + right.size(), value);
   return true;

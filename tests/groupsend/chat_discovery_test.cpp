@@ -1,9 +1,10 @@
+#include "orchestration/chat_discovery.h"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
 #include <thread>
 
-#include "orchestration/chat_discovery.h"
 #include "platform/memory_desktop.h"
 
 namespace lq {
@@ -51,8 +52,12 @@ TEST(ClassifyChatWindow, KindsByTheirChildWindows) {
       {"messenger first child", {"TXGuiFoundation", "TXEdit"}, ChatWindowKind::MessageBox},
       {"messenger only child", {"TXGuiFoundation"}, ChatWindowKind::MessageBox},
       {"edit first, three children", {"TXEdit", "A", "B"}, ChatWindowKind::MyProfile},
-      {"edit first, fourth not a browser", {"TXEdit", "A", "B", "C", "Shell Embedding"}, ChatWindowKind::MyProfile},
-      {"edit first, fourth a browser", {"TXEdit", "A", "B", "Shell Embedding"}, ChatWindowKind::MessageManager},
+      {"edit first, fourth not a browser",
+       {"TXEdit", "A", "B", "C", "Shell Embedding"},
+       ChatWindowKind::MyProfile},
+      {"edit first, fourth a browser",
+       {"TXEdit", "A", "B", "Shell Embedding"},
+       ChatWindowKind::MessageManager},
       {"edit as the only child", {"TXEdit"}, ChatWindowKind::MainWindow},
       {"one child of another class", {"TXWidget"}, ChatWindowKind::MainWindow},
       {"one child without a class", {""}, ChatWindowKind::MainWindow},

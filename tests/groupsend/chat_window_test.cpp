@@ -66,8 +66,8 @@ TEST_F(ChatWindowTest, EnterSequence) {
   window.SetHandle(chat);
   window.PressEnter();
   EXPECT_EQ(desktop.Messages(), (std::vector<Received>{{chat, 0x0100, 0x0D, 0x011C0001},
-                                                      {chat, 0x0102, 13, 0x011C0001},
-                                                      {chat, 0x0101, 0x0D, 0xC11C0001}}));
+                                                       {chat, 0x0102, 13, 0x011C0001},
+                                                       {chat, 0x0101, 0x0D, 0xC11C0001}}));
 }
 
 TEST_F(ChatWindowTest, FindBindHideAndShow) {

@@ -25,7 +25,11 @@ class GroupSendTest : public ::testing::Test {
     return GroupSendInputs{
         .flags = flags,
         .chat_handles = chats,
-        .three_star_text = [this] { ++reads; return three_star; },
+        .three_star_text =
+            [this] {
+              ++reads;
+              return three_star;
+            },
         .two_star_text = [this] { return two_star; },
         .position_text = [this] { return position; },
         .lottery_text = [this] { return lottery; },
@@ -40,7 +44,8 @@ class GroupSendTest : public ::testing::Test {
     for (const auto& m : desktop.Messages()) {
       const std::string who = m.window == a ? "A" : m.window == b ? "B" : "?";
       if (m.message == platform::kWmPaste) steps.push_back(who + " paste");
-      if (m.message == platform::kWmKeyDown && m.wparam == platform::kVkReturn) steps.push_back(who + " enter");
+      if (m.message == platform::kWmKeyDown && m.wparam == platform::kVkReturn)
+        steps.push_back(who + " enter");
     }
     return steps;
   }
@@ -49,7 +54,8 @@ class GroupSendTest : public ::testing::Test {
   MemoryDesktop desktop{&clipboard};
   WindowHandle a = desktop.AddWindow(kNoWindow, "TXGuiFoundation", "Chat A");
   WindowHandle b = desktop.AddWindow(kNoWindow, "TXGuiFoundation", "Chat B");
-  GroupSendFlags flags{.auto_send = 0, .three_star = 1, .two_star = 1, .position = 1, .draw_notice = 1, .suffix = 1};
+  GroupSendFlags flags{
+      .auto_send = 0, .three_star = 1, .two_star = 1, .position = 1, .draw_notice = 1, .suffix = 1};
   ChatHandleList chats{a, b};
   std::string three_star = "三星计划", two_star = "二星计划", position = "定位计划";
   std::string lottery = "重庆时时彩";
@@ -64,9 +70,16 @@ TEST_F(GroupSendTest, FivePassesChatByChatEachPasteFollowedByItsEnter) {
   draws.InsertDraw(0, {"180412023", "12345"});
   clipboard.SetText("the user's text");
   Send();
-  EXPECT_EQ(desktop.Pastes(), (std::vector<Pasted>{{a, "三星计划"}, {b, "三星计划"}, {a, "二星计划"},
-                                                   {b, "二星计划"}, {a, "定位计划"}, {b, "定位计划"},
-                                                   {a, kNotice}, {b, kNotice}, {a, "广告"}, {b, "广告"}}));
+  EXPECT_EQ(desktop.Pastes(), (std::vector<Pasted>{{a, "三星计划"},
+                                                   {b, "三星计划"},
+                                                   {a, "二星计划"},
+                                                   {b, "二星计划"},
+                                                   {a, "定位计划"},
+                                                   {b, "定位计划"},
+                                                   {a, kNotice},
+                                                   {b, kNotice},
+                                                   {a, "广告"},
+                                                   {b, "广告"}}));
   std::vector<std::string> expected;
   for (int pass = 0; pass < 5; ++pass) {
     for (const char* who : {"A", "B"}) {
@@ -84,7 +97,8 @@ TEST_F(GroupSendTest, FivePassesChatByChatEachPasteFollowedByItsEnter) {
 TEST_F(GroupSendTest, FlagsOtherThanOneSkipTheirPass) {
   flags = {.auto_send = 0, .three_star = 0, .two_star = 2, .position = 1, .draw_notice = -1, .suffix = 1};
   Send();
-  EXPECT_EQ(desktop.Pastes(), (std::vector<Pasted>{{a, "定位计划"}, {b, "定位计划"}, {a, "广告"}, {b, "广告"}}));
+  EXPECT_EQ(desktop.Pastes(),
+            (std::vector<Pasted>{{a, "定位计划"}, {b, "定位计划"}, {a, "广告"}, {b, "广告"}}));
   EXPECT_EQ(reads, 0);
 }
 
@@ -94,8 +108,10 @@ TEST_F(GroupSendTest, EmptyTextsArePastedAndEnteredAndEmptyDrawListGivesABareNot
   flags = {.auto_send = 0, .three_star = 1, .two_star = 0, .position = 0, .draw_notice = 1, .suffix = 1};
   chats = {a};
   Send();
-  EXPECT_EQ(desktop.Pastes(), (std::vector<Pasted>{{a, ""}, {a, "\r\n重庆时时彩期 开奖号码为：【】"}, {a, ""}}));
-  EXPECT_EQ(Steps(), (std::vector<std::string>{"A paste", "A enter", "A paste", "A enter", "A paste", "A enter"}));
+  EXPECT_EQ(desktop.Pastes(),
+            (std::vector<Pasted>{{a, ""}, {a, "\r\n重庆时时彩期 开奖号码为：【】"}, {a, ""}}));
+  EXPECT_EQ(Steps(),
+            (std::vector<std::string>{"A paste", "A enter", "A paste", "A enter", "A paste", "A enter"}));
 }
 
 TEST_F(GroupSendTest, EmptyChatListSendsNothingAndLeavesTheClipboardAlone) {
@@ -123,7 +139,8 @@ TEST_F(GroupSendTest, ClosedAndRecycledHandlesAreSkipped) {
 
 TEST_F(GroupSendTest, ChatClosedDuringASendIsSkippedFromThenOn) {
   desktop.SetMessageHook([this](const MemoryDesktop::Received& m) {
-    if (m.window == a && m.message == platform::kWmKeyUp && m.wparam == platform::kVkReturn) desktop.Destroy(a);
+    if (m.window == a && m.message == platform::kWmKeyUp && m.wparam == platform::kVkReturn)
+      desktop.Destroy(a);
   });
   Send();
   const auto pastes = desktop.Pastes();
@@ -161,13 +178,14 @@ TEST_F(GroupSendTest, AutomaticSendOnlyWhenAutoSendFlagIsOne) {
 TEST_F(GroupSendTest, TwoSendsNeverOverlap) {
   flags = {.auto_send = 0, .three_star = 1, .two_star = 0, .position = 0, .draw_notice = 0, .suffix = 0};
   // Each message takes a moment, so two unguarded sends would interleave.
-  desktop.SetMessageHook([](const MemoryDesktop::Received&) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+  desktop.SetMessageHook(
+      [](const MemoryDesktop::Received&) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
   std::thread worker([this] { Send(); });
   Send();
   worker.join();
   // Whole sends one after the other: A, B, A, B with every paste followed by its Enter.
-  EXPECT_EQ(Steps(), (std::vector<std::string>{"A paste", "A enter", "B paste", "B enter", "A paste", "A enter",
-                                               "B paste", "B enter"}));
+  EXPECT_EQ(Steps(), (std::vector<std::string>{"A paste", "A enter", "B paste", "B enter", "A paste",
+                                               "A enter", "B paste", "B enter"}));
 }
 
 // Sends as tasks, to chats that hang: cancelling (what the exit does) stops each send before
@@ -181,9 +199,8 @@ TEST_F(GroupSendTest, CancelledSendsStopBeforeTheirNextMessageAndPutTheClipboard
   struct Case {
     const char* name;
     int stop_after;  // messages that have come when the cancel comes
-  } cases[] = {{"while the Ctrl+V character waits", 1},
-               {"while the paste waits", 2},
-               {"while the Enter waits", 5}};
+  } cases[] = {
+      {"while the Ctrl+V character waits", 1}, {"while the paste waits", 2}, {"while the Enter waits", 5}};
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     desktop.ClearLogs();

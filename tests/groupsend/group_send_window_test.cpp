@@ -46,7 +46,10 @@ class GroupSendWindowTest : public QObject {
     lq::ui::GroupSendWindowContext Context() {
       return {
           .windows = &desktop,
-          .read_send_data = [this] { return lq::GroupSendData{flags, chats, suffix}; },
+          .read_send_data =
+              [this] {
+                return lq::GroupSendData{flags, chats, suffix};
+              },
           .change_send_data =
               [this](const std::function<void(lq::GroupSendData&)>& change) {
                 lq::GroupSendData data{flags, chats, suffix};
@@ -137,9 +140,9 @@ class GroupSendWindowTest : public QObject {
       const char* name;
       const char* text;
       bool ticked;
-    } boxes[] = {{"选择框_三星计划", "三星", true},     {"选择框_二星计划", "二星", true},
-                 {"选择框_定位计划", "定位", true},     {"选择框_提示号码", "开奖号码", true},
-                 {"选择框_后缀提示", "广告词", true},   {"选择框_自动群发", "自动群发", false}};
+    } boxes[] = {{"选择框_三星计划", "三星", true},   {"选择框_二星计划", "二星", true},
+                 {"选择框_定位计划", "定位", true},   {"选择框_提示号码", "开奖号码", true},
+                 {"选择框_后缀提示", "广告词", true}, {"选择框_自动群发", "自动群发", false}};
     for (const auto& box : boxes) {
       auto* check = Find<QCheckBox>(&window, box.name);
       QCOMPARE(check->text(), QString::fromUtf8(box.text));
@@ -150,20 +153,26 @@ class GroupSendWindowTest : public QObject {
     QCOMPARE(Find<QPushButton>(&window, "按钮_保存设置")->text(), QStringLiteral("保存设置"));
 
     QCOMPARE(Find<QPlainTextEdit>(&window, "编辑框1")->toPlainText(), QStringLiteral("加群 12345"));
-    QCOMPARE(Rows(&window), (QStringList{QStringLiteral("好友A|好友会话"), QStringLiteral("好友B|好友会话")}));
+    QCOMPARE(Rows(&window),
+             (QStringList{QStringLiteral("好友A|好友会话"), QStringLiteral("好友B|好友会话")}));
     QCOMPARE(program.chats.size(), std::size_t{2});
-    QVERIFY((program.flags ==
-             GroupSendFlags{.auto_send = 0, .three_star = 1, .two_star = 1, .position = 1, .draw_notice = 1, .suffix = 1}));
+    QVERIFY(
+        (program.flags ==
+         GroupSendFlags{
+             .auto_send = 0, .three_star = 1, .two_star = 1, .position = 1, .draw_notice = 1, .suffix = 1}));
     QCOMPARE(program.suffix, std::string("加群 12345"));
   }
 
   void openingShowsAutomaticSendingWithoutChangingIt() {
     Program program;
-    program.flags = {.auto_send = 1, .three_star = 0, .two_star = 0, .position = 0, .draw_notice = 0, .suffix = 0};
+    program.flags = {
+        .auto_send = 1, .three_star = 0, .two_star = 0, .position = 0, .draw_notice = 0, .suffix = 0};
     GroupSendWindow window(program.Context());
     QVERIFY(Find<QCheckBox>(&window, "选择框_自动群发")->isChecked());
-    QVERIFY((program.flags ==
-             GroupSendFlags{.auto_send = 1, .three_star = 1, .two_star = 1, .position = 1, .draw_notice = 1, .suffix = 1}));
+    QVERIFY(
+        (program.flags ==
+         GroupSendFlags{
+             .auto_send = 1, .three_star = 1, .two_star = 1, .position = 1, .draw_notice = 1, .suffix = 1}));
   }
 
   void saveWithAutomaticSendingTicked() {
@@ -179,8 +188,10 @@ class GroupSendWindowTest : public QObject {
     Click(window, "按钮_保存设置");
 
     QCOMPARE(program.stored_advert, std::string("新广告"));
-    QVERIFY((program.flags ==
-             GroupSendFlags{.auto_send = 1, .three_star = 1, .two_star = 0, .position = 0, .draw_notice = 1, .suffix = 0}));
+    QVERIFY(
+        (program.flags ==
+         GroupSendFlags{
+             .auto_send = 1, .three_star = 1, .two_star = 0, .position = 0, .draw_notice = 1, .suffix = 0}));
     QCOMPARE(program.suffix, std::string("加群 12345"));  // kept: its box was unticked
     QCOMPARE(MessageBoxSeam::Shown().size(), std::size_t{1});
     QCOMPARE(MessageBoxSeam::Shown()[0].text, QStringLiteral("设置成功,当前状态:群发计划!"));
@@ -203,8 +214,10 @@ class GroupSendWindowTest : public QObject {
     Click(&window, "选择框_三星计划");
     Find<QPlainTextEdit>(&window, "编辑框1")->setPlainText(QStringLiteral("只存不发"));
     Click(&window, "按钮_保存设置");
-    QVERIFY((program.flags ==
-             GroupSendFlags{.auto_send = 0, .three_star = 1, .two_star = 1, .position = 1, .draw_notice = 1, .suffix = 1}));
+    QVERIFY(
+        (program.flags ==
+         GroupSendFlags{
+             .auto_send = 0, .three_star = 1, .two_star = 1, .position = 1, .draw_notice = 1, .suffix = 1}));
     QCOMPARE(program.suffix, std::string("加群 12345"));
     QCOMPARE(program.stored_advert, std::string("只存不发"));
     QCOMPARE(MessageBoxSeam::Shown().back().text, QStringLiteral("设置成功,当前状态:取消群发!"));
@@ -271,7 +284,8 @@ class GroupSendWindowTest : public QObject {
     QCOMPARE(program.desktop.WaitingSenders(), 1);  // still silent meanwhile
 
     program.desktop.SetHolds(view, false);
-    QTRY_COMPARE(Rows(&window), (QStringList{QStringLiteral("好友A|好友会话"), QStringLiteral("群B|临时会话")}));
+    QTRY_COMPARE(Rows(&window),
+                 (QStringList{QStringLiteral("好友A|好友会话"), QStringLiteral("群B|临时会话")}));
     QCOMPARE(program.chats, (ChatHandleList{a, group}));
 
     program.desktop.SetHolds(view, true);
@@ -297,7 +311,8 @@ class GroupSendWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     DoubleClickRow(&window, 1);
     QCOMPARE(program.chats, (ChatHandleList{a, c}));
-    QCOMPARE(Rows(&window), (QStringList{QStringLiteral("好友A|好友会话"), QStringLiteral("好友C|好友会话")}));
+    QCOMPARE(Rows(&window),
+             (QStringList{QStringLiteral("好友A|好友会话"), QStringLiteral("好友C|好友会话")}));
 
     DoubleClickRow(&window, -1);  // on the empty area below the rows: nothing is selected
     QCOMPARE(program.chats, (ChatHandleList{a, c}));
@@ -318,7 +333,8 @@ class GroupSendWindowTest : public QObject {
     const WindowHandle d = program.AddFriendChat("好友D");
     Click(&window, "按钮_刷新");
     QCOMPARE(program.chats, (ChatHandleList{b, d}));
-    QCOMPARE(Rows(&window), (QStringList{QStringLiteral("好友B|好友会话"), QStringLiteral("好友D|好友会话")}));
+    QCOMPARE(Rows(&window),
+             (QStringList{QStringLiteral("好友B|好友会话"), QStringLiteral("好友D|好友会话")}));
   }
 
   void openTwiceBringsTheSameWindowAndReopeningStartsAfresh() {

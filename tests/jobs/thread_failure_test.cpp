@@ -104,7 +104,8 @@ TEST(ThreadFailureTest, RunOnThreadsReportsAFailedStartAndItsThreadsShareTheWork
     {
       FailingStarts fail(allowed);
       RunOnThreads("plan computation", 6, [&] {
-        for (int i = next.fetch_add(1); i < 1000; i = next.fetch_add(1)) done[static_cast<std::size_t>(i)] += 1;
+        for (int i = next.fetch_add(1); i < 1000; i = next.fetch_add(1))
+          done[static_cast<std::size_t>(i)] += 1;
       });
     }
     const std::string err = ::testing::internal::GetCapturedStderr();

@@ -3,10 +3,9 @@
 #include "core/settings/settings_start.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -109,9 +108,9 @@ TEST(SettingsStartTest, SettingsFileAndItsJournalsAreOwnerOnlyWhateverTheUmask) 
     ASSERT_EQ(sqlite3_exec(raw, "PRAGMA journal_mode=WAL; UPDATE records SET \"进行\" = 'y' WHERE id = 1;",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
-    EXPECT_EQ(FileModes(folder.Path()), (std::map<std::string, unsigned>{{"lqycq.dll", 0600},
-                                                                         {"lqycq.dll-shm", 0600},
-                                                                         {"lqycq.dll-wal", 0600}}));
+    EXPECT_EQ(FileModes(folder.Path()),
+              (std::map<std::string, unsigned>{
+                  {"lqycq.dll", 0600}, {"lqycq.dll-shm", 0600}, {"lqycq.dll-wal", 0600}}));
     sqlite3_close(raw);
     ::umask(before);
   }

@@ -67,7 +67,8 @@ TEST(PlanSettingsCounts, ReadAsTheComboBoxesShowThem) {
     int period_count, code_count, accuracy;
   };
   const Case cases[] = {
-      {0, 1, 1, 10}, {2, 3, 3, 30}, {8, 9, 9, 90}, {9, 10, 9, 95}, {19, 20, 9, 95}, {25, 20, 9, 95}, {-1, 0, 0, 0},
+      {0, 1, 1, 10},   {2, 3, 3, 30},   {8, 9, 9, 90}, {9, 10, 9, 95},
+      {19, 20, 9, 95}, {25, 20, 9, 95}, {-1, 0, 0, 0},
   };
   for (const Case& c : cases) {
     PlanSettings plan;

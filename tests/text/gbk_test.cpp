@@ -35,6 +35,7 @@ TEST(Gbk, ConvertsBothWays) {
 // Nothing fails: a character GBK lacks and a broken UTF-8 sequence each become one "?".
 TEST(Gbk, UnconvertibleBecomesQuestionMark) {
   const Case cases[] = {
+      // clang-format off
       {"a\xF0\x9F\x98\x80z", "a?z"},       // an emoji
       {"a\xFFz", "a?z"},                   // a byte that never starts a character
       {"a\x80z", "a?z"},                   // a lone continuation byte
@@ -44,14 +45,17 @@ TEST(Gbk, UnconvertibleBecomesQuestionMark) {
       {"あア", "\xA4\xA2\xA5\xA2"},          // kana are in GBK
       {"한국", "??"},                       // Hangul is not
       {"ｶ", "?"},                          // nor is half-width katakana
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk) << c.utf8;
   EXPECT_EQ(GbkByteLength("a\xF0\x9F\x98\x80z"), 3u);
 }
 
 TEST(Gbk, BrokenGbkBecomesReplacementCharacter) {
+  // clang-format off
   EXPECT_EQ(GbkToUtf8("a\x81"), "a\xEF\xBF\xBD");          // a lead byte cut off at the end
   EXPECT_EQ(GbkToUtf8("\xFF" "b"), "\xEF\xBF\xBD" "b");    // a byte GBK never uses
+  // clang-format on
   EXPECT_EQ(GbkToUtf8("\xD6\xD0\xD6"), "中\xEF\xBF\xBD");
 }
 
@@ -85,11 +89,11 @@ TEST(Gbk, ValidUtf8) {
       {"abc", true},
       {"中文√", true},
       {"\xF0\x9F\x98\x80", true},
-      {"\xD6\xD0\xCE\xC4", false},        // GBK bytes
-      {"\xC0\xAF", false},                // over-long
-      {"\xED\xA0\x80", false},            // a surrogate
-      {"\xF4\x90\x80\x80", false},        // beyond U+10FFFF
-      {"\xE4\xB8", false},                // cut off
+      {"\xD6\xD0\xCE\xC4", false},  // GBK bytes
+      {"\xC0\xAF", false},          // over-long
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+      {"\xE4\xB8", false},          // cut off
       {"\x80", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;

@@ -22,7 +22,8 @@ std::string PrintfReference(double value) {
   std::snprintf(buf, sizeof buf, "%.13g", value);
   std::string text = buf;
   const std::size_t e = text.find('e');
-  if (e != std::string::npos && text.size() - (e + 2) < 3) text.insert(e + 2, 3 - (text.size() - (e + 2)), '0');
+  if (e != std::string::npos && text.size() - (e + 2) < 3)
+    text.insert(e + 2, 3 - (text.size() - (e + 2)), '0');
   return text;
 }
 
@@ -125,6 +126,7 @@ struct ReadCase {
 };
 
 TEST(ReadNumberPrefix, LongestLeadingNumber) {
+  // clang-format off
   const ReadCase cases[] = {
       {"", 0, 0},          {"abc", 0, 0},        {"  42abc", 42, 4},  {"-7.5x", -7.5, 4},   {"1e3", 1000, 3},
       {"1E-2", 0.01, 4},   {"1e", 1, 1},         {"1e+", 1, 1},       {"1e+x", 1, 1},       {".5", 0.5, 2},
@@ -134,6 +136,7 @@ TEST(ReadNumberPrefix, LongestLeadingNumber) {
       {"1.#INF", 1, 2},    {"-1.#IND", -1, 3},   {"1.2.3", 1.2, 3},   {"1e+015", 1e15, 6},  {"2.50", 2.5, 4},
       {"1e+015+5", 1e15, 6}, {"0.0000001", 1e-7, 9}, {"-0", -0.0, 2},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::size_t length = 99;
     const double value = ReadNumberPrefix(c.text, &length);
@@ -155,12 +158,14 @@ TEST(ReadNumberPrefix, RangeEndsAsStrtod) {
   EXPECT_EQ(ReadNumberPrefix("4.9406564584124654e-324"), 4.9406564584124654e-324);
   EXPECT_EQ(ReadNumberPrefix(std::string(300, '0') + "7"), 7.0);
   // around both ends of the range every text reads as strtod reads it
+  // clang-format off
   const std::string edges[] = {
       "1e308", "1.7976931348623157e308", "1.7976931348623159e308", "1.8e308", std::string(308, '9'),
       std::string(309, '9'), std::string(310, '9'), "0." + std::string(309, '9') + "e309", "2.4703282292062328e-324",
       "2.4703282292062327e-324", "2.4e-324", "0." + std::string(323, '0') + "5", "0." + std::string(324, '0') + "9",
       "0." + std::string(325, '0') + "9", "1e-325", "123e-326", "0.00001e-320", "100000e303", "0.001e311",
   };
+  // clang-format on
   for (const std::string& text : edges) {
     const double expected = std::strtod(text.c_str(), nullptr);
     EXPECT_EQ(ReadNumberPrefix(text), expected) << text;
@@ -217,10 +222,12 @@ TEST(ParseLeadingNumber, FoldsFullWidthDigitsAndSigns) {
     std::size_t length;
   };
   const Case cases[] = {
+      // clang-format off
       {"３０", 30, 6},        {"－１２", -12, 9},  {"＋５", 5, 6},     {"1２3", 123, 5},  {"１２．５", 12, 6},
       {"\xE3\x80\x80" "12", 0, 0},  // the ideographic blank is not white space
       {"Ａ1", 0, 0},          {"  ９x", 9, 5},    {"abc", 0, 0},     {"\xEF\xBC", 0, 0},  {"\xEF", 0, 0},
       {"１e３", 1000, 7},
+      // clang-format on
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseLeadingNumber(c.text), c.value) << c.text;
@@ -236,10 +243,18 @@ TEST(TruncToInt64, TowardZeroAndSaturating) {
     std::int64_t result;
   };
   const Case cases[] = {
-      {4.7, 4},           {-4.7, -4},         {0.999, 0},         {-0.999, 0},
-      {1e300, kMax},      {-1e300, kMin},     {kInf, kMax},       {-kInf, kMin},
-      {9223372036854775808.0, kMax},          {-9223372036854775808.0, kMin},
-      {9.2e18, 9200000000000000000},          {std::numeric_limits<double>::quiet_NaN(), 0},
+      {4.7, 4},
+      {-4.7, -4},
+      {0.999, 0},
+      {-0.999, 0},
+      {1e300, kMax},
+      {-1e300, kMin},
+      {kInf, kMax},
+      {-kInf, kMin},
+      {9223372036854775808.0, kMax},
+      {-9223372036854775808.0, kMin},
+      {9.2e18, 9200000000000000000},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
   };
   for (const auto& c : cases) EXPECT_EQ(TruncToInt64(c.value), c.result) << c.value;
 
@@ -247,8 +262,8 @@ TEST(TruncToInt64, TowardZeroAndSaturating) {
   const struct {
     std::string text;
     std::int64_t result;
-  } texts[] = {{"180401001", 180401001}, {"4.7", 4}, {"-4.7", -4}, {"-", 0}, {"x5", 0},
-               {huge, kMax}, {"-" + huge, kMin}, {"１８０", 180}, {"12期", 12}};
+  } texts[] = {{"180401001", 180401001}, {"4.7", 4},      {"-4.7", -4}, {"-", 0}, {"x5", 0}, {huge, kMax},
+               {"-" + huge, kMin},       {"１８０", 180}, {"12期", 12}};
   for (const auto& t : texts) EXPECT_EQ(ParseLeadingInt(t.text), t.result) << t.text;
 }
 
@@ -259,9 +274,9 @@ TEST(RoundHalfAway, AwayFromZero) {
     double result;
   };
   const Case cases[] = {
-      {2.5, 0, 3},          {-2.5, 0, -3},       {0.5, 0, 1},         {-0.5, 0, -1},     {2.4, 0, 2},
-      {0.125, 2, 0.13},     {-0.125, 2, -0.13},  {66.666666, 2, 66.67}, {33.333, 2, 33.33}, {12.5, 0, 13},
-      {100, 2, 100},        {1e300, 2, 1e300},   {0.3125, 3, 0.313},
+      {2.5, 0, 3},      {-2.5, 0, -3},      {0.5, 0, 1},           {-0.5, 0, -1},      {2.4, 0, 2},
+      {0.125, 2, 0.13}, {-0.125, 2, -0.13}, {66.666666, 2, 66.67}, {33.333, 2, 33.33}, {12.5, 0, 13},
+      {100, 2, 100},    {1e300, 2, 1e300},  {0.3125, 3, 0.313},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(RoundHalfAway(c.value, c.places), c.result) << c.value;
   EXPECT_EQ(RoundHalfAway(kInf, 2), kInf);

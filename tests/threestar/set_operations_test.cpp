@@ -1,7 +1,7 @@
 // Intersection, differences, union and the prize check.
-#include <gtest/gtest.h>
-
 #include "tools/threestar/set_operations.h"
+
+#include <gtest/gtest.h>
 
 namespace lq::threestar {
 namespace {
@@ -45,19 +45,15 @@ TEST(PrizeCheckTest, Table) {
     const char* result;
     PrizeCheck expected;
   } cases[] = {
-      {"", "123 456", PrizeCheck::NeedNumber},
-      {"12", "123 456", PrizeCheck::NeedNumber},
-      {"1a3", "1a3 ", PrizeCheck::NeedNumber},
-      {"１２３", "123", PrizeCheck::NeedNumber},
-      {"123", "123 456", PrizeCheck::Hit},
-      {"456", "123 456", PrizeCheck::Hit},
-      {"456", "123 456 ", PrizeCheck::Hit},
-      {"234", "123 456", PrizeCheck::Miss},
-      {"234", "1234", PrizeCheck::Miss},
-      {"123", "缩水中...请稍后...", PrizeCheck::Miss},
+      {"", "123 456", PrizeCheck::NeedNumber}, {"12", "123 456", PrizeCheck::NeedNumber},
+      {"1a3", "1a3 ", PrizeCheck::NeedNumber}, {"１２３", "123", PrizeCheck::NeedNumber},
+      {"123", "123 456", PrizeCheck::Hit},     {"456", "123 456", PrizeCheck::Hit},
+      {"456", "123 456 ", PrizeCheck::Hit},    {"234", "123 456", PrizeCheck::Miss},
+      {"234", "1234", PrizeCheck::Miss},       {"123", "缩水中...请稍后...", PrizeCheck::Miss},
       {"000", "", PrizeCheck::Miss},
   };
-  for (const auto& c : cases) EXPECT_EQ(CheckPrizeNumber(c.drawn, c.result), c.expected) << c.drawn << " in " << c.result;
+  for (const auto& c : cases)
+    EXPECT_EQ(CheckPrizeNumber(c.drawn, c.result), c.expected) << c.drawn << " in " << c.result;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The toolbar opens the tool windows with their owners, once each, and the group send reads
 // the program's state.
 #include "app/tool_windows.h"
-#include "core/jobs/task_runner.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -9,6 +8,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "core/jobs/task_runner.h"
 #include "core/settings/settings_database.h"
 #include "core/settings/settings_start.h"
 #include "orchestration/group_send.h"

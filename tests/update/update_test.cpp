@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 TEST(UpdateOffer, OnlyTheExactVersionText) {
   EXPECT_TRUE(IsUpdateOffered("2018.04"));
-  for (const char* text : {"2018.04\r\n", "2018.05", "", " 2018.04", "2018.4"}) EXPECT_FALSE(IsUpdateOffered(text)) << text;
+  for (const char* text : {"2018.04\r\n", "2018.05", "", " 2018.04", "2018.4"})
+    EXPECT_FALSE(IsUpdateOffered(text)) << text;
   EXPECT_EQ(VersionTextUrl(""), "");
   EXPECT_EQ(VersionTextUrl("http://127.0.0.1:8080/"), "http://127.0.0.1:8080/cq/gx.txt");
   EXPECT_EQ(DownloadUrl(""), "");

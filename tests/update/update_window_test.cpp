@@ -12,8 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -300,7 +300,8 @@ class UpdateWindowTest : public QObject {
     cleanup();  // the running program ends: the script goes on
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(script), 60000);
     QCOMPARE(ReadAll(program_dir_.path() + QStringLiteral("/lq prog")), release_);
-    QTRY_COMPARE_WITH_TIMEOUT(ReadAll(program_dir_.path() + QStringLiteral("/ran.txt")), QByteArray("new\n"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadAll(program_dir_.path() + QStringLiteral("/ran.txt")), QByteArray("new\n"),
+                              60000);
   }
 
   void tamperedOrUnsignedReleaseIsRefused_data() {

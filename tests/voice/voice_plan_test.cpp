@@ -1,6 +1,6 @@
-#include "core/draws/voice_announcement.h"
-
 #include <gtest/gtest.h>
+
+#include "core/draws/voice_announcement.h"
 
 namespace lq {
 namespace {

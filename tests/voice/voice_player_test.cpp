@@ -1,8 +1,9 @@
+#include "ui/voice/voice_player.h"
+
 #include <QElapsedTimer>
 #include <QTest>
 
 #include "core/draws/voice_announcement.h"
-#include "ui/voice/voice_player.h"
 
 using namespace lq;
 using namespace lq::ui;
@@ -29,11 +30,13 @@ class VoicePlayerTest : public QObject {
   void initTestCase() { InitVoiceSamples(); }
 
   void builtInClipsHaveTheirExactForm() {
-    const int sizes[kVoiceClipCount] = {11034, 12046, 9886, 10992, 10166, 11834, 13196, 9394, 10210, 10992, 13166};
+    const int sizes[kVoiceClipCount] = {11034, 12046, 9886,  10992, 10166, 11834,
+                                        13196, 9394,  10210, 10992, 13166};
     QCOMPARE(VoiceClips().size(), kVoiceClipCount);
     for (int i = 0; i < kVoiceClipCount; ++i) {
       const QByteArray& clip = VoiceClips()[i];
-      const WavInfo info = ReadWavHeader(std::string_view(clip.constData(), static_cast<std::size_t>(clip.size())));
+      const WavInfo info =
+          ReadWavHeader(std::string_view(clip.constData(), static_cast<std::size_t>(clip.size())));
       QVERIFY2(info.valid, qPrintable(QString::number(i + 1)));
       QCOMPARE(info.channels, 2);
       QCOMPARE(info.sample_rate, 16000);
@@ -45,7 +48,8 @@ class VoicePlayerTest : public QObject {
     }
     QCOMPARE(VoiceClips()[9], VoiceClips()[3]);
     const QByteArray intro = IntroClip();
-    const WavInfo info = ReadWavHeader(std::string_view(intro.constData(), static_cast<std::size_t>(intro.size())));
+    const WavInfo info =
+        ReadWavHeader(std::string_view(intro.constData(), static_cast<std::size_t>(intro.size())));
     QVERIFY(info.valid);
     QCOMPARE(info.channels, 2);
     QCOMPARE(info.sample_rate, 44100);

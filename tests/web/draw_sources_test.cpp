@@ -62,7 +62,8 @@ class ChinaTime {
 // One row of the chart page's markup: the period cell, then the five digit cells of `number`.
 std::string ChartPageRow(const std::string& cell, const std::string& number = "12345") {
   std::string row = "\t\t\t\t\t\t\t   <td class=\"c_fbf5e3 bd_rt_a \">\r\n\t\t\t\t\t\t\t   " + cell +
-                    "</td>\r\n\t\t\t\t\t\t\t  <td><i class=\"t_c_d10000\">" + number.substr(0, 1) + "</i></td>\r\n";
+                    "</td>\r\n\t\t\t\t\t\t\t  <td><i class=\"t_c_d10000\">" + number.substr(0, 1) +
+                    "</i></td>\r\n";
   for (std::size_t d = 1; d < 5; ++d)
     row += "\t\t\t\t               <td><i class=\"t_c_d10000\">" + number.substr(d, 1) + "</i></td>\r\n";
   return row;
@@ -157,7 +158,8 @@ TEST_F(DrawSourcesTest, NewYearsNightKeepsTheOldYearsDraws) {
   const std::time_t night = ChinaTime::At(2027, 1, 1, 0, 5);
   EXPECT_EQ(FetchDrawsFromChartPage(site_->Host(), nullptr, [&] { return night; }),
             "261231119 11111\r\n261231120 22222\r\n270101001 33333\r\n");
-  EXPECT_EQ(FetchDrawsFromChartData(site_->Host()), "261231119 11111\r\n261231120 22222\r\n270101001 33333\r\n");
+  EXPECT_EQ(FetchDrawsFromChartData(site_->Host()),
+            "261231119 11111\r\n261231120 22222\r\n270101001 33333\r\n");
 }
 
 TEST_F(DrawSourcesTest, PageCharsets) {
@@ -209,16 +211,20 @@ TEST(DrawLinesFromChartPage, PeriodCellTakesTheYearOfItsLatestDateNotAfterToday)
        ChinaTime::At(2027, 1, 1, 0, 5),
        {"1231119", "1231120", "0101001"},
        "261231119 261231120 270101001"},
-      {"1 March after a leap day", ChinaTime::At(2028, 3, 1, 0, 10),
+      {"1 March after a leap day",
+       ChinaTime::At(2028, 3, 1, 0, 10),
        {"0228120", "0229001", "0229120", "0301001"},
        "280228120 280229001 280229120 280301001"},
-      {"29 February seen in a year without one", ChinaTime::At(2027, 3, 1, 9, 0),
+      {"29 February seen in a year without one",
+       ChinaTime::At(2027, 3, 1, 9, 0),
        {"0228120", "0229120", "0301001"},
        "270228120 240229120 270301001"},
-      {"29 February seen before the day in a leap year", ChinaTime::At(2028, 2, 28, 9, 0),
+      {"29 February seen before the day in a leap year",
+       ChinaTime::At(2028, 2, 28, 9, 0),
        {"0229120", "0228001"},
        "240229120 280228001"},
-      {"an ordinary day", ChinaTime::At(2026, 6, 15, 10, 0),
+      {"an ordinary day",
+       ChinaTime::At(2026, 6, 15, 10, 0),
        {"0614120", "0615001", "0616001", "1231120"},
        "260614120 260615001 250616001 251231120"},
       {"cells with their own year, cells of other lengths and no month or day keep today's rule",
@@ -229,7 +235,8 @@ TEST(DrawLinesFromChartPage, PeriodCellTakesTheYearOfItsLatestDateNotAfterToday)
   for (const Case& c : cases) {
     std::string page;
     std::string expected;
-    for (std::size_t k = 0; k < c.cells.size(); ++k) page += ChartPageRow(c.cells[k], "1234" + std::to_string(k));
+    for (std::size_t k = 0; k < c.cells.size(); ++k)
+      page += ChartPageRow(c.cells[k], "1234" + std::to_string(k));
     std::size_t k = 0;
     for (std::size_t at = 0; at < c.periods.size(); at += 10, ++k)
       expected += c.periods.substr(at, 9) + " 1234" + std::to_string(k) + "\r\n";

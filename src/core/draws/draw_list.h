@@ -81,8 +81,8 @@ class DrawList {
   // Marks rows put on top of a list of `rows_before` rows at revision `before`.
   void GrewOnTop(std::uint64_t before, int rows_before);
 
-  std::shared_ptr<std::vector<Draw>> rows_;      // null: no rows
-  std::uint64_t revision_ = 0;                   // 0: the empty list nobody changed
+  std::shared_ptr<std::vector<Draw>> rows_;        // null: no rows
+  std::uint64_t revision_ = 0;                     // 0: the empty list nobody changed
   std::shared_ptr<const TopHistory> top_history_;  // null: none
 };
 

@@ -31,12 +31,14 @@ std::int64_t ComparePeriodsDescending(std::string_view first, std::string_view s
   return TruncToInt64(ParseLeadingNumber(second) - ParseLeadingNumber(first));
 }
 
-void BubbleSortRows(std::vector<std::vector<std::string>>& rows, std::size_t column, const CompareTexts& compare) {
+void BubbleSortRows(std::vector<std::vector<std::string>>& rows, std::size_t column,
+                    const CompareTexts& compare) {
   static const std::string kMissing;
   auto cell = [&](const std::vector<std::string>& row) -> const std::string& {
     return column < row.size() ? row[column] : kMissing;
   };
-  BubbleSort(rows, [&](const auto& upper, const auto& lower) { return compare(cell(upper), cell(lower)) > 0; });
+  BubbleSort(rows,
+             [&](const auto& upper, const auto& lower) { return compare(cell(upper), cell(lower)) > 0; });
 }
 
 void SortDrawList(DrawList& list) {
@@ -45,7 +47,9 @@ void SortDrawList(DrawList& list) {
   std::vector<std::pair<double, Draw>> keyed;
   keyed.reserve(rows.size());
   for (auto& draw : rows) keyed.emplace_back(ParseLeadingNumber(draw.period), std::move(draw));
-  BubbleSort(keyed, [](const auto& upper, const auto& lower) { return TruncToInt64(lower.first - upper.first) > 0; });
+  BubbleSort(keyed, [](const auto& upper, const auto& lower) {
+    return TruncToInt64(lower.first - upper.first) > 0;
+  });
   for (std::size_t i = 0; i < keyed.size(); ++i) rows[i] = std::move(keyed[i].second);
 }
 

@@ -18,7 +18,8 @@ using CompareTexts = std::function<std::int64_t(std::string_view, std::string_vi
 
 // A stable bubble sort of rows by one column: a pair is exchanged only when compare(upper,
 // lower) > 0; a pass without an exchange ends the sort.
-void BubbleSortRows(std::vector<std::vector<std::string>>& rows, std::size_t column, const CompareTexts& compare);
+void BubbleSortRows(std::vector<std::vector<std::string>>& rows, std::size_t column,
+                    const CompareTexts& compare);
 
 // Sorts the list by its period column with ComparePeriodsDescending.
 void SortDrawList(DrawList& list);

@@ -33,7 +33,8 @@ std::string PeriodCellYear(std::string_view cell, const std::tm& today);
 // cell, PeriodCellYear). A period is the last nine bytes of that year followed by the cell, so a
 // cell without the year gets its last two digits in front. Once `cancel` is set the parse stops
 // and gives "".
-std::string DrawLinesFromChartPage(std::string_view page, std::time_t now, const CancelToken* cancel = nullptr);
+std::string DrawLinesFromChartPage(std::string_view page, std::time_t now,
+                                   const CancelToken* cancel = nullptr);
 
 // As above, with `year` (four digits) in front of every period cell.
 std::string DrawLinesFromChartPage(std::string_view page, std::string_view year);
@@ -63,8 +64,8 @@ class DrawLineCollector {
   const CancelToken* cancel_;
   bool cancelled_ = false;
   std::string lines_;
-  std::string rows_;                // the rows not yet decided, "period number", back to back
-  std::vector<std::size_t> ends_;   // where each of them ends in rows_
+  std::string rows_;               // the rows not yet decided, "period number", back to back
+  std::vector<std::size_t> ends_;  // where each of them ends in rows_
 };
 
 }  // namespace lq

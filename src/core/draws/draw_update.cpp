@@ -13,7 +13,8 @@ bool PeriodGreater(std::string_view a, std::string_view b) {
 }
 
 bool IsDrawNumber(std::string_view number) {
-  return number.size() == 5 && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return number.size() == 5 &&
+         std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 int GatherNewerDraws(std::string& top_period, std::string_view text, std::vector<Draw>& gathered) {

@@ -29,9 +29,9 @@ int GatherNewerDraws(std::string& top_period, std::string_view source_text, std:
 int InsertNewerDraws(DrawList& list, std::string_view source_text);
 
 struct NewDrawCheck {
-  bool is_new = false;         // row 0 holds a period newer than the last one acted on
-  std::string status_period;   // the status bar's period label
-  std::string status_number;   // the status bar's number label
+  bool is_new = false;        // row 0 holds a period newer than the last one acted on
+  std::string status_period;  // the status bar's period label
+  std::string status_number;  // the status bar's number label
 };
 
 // Steps after both sources: the status-bar texts, and when row 0 is newer than

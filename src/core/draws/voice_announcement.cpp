@@ -15,8 +15,10 @@ AnnouncementPlan PlanDigitClips(int intro, std::string_view number, int gap_ms) 
   std::string buffer;
   for (char byte : GbkBytes(number, buffer)) {  // one clip time per GBK byte
     now += gap_ms;
-    if (byte == '0') plan.clips.push_back({now, 11});
-    else if (byte >= '1' && byte <= '9') plan.clips.push_back({now, byte - '0'});
+    if (byte == '0')
+      plan.clips.push_back({now, 11});
+    else if (byte >= '1' && byte <= '9')
+      plan.clips.push_back({now, byte - '0'});
   }
   plan.duration_ms = now;
   return plan;
@@ -35,7 +37,8 @@ std::uint32_t U32(std::string_view b, std::size_t at) {
          static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
 }
 std::uint16_t U16(std::string_view b, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1])
+                                                                            << 8);
 }
 }  // namespace
 

@@ -112,8 +112,12 @@ struct WrittenText {
 bool WriteValue(char op, double left, double right, WrittenText* out) {
   double v = 0;
   switch (op) {
-    case '^': v = std::pow(left, right); break;
-    case '*': v = left * right; break;
+    case '^':
+      v = std::pow(left, right);
+      break;
+    case '*':
+      v = left * right;
+      break;
     case '/':
       if (std::fabs(right) <= kDivisionTolerance) return false;
       if (std::fabs(left) <= kDivisionTolerance) {
@@ -125,8 +129,12 @@ bool WriteValue(char op, double left, double right, WrittenText* out) {
       }
       v = left / right;
       break;
-    case '+': v = left + right; break;
-    default: v = left - right; break;
+    case '+':
+      v = left + right;
+      break;
+    default:
+      v = left - right;
+      break;
   }
   out->length = WriteReal(Settle(v), out->text, out->read_back, out->known);
   return true;

@@ -105,9 +105,12 @@ class BracketScan {
     using formula::MemoStep;
     using formula::StepMemo;
     switch (memo_.Find(MemoStep::BracketGroup, text, inner_)) {
-      case StepMemo::Lookup::Value: return true;
-      case StepMemo::Lookup::Failed: return false;
-      case StepMemo::Lookup::Missing: break;
+      case StepMemo::Lookup::Value:
+        return true;
+      case StepMemo::Lookup::Failed:
+        return false;
+      case StepMemo::Lookup::Missing:
+        break;
     }
     inner_.assign(text);
     const bool ok = RewriteArithmetic(inner_) && !inner_.empty();
@@ -135,8 +138,8 @@ class BracketScan {
   std::string& inner_;
   formula::StepMemo& memo_;
   std::size_t last_operator_ = kNone;  // position of the last operator byte, or kNone
-  bool after_backslash_ = false;        // a backslash has passed
-  std::size_t backslash_from_ = 0;      // from here on every byte but an open "(" is a backslash
+  bool after_backslash_ = false;       // a backslash has passed
+  std::size_t backslash_from_ = 0;     // from here on every byte but an open "(" is a backslash
 };
 
 }  // namespace

@@ -14,8 +14,8 @@ namespace lq::formula {
 // Which step the key is the input of.
 enum class MemoStep : std::uint8_t {
   None = 0,
-  BracketGroup,     // the arithmetic of a bracket group's inner text
-  SineDegrees,      // function groups by name and unit
+  BracketGroup,  // the arithmetic of a bracket group's inner text
+  SineDegrees,   // function groups by name and unit
   SineRadians,
   CosineDegrees,
   CosineRadians,

@@ -1,6 +1,6 @@
 #pragma once
-// How a job, task or helper thread that throws or cannot start is told: one line on stderr with its name and the exception's
-// text. The failure goes no further: the program keeps running.
+// How a job, task or helper thread that throws or cannot start is told: one line on stderr with its name and
+// the exception's text. The failure goes no further: the program keeps running.
 #include <exception>
 #include <string_view>
 

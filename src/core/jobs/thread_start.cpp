@@ -28,8 +28,7 @@ bool StartFails() {
 
 std::thread StartThread(std::function<void()> body) {
   if (StartFails())
-    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
-                            "thread start");
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "thread start");
   return std::thread(std::move(body));
 }
 

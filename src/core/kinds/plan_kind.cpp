@@ -10,6 +10,7 @@ using G = PositionGroup;
 using T = PlanType;
 using F = FavouritesText;
 
+// clang-format off
 constexpr std::array<PlanKindInfo, kPlanKindCount> kKinds{{
     {1, "个位定位", "UnitsPosition", G::Units, T::Position, {5, 0, 0, 0, 0}, 1, "定位 ", F::Position, "选择夹_个", 0, "个位", 2, 4},
     {2, "个位大小", "UnitsBigSmall", G::Units, T::BigSmall, {5, 0, 0, 0, 0}, 1, "大小 ", F::Position, "选择夹_个", 1, "个小", 2, 0},
@@ -57,6 +58,7 @@ constexpr std::array<PlanKindInfo, kPlanKindCount> kKinds{{
     {44, "前三合尾", "FirstThreeSumTail", G::FirstThree, T::SumTail, {1, 2, 3, 0, 0}, 3, "合尾 ", F::ThreeStar, "选择夹_前三", 4, "前合", 2, 7},
     {45, "五星定位", "FiveStarPosition", G::FiveStar, T::Position, {1, 2, 3, 4, 5}, 5, "定位 ", F::Position, "选择夹_个1", 5, "五星", 2, 4},
 }};
+// clang-format on
 
 constexpr std::array<GroupInfo, kGroupCount> kGroups{{
     {G::Units, "个位", "编辑框_个位参数", 1},

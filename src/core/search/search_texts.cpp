@@ -30,14 +30,16 @@ std::vector<SearchResultRow> ParseSearchResult(std::string_view result) {
     std::vector<std::string_view> parts;
     for (std::size_t from = 0;;) {
       const auto blank = line.find(' ', from);
-      parts.push_back(line.substr(from, blank == std::string_view::npos ? std::string_view::npos : blank - from));
+      parts.push_back(
+          line.substr(from, blank == std::string_view::npos ? std::string_view::npos : blank - from));
       if (blank == std::string_view::npos) break;
       from = blank + 1;
     }
     SearchResultRow row;
     if (parts.size() >= 4) {
-      const std::size_t formula_end = line.size() - (parts[parts.size() - 3].size() + parts[parts.size() - 2].size() +
-                                                     parts.back().size() + 3);
+      const std::size_t formula_end =
+          line.size() -
+          (parts[parts.size() - 3].size() + parts[parts.size() - 2].size() + parts.back().size() + 3);
       row.formula = std::string(line.substr(0, formula_end));
       row.periods = std::string(parts[parts.size() - 3]);
       row.codes = std::string(parts[parts.size() - 2]);

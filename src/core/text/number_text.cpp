@@ -38,9 +38,12 @@ std::string FoldFullWidth(std::string_view text, std::vector<std::size_t>* sourc
         static_cast<unsigned char>(text[i + 1]) == 0xBC) {
       const auto c2 = static_cast<unsigned char>(text[i + 2]);
       char ascii = 0;
-      if (c2 >= 0x90 && c2 <= 0x99) ascii = static_cast<char>('0' + (c2 - 0x90));
-      else if (c2 == 0x8B) ascii = '+';
-      else if (c2 == 0x8D) ascii = '-';
+      if (c2 >= 0x90 && c2 <= 0x99)
+        ascii = static_cast<char>('0' + (c2 - 0x90));
+      else if (c2 == 0x8B)
+        ascii = '+';
+      else if (c2 == 0x8D)
+        ascii = '-';
       if (ascii != 0) {
         out.push_back(ascii);
         i += 3;

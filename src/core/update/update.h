@@ -21,9 +21,9 @@ std::string VersionTextUrl(const std::string& web_server);
 std::string DownloadUrl(const std::string& download_server);
 
 struct DownloadProgress {
-  int bar = 0;          // 进度条1
-  std::string label1;   // 标签1
-  std::string label2;   // 标签2
+  int bar = 0;         // 进度条1
+  std::string label1;  // 标签1
+  std::string label2;  // 标签2
 };
 // The texts of one tick of the download window's timer. `counter` is the tick count after
 // this tick (1 on the first tick).

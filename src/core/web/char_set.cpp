@@ -17,8 +17,8 @@ constexpr std::string_view kMetaCharsetPattern = R"(<meta.+?charset=[^\w]?([-\w]
 std::string IconvName(std::string name) {
   std::transform(name.begin(), name.end(), name.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (name == "gbk" || name == "gb2312" || name == "cp936" || name == "x-gbk" ||
-      name == "windows-936" || name == "ms936") {
+  if (name == "gbk" || name == "gb2312" || name == "cp936" || name == "x-gbk" || name == "windows-936" ||
+      name == "ms936") {
     return "CP936";
   }
   return name;

@@ -155,7 +155,7 @@ long TimeoutMilliseconds(int timeout_seconds) {
 }
 
 const char* MethodVerb(int method) {
-  static constexpr const char* kVerbs[] = {"GET",     "POST",  "HEAD",  "PUT",
+  static constexpr const char* kVerbs[] = {"GET",     "POST",   "HEAD",  "PUT",
                                            "OPTIONS", "DELETE", "TRACE", "CONNECT"};
   return method >= 0 && method < 8 ? kVerbs[method] : "GET";
 }

@@ -7,8 +7,7 @@ namespace lq {
 
 namespace http_text {
 
-std::size_t Find(std::string_view haystack, std::string_view needle, std::size_t from,
-                 bool ignore_case) {
+std::size_t Find(std::string_view haystack, std::string_view needle, std::size_t from, bool ignore_case) {
   if (from > haystack.size()) return std::string_view::npos;
   if (!ignore_case) return haystack.find(needle, from);
   const auto it = std::search(haystack.begin() + static_cast<std::ptrdiff_t>(from), haystack.end(),
@@ -92,8 +91,8 @@ std::string Join(const std::vector<std::string>& items, std::string_view separat
 
 }  // namespace
 
-std::string TextBetween(std::string_view text, std::string_view start_marker,
-                        std::string_view end_marker, int start_position, bool ignore_case) {
+std::string TextBetween(std::string_view text, std::string_view start_marker, std::string_view end_marker,
+                        int start_position, bool ignore_case) {
   const std::string start = WithQuotes(start_marker);
   const std::string end = WithQuotes(end_marker);
   if (start_position < 1) start_position = 1;
@@ -106,9 +105,7 @@ std::string TextBetween(std::string_view text, std::string_view start_marker,
   return std::string(text.substr(from, to - from));
 }
 
-std::string CookieName(std::string_view item) {
-  return http_text::Trim(item.substr(0, item.find('=')));
-}
+std::string CookieName(std::string_view item) { return http_text::Trim(item.substr(0, item.find('='))); }
 
 bool HasCookieName(const std::vector<std::string>& items, std::string_view name) {
   return std::any_of(items.begin(), items.end(),

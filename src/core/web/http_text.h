@@ -10,9 +10,8 @@ namespace lq {
 // The text between the first `start_marker` found from `start_position` and the first
 // `end_marker` after it; "" when either marker is missing. "#引号" in a marker stands for a
 // double quote. `ignore_case` compares ASCII letters alike.
-std::string TextBetween(std::string_view text, std::string_view start_marker,
-                        std::string_view end_marker, int start_position = 1,
-                        bool ignore_case = false);
+std::string TextBetween(std::string_view text, std::string_view start_marker, std::string_view end_marker,
+                        int start_position = 1, bool ignore_case = false);
 
 // The text before the first "=" (the whole item when it has none), without surrounding blanks.
 std::string CookieName(std::string_view item);
@@ -36,8 +35,7 @@ std::string MergeCookies(std::string& cookies, std::string& received);
 // Text helpers shared by the request routine.
 namespace http_text {
 // Position of `needle` in `haystack` from byte `from`, ASCII case ignored when asked.
-std::size_t Find(std::string_view haystack, std::string_view needle, std::size_t from,
-                 bool ignore_case);
+std::size_t Find(std::string_view haystack, std::string_view needle, std::size_t from, bool ignore_case);
 std::string Trim(std::string_view text);
 // Splits at `separator`; an empty text gives no items.
 std::vector<std::string> Split(std::string_view text, std::string_view separator);

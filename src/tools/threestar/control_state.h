@@ -44,9 +44,7 @@ class MemoryRunPort : public ThreeStarRunPort {
   bool IsChosen(ControlKey label) override { return state.Flag(label); }
   bool IsTicked(ControlKey box) override { return state.Flag(box); }
   std::string Text(ControlKey box) override { return state.Text(box); }
-  bool TextHasChar(ControlKey box, char c) override {
-    return state.Text(box).find(c) != std::string::npos;
-  }
+  bool TextHasChar(ControlKey box, char c) override { return state.Text(box).find(c) != std::string::npos; }
   void SetWorkingText(ControlKey box, const std::string& text) override { state.SetText(box, text); }
   void SetProgress(int position) override { progress.push_back(position); }
   void HideProgress() override { progress_hidden = true; }

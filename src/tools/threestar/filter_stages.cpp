@@ -49,10 +49,12 @@ std::vector<FilterStage> MakeStages() {
   stage3.passes.push_back(PositionRow("百", "编辑框2", V::Hundreds));
   stage3.passes.push_back(PositionRow("十", "编辑框3", V::Tens));
   stage3.passes.push_back(PositionRow("个", "编辑框4", V::Units));
+  // clang-format off
   const std::pair<int, V> value_boxes[] = {
       {9, V::DiffHundredsTens},     {8, V::DiffHundredsUnits},    {7, V::DiffTensUnits},
       {12, V::SumTailHundredsTens}, {11, V::SumTailHundredsUnits}, {10, V::SumTailTensUnits},
       {14, V::PairSumTotalTail},    {13, V::PairDiffTotalTail},   {15, V::PositionProductTail}};
+  // clang-format on
   for (const auto& [box, value] : value_boxes) {
     stage3.passes.push_back(TextKillPass{Key("编辑框" + std::to_string(box)), value});
   }
@@ -74,9 +76,11 @@ std::vector<FilterStage> MakeStages() {
   }
   stages.push_back(std::move(stage5));
 
+  // clang-format off
   const std::pair<int, const std::string*> families[] = {
       {119, &lists.roads[0]}, {120, &lists.roads[1]},  {121, &lists.roads[2]},
       {122, &lists.straights}, {124, &lists.group_three}, {125, &lists.group_six}};
+  // clang-format on
   FilterStage stage6{6, {}, 50};
   for (const auto& [box, list] : families) {
     stage6.passes.push_back(ListKillPass{Key("选择框" + std::to_string(box)), list, true});
@@ -88,6 +92,7 @@ std::vector<FilterStage> MakeStages() {
                     {JunkListPass{Key("编辑框_垃圾大底")},
                      JunkDigitsPass{Key("编辑框16"), Key("编辑框17"), Key("编辑框18")}},
                     70});
+  // clang-format off
   stages.push_back({9,
                     {Patterns(V::BigSmallPattern,
                               {{103, "大大大"}, {104, "大大小"}, {105, "大小大"}, {106, "大小小"},
@@ -100,16 +105,21 @@ std::vector<FilterStage> MakeStages() {
                                {111, "双双双"}, {112, "双双单"}, {113, "双单双"}, {114, "双单单"}},
                               OddEvenCode)},
                     90});
+  // clang-format on
   stages.push_back({11, {PositionPairPass{Key("编辑框21"), V::Hundreds, V::Tens}}, 100});
   stages.push_back({12, {PositionPairPass{Key("编辑框22"), V::Hundreds, V::Units}}, 110});
   stages.push_back({13, {PositionPairPass{Key("编辑框23"), V::Tens, V::Units}}, 120});
-  stages.push_back({14, {KeepTails("百十与百个", V::SumTailHundredsTens, V::SumTailHundredsUnits)}, std::nullopt});
-  stages.push_back({15, {KeepTails("百十与十个", V::SumTailHundredsTens, V::SumTailTensUnits)}, std::nullopt});
-  stages.push_back({16, {KeepTails("百个与十个", V::SumTailHundredsUnits, V::SumTailTensUnits)}, std::nullopt});
+  stages.push_back(
+      {14, {KeepTails("百十与百个", V::SumTailHundredsTens, V::SumTailHundredsUnits)}, std::nullopt});
+  stages.push_back(
+      {15, {KeepTails("百十与十个", V::SumTailHundredsTens, V::SumTailTensUnits)}, std::nullopt});
+  stages.push_back(
+      {16, {KeepTails("百个与十个", V::SumTailHundredsUnits, V::SumTailTensUnits)}, std::nullopt});
 
   ValueKillPass roads{V::RoadPattern, {}, true, false};
   for (int code = 0; code < 27; ++code) {
-    const std::string pattern = std::to_string(code / 9) + std::to_string(code / 3 % 3) + std::to_string(code % 3);
+    const std::string pattern =
+        std::to_string(code / 9) + std::to_string(code / 3 % 3) + std::to_string(code % 3);
     roads.boxes.emplace_back(Key("选择框_三星路" + pattern), code);
   }
   stages.push_back({17, {roads}, std::nullopt});

@@ -20,7 +20,8 @@ QByteArray CalculatorPageBytes() {
   QFile file(QStringLiteral(":/calculator/bet_calculator.html"));
   if (!file.open(QIODevice::ReadOnly)) return {};
   const QByteArray utf8 = file.readAll();
-  const std::string gbk = Utf8ToGbk(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+  const std::string gbk =
+      Utf8ToGbk(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
   return QByteArray(gbk.data(), static_cast<qsizetype>(gbk.size()));
 }
 

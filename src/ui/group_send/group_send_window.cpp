@@ -5,8 +5,8 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPointer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
@@ -139,21 +139,23 @@ void GroupSendWindow::RunDiscovery() {
   const ChatHandleList listed = SendData().chat_handles;
   platform::ForeignWindows* windows = context_.windows;
   if (context_.tasks == nullptr) {
-    DiscoverChats(*windows, listed, [this, run](const ChatListEntries& entries) { ShowDiscovered(run, entries); });
+    DiscoverChats(*windows, listed,
+                  [this, run](const ChatListEntries& entries) { ShowDiscovered(run, entries); });
     return;
   }
   QPointer<GroupSendWindow> guard(this);
   auto post = MainThreadPoster();
-  discovery_ = context_.tasks->Start("群发名单", [windows, listed, guard, run, post](const CancelToken& cancel) {
-    DiscoverChats(
-        *windows, listed,
-        [&](const ChatListEntries& entries) {
-          post([guard, run, entries] {
-            if (!guard.isNull()) guard->ShowDiscovered(run, entries);
-          });
-        },
-        cancel.StopToken());
-  });
+  discovery_ =
+      context_.tasks->Start("群发名单", [windows, listed, guard, run, post](const CancelToken& cancel) {
+        DiscoverChats(
+            *windows, listed,
+            [&](const ChatListEntries& entries) {
+              post([guard, run, entries] {
+                if (!guard.isNull()) guard->ShowDiscovered(run, entries);
+              });
+            },
+            cancel.StopToken());
+      });
 }
 
 void GroupSendWindow::ShowDiscovered(int run, const ChatListEntries& entries) {
@@ -197,7 +199,8 @@ void GroupSendWindow::OnRefreshChatList() { RunDiscovery(); }
 
 void GroupSendWindow::OnTestGroupSend() {
   if (!auto_send_->isChecked()) {
-    ShowMessageBox(this, QStringLiteral("测试群发请把自动群发勾选！"), QStringLiteral("信息："), MessageIcon::None);
+    ShowMessageBox(this, QStringLiteral("测试群发请把自动群发勾选！"), QStringLiteral("信息："),
+                   MessageIcon::None);
     return;
   }
   if (context_.send_to_chats) context_.send_to_chats();

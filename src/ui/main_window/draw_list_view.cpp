@@ -31,8 +31,8 @@ DrawListView::DrawListView(QWidget* parent) : QTreeWidget(parent) {
 namespace {
 
 QTreeWidgetItem* NewRow(const DrawList& draws, int row) {
-  return new QTreeWidgetItem(
-      QStringList{QString::fromStdString(draws.CellText(row, 0)), QString::fromStdString(draws.CellText(row, 1))});
+  return new QTreeWidgetItem(QStringList{QString::fromStdString(draws.CellText(row, 0)),
+                                         QString::fromStdString(draws.CellText(row, 1))});
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ class MainWindow : public QMainWindow {
   QPlainTextEdit* FavouritesBox(FavouritesText which) const;
   QTabWidget* InnerTab(std::string_view name) const;  // nullptr for an unknown name
   QLabel* StatusPart(int part) const;                 // 0..8
-  QWidget* ToolWindowOpen(ToolWindow which) const;  // the open window, nullptr when none
+  QWidget* ToolWindowOpen(ToolWindow which) const;    // the open window, nullptr when none
 
   // ---- commands ----
   void OnToolbarClicked(int index);

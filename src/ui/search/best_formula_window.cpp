@@ -55,8 +55,8 @@ BestFormulaWindow::BestFormulaWindow(ApplyFormula apply, QWidget* parent)
   setWindowTitle(QStringLiteral("      当前最佳公式"));
   table_ = new QTableWidget(0, 4, this);
   table_->setObjectName(QStringLiteral("公式表"));
-  table_->setHorizontalHeaderLabels({QStringLiteral("公式"), QStringLiteral("期数"), QStringLiteral("码数"),
-                                     QStringLiteral("准确率")});
+  table_->setHorizontalHeaderLabels(
+      {QStringLiteral("公式"), QStringLiteral("期数"), QStringLiteral("码数"), QStringLiteral("准确率")});
   // One line per row; every column as wide as its contents, the formula column taking the rest.
   table_->setWordWrap(false);
   table_->setTextElideMode(Qt::ElideNone);
@@ -87,10 +87,9 @@ BestFormulaWindow::BestFormulaWindow(ApplyFormula apply, QWidget* parent)
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  connect(table_, &QTableWidget::currentCellChanged, this,
-          [this](int row, int, int previous_row, int) {
-            if (row != previous_row) ApplyBestFormula(row);
-          });
+  connect(table_, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous_row, int) {
+    if (row != previous_row) ApplyBestFormula(row);
+  });
 }
 
 void BestFormulaWindow::ShowBestFormulas(const std::string& search_result, const std::string& searched_kind) {
@@ -101,7 +100,8 @@ void BestFormulaWindow::ShowBestFormulas(const std::string& search_result, const
     const int r = table_->rowCount();
     table_->insertRow(r);
     const std::string* cells[4] = {&row.formula, &row.periods, &row.codes, &row.accuracy};
-    for (int c = 0; c < 4; ++c) table_->setItem(r, c, new QTableWidgetItem(QString::fromStdString(*cells[c])));
+    for (int c = 0; c < 4; ++c)
+      table_->setItem(r, c, new QTableWidgetItem(QString::fromStdString(*cells[c])));
   }
   table_->setCurrentCell(-1, -1);
   FitColumns();

@@ -198,11 +198,10 @@ void InstallSettingsWindow(MainWindow& window, SettingsRecords& db, AutoSend* au
   WhenDatabaseOpened when_opened = [main](std::function<void()> call) {
     if (main) main->WhenSettingsDatabaseOpened(std::move(call));
   };
-  window.SetToolWindowFactory(ToolWindow::Settings,
-                              [state, runner, records, auto_send, when_opened](QWidget* owner) -> QWidget* {
-                                return new SettingsWindow(*state, *runner, *records, auto_send, owner,
-                                                          when_opened);
-                              });
+  window.SetToolWindowFactory(
+      ToolWindow::Settings, [state, runner, records, auto_send, when_opened](QWidget* owner) -> QWidget* {
+        return new SettingsWindow(*state, *runner, *records, auto_send, owner, when_opened);
+      });
 }
 
 }  // namespace lq::ui

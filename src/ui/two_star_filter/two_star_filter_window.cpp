@@ -133,9 +133,10 @@ void TwoStarFilterWindow::ConnectHandlers() {
   // A paste holds no more than a loaded file may; a long one is tidied at once, as on leaving
   // the box.
   for (const QString& box : {S("编辑框2"), S("编辑框_A"), S("编辑框_B"), S("编辑框_垃圾单式")}) {
-    SetPasteLimit(controls_.As<QPlainTextEdit>(box), static_cast<qsizetype>(twostar::kMaxBaseFileBytes), [this] {
-      ShowMessageBox(this, S("粘贴的内容超过16MB，无法粘贴！"), S("提示"), MessageIcon::Information);
-    });
+    SetPasteLimit(
+        controls_.As<QPlainTextEdit>(box), static_cast<qsizetype>(twostar::kMaxBaseFileBytes), [this] {
+          ShowMessageBox(this, S("粘贴的内容超过16MB，无法粘贴！"), S("提示"), MessageIcon::Information);
+        });
   }
   SetLongPasteTidy(controls_.As<QPlainTextEdit>(S("编辑框2")), kTidiedPasteChars,
                    [this](const QString& text) { OnTwoStarBaseLostFocus(MemoText(text)); });

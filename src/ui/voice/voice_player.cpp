@@ -82,8 +82,8 @@ Announcer::Announcer() {
 void Announcer::SetOutput(SoundOutput* output) { output_ = output; }
 
 void Announcer::PlayDigitClips(int intro, const std::string& number, int gap_ms) {
-  QMetaObject::invokeMethod(this, [this, intro, number, gap_ms] { Schedule(intro, number, gap_ms); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, intro, number, gap_ms] { Schedule(intro, number, gap_ms); }, Qt::QueuedConnection);
 }
 
 void Announcer::AnnounceLatestDraw(const std::string& newest_number) {
@@ -93,8 +93,10 @@ void Announcer::AnnounceLatestDraw(const std::string& newest_number) {
 
 void Announcer::Schedule(int intro, const std::string& number, int gap_ms) {
   for (const ScheduledClip& clip : PlanDigitClips(intro, number, gap_ms).clips) {
-    if (clip.at_ms == 0) Play(clip.element);
-    else QTimer::singleShot(clip.at_ms, Qt::PreciseTimer, this, [this, e = clip.element] { Play(e); });
+    if (clip.at_ms == 0)
+      Play(clip.element);
+    else
+      QTimer::singleShot(clip.at_ms, Qt::PreciseTimer, this, [this, e = clip.element] { Play(e); });
   }
 }
 
