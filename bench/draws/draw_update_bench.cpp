@@ -1,27 +1,25 @@
 // One draw update that brings many draws at once (20,000, oldest first) onto a long list,
 // while another thread reads the state the way the main window does (the countdown's row-0
 // read and the status bar's texts, over and over): how long does the update take, and how
-// long does one read wait for the lock meanwhile?
-//
-// On a loaded machine a read can also be descheduled, which is not a wait for the lock: the
-// reads during which the reader was preempted (an involuntary context switch of its thread)
-// are counted apart, and max_read_wait_ms is the longest of the others.
+// long does one read wait for the lock meanwhile? (Preempted reads are counted apart; see
+// state_reader.h.)
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "../common/state_reader.h"
 #include "core/state/app_state.h"
 #include "core/text/number_text.h"
 #include "orchestration/draw_updater.h"
 
 namespace lq {
 namespace {
+
+using bench::ReadWaits;
+using bench::StateReader;
 
 constexpr int kNewDraws = 20000;
 
@@ -53,12 +51,6 @@ void SetDraws(AppState& state, std::vector<Draw> rows) {
     d.last_seen_period.clear();
     d.start_period.clear();
   });
-}
-
-long InvoluntarySwitches() {
-  rusage usage{};
-  getrusage(RUSAGE_THREAD, &usage);
-  return usage.ru_nivcsw;
 }
 
 double Ms(std::chrono::steady_clock::duration d) {
@@ -97,12 +89,8 @@ void BM_UpdateManyDrawsWithReader(benchmark::State& bench) {
   const DrawSourceTexts onto_empty{SourceLines(0, kNewDraws), ""};
   const DrawSourceTexts onto_list{SourceLines(kRows, kNewDraws), ""};
   CancelToken cancel;
-  double max_wait_ms = 0;
-  double max_any_ms = 0;
-  double total_wait_ms = 0;
+  ReadWaits waits;
   double ratio = 0;
-  long reads = 0;
-  long preempted = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
     SetDraws(state, {});
@@ -110,45 +98,21 @@ void BM_UpdateManyDrawsWithReader(benchmark::State& bench) {
     UpdateDraws(state, onto_empty, nullptr, cancel);
     const double empty_ms = Ms(std::chrono::steady_clock::now() - empty_start);
     SetDraws(state, ListOf(kRows));
-    std::atomic<bool> done{false};
-    std::atomic<bool> reading{false};
-    std::thread reader([&] {
-      reading = true;
-      while (!done.load()) {
-        const long switches = InvoluntarySwitches();
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(state.DrawCell(0, 0));
-        benchmark::DoNotOptimize(state.StatusDraw());
-        const double waited = Ms(std::chrono::steady_clock::now() - start);
-        max_any_ms = std::max(max_any_ms, waited);
-        ++reads;
-        if (InvoluntarySwitches() != switches) {
-          ++preempted;
-          continue;
-        }
-        max_wait_ms = std::max(max_wait_ms, waited);
-        total_wait_ms += waited;
-        std::this_thread::yield();
-      }
+    StateReader reader(waits, [&state] {
+      benchmark::DoNotOptimize(state.DrawCell(0, 0));
+      benchmark::DoNotOptimize(state.StatusDraw());
     });
-    while (!reading.load()) std::this_thread::yield();
     bench.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     const DrawUpdateOutcome outcome = UpdateDraws(state, onto_list, nullptr, cancel);
     const double list_ms = Ms(std::chrono::steady_clock::now() - start);
     bench.PauseTiming();
-    done = true;
-    reader.join();
+    reader.Stop();
     bench.ResumeTiming();
     if (outcome.inserted != kNewDraws) bench.SkipWithError("not every draw went in");
     ratio = std::max(ratio, empty_ms > 0 ? list_ms / empty_ms : 0.0);
   }
-  bench.counters["max_read_wait_ms"] = max_wait_ms;
-  bench.counters["mean_read_wait_ms"] =
-      reads > preempted ? total_wait_ms / static_cast<double>(reads - preempted) : 0.0;
-  bench.counters["max_read_wall_ms"] = max_any_ms;
-  bench.counters["reads"] = static_cast<double>(reads);
-  bench.counters["preempted_reads"] = static_cast<double>(preempted);
+  waits.Report(bench);
   bench.counters["onto_80000_vs_empty"] = ratio;
 }
 BENCHMARK(BM_UpdateManyDrawsWithReader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/probe_report.h"
 #include "e2e/program_run.h"
 #include "fixtures/chart_site/chart_site_server.h"
 
@@ -70,27 +71,7 @@ std::string DrawLines(int from, int to) {
 }
 
 // What the probe in the program reports (brief): its main window and the draw list's top.
-struct Report {
-  unsigned long window = 0;
-  int rows = -1;
-  std::string top;
-  int plans_filled = -1, plan_boxes = -1;
-};
-Report ReadReport(const fs::path& path) {
-  Report report;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string key;
-    words >> key;
-    if (key == "winid") words >> report.window;
-    if (key == "rows") words >> report.rows;
-    if (key == "row" && report.top.empty()) words >> report.top;
-    if (key == "plans") words >> report.plans_filled >> report.plan_boxes;
-  }
-  return report;
-}
+using Report = lq::e2e::ProbeReport;
 
 // The CPU time the process has used so far, all its threads, or only its main thread.
 std::chrono::milliseconds CpuTime(pid_t pid, bool main_thread = false) {
@@ -315,7 +296,7 @@ class ProgramRun {
   Report WaitFor(std::chrono::seconds limit, const std::function<bool(const Report&)>& done) const {
     Report report;
     lq::e2e::Eventually(limit, [&] {
-      report = ReadReport(folder_ / "report");
+      report = lq::e2e::ReadProbeReport(folder_ / "report");
       return done(report);
     });
     return report;
@@ -344,8 +325,8 @@ void BM_NewDrawAnswer(benchmark::State& bench) {
   site.SetDraws(DrawLines(0, std::min(draws, kDrawsPerAnswer)));
   ProgramRun program(site);
   for (int filled = std::min(draws, kDrawsPerAnswer);; filled = std::min(draws, filled + kDrawsPerAnswer)) {
-    const Report report = program.WaitFor(900s, [&](const Report& r) { return r.rows == filled; });
-    if (report.rows != filled) {
+    const Report report = program.WaitFor(900s, [&](const Report& r) { return r.row_count == filled; });
+    if (report.row_count != filled) {
       bench.SkipWithError("the program never showed the draws");
       return;
     }
@@ -360,14 +341,14 @@ void BM_NewDrawAnswer(benchmark::State& bench) {
     return;
   }
   BareClient bare;
-  if (shown.window == 0 || bare.Window() == 0) {
+  if (shown.winid == 0 || bare.Window() == 0) {
     bench.SkipWithError("no window to ping");
     return;
   }
   // From here on the sites list the latest draws only, as the real ones do.
   site.SetDraws(DrawLines(draws - kSiteLists, draws));
   site.Configure("source1=ok");
-  Pinger pinger({shown.window, bare.Window()});
+  Pinger pinger({shown.winid, bare.Window()});
   int next = draws;
   double program_longest = 0, bare_longest = 0, program_idle = 0, bare_idle = 0, main_cpu_ms = 0;
   std::vector<double> program_each;
@@ -387,9 +368,9 @@ void BM_NewDrawAnswer(benchmark::State& bench) {
     const std::string period = PeriodOf(next);
     site.AddDraws(period + " " + NumberOf(next) + "\n");
     ++next;
-    const Report report = program.WaitFor(120s, [&](const Report& r) { return r.top == period; });
+    const Report report = program.WaitFor(120s, [&](const Report& r) { return r.TopPeriod() == period; });
     const auto shown_at = Clock::now();
-    if (report.top != period || !WaitIdle(program.Pid(), 600s)) {
+    if (report.TopPeriod() != period || !WaitIdle(program.Pid(), 600s)) {
       bench.SkipWithError("the new draw never came to rest in the window");
       break;
     }

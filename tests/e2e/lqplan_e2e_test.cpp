@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "fixtures/chart_site/chart_site_server.h"
+#include "probe_report.h"
 #include "program_run.h"
 
 namespace {
@@ -35,38 +36,7 @@ std::string Number(int i) {
   return n;
 }
 
-struct Report {
-  std::vector<std::pair<std::string, std::string>> rows;
-  std::string status2, status4;
-  int plans_filled = -1, plan_boxes = -1;
-  std::string window;
-};
-
-Report ReadReport(const fs::path& path) {
-  Report report;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string key;
-    words >> key;
-    if (key == "row") {
-      std::string period, number;
-      words >> period;
-      std::getline(words >> std::ws, number);
-      report.rows.emplace_back(period, number);
-    } else if (key == "status2") {
-      std::getline(words >> std::ws, report.status2);
-    } else if (key == "status4") {
-      std::getline(words >> std::ws, report.status4);
-    } else if (key == "plans") {
-      words >> report.plans_filled >> report.plan_boxes;
-    } else if (key == "window") {
-      std::getline(words >> std::ws, report.window);
-    }
-  }
-  return report;
-}
+using Report = lq::e2e::ProbeReport;
 
 class LqplanEndToEnd : public ::testing::Test {
  protected:
@@ -101,7 +71,7 @@ class LqplanEndToEnd : public ::testing::Test {
   Report WaitFor(std::chrono::seconds limit, const std::function<bool(const Report&)>& done) {
     Report report;
     lq::e2e::Eventually(limit, [&] {
-      report = ReadReport(folder_ / "report");
+      report = lq::e2e::ReadProbeReport(folder_ / "report");
       return done(report);
     });
     return report;

@@ -25,6 +25,7 @@
 
 #include "fixtures/chart_site/chart_site_server.h"
 #include "groupsend/x_test_session.h"
+#include "probe_report.h"
 #include "program_run.h"
 
 namespace {
@@ -44,49 +45,7 @@ std::string Number(int i) {
   return n;
 }
 
-struct Report {
-  long long pid = 0;
-  long long answered_ns = 0;  // monotonic time of the probe's Yes click
-  std::string question;
-  std::vector<std::string> periods;
-  int timer = -1;                  // 时钟_更新 running (1) or stopped (0)
-  int chats = -1;                  // rows of 群发设置's chat list while it shows
-  std::vector<std::string> shown;  // objectNames of the visible top-level windows
-  bool Shows(const std::string& name) const {
-    return std::find(shown.begin(), shown.end(), name) != shown.end();
-  }
-};
-
-Report ReadReport(const fs::path& path) {
-  Report report;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string key;
-    words >> key;
-    if (key == "pid") {
-      words >> report.pid;
-    } else if (key == "answered") {
-      words >> report.answered_ns;
-    } else if (key == "question") {
-      std::getline(words >> std::ws, report.question);
-    } else if (key == "row") {
-      std::string period;
-      words >> period;
-      report.periods.push_back(period);
-    } else if (key == "timer") {
-      words >> report.timer;
-    } else if (key == "chats") {
-      words >> report.chats;
-    } else if (key == "shown") {
-      std::string name;
-      words >> name;
-      report.shown.push_back(name);
-    }
-  }
-  return report;
-}
+using Report = lq::e2e::ProbeReport;
 
 // A field of /proc/<pid>/status in kB ("VmRSS", "VmHWM"); -1 when the process is gone.
 long long StatusKb(long long pid, const std::string& field) {
@@ -178,7 +137,7 @@ class LqplanHostileSites : public ::testing::Test {
   Report WaitFor(std::chrono::seconds limit, const std::function<bool(const Report&)>& done) {
     Report report;
     lq::e2e::Eventually(limit, [&] {
-      report = ReadReport(folder_ / "report");
+      report = lq::e2e::ReadProbeReport(folder_ / "report");
       return done(report);
     });
     return report;
@@ -324,8 +283,8 @@ TEST_F(LqplanHostileSites, MenuAndToolbarExitEndTheProgramWhileASiteIsSilent) {
 // left open after a search and a tool window without an owner do not keep the process alive.
 TEST_F(LqplanHostileSites, YesEndsTheProgramWhateverWindowsAreLeftOpen) {
   StartProgram();
-  Report report = WaitFor(60s, [](const Report& r) { return r.periods.size() == 40 && r.timer == 1; });
-  ASSERT_EQ(report.periods.size(), 40u) << Log();
+  Report report = WaitFor(60s, [](const Report& r) { return r.rows.size() == 40 && r.timer == 1; });
+  ASSERT_EQ(report.rows.size(), 40u) << Log();
   Command("click 按钮_搜索公式_");
   report = WaitFor(120s, [](const Report& r) {
     return r.Shows("BestFormulaWindow") && !r.Shows("SearchProgressWindow") && r.question.empty();
@@ -376,8 +335,8 @@ TEST_F(LqplanHostileSites, YesEndsTheProgramDuringAGroupSendToHungOrSlowChats) {
     };
 
     StartProgram(server.Display());
-    Report report = WaitFor(60s, [](const Report& r) { return r.periods.size() == 40 && r.timer == 1; });
-    ASSERT_EQ(report.periods.size(), 40u) << Log();
+    Report report = WaitFor(60s, [](const Report& r) { return r.rows.size() == 40 && r.timer == 1; });
+    ASSERT_EQ(report.rows.size(), 40u) << Log();
     Command("action 群发设置");
     report = WaitFor(60s, [&](const Report& r) { return r.chats == static_cast<int>(names.size()); });
     ASSERT_EQ(report.chats, static_cast<int>(names.size())) << Log();
@@ -404,8 +363,8 @@ TEST_F(LqplanHostileSites, YesEndsTheProgramDuringAGroupSendToHungOrSlowChats) {
 TEST_F(LqplanHostileSites, ADrippingVersionServerDelaysTheStartUpOnlyToItsDeadline) {
   ASSERT_TRUE(site_.Configure("version=drip"));
   StartProgram();
-  const Report report = WaitFor(90s, [](const Report& r) { return r.periods.size() == 40; });
-  EXPECT_EQ(report.periods.size(), 40u) << Log();
+  const Report report = WaitFor(90s, [](const Report& r) { return r.rows.size() == 40; });
+  EXPECT_EQ(report.rows.size(), 40u) << Log();
   EXPECT_TRUE(fs::exists(folder_ / "lqycq.dll"));
   ASSERT_TRUE(site_.Configure("version=missing"));
 }
@@ -414,8 +373,8 @@ TEST_F(LqplanHostileSites, ADrippingVersionServerDelaysTheStartUpOnlyToItsDeadli
 // site is sound the next update brings the new draw.
 TEST_F(LqplanHostileSites, UpdatesGoOnAfterADrippingSite) {
   StartProgram();
-  Report report = WaitFor(60s, [](const Report& r) { return r.periods.size() == 40 && r.timer == 1; });
-  ASSERT_EQ(report.periods.size(), 40u) << Log();
+  Report report = WaitFor(60s, [](const Report& r) { return r.rows.size() == 40 && r.timer == 1; });
+  ASSERT_EQ(report.rows.size(), 40u) << Log();
   ASSERT_TRUE(site_.Configure("source1=drip&source2=drip"));
   site_.ClearRequests();
   // the next tick asks source 1, which drips; at its deadline source 2 is asked, which drips too
@@ -423,18 +382,18 @@ TEST_F(LqplanHostileSites, UpdatesGoOnAfterADrippingSite) {
   EXPECT_EQ(Count(ProgramRequests(site_), "/gaopin_cqssc/"), 1);
   ASSERT_TRUE(site_.Configure("source1=ok&source2=ok"));
   ASSERT_TRUE(site_.AddDraws(Period(41) + " " + Number(41) + "\n"));
-  report = WaitFor(90s, [](const Report& r) { return !r.periods.empty() && r.periods[0] == Period(41); });
-  ASSERT_FALSE(report.periods.empty());
-  EXPECT_EQ(report.periods[0], Period(41)) << Log();
-  EXPECT_EQ(report.periods.size(), 41u);
+  report = WaitFor(90s, [](const Report& r) { return !r.rows.empty() && r.rows[0].first == Period(41); });
+  ASSERT_FALSE(report.rows.empty());
+  EXPECT_EQ(report.rows[0].first, Period(41)) << Log();
+  EXPECT_EQ(report.rows.size(), 41u);
 }
 
 // A 200 MB answer from source 1 and an endless one from source 2: the program's peak memory
 // stays within its idle size + 100 MB, and the update after them runs.
 TEST_F(LqplanHostileSites, MemoryStaysBoundedUnderHugeAndEndlessAnswers) {
   StartProgram();
-  Report report = WaitFor(60s, [](const Report& r) { return r.periods.size() == 40 && r.timer == 1; });
-  ASSERT_EQ(report.periods.size(), 40u) << Log();
+  Report report = WaitFor(60s, [](const Report& r) { return r.rows.size() == 40 && r.timer == 1; });
+  ASSERT_EQ(report.rows.size(), 40u) << Log();
   const long long pid = report.pid;
   const long long idle_kb = StatusKb(pid, "VmRSS");
   ASSERT_GT(idle_kb, 0);

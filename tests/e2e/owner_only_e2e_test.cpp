@@ -21,27 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-unsigned ModeOf(const fs::path& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 ? static_cast<unsigned>(info.st_mode & 07777) : 0;
-}
+using lq::e2e::ModeOf;
+using lq::e2e::ReadFile;
+using lq::e2e::WriteFile;
 
 std::string Octal(unsigned mode) {
   std::ostringstream out;
@@ -59,22 +48,12 @@ class OwnerOnlyFiles : public ::testing::TestWithParam<mode_t> {
  protected:
   void SetUp() override {
     ASSERT_GE(sodium_init(), 0);
-    char pattern[] = "/tmp/lqplan_owner_only_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = lq::e2e::MakeProgramFolder("/tmp/lqplan_owner_only_XXXXXX", LQ_LQPLAN_PATH);
+    ASSERT_FALSE(root_.empty());
     folder_ = root_ / "program";
     served_ = root_ / "served";
-    fs::create_directories(folder_);
-    fs::copy_file(LQ_LQPLAN_PATH, folder_ / "lqplan");
   }
-  void TearDown() override {
-    if (pid_ > 0) {
-      ::kill(-pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  void TearDown() override { lq::e2e::EndProgramAndRemove(pid_, root_); }
 
   // Starts the program under the umask of the test with the watcher and `probe` loaded.
   void Start(const std::string& probe, std::vector<std::pair<std::string, std::string>> environment) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -77,6 +78,29 @@ inline pid_t StartProgramOnDisplay(const std::filesystem::path& folder, const st
                                    std::vector<std::pair<std::string, std::string>> environment) {
   environment.emplace_back("DISPLAY", display);
   return StartProgram(folder, environment, false, false);
+}
+
+// A folder of its own for one test run, made from `pattern` (a mkdtemp pattern): in it
+// program/ holding a copy of `lqplan` as program/lqplan. The folder, or an empty path when it
+// could not be made.
+inline std::filesystem::path MakeProgramFolder(std::string pattern, const std::filesystem::path& lqplan) {
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  const std::filesystem::path root = pattern;
+  std::filesystem::create_directories(root / "program");
+  std::filesystem::copy_file(lqplan, root / "program" / "lqplan");
+  return root;
+}
+
+// Ends the program started by StartProgram (its whole process group, with its X server) when
+// `pid` is one, then removes `root` and everything in it.
+inline void EndProgramAndRemove(pid_t& pid, const std::filesystem::path& root) {
+  if (pid > 0) {
+    ::kill(-pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+  std::error_code ec;
+  if (!root.empty()) std::filesystem::remove_all(root, ec);
 }
 
 // How the program started by StartProgram ended, read from its wait status: xvfb-run passes the

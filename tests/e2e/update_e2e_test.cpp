@@ -19,23 +19,16 @@
 #include <string>
 #include <thread>
 
+#include "files.h"
 #include "program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using lq::e2e::ReadFile;
+using lq::e2e::WriteFile;
 using Clock = std::chrono::steady_clock;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class UpdateEndToEnd : public ::testing::Test {
  protected:
@@ -47,23 +40,13 @@ class UpdateEndToEnd : public ::testing::Test {
     sodium_bin2hex(hex, sizeof hex, public_key, sizeof public_key);
     public_hex_ = hex;
 
-    char pattern[] = "/tmp/lqplan_update_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = lq::e2e::MakeProgramFolder("/tmp/lqplan_update_XXXXXX", LQ_LQPLAN_PATH);
+    ASSERT_FALSE(root_.empty());
     folder_ = root_ / "program";
     served_ = root_ / "served";
-    fs::create_directories(folder_);
-    fs::copy_file(LQ_LQPLAN_PATH, folder_ / "lqplan");
     WriteFile(served_ / "cq" / "gx.txt", "2018.04");
   }
-  void TearDown() override {
-    if (pid_ > 0) {
-      ::kill(-pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  void TearDown() override { lq::e2e::EndProgramAndRemove(pid_, root_); }
 
   fs::path ReleasePath() const { return served_ / "down" / "蓝晴雨重庆时时彩计划软件.exe"; }
 

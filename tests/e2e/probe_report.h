@@ -1,0 +1,79 @@
+#pragma once
+// The report the probe loaded into the program writes (see probe.cpp), read back: one line a
+// fact, its first word naming it.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace lq::e2e {
+
+struct ProbeReport {
+  long long pid = 0;
+  long long answered_ns = 0;  // monotonic time of the probe's Yes click
+  std::string question;
+  std::vector<std::string> shown;  // objectNames of the visible top-level windows
+  int chats = -1;                  // rows of 群发设置's chat list while it shows
+  std::string window;              // the main window's title
+  unsigned long winid = 0;         // the main window's X window
+  int timer = -1;                  // 时钟_更新 running (1) or stopped (0)
+  int row_count = -1;              // rows of the draw list
+  std::vector<std::pair<std::string, std::string>> rows;  // (period, number) of the rows listed
+  std::string status2, status4;
+  int plans_filled = -1, plan_boxes = -1;
+
+  bool Shows(const std::string& name) const {
+    return std::find(shown.begin(), shown.end(), name) != shown.end();
+  }
+  // The period of the draw list's top row; empty when no row is listed.
+  std::string TopPeriod() const { return rows.empty() ? std::string() : rows.front().first; }
+};
+
+inline ProbeReport ReadProbeReport(const std::filesystem::path& path) {
+  ProbeReport report;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    if (key == "pid") {
+      words >> report.pid;
+    } else if (key == "answered") {
+      words >> report.answered_ns;
+    } else if (key == "question") {
+      std::getline(words >> std::ws, report.question);
+    } else if (key == "shown") {
+      std::string name;
+      words >> name;
+      report.shown.push_back(name);
+    } else if (key == "chats") {
+      words >> report.chats;
+    } else if (key == "window") {
+      std::getline(words >> std::ws, report.window);
+    } else if (key == "winid") {
+      words >> report.winid;
+    } else if (key == "timer") {
+      words >> report.timer;
+    } else if (key == "rows") {
+      words >> report.row_count;
+    } else if (key == "row") {
+      std::string period, number;
+      words >> period;
+      std::getline(words >> std::ws, number);
+      report.rows.emplace_back(period, number);
+    } else if (key == "status2") {
+      std::getline(words >> std::ws, report.status2);
+    } else if (key == "status4") {
+      std::getline(words >> std::ws, report.status4);
+    } else if (key == "plans") {
+      words >> report.plans_filled >> report.plan_boxes;
+    }
+  }
+  return report;
+}
+
+}  // namespace lq::e2e
