@@ -15,12 +15,12 @@ struct ProbeReport {
   long long pid = 0;
   long long answered_ns = 0;  // monotonic time of the probe's Yes click
   std::string question;
-  std::vector<std::string> shown;  // objectNames of the visible top-level windows
-  int chats = -1;                  // rows of 群发设置's chat list while it shows
-  std::string window;              // the main window's title
-  unsigned long winid = 0;         // the main window's X window
-  int timer = -1;                  // 时钟_更新 running (1) or stopped (0)
-  int row_count = -1;              // rows of the draw list
+  std::vector<std::string> shown;                         // objectNames of the visible top-level windows
+  int chats = -1;                                         // rows of 群发设置's chat list while it shows
+  std::string window;                                     // the main window's title
+  unsigned long winid = 0;                                // the main window's X window
+  int timer = -1;                                         // 时钟_更新 running (1) or stopped (0)
+  int row_count = -1;                                     // rows of the draw list
   std::vector<std::pair<std::string, std::string>> rows;  // (period, number) of the rows listed
   std::string status2, status4;
   int plans_filled = -1, plan_boxes = -1;
