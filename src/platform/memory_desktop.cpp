@@ -218,11 +218,13 @@ MessageReply MemoryDesktop::SendMessage(WindowHandle window, std::uint32_t messa
     hook = hook_;
     if (found->holds) {
       ++waiting_senders_;
+      senders_changed_.notify_all();
       const bool let_go = released_.wait(lock, stop, [&] {
         found = Find(window);
         return found == nullptr || !found->holds;
       });
       --waiting_senders_;
+      senders_changed_.notify_all();
       if (!let_go || found == nullptr) return reply;
     }
     if (!found->answers) return reply;
@@ -250,6 +252,11 @@ void MemoryDesktop::SetHolds(WindowHandle window, bool holds) {
 int MemoryDesktop::WaitingSenders() const {
   std::lock_guard lock(mutex_);
   return waiting_senders_;
+}
+
+bool MemoryDesktop::WaitForWaitingSenders(int count, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return senders_changed_.wait_for(lock, limit, [&] { return waiting_senders_ >= count; });
 }
 
 std::uint32_t MemoryDesktop::RegisterMessage(std::string_view name) {

@@ -81,6 +81,9 @@ class MemoryDesktop : public ForeignWindows {
   void SetHolds(WindowHandle window, bool holds);
   // How many senders wait on held windows now.
   int WaitingSenders() const;
+  // Waits until at least `count` senders wait on held windows, or `limit` has passed; whether
+  // they do.
+  bool WaitForWaitingSenders(int count, std::chrono::milliseconds limit) const;
   bool IsShown(WindowHandle window) const;
 
   std::vector<Received> Messages() const;
@@ -129,6 +132,7 @@ class MemoryDesktop : public ForeignWindows {
   std::vector<Pasted> pastes_;
   std::function<void(const Received&)> hook_;
   std::condition_variable_any released_;
+  mutable std::condition_variable_any senders_changed_;
   int waiting_senders_ = 0;
 };
 

@@ -203,10 +203,7 @@ WindowHandle BrowserView(MemoryDesktop& desktop, WindowHandle chat) {
 }
 
 bool WaitForWaitingSender(const MemoryDesktop& desktop) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (desktop.WaitingSenders() == 0 && std::chrono::steady_clock::now() < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return desktop.WaitingSenders() > 0;
+  return desktop.WaitForWaitingSenders(1, std::chrono::minutes(1));
 }
 
 // The discovery in steps, with a chat whose browser hangs: the list handed over while it

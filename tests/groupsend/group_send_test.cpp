@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "core/jobs/task_runner.h"
@@ -177,11 +179,27 @@ TEST_F(GroupSendTest, AutomaticSendOnlyWhenAutoSendFlagIsOne) {
 
 TEST_F(GroupSendTest, TwoSendsNeverOverlap) {
   flags = {.auto_send = 0, .three_star = 1, .two_star = 0, .position = 0, .draw_notice = 0, .suffix = 0};
-  // Each message takes a moment, so two unguarded sends would interleave.
-  desktop.SetMessageHook(
-      [](const MemoryDesktop::Received&) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
-  std::thread worker([this] { Send(); });
-  Send();
+  // A send's first message waits until the other send has begun too, and every message lets the
+  // other thread run, so two unguarded sends would be under way at once and interleave.
+  std::mutex mutex;
+  std::condition_variable both_begun;
+  int begun = 0;
+  desktop.SetMessageHook([&](const MemoryDesktop::Received&) {
+    std::unique_lock lock(mutex);
+    both_begun.wait_for(lock, std::chrono::minutes(1), [&] { return begun == 2; });
+    lock.unlock();
+    std::this_thread::yield();
+  });
+  const auto send = [&] {
+    {
+      std::lock_guard lock(mutex);
+      ++begun;
+    }
+    both_begun.notify_all();
+    Send();
+  };
+  std::thread worker(send);
+  send();
   worker.join();
   // Whole sends one after the other: A, B, A, B with every paste followed by its Enter.
   EXPECT_EQ(Steps(), (std::vector<std::string>{"A paste", "A enter", "B paste", "B enter", "A paste",
@@ -213,9 +231,7 @@ TEST_F(GroupSendTest, CancelledSendsStopBeforeTheirNextMessageAndPutTheClipboard
     const TaskHandle first = StartSendToChats(*tasks, Inputs(), desktop, clipboard);
     const TaskHandle second = StartSendToChats(*tasks, Inputs(), desktop, clipboard);
     ASSERT_TRUE(first.Valid() && second.Valid());
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (desktop.WaitingSenders() == 0 && std::chrono::steady_clock::now() < limit)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(desktop.WaitForWaitingSenders(1, std::chrono::minutes(1)));
     ASSERT_EQ(desktop.WaitingSenders(), 1);
     tasks->Shutdown();
     EXPECT_TRUE(first.Done() && second.Done());

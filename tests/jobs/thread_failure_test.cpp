@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -133,22 +136,24 @@ TEST(ThreadFailureTest, ATaskThatCannotStartIsReportedAndTheRunnerGoesOn) {
 
 TEST(ThreadFailureTest, AShutdownAskedFromInsideOneOfItsOwnTasksIsRefused) {
   TaskRunner tasks;
-  std::atomic<bool> asked{false};
-  std::atomic<bool> release{false};
+  std::promise<void> asked;
+  std::future<void> asked_done = asked.get_future();
   std::atomic<bool> finished{false};
   std::atomic<bool> accepting_after{false};
   ::testing::internal::CaptureStderr();
   TaskHandle task = tasks.Start("own shutdown", [&](const CancelToken& cancel) {
     tasks.Shutdown();
     accepting_after = tasks.Accepting() && !cancel.IsCancelled();
-    asked = true;
-    while (!release) std::this_thread::sleep_for(1ms);
+    asked.set_value();
+    // Goes on until the shutdown from outside cancels it.
+    std::mutex mutex;
+    std::condition_variable_any never;
+    std::unique_lock lock(mutex);
+    never.wait(lock, cancel.StopToken(), [] { return false; });
     finished = true;
   });
   ASSERT_TRUE(task.Valid());
-  const auto end = std::chrono::steady_clock::now() + kLongWait;
-  while (!asked && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
-  ASSERT_TRUE(asked);
+  ASSERT_EQ(asked_done.wait_for(kLongWait), std::future_status::ready);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(accepting_after) << "the runner goes on as it was";
   EXPECT_TRUE(tasks.Accepting());
@@ -156,14 +161,10 @@ TEST(ThreadFailureTest, AShutdownAskedFromInsideOneOfItsOwnTasksIsRefused) {
   std::atomic<bool> other{false};
   EXPECT_TRUE(tasks.Start("still taken", [&](const CancelToken&) { other = true; }).Wait(kLongWait));
   EXPECT_TRUE(other);
-  // The shutdown from outside waits for the task, whose thread never outlives the runner.
-  std::thread releaser([&] {
-    while (!task.IsCancelled()) std::this_thread::sleep_for(1ms);
-    release = true;
-  });
+  // The shutdown from outside cancels the task and waits for it, whose thread never outlives
+  // the runner.
   tasks.Shutdown();
   EXPECT_TRUE(finished) << "shutdown returned before the task it had to join";
-  releaser.join();
 }
 
 }  // namespace
