@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <vector>
 
 #include "memory_run_port.h"
 #include "tools/twostar/number_list.h"
@@ -314,6 +316,70 @@ TEST(TwoStarRun, EndedRunTouchesThePortNoMore) {
     EXPECT_EQ(port.calls_after_end, 0) << stop_at;
     EXPECT_EQ(port.Count(), "old");
   }
+}
+
+// A stop asked for while a stage walks the list without message points ends the run there.
+TEST(TwoStarRun, StopBetweenMessagePointsEndsTheRun) {
+  MemoryRunPort port;
+  port.ticked.insert("选择框_路00");
+  port.stop.request_stop();
+  EXPECT_EQ(RunTwoStarFilter(port, port.stop.get_token()), RunOutcome::Cancelled);
+  EXPECT_EQ(port.message_points, 0);
+  EXPECT_EQ(port.Count(), "");
+}
+
+// The window keeps a copy of every control the run reads for the run's thread: the run reads
+// no other control before it has written it.
+TEST(TwoStarRun, ReadsOnlyTheControlsItNames) {
+  class ReadingPort : public MemoryRunPort {
+   public:
+    std::string Text(std::string_view c) override {
+      Read(c, RunReadKind::Text);
+      return MemoryRunPort::Text(c);
+    }
+    void SetText(std::string_view c, const std::string& t) override {
+      written.insert(std::string(c));
+      MemoryRunPort::SetText(c, t);
+    }
+    void AppendText(std::string_view c, const std::string& t) override {
+      if (!written.contains(std::string(c))) unnamed.push_back("appended before written: " + std::string(c));
+      MemoryRunPort::AppendText(c, t);
+    }
+    bool IsTicked(std::string_view c) override {
+      Read(c, RunReadKind::Tick);
+      return MemoryRunPort::IsTicked(c);
+    }
+    bool IsChosen(std::string_view c) override {
+      Read(c, RunReadKind::Chosen);
+      return MemoryRunPort::IsChosen(c);
+    }
+    void Read(std::string_view c, RunReadKind kind) {
+      if (written.contains(std::string(c))) return;
+      read.insert(std::string(c));
+      for (const auto& r : TwoStarRunReads())
+        if (r.control == c && r.kind == kind) return;
+      unnamed.push_back(std::string(c));
+    }
+    std::set<std::string> written, read;
+    std::vector<std::string> unnamed;
+  };
+  ReadingPort port;
+  // Every option that makes a stage read more: texts in every box, every keep box ticked.
+  // Numbers with 0, 1 and 2 positions in the 杀码 text (9) and in the 胆码 text (3).
+  port.texts["编辑框2"] = "01 12 23 39 99 33 ";
+  port.texts["编辑框过滤1"] = "9";
+  port.texts["编辑框过滤2"] = "3";
+  for (const char* box : {"编辑框_垃圾十位1", "编辑框_垃圾个位1", "编辑框_垃圾十位2", "编辑框_垃圾个位2",
+                          "编辑框_垃圾十位3", "编辑框_垃圾个位3"})
+    port.texts[box] = "8";
+  port.texts["编辑框_垃圾单式"] = "98 ";
+  for (const char* box : {"选择框_大底", "选择框_出0个1", "选择框_出1个1", "选择框_出2个1", "选择框_出0个2",
+                          "选择框_出1个2", "选择框_出2个2"})
+    port.ticked.insert(box);
+  ASSERT_EQ(RunTwoStarFilter(port), RunOutcome::Finished);
+  EXPECT_EQ(port.unnamed, std::vector<std::string>());
+  EXPECT_EQ(port.read.size(), TwoStarRunReads().size());  // and each one named is read
+  EXPECT_EQ(port.Result(), "01 12 23 39 99 33 ");
 }
 
 }  // namespace

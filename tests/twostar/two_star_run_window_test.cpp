@@ -1,13 +1,18 @@
-// The two-star run on the real window: options chosen by control name, message points,
-// the run guard, and closing during a run.
+// The two-star run on the real window: options chosen by control name, the run on its own
+// thread (held at a message point where a test needs it still), the run guard, the window
+// answering during a run, and closing the window or ending the program during a run.
 #include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
 #include <random>
+#include <thread>
 
+#include "core/jobs/task_runner.h"
 #include "memory_run_port.h"
 #include "tools/twostar/filter_run.h"
 #include "tools/twostar/number_list.h"
@@ -83,6 +88,35 @@ std::string CoreResult(const Options& o, std::function<bool(MemoryRunPort&, int)
 
 void ClickRun(QWidget* w) { Find<QPushButton>(w, "按钮_缩水")->click(); }
 
+// A click on "缩水", then the window's events until it has shown the run's end.
+bool RunToEnd(TwoStarFilterWindow* w) {
+  ClickRun(w);
+  return QTest::qWaitFor([w] { return !w->IsRunning(); }, 60000);
+}
+
+// Holds a run at one of its message points until the test lets it go on or the run is stopped.
+struct HeldRun {
+  explicit HeldRun(int at_point) {
+    TwoStarFilterWindow::SetMessagePointHook([this, at_point](std::stop_token stop) {
+      if (++points != at_point) return;
+      reached = true;
+      while (!release && !stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      saw_stop = stop.stop_requested();
+    });
+  }
+  ~HeldRun() { TwoStarFilterWindow::SetMessagePointHook(nullptr); }
+  std::atomic<int> points{0};
+  std::atomic<bool> reached{false}, release{false}, saw_stop{false};
+};
+
+// `count` numbers of the list form, not sorted, with repeats: a base list a run takes long on.
+std::string LongBase(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i)
+    text += lq::twostar::TwoStarNumbers()[static_cast<std::size_t>(i * 37 % 100)] + " ";
+  return text;
+}
+
 // A real main window whose 二星缩水 button makes the two-star window, bound as the program binds it.
 struct MainWithTwoStar {
   lq::ui::test::WindowFixture main;
@@ -128,7 +162,7 @@ class TwoStarRunWindowTest : public QObject {
 
   void NothingChosenGivesTheUniverse() {
     TwoStarFilterWindow w;
-    ClickRun(&w);
+    QVERIFY(RunToEnd(&w));
     QCOMPARE(TextOf(&w, "编辑框过程2"), lq::twostar::TwoStarUniverse());
     QCOMPARE(TextOf(&w, "标签_显示组数"), std::string("剩余100组！"));
   }
@@ -139,7 +173,7 @@ class TwoStarRunWindowTest : public QObject {
       TwoStarFilterWindow w;
       const Options o = RandomOptions(rng);
       ApplyToWindow(&w, o);
-      ClickRun(&w);
+      QVERIFY(RunToEnd(&w));
       const std::string expected = CoreResult(o);
       QCOMPARE(TextOf(&w, "编辑框过程2"), expected);
       QCOMPARE(TextOf(&w, "标签_显示组数"),
@@ -147,20 +181,68 @@ class TwoStarRunWindowTest : public QObject {
     }
   }
 
+  // A long base list, unsorted with repeats, through every stage that walks the list number by
+  // number: the window's boxes end as the core's, byte for byte.
+  void LongRunShowsTheCoresTexts() {
+    Options o;
+    o.texts["编辑框2"] = LongBase(3000);
+    o.texts["编辑框过滤1"] = "5";
+    o.texts["编辑框_垃圾十位1"] = "1";
+    o.texts["编辑框_垃圾个位1"] = "2";
+    o.texts["编辑框_垃圾单式"] = "33 ";
+    o.texts["编辑框过滤2"] = "3";
+    o.ticks = {"选择框_路00", "选择框_对子"};
+    o.digit_labels = {3, 18};
+    TwoStarFilterWindow w;
+    ApplyToWindow(&w, o);
+    QVERIFY(RunToEnd(&w));
+    MemoryRunPort port;
+    ApplyToPort(port, o);
+    QCOMPARE(lq::twostar::RunTwoStarFilter(port), lq::twostar::RunOutcome::Finished);
+    for (const char* box : {"编辑框_号码", "编辑框过程", "编辑框过程1", "编辑框过程2"})
+      QCOMPARE(TextOf(&w, box), port.texts[box]);
+    QCOMPARE(TextOf(&w, "标签_显示组数"), port.Count());
+    QVERIFY(lq::twostar::CountItems(port.Result()) > 100);
+  }
+
+  // While a run is on its thread the window takes clicks and shows what the run has written.
+  void WindowAnswersDuringARun() {
+    TwoStarFilterWindow w;
+    SetTextOf(&w, "编辑框2", LongBase(2000));
+    SetTextOf(&w, "编辑框过滤1", "5");
+    HeldRun held(1000);
+    ClickRun(&w);
+    QTRY_VERIFY(held.reached.load());
+    QVERIFY(w.IsRunning());
+    // The first 1000 numbers judged so far are shown, the 杀码 digit left out.
+    QTRY_COMPARE(lq::twostar::CountItems(TextOf(&w, "编辑框过程")), std::size_t{810});
+    QVERIFY(TextOf(&w, "编辑框过程").find('5') == std::string::npos);
+    bool fired = false;
+    QTimer::singleShot(0, &w, [&] { fired = true; });
+    QTRY_VERIFY(fired);
+    QTest::mouseClick(Find<lq::ui::ClickLabel>(&w, "透明标签1"), Qt::LeftButton);  // 按钮_十位0 chosen
+    QVERIFY(!Find(&w, "按钮_十位0")->isEnabled());
+    held.release = true;
+    QTRY_VERIFY(!w.IsRunning());
+    // The digit chosen during the run counts in its stage.
+    QVERIFY(TextOf(&w, "编辑框过程2").rfind("0", 0) != 0);
+    QVERIFY(TextOf(&w, "编辑框过程2").find(" 0") == std::string::npos);
+  }
+
   void KillTextChangedAtAMessagePointCounts() {
     TwoStarFilterWindow w;
     Options o;
     o.texts["编辑框过滤1"] = "5";
     ApplyToWindow(&w, o);
-    std::size_t judged = 0;
-    QTimer::singleShot(0, &w, [&] {
-      judged = lq::twostar::CountItems(TextOf(&w, "编辑框过程"));  // numbers kept so far, all before 05
-      SetTextOf(&w, "编辑框过滤1", "6");
-    });
+    HeldRun held(3);  // 00, 01 and 02 judged
     ClickRun(&w);
-    QVERIFY(judged >= 1 && judged <= 5);
+    QTRY_VERIFY(held.reached.load());
+    QTRY_COMPARE(TextOf(&w, "编辑框过程"), std::string("00 01 02 "));
+    SetTextOf(&w, "编辑框过滤1", "6");
+    held.release = true;
+    QTRY_VERIFY(!w.IsRunning());
     const std::string expected = CoreResult(o, [&](MemoryRunPort& p, int point) {
-      if (point == static_cast<int>(judged)) p.texts["编辑框过滤1"] = "6";
+      if (point == 3) p.texts["编辑框过滤1"] = "6";
       return true;
     });
     QCOMPARE(TextOf(&w, "编辑框过程2"), expected);
@@ -177,25 +259,24 @@ class TwoStarRunWindowTest : public QObject {
     SetTextOf(&w, "标签_显示组数", "old");
     SetTextOf(&w, "编辑框_A", "01 ");
     SetTextOf(&w, "编辑框_B", "02 ");
-    bool checked = false;
-    QTimer::singleShot(0, &w, [&] {
-      // Stage 15 is filling the result box.
-      const std::string so_far = TextOf(&w, "编辑框过程2");
-      for (const char* button :
-           {"按钮_缩水", "A排除B", "按钮8", "按钮9", "按钮10", "按钮_全清", "按钮_复制大底", "按钮AB全清"})
-        Find<QPushButton>(&w, button)->click();
-      QCOMPARE(TextOf(&w, "编辑框过程2"), so_far);
-      QCOMPARE(TextOf(&w, "标签_显示组数"), std::string("old"));
-      QCOMPARE(TextOf(&w, "编辑框_A"), std::string("01 "));
-      QVERIFY(!Find(&w, "按钮_十位0")->isEnabled());
-      QVERIFY(lq::ui::MessageBoxSeam::Shown().empty());
-      // An option the run reads later still counts: the 胆码 box is read per number.
-      Find<QCheckBox>(&w, "选择框_出0个2")->setChecked(true);
-      checked = true;
-    });
+    HeldRun held(1);  // the first number of stage 15 judged
     ClickRun(&w);
-    QVERIFY(checked);
-    QVERIFY(!w.IsRunning());
+    QTRY_VERIFY(held.reached.load());
+    // Stage 15 is filling the result box; the count keeps its caption until the end.
+    QTRY_COMPARE(TextOf(&w, "编辑框过程2"), std::string("10 "));
+    for (const char* button :
+         {"按钮_缩水", "A排除B", "按钮8", "按钮9", "按钮10", "按钮_全清", "按钮_复制大底", "按钮AB全清"})
+      Find<QPushButton>(&w, button)->click();
+    QCOMPARE(TextOf(&w, "编辑框过程2"), std::string("10 "));
+    QCOMPARE(TextOf(&w, "标签_显示组数"), std::string("old"));
+    QCOMPARE(TextOf(&w, "编辑框_A"), std::string("01 "));
+    QVERIFY(!Find(&w, "按钮_十位0")->isEnabled());
+    QVERIFY(lq::ui::MessageBoxSeam::Shown().empty());
+    QCOMPARE(lq::ProgramTasks().RunningCount(), std::size_t{1});  // one run, not two
+    // An option the run reads later still counts: the 胆码 boxes are read per number.
+    Find<QCheckBox>(&w, "选择框_出0个2")->setChecked(true);
+    held.release = true;
+    QTRY_VERIFY(!w.IsRunning());
     const std::string expected = CoreResult(o, [](MemoryRunPort& p, int point) {
       if (point == 1) p.ticked.insert("选择框_出0个2");
       return true;
@@ -212,23 +293,44 @@ class TwoStarRunWindowTest : public QObject {
     SetTextOf(w, "编辑框过滤1", "5");
     SetTextOf(w, "标签_显示组数", "old");
     QPointer<QLabel> count = Find<QLabel>(w, "标签_显示组数");
-    QPointer<TwoStarFilterWindow> during;
-    QTimer::singleShot(0, w, [&] {
-      w->close();
-      // The toolbar is live while the run unwinds: the closed window is not shown again,
-      // a fresh one is made.
-      during = main.ClickOpen();
-    });
+    HeldRun held(2);
     ClickRun(w);
-    QVERIFY(count);  // deleted only after the run has unwound
-    QCOMPARE(count->text(), Q("old"));
-    QVERIFY(!during.isNull());
-    QVERIFY(during != w);
-    QVERIFY(during->isVisible());
-    QCOMPARE(TextOf(during, "编辑框过滤1"), std::string());
+    QTRY_VERIFY(held.reached.load());
+    QVERIFY(w->close());
+    QVERIFY(held.saw_stop.load());  // stopped and waited for before close returned
+    QCOMPARE(lq::ProgramTasks().RunningCount(), std::size_t{0});
+    // The closed window is not shown again: a fresh one is made.
+    QPointer<TwoStarFilterWindow> fresh = main.ClickOpen();
+    QVERIFY(!fresh.isNull() && fresh != w);
+    QVERIFY(fresh->isVisible());
+    QCOMPARE(TextOf(fresh, "编辑框过滤1"), std::string());
     QTRY_VERIFY(w.isNull());
-    QVERIFY(!during.isNull());
-    QCOMPARE(main.ClickOpen(), during.data());  // the fresh one is the open one now
+    QVERIFY(count.isNull());
+    QCOMPARE(main.ClickOpen(), fresh.data());
+    QVERIFY(RunToEnd(fresh));
+    QCOMPARE(TextOf(fresh, "标签_显示组数"), std::string("剩余100组！"));
+  }
+
+  // A window closed during a run and opened again (kept, not deleted) shows nothing of the
+  // stopped run, and runs again.
+  void AStoppedRunShowsNothingMore() {
+    TwoStarFilterWindow w;
+    w.show();
+    SetTextOf(&w, "编辑框过滤1", "5");
+    SetTextOf(&w, "标签_显示组数", "old");
+    {
+      HeldRun held(2);
+      ClickRun(&w);
+      QTRY_VERIFY(held.reached.load());
+      QVERIFY(w.close());
+      QVERIFY(held.saw_stop.load());
+    }
+    QVERIFY(!w.IsRunning());
+    QCoreApplication::processEvents();
+    QCOMPARE(TextOf(&w, "标签_显示组数"), std::string("old"));
+    w.show();
+    QVERIFY(RunToEnd(&w));
+    QCOMPARE(TextOf(&w, "标签_显示组数"), std::string("剩余81组！"));
   }
 
   // A window whose deletion is still pending when the button is clicked is not shown again.
@@ -250,10 +352,28 @@ class TwoStarRunWindowTest : public QObject {
     MainWithTwoStar main;
     QPointer<TwoStarFilterWindow> w = main.ClickOpen();
     SetTextOf(w, "编辑框过滤1", "5");
-    QObject context;
-    QTimer::singleShot(0, &context, [&] { delete main.main.window.data(); });
+    HeldRun held(2);
     ClickRun(w);
+    QTRY_VERIFY(held.reached.load());
+    delete main.main.window.data();
     QVERIFY(w.isNull());
+    QVERIFY(held.saw_stop.load());
+  }
+
+  // Last: a run is one of the program's tasks, so the end of the program stops it.
+  void ProgramEndStopsARun() {
+    TwoStarFilterWindow w;
+    SetTextOf(&w, "编辑框过滤1", "5");
+    HeldRun held(2);
+    ClickRun(&w);
+    QTRY_VERIFY(held.reached.load());
+    QCOMPARE(lq::ProgramTasks().RunningCount(), std::size_t{1});
+    QVERIFY(lq::ProgramTasks().Shutdown());  // cancels and joins
+    QVERIFY(held.saw_stop.load());
+    QCOMPARE(lq::ProgramTasks().RunningCount(), std::size_t{0});
+    QTRY_VERIFY(!w.IsRunning());
+    ClickRun(&w);  // refused by the ended runner: no run starts
+    QVERIFY(!w.IsRunning());
   }
 };
 

@@ -67,20 +67,27 @@ bool RunKillStage(const FilterStage& stage, TwoStarList& work, TwoStarRunPort& p
       const std::vector<std::string> items = work.Items();  // taken once, walked for every control
       for (const auto& c : stage.controls) {
         if (!Chosen(c, port)) continue;
-        for (const auto& item : items)
+        for (const auto& item : items) {
+          if (stop.stop_requested()) return false;
           if (RuleKills(c, item)) work.Kill(item);
+        }
       }
       return true;
     }
     case StageWalk::TableNumbers:
       for (const auto& c : stage.controls) {
         if (!Chosen(c, port)) continue;
-        for (const auto& n : c.numbers) work.Kill(n);
+        for (const auto& n : c.numbers) {
+          if (stop.stop_requested()) return false;
+          work.Kill(n);
+        }
       }
       return true;
     case StageWalk::JunkSingles:
-      for (const auto& item : SplitItems(port.Text(kJunkSinglesBox)))
+      for (const auto& item : SplitItems(port.Text(kJunkSinglesBox))) {
+        if (stop.stop_requested()) return false;
         if (work.Contains(item)) work.Kill(item);
+      }
       return true;
     case StageWalk::JunkCompound: {
       if (port.Text(stage.tens_box).empty() || port.Text(stage.units_box).empty()) return true;
@@ -133,6 +140,26 @@ std::string RemainingCountText(std::size_t count) {
   return "剩余" + IntToText(static_cast<std::int64_t>(count)) + "组！";
 }
 
+const std::vector<RunRead>& TwoStarRunReads() {
+  static const std::vector<RunRead> reads = [] {
+    std::vector<RunRead> r{{kBaseSwitch, RunReadKind::Tick}, {kBaseBox, RunReadKind::Text}};
+    for (const DigitCountControls* filter : {&kKillFilterControls, &kBankerFilterControls}) {
+      r.push_back({filter->filter_box, RunReadKind::Text});
+      for (const char* keep : filter->keep) r.push_back({keep, RunReadKind::Tick});
+    }
+    r.push_back({kJunkSinglesBox, RunReadKind::Text});
+    for (const auto& stage : TwoStarKillStages()) {
+      for (const auto& c : stage.controls)
+        r.push_back(
+            {c.control, c.source == ChoiceSource::CheckBox ? RunReadKind::Tick : RunReadKind::Chosen});
+      if (!stage.tens_box.empty()) r.push_back({stage.tens_box, RunReadKind::Text});
+      if (!stage.units_box.empty()) r.push_back({stage.units_box, RunReadKind::Text});
+    }
+    return r;
+  }();
+  return reads;
+}
+
 RunOutcome RunTwoStarFilter(TwoStarRunPort& port, std::stop_token stop) {
   // The base list and the 杀码 filter.
   port.SetText(kUniverseBox, port.IsTicked(kBaseSwitch) ? port.Text(kBaseBox) : TwoStarUniverse());
@@ -140,6 +167,7 @@ RunOutcome RunTwoStarFilter(TwoStarRunPort& port, std::stop_token stop) {
 
   // The kill stages, in run order, on the working list.
   for (const auto& stage : TwoStarKillStages()) {
+    if (stop.stop_requested()) return RunOutcome::Cancelled;
     TwoStarList work = TwoStarList::Parse(port.Text(kWorkBox));
     if (!RunKillStage(stage, work, port, stop)) return RunOutcome::Cancelled;
     port.SetText(kWorkBox, work.Text());

@@ -37,7 +37,20 @@ bool KeepTwoStarByDigitCount(const std::vector<std::string>& source, const Digit
 std::string RemainingCountText(std::size_t count);
 
 // StartTwoStarFilter's work: the 杀码 filter, the kill stages and the 胆码 filter in order. Cancelled when
-// the stop token is set at a message point (the port is not touched after that).
+// the stop token is set at a message point or while a stage walks the list (the port is not touched
+// after that).
 RunOutcome RunTwoStarFilter(TwoStarRunPort& port, std::stop_token stop = {});
+
+// Where a control's state is read by a run.
+enum class RunReadKind { Tick, Chosen, Text };
+struct RunRead {
+  std::string control;
+  RunReadKind kind;
+};
+
+// Every control a run reads before it has written it: the options, the base list and its
+// switch, the junk boxes. The boxes the run writes (the working boxes, the result and its
+// count) are written before they are read.
+const std::vector<RunRead>& TwoStarRunReads();
 
 }  // namespace lq::twostar

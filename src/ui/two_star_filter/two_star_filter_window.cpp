@@ -10,6 +10,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
+#include <chrono>
+#include <mutex>
 #include <vector>
 
 #include "tools/twostar/filter_run.h"
@@ -29,6 +32,9 @@ namespace lq::ui {
 namespace {
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+
+std::mutex g_seam_mutex;
+TwoStarFilterWindow::MessagePointHook g_message_point_hook;
 
 // The base-list dialog's filter as the window states it: name|pattern pairs.
 constexpr const char* kBaseFileFilter = "(*.txt)|*.txt|(*.ini)|*.ini";
@@ -100,6 +106,11 @@ const std::vector<std::pair<QString, QString>>& ListBoxes() {
 
 }  // namespace
 
+void TwoStarFilterWindow::SetMessagePointHook(MessagePointHook hook) {
+  std::lock_guard lock(g_seam_mutex);
+  g_message_point_hook = std::move(hook);
+}
+
 TwoStarFilterWindow::TwoStarFilterWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName(QStringLiteral("TwoStarFilterWindow"));
   setWindowTitle(S("蓝晴雨-二星缩水工具"));
@@ -108,7 +119,40 @@ TwoStarFilterWindow::TwoStarFilterWindow(QWidget* owner) : QWidget(owner, Qt::Wi
   Control(S("编辑框过程2"))->raise();
   for (int k = 1; k <= 20; ++k) Control(S("透明标签") + QString::number(k))->raise();
   SetText(S("编辑框_号码"), twostar::TwoStarUniverse());
+  ConnectMirror();
   ConnectHandlers();
+}
+
+// Every control a run reads keeps its copy in the mirror up to date; the digit buttons tell
+// their changes through the event filter.
+void TwoStarFilterWindow::ConnectMirror() {
+  for (const auto& read : twostar::TwoStarRunReads()) {
+    const std::string name = read.control;
+    QWidget* control = Control(QString::fromStdString(name));
+    Q_ASSERT_X(control, "TwoStarFilterWindow", name.c_str());
+    switch (read.kind) {
+      case twostar::RunReadKind::Tick: {
+        auto* box = qobject_cast<QAbstractButton*>(control);
+        mirror_.SetFlag(name, box->isChecked());
+        connect(box, &QAbstractButton::toggled, this, [this, name](bool on) { mirror_.SetFlag(name, on); });
+        break;
+      }
+      case twostar::RunReadKind::Chosen:
+        mirror_.SetFlag(name, control->testAttribute(Qt::WA_ForceDisabled));
+        control->installEventFilter(this);
+        break;
+      case twostar::RunReadKind::Text:
+        mirror_.SetText(name, ControlText(control));
+        if (auto* line = qobject_cast<QLineEdit*>(control)) {
+          connect(line, &QLineEdit::textChanged, this,
+                  [this, name](const QString& text) { mirror_.SetText(name, text.toStdString()); });
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+          connect(memo, &QPlainTextEdit::textChanged, this,
+                  [this, name, memo] { mirror_.SetText(name, ControlText(memo)); });
+        }
+        break;
+    }
+  }
 }
 
 void TwoStarFilterWindow::ConnectHandlers() {
@@ -156,33 +200,66 @@ void TwoStarFilterWindow::ConnectHandlers() {
 }
 
 void TwoStarFilterWindow::StartTwoStarFilter() {
-  if (running_) return;  // one run at a time
-  running_ = true;
+  if (IsRunning()) return;  // one run at a time
+  const std::uint64_t run = ++run_number_;
+  auto writes = std::make_shared<TwoStarRunWrites>();
+  MessagePointHook hook;
+  {
+    std::lock_guard lock(g_seam_mutex);
+    hook = g_message_point_hook;
+  }
   stop_ = std::stop_source();
-  const std::stop_token stop = stop_.get_token();
-  QPointer<TwoStarFilterWindow> self(this);
-  TwoStarWindowPort port(this);
-  // The run lets window messages run at its message points; it ends there once stopped.
-  twostar::RunTwoStarFilter(port, stop);
-  if (!self) return;  // the window went with its owner during the run
-  running_ = false;
-  if (closing_) {
-    closing_ = false;
-    if (delete_after_run_) deleteLater();
+  // The run is a task: the window answers while it goes on, and it stops when the window
+  // closes or the program ends. What it writes is shown on the window's thread as it comes.
+  run_ = ProgramTasks().Start(
+      "二星缩水", [mirror = &mirror_, context = QPointer<TwoStarFilterWindow>(this), run, writes,
+                   window_stop = stop_.get_token(), hook = std::move(hook)](const CancelToken& cancel) {
+        std::stop_source stop;
+        const std::stop_callback by_window(window_stop, [&stop] { stop.request_stop(); });
+        const std::stop_callback by_program(cancel.StopToken(), [&stop] { stop.request_stop(); });
+        {
+          TwoStarWindowPort port(
+              *mirror, context.data(), [context, run, writes] { context->ShowRunWrites(run, writes); },
+              writes, stop.get_token(), hook);
+          twostar::RunTwoStarFilter(port, stop.get_token());
+        }
+        // Queued after the last of the writes, so the window shows them all before the end.
+        if (TwoStarFilterWindow* window = context.data()) {
+          QMetaObject::invokeMethod(
+              window, [context, run] { context->RunEnded(run); }, Qt::QueuedConnection);
+        }
+      });
+}
+
+void TwoStarFilterWindow::ShowRunWrites(std::uint64_t run, const std::shared_ptr<TwoStarRunWrites>& writes) {
+  if (run != run_number_ || !run_.Valid()) return;  // a stopped run shows nothing more
+  for (const TwoStarRunWrite& w : writes->Take()) {
+    QWidget* control = Control(QString::fromStdString(w.control));
+    if (w.replace) {
+      SetControlText(control, w.text);
+    } else {
+      AppendControlText(control, w.text);
+    }
   }
 }
 
-TwoStarFilterWindow::~TwoStarFilterWindow() { stop_.request_stop(); }
+void TwoStarFilterWindow::RunEnded(std::uint64_t run) {
+  if (run == run_number_) run_ = TaskHandle();
+}
+
+void TwoStarFilterWindow::StopRun() {
+  stop_.request_stop();
+  // The run looks at its stop token for every number it walks, so this is a short wait.
+  while (!run_.Wait(std::chrono::seconds(1))) {
+  }
+  run_ = TaskHandle();
+}
+
+TwoStarFilterWindow::~TwoStarFilterWindow() { StopRun(); }
 
 void TwoStarFilterWindow::closeEvent(QCloseEvent* event) {
-  if (running_) {
-    // The run is still on the stack: end it at its next message point, delete afterwards.
-    stop_.request_stop();
-    closing_ = true;
-    delete_after_run_ = testAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_DeleteOnClose, false);
-  }
-  event->accept();
+  StopRun();
+  QWidget::closeEvent(event);
 }
 
 void TwoStarFilterWindow::ToggleTwoStarDigitButton(int label_number) {
@@ -202,7 +279,7 @@ void TwoStarFilterWindow::ClearTwoStarOptionGroup(const QString& button) {
 }
 
 void TwoStarFilterWindow::ClearAllTwoStarOptions() {
-  if (running_) return;
+  if (IsRunning()) return;
   SetText(S("编辑框过程2"), "");
   SetText(S("编辑框过程1"), "");
   for (const char* b :
@@ -223,10 +300,14 @@ void TwoStarFilterWindow::OnTwoStarBankerFilterChanged() {
 }
 
 void TwoStarFilterWindow::OnTwoStarBaseTextChanged() {
-  controls_.SetTicked(S("选择框_大底"), !Text(S("编辑框2")).empty());
+  controls_.SetTicked(S("选择框_大底"), !controls_.As<QPlainTextEdit>(S("编辑框2"))->document()->isEmpty());
 }
 
 bool TwoStarFilterWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::EnabledChange) {  // a digit button chosen or given back
+    if (auto* w = qobject_cast<QWidget*>(watched))
+      mirror_.SetFlag(w->objectName().toStdString(), w->testAttribute(Qt::WA_ForceDisabled));
+  }
   if (event->type() == QEvent::FocusOut &&
       static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {  // not the context menu
     if (watched == Control(S("编辑框2"))) {
@@ -271,7 +352,7 @@ void TwoStarFilterWindow::LoadTwoStarBaseFile() {
 }
 
 void TwoStarFilterWindow::RunSetOperation(const QString& button) {
-  if (running_) return;
+  if (IsRunning()) return;
   const std::string a = Text(S("编辑框_A")), b = Text(S("编辑框_B"));
   std::string result;
   if (button == S("按钮10")) result = twostar::TwoStarIntersectAB(a, b);
@@ -284,7 +365,7 @@ void TwoStarFilterWindow::RunSetOperation(const QString& button) {
 }
 
 void TwoStarFilterWindow::CopyResultToClipboard() {
-  if (running_) return;
+  if (IsRunning()) return;
   const std::string result = Text(S("编辑框过程2"));
   if (result.empty()) {
     ShowMessageBox(this, S("你还没缩水呢，亲！"), S("错误"), MessageIcon::Question);
@@ -295,7 +376,7 @@ void TwoStarFilterWindow::CopyResultToClipboard() {
 }
 
 void TwoStarFilterWindow::ClearAB() {
-  if (running_) return;
+  if (IsRunning()) return;
   SetText(S("编辑框_A"), "");
   SetText(S("编辑框_B"), "");
 }

@@ -2,32 +2,49 @@
 // TwoStarFilterWindow: the two-star filtering tool ("二星缩水").
 #include <QString>
 #include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <stop_token>
 #include <string>
 
+#include "core/jobs/task_runner.h"
 #include "ui/common/control_map.h"
+#include "ui/two_star_filter/window_port.h"
 
 namespace lq::ui {
 
 class TwoStarFilterWindow : public QWidget {
   Q_OBJECT
  public:
+  // Called on the run's thread at every message point of a run (tests hold a run there).
+  using MessagePointHook = TwoStarWindowPort::MessagePointHook;
+
   // `owner` (MainWindow) owns the window: it closes with its owner.
   explicit TwoStarFilterWindow(QWidget* owner = nullptr);
-  // A run still going (the window went with its owner) ends at its next message point.
+  // A run still going (the window went with its owner) is stopped and waited for.
   ~TwoStarFilterWindow() override;
+
+  static void SetMessagePointHook(MessagePointHook hook);
 
   // A control by its name; nullptr when there is none.
   QWidget* Control(const QString& name) const { return controls_.Find(name); }
-  bool IsRunning() const { return running_; }
+  // From the click on "缩水" until the window has shown the run's end.
+  bool IsRunning() const { return run_.Valid(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void ConnectMirror();
   void ConnectHandlers();
   void StartTwoStarFilter();
+  // Shows the writes the run has made since the last call.
+  void ShowRunWrites(std::uint64_t run, const std::shared_ptr<TwoStarRunWrites>& writes);
+  void RunEnded(std::uint64_t run);
+  // Stops the run going on, if any, and waits for its end.
+  void StopRun();
   void ToggleTwoStarDigitButton(int label_number);
   void ClearTwoStarOptionGroup(const QString& button);
   void ClearAllTwoStarOptions();
@@ -46,10 +63,10 @@ class TwoStarFilterWindow : public QWidget {
   void SetText(const QString& control, const std::string& text) { controls_.SetText(control, text); }
 
   ControlMap controls_;
-  std::stop_source stop_;  // of the run going on
-  bool running_ = false;
-  bool closing_ = false;
-  bool delete_after_run_ = false;
+  TwoStarControlMirror mirror_;
+  std::stop_source stop_;         // of the run going on
+  TaskHandle run_;                // the run going on (empty between runs)
+  std::uint64_t run_number_ = 0;  // of the run going on; what an ended run sends back is dropped
 };
 
 }  // namespace lq::ui

@@ -1,28 +1,84 @@
 #pragma once
-// The two-star run's view of TwoStarFilterWindow. Every call checks that the window still
-// exists, so a run whose window went during a message point touches nothing destroyed.
+// The two-star run's view of TwoStarFilterWindow. The run goes on a thread of its own: it reads
+// the options from a locked copy that the window's handlers keep up to date, keeps the boxes it
+// writes itself, and sends those writes to the window's thread in batches.
+#include <QObject>
 #include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "tools/twostar/run_port.h"
-#include "ui/two_star_filter/two_star_filter_window.h"
 
 namespace lq::ui {
 
+// The controls a run reads (twostar::TwoStarRunReads), as they stand now.
+class TwoStarControlMirror {
+ public:
+  std::string Text(std::string_view control) const;
+  bool Flag(std::string_view control) const;
+  void SetText(const std::string& control, std::string text);
+  void SetFlag(const std::string& control, bool on);
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, std::string, std::less<>> texts_;
+  std::map<std::string, bool, std::less<>> flags_;
+};
+
+// One write of a run to a box or label.
+struct TwoStarRunWrite {
+  std::string control;
+  bool replace = true;  // the text replaces the control's text; otherwise it is appended
+  std::string text;
+};
+
+// The writes of a run the window has not yet shown, one entry per control: a later write to
+// the same control joins the waiting one, so a run that writes faster than the window shows
+// costs the window one write per control and turn.
+class TwoStarRunWrites {
+ public:
+  // Adds a write; true when none was waiting before (the window must be asked to show them).
+  bool Add(std::string_view control, bool replace, const std::string& text);
+  std::vector<TwoStarRunWrite> Take();
+
+ private:
+  std::mutex mutex_;
+  std::vector<TwoStarRunWrite> waiting_;
+};
+
 class TwoStarWindowPort : public twostar::TwoStarRunPort {
  public:
-  explicit TwoStarWindowPort(TwoStarFilterWindow* window) : window_(window) {}
+  using MessagePointHook = std::function<void(std::stop_token stop)>;
+  // `show` runs on the window's thread and shows what `writes` holds by then.
+  TwoStarWindowPort(const TwoStarControlMirror& mirror, QObject* context, std::function<void()> show,
+                    std::shared_ptr<TwoStarRunWrites> writes, std::stop_token stop, MessagePointHook hook);
 
   std::string Text(std::string_view control) override;
   void SetText(std::string_view control, const std::string& text) override;
   void AppendText(std::string_view control, const std::string& text) override;
-  bool IsTicked(std::string_view control) override;
-  bool IsChosen(std::string_view control) override;
-  void SetCaption(std::string_view control, const std::string& text) override;
+  bool IsTicked(std::string_view control) override { return mirror_.Flag(control); }
+  bool IsChosen(std::string_view control) override { return mirror_.Flag(control); }
+  void SetCaption(std::string_view control, const std::string& text) override { SetText(control, text); }
   void MessagePoint() override;
 
  private:
-  QWidget* Find(std::string_view control) const;
-  QPointer<TwoStarFilterWindow> window_;
+  void Write(std::string_view control, bool replace, const std::string& text);
+
+  const TwoStarControlMirror& mirror_;
+  QPointer<QObject> context_;
+  std::function<void()> show_;
+  std::shared_ptr<TwoStarRunWrites> writes_;
+  std::stop_token stop_;
+  MessagePointHook hook_;
+  // The boxes this run has written, as it wrote them: read back from here, never from the
+  // window, so a run reads its own work whatever the user does meanwhile.
+  std::map<std::string, std::string, std::less<>> written_;
 };
 
 }  // namespace lq::ui
