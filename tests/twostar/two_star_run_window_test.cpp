@@ -205,18 +205,29 @@ class TwoStarRunWindowTest : public QObject {
     QVERIFY(lq::twostar::CountItems(port.Result()) > 100);
   }
 
-  // While a run is on its thread the window takes clicks and shows what the run has written.
+  // While a run is on its thread the window takes events and clicks, and shows the result box
+  // filling number by number; the count keeps its caption until the end.
   void WindowAnswersDuringARun() {
     TwoStarFilterWindow w;
-    SetTextOf(&w, "编辑框2", LongBase(2000));
-    SetTextOf(&w, "编辑框过滤1", "5");
-    HeldRun held(1000);
+    Options o;
+    o.texts["编辑框2"] = LongBase(2000);
+    o.texts["编辑框过滤1"] = "5";
+    o.texts["编辑框过滤2"] = "1";
+    ApplyToWindow(&w, o);
+    SetTextOf(&w, "标签_显示组数", "old");
+    const int point = 2000 + 100;  // every number of the 杀码 filter, then 100 of the 胆码 filter
+    HeldRun held(point);
     ClickRun(&w);
     QTRY_VERIFY(held.reached.load());
     QVERIFY(w.IsRunning());
-    // The first 1000 numbers judged so far are shown, the 杀码 digit left out.
-    QTRY_COMPARE(lq::twostar::CountItems(TextOf(&w, "编辑框过程")), std::size_t{810});
-    QVERIFY(TextOf(&w, "编辑框过程").find('5') == std::string::npos);
+    MemoryRunPort so_far;
+    ApplyToPort(so_far, o);
+    so_far.on_message_point = [point](int p) { return p < point; };
+    QCOMPARE(lq::twostar::RunTwoStarFilter(so_far, so_far.stop.get_token()),
+             lq::twostar::RunOutcome::Cancelled);
+    QVERIFY(!so_far.Result().empty());
+    QTRY_COMPARE(TextOf(&w, "编辑框过程2"), so_far.Result());
+    QCOMPARE(TextOf(&w, "标签_显示组数"), std::string("old"));
     bool fired = false;
     QTimer::singleShot(0, &w, [&] { fired = true; });
     QTRY_VERIFY(fired);
@@ -224,9 +235,10 @@ class TwoStarRunWindowTest : public QObject {
     QVERIFY(!Find(&w, "按钮_十位0")->isEnabled());
     held.release = true;
     QTRY_VERIFY(!w.IsRunning());
-    // The digit chosen during the run counts in its stage.
-    QVERIFY(TextOf(&w, "编辑框过程2").rfind("0", 0) != 0);
-    QVERIFY(TextOf(&w, "编辑框过程2").find(" 0") == std::string::npos);
+    // The digit was chosen after its stage had run: the result is the run's as it started.
+    QCOMPARE(TextOf(&w, "编辑框过程2"), CoreResult(o));
+    QCOMPARE(TextOf(&w, "标签_显示组数"),
+             lq::twostar::RemainingCountText(lq::twostar::CountItems(CoreResult(o))));
   }
 
   void KillTextChangedAtAMessagePointCounts() {
@@ -237,7 +249,6 @@ class TwoStarRunWindowTest : public QObject {
     HeldRun held(3);  // 00, 01 and 02 judged
     ClickRun(&w);
     QTRY_VERIFY(held.reached.load());
-    QTRY_COMPARE(TextOf(&w, "编辑框过程"), std::string("00 01 02 "));
     SetTextOf(&w, "编辑框过滤1", "6");
     held.release = true;
     QTRY_VERIFY(!w.IsRunning());

@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "tools/twostar/filter_run.h"
@@ -32,6 +33,9 @@ namespace lq::ui {
 namespace {
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The visible box a run fills number by number; its other writes are shown when it has ended.
+constexpr const char* kResultBox = "编辑框过程2";
 
 std::mutex g_seam_mutex;
 TwoStarFilterWindow::MessagePointHook g_message_point_hook;
@@ -217,34 +221,45 @@ void TwoStarFilterWindow::StartTwoStarFilter() {
         std::stop_source stop;
         const std::stop_callback by_window(window_stop, [&stop] { stop.request_stop(); });
         const std::stop_callback by_program(cancel.StopToken(), [&stop] { stop.request_stop(); });
-        {
-          TwoStarWindowPort port(
-              *mirror, context.data(), [context, run, writes] { context->ShowRunWrites(run, writes); },
-              writes, stop.get_token(), hook);
-          twostar::RunTwoStarFilter(port, stop.get_token());
-        }
-        // Queued after the last of the writes, so the window shows them all before the end.
+        TwoStarWindowPort port(
+            *mirror, context.data(), [context, run, writes] { context->ShowRunWrites(run, writes); }, writes,
+            {kResultBox}, stop.get_token(), hook);
+        if (twostar::RunTwoStarFilter(port, stop.get_token()) == twostar::RunOutcome::Finished)
+          port.ShowHeldWrites();
+        // Queued after the writes, so the window shows them all before the end.
         if (TwoStarFilterWindow* window = context.data()) {
           QMetaObject::invokeMethod(
-              window, [context, run] { context->RunEnded(run); }, Qt::QueuedConnection);
+              window, [context, run, writes] { context->RunEnded(run, writes); }, Qt::QueuedConnection);
         }
       });
 }
 
 void TwoStarFilterWindow::ShowRunWrites(std::uint64_t run, const std::shared_ptr<TwoStarRunWrites>& writes) {
   if (run != run_number_ || !run_.Valid()) return;  // a stopped run shows nothing more
-  for (const TwoStarRunWrite& w : writes->Take()) {
-    QWidget* control = Control(QString::fromStdString(w.control));
-    if (w.replace) {
-      SetControlText(control, w.text);
-    } else {
-      AppendControlText(control, w.text);
-    }
+  // One write a turn: a long list put into its box keeps the window from other events no
+  // longer than that one write.
+  std::optional<TwoStarRunWrite> w = writes->TakeOne();
+  if (!w) return;
+  QWidget* control = Control(QString::fromStdString(w->control));
+  if (w->replace) {
+    SetControlText(control, w->text);
+  } else {
+    AppendControlText(control, w->text);
+  }
+  if (!writes->Empty()) {
+    QMetaObject::invokeMethod(
+        this, [this, run, writes] { ShowRunWrites(run, writes); }, Qt::QueuedConnection);
   }
 }
 
-void TwoStarFilterWindow::RunEnded(std::uint64_t run) {
-  if (run == run_number_) run_ = TaskHandle();
+void TwoStarFilterWindow::RunEnded(std::uint64_t run, const std::shared_ptr<TwoStarRunWrites>& writes) {
+  if (run != run_number_) return;
+  if (run_.Valid() && !writes->Empty()) {  // the last writes first
+    QMetaObject::invokeMethod(
+        this, [this, run, writes] { RunEnded(run, writes); }, Qt::QueuedConnection);
+    return;
+  }
+  run_ = TaskHandle();
 }
 
 void TwoStarFilterWindow::StopRun() {

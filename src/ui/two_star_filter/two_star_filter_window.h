@@ -42,7 +42,8 @@ class TwoStarFilterWindow : public QWidget {
   void StartTwoStarFilter();
   // Shows the writes the run has made since the last call.
   void ShowRunWrites(std::uint64_t run, const std::shared_ptr<TwoStarRunWrites>& writes);
-  void RunEnded(std::uint64_t run);
+  // The run has ended: once its writes are shown, the window is free for the next.
+  void RunEnded(std::uint64_t run, const std::shared_ptr<TwoStarRunWrites>& writes);
   // Stops the run going on, if any, and waits for its end.
   void StopRun();
   void ToggleTwoStarDigitButton(int label_number);

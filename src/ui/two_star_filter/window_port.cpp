@@ -1,6 +1,7 @@
 #include "ui/two_star_filter/window_port.h"
 
 #include <QMetaObject>
+#include <algorithm>
 
 namespace lq::ui {
 
@@ -26,10 +27,9 @@ void TwoStarControlMirror::SetFlag(const std::string& control, bool on) {
   flags_[control] = on;
 }
 
-bool TwoStarRunWrites::Add(std::string_view control, bool replace, const std::string& text) {
-  std::lock_guard lock(mutex_);
-  const bool first = waiting_.empty();
-  for (auto& w : waiting_) {
+void TwoStarRunWrites::Join(std::vector<TwoStarRunWrite>& writes, std::string_view control, bool replace,
+                            const std::string& text) {
+  for (auto& w : writes) {
     if (w.control != control) continue;
     if (replace) {
       w.replace = true;
@@ -37,24 +37,53 @@ bool TwoStarRunWrites::Add(std::string_view control, bool replace, const std::st
     } else {
       w.text += text;  // a replacement stays one, with the text after it
     }
-    return first;
+    return;
   }
-  waiting_.push_back({std::string(control), replace, text});
+  writes.push_back({std::string(control), replace, text});
+}
+
+bool TwoStarRunWrites::Add(std::string_view control, bool replace, const std::string& text) {
+  std::lock_guard lock(mutex_);
+  const bool first = waiting_.empty();
+  Join(waiting_, control, replace, text);
   return first;
 }
 
-std::vector<TwoStarRunWrite> TwoStarRunWrites::Take() {
+void TwoStarRunWrites::Hold(std::string_view control, bool replace, const std::string& text) {
   std::lock_guard lock(mutex_);
-  return std::exchange(waiting_, {});
+  Join(held_, control, replace, text);
+}
+
+bool TwoStarRunWrites::ReleaseHeld() {
+  std::lock_guard lock(mutex_);
+  const bool first = waiting_.empty();
+  for (auto& w : held_) Join(waiting_, w.control, w.replace, w.text);
+  held_.clear();
+  return first && !waiting_.empty();
+}
+
+std::optional<TwoStarRunWrite> TwoStarRunWrites::TakeOne() {
+  std::lock_guard lock(mutex_);
+  if (waiting_.empty()) return std::nullopt;
+  TwoStarRunWrite first = std::move(waiting_.front());
+  waiting_.erase(waiting_.begin());
+  return first;
+}
+
+bool TwoStarRunWrites::Empty() {
+  std::lock_guard lock(mutex_);
+  return waiting_.empty();
 }
 
 TwoStarWindowPort::TwoStarWindowPort(const TwoStarControlMirror& mirror, QObject* context,
                                      std::function<void()> show, std::shared_ptr<TwoStarRunWrites> writes,
-                                     std::stop_token stop, MessagePointHook hook)
+                                     std::vector<std::string> shown_at_once, std::stop_token stop,
+                                     MessagePointHook hook)
     : mirror_(mirror),
       context_(context),
       show_(std::move(show)),
       writes_(std::move(writes)),
+      shown_at_once_(std::move(shown_at_once)),
       stop_(std::move(stop)),
       hook_(std::move(hook)) {}
 
@@ -79,7 +108,18 @@ void TwoStarWindowPort::AppendText(std::string_view control, const std::string& 
 }
 
 void TwoStarWindowPort::Write(std::string_view control, bool replace, const std::string& text) {
-  if (!writes_->Add(control, replace, text)) return;  // the window is already asked
+  if (std::find(shown_at_once_.begin(), shown_at_once_.end(), control) == shown_at_once_.end()) {
+    writes_->Hold(control, replace, text);
+    return;
+  }
+  if (writes_->Add(control, replace, text)) AskToShow();  // else the window is asked already
+}
+
+void TwoStarWindowPort::ShowHeldWrites() {
+  if (writes_->ReleaseHeld()) AskToShow();
+}
+
+void TwoStarWindowPort::AskToShow() {
   // Queued onto the window's thread; dropped with the window.
   if (QObject* context = context_.data()) QMetaObject::invokeMethod(context, show_, Qt::QueuedConnection);
 }

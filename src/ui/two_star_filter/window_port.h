@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -40,24 +41,41 @@ struct TwoStarRunWrite {
 
 // The writes of a run the window has not yet shown, one entry per control: a later write to
 // the same control joins the waiting one, so a run that writes faster than the window shows
-// costs the window one write per control and turn.
+// costs the window one write per control. Writes to the working boxes the user does not see
+// are held back until the run has ended: only their last text is shown.
 class TwoStarRunWrites {
  public:
-  // Adds a write; true when none was waiting before (the window must be asked to show them).
+  // Adds a write to be shown now; true when none was waiting before (the window must be asked
+  // to show them).
   bool Add(std::string_view control, bool replace, const std::string& text);
-  std::vector<TwoStarRunWrite> Take();
+  // Adds a write to be shown when the run has ended.
+  void Hold(std::string_view control, bool replace, const std::string& text);
+  // The held writes join the waiting ones; true when none was waiting before.
+  bool ReleaseHeld();
+  // The first waiting write, if any.
+  std::optional<TwoStarRunWrite> TakeOne();
+  bool Empty();
 
  private:
+  static void Join(std::vector<TwoStarRunWrite>& writes, std::string_view control, bool replace,
+                   const std::string& text);
+
   std::mutex mutex_;
   std::vector<TwoStarRunWrite> waiting_;
+  std::vector<TwoStarRunWrite> held_;
 };
 
 class TwoStarWindowPort : public twostar::TwoStarRunPort {
  public:
   using MessagePointHook = std::function<void(std::stop_token stop)>;
-  // `show` runs on the window's thread and shows what `writes` holds by then.
+  // `show` runs on the window's thread and shows what `writes` holds by then; the writes to
+  // the controls of `shown_at_once` go to it as they come, the others when the run has ended.
   TwoStarWindowPort(const TwoStarControlMirror& mirror, QObject* context, std::function<void()> show,
-                    std::shared_ptr<TwoStarRunWrites> writes, std::stop_token stop, MessagePointHook hook);
+                    std::shared_ptr<TwoStarRunWrites> writes, std::vector<std::string> shown_at_once,
+                    std::stop_token stop, MessagePointHook hook);
+
+  // The run has ended: the held writes go to the window.
+  void ShowHeldWrites();
 
   std::string Text(std::string_view control) override;
   void SetText(std::string_view control, const std::string& text) override;
@@ -69,11 +87,13 @@ class TwoStarWindowPort : public twostar::TwoStarRunPort {
 
  private:
   void Write(std::string_view control, bool replace, const std::string& text);
+  void AskToShow();
 
   const TwoStarControlMirror& mirror_;
   QPointer<QObject> context_;
   std::function<void()> show_;
   std::shared_ptr<TwoStarRunWrites> writes_;
+  std::vector<std::string> shown_at_once_;
   std::stop_token stop_;
   MessagePointHook hook_;
   // The boxes this run has written, as it wrote them: read back from here, never from the
