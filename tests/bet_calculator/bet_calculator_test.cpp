@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -138,6 +139,31 @@ class BetCalculatorTest : public QObject {
     lq::ui::test::ClickToolbarButton(*main_.window, "倍投工具");
     QCOMPARE(main_.window->ToolWindowOpen(lq::ui::ToolWindow::BetCalculator), window_);
     QVERIFY(!window_->isMinimized());
+  }
+
+  // A page that cannot be put in its place is said so, with the reason, and nothing is left
+  // beside it.
+  void tellsWhenThePageCannotBeWritten() {
+    QPointer<BetCalculatorWindow> closing = window_;
+    window_->close();
+    QTRY_VERIFY(closing.isNull());
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString path = folder + QStringLiteral("/倍投器.html");
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkdir(path));  // a folder where the page goes
+    MessageBoxSeam::ClearShown();
+    lq::ui::test::ClickToolbarButton(*main_.window, "倍投工具");
+    window_ =
+        qobject_cast<BetCalculatorWindow*>(main_.window->ToolWindowOpen(lq::ui::ToolWindow::BetCalculator));
+    QVERIFY(QDir().rmdir(path));
+    QVERIFY(window_ != nullptr);
+    QCOMPARE(MessageBoxSeam::Shown().size(), std::size_t{1});
+    const lq::ui::MessageRecord& box = MessageBoxSeam::Shown().front();
+    QVERIFY2(box.text.contains(QStringLiteral("倍投计算器的页面无法写入")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(path), qPrintable(box.text));
+    QVERIFY2(box.text.contains(QStringLiteral("同名的文件夹已存在")), qPrintable(box.text));
+    QCOMPARE(QDir(folder).entryList({QStringLiteral(".倍投器.html.*")}, QDir::Hidden | QDir::Files),
+             QStringList());
   }
 
   void defaultsGiveTheKnownFirstRows() {

@@ -1,9 +1,9 @@
 // Loaded into the real program with LD_PRELOAD by the owner-only end-to-end test: it notes each
 // file and folder the program (the process named lqplan) creates under the folder named by
 // LQ_E2E_WATCH_DIR, with the mode it has the moment it is created, before a byte is written to
-// it, one line each ("file 600 /path" or "dir 700 /path") appended to LQ_E2E_WATCH_LOG. Every
-// call goes on to the C library unchanged; other processes (the X server, the install script,
-// the shell) only pass through.
+// it (and a file renamed into place, with its mode at that moment), one line each ("file 600
+// /path" or "dir 700 /path") appended to LQ_E2E_WATCH_LOG. Every call goes on to the C library unchanged;
+// other processes (the X server, the install script, the shell) only pass through.
 #undef _FORTIFY_SOURCE
 #undef _FILE_OFFSET_BITS
 #include <dlfcn.h>
@@ -182,6 +182,19 @@ int mkostemp(char* pattern, int flags) {
   const int fd = real(pattern, flags);
   if (!WatchedFolder().empty()) Note(fd);
   return fd;
+}
+
+// A file written beside its place and renamed into it is noted under its new name too, with
+// the mode it has the moment it is there.
+int rename(const char* from, const char* to) {
+  static const auto real = Next<int (*)(const char*, const char*)>("rename");
+  const int result = real(from, to);
+  if (result == 0 && !WatchedFolder().empty()) {
+    const int fd = RealOpenAt()(AT_FDCWD, to, O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+    Note(fd);
+    if (fd >= 0) close(fd);
+  }
+  return result;
 }
 
 }  // extern "C"

@@ -16,9 +16,23 @@ int CreateNewOwnerOnlyFile(const std::string& path);
 // Writes all of `bytes` to `fd`; false on a failed write.
 bool WriteAllBytes(int fd, const char* bytes, std::size_t size);
 
-// `bytes` into a file created by CreateOwnerOnlyFile, flushed to disk. False (and nothing
-// left at `path`) when it could not be written whole.
-bool WriteOwnerOnlyFile(const std::string& path, const std::string& bytes);
+// What became of writing a whole file: nothing went wrong, or the step that failed and the
+// system's error number.
+struct FileWriteResult {
+  enum class Step { None, Create, Write, Flush, Replace };
+  Step failed = Step::None;
+  int error = 0;  // errno of the failed step
+
+  bool Ok() const { return failed == Step::None; }
+  // Why the write failed, as a user reads it (empty when it did not).
+  std::string Reason() const;
+};
+
+// `bytes` into `path`, owner-only (0600 whatever the umask) and flushed to disk. The bytes go
+// into a new file beside `path` that then takes its place in one step, so `path` holds either
+// what it held before or all of `bytes`, never a part; a link at `path` is replaced, never
+// followed. On failure what was at `path` stays as it was and nothing else is left behind.
+FileWriteResult WriteOwnerOnlyFile(const std::string& path, std::string_view bytes);
 // The same into a file created by CreateNewOwnerOnlyFile: false, and what was there left as it
 // was, when something is at `path` already.
 bool WriteNewOwnerOnlyFile(const std::string& path, std::string_view bytes);

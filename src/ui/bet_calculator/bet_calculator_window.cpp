@@ -9,6 +9,7 @@
 #include "core/files/owner_only_file.h"
 #include "core/text/gbk.h"
 #include "ui/common/browser.h"
+#include "ui/common/message_box.h"
 
 // The page lives in a resource of a static library: register it before the first read.
 static void InitCalculatorResource() { Q_INIT_RESOURCE(calculator); }
@@ -41,9 +42,18 @@ BetCalculatorWindow::BetCalculatorWindow(QWidget* parent) : QWidget(parent) {
 
 void BetCalculatorWindow::OnBetCalculatorWindowCreated() {
   page_path_ = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("倍投器.html"));
-  // Written afresh, owner-only: the browser reads it as this user.
+  // Written afresh, owner-only: the browser reads it as this user. A page that cannot be written
+  // is said so; a page written before, left as it was, is still shown.
   const QByteArray page = CalculatorPageBytes();
-  WriteOwnerOnlyFile(QFile::encodeName(page_path_).toStdString(), page.toStdString());
+  const FileWriteResult written =
+      WriteOwnerOnlyFile(QFile::encodeName(page_path_).toStdString(),
+                         std::string_view(page.constData(), static_cast<std::size_t>(page.size())));
+  if (!written.Ok()) {
+    ShowMessageBox(this,
+                   QStringLiteral("倍投计算器的页面无法写入：\n%1\n%2")
+                       .arg(QDir::toNativeSeparators(page_path_), QString::fromStdString(written.Reason())),
+                   QStringLiteral("提示"), MessageIcon::Warning);
+  }
   browser_->setProperty("url", QUrl::fromLocalFile(page_path_));
 }
 
