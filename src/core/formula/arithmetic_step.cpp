@@ -14,6 +14,7 @@
 
 #include "core/formula/formula_steps.h"
 #include "core/formula/round_as_written.h"
+#include "core/text/exact_powers.h"
 #include "core/text/number_text.h"
 
 namespace lq {
@@ -21,8 +22,6 @@ namespace lq {
 namespace {
 
 constexpr double kDivisionTolerance = 1e-7;
-
-using formula::kExactPowers;
 
 struct RightOperand {
   double value;                // the written text read back

@@ -8,12 +8,9 @@
 #include <cstring>
 #include <string_view>
 
-namespace lq::formula {
+#include "core/text/exact_powers.h"
 
-// 10^0 .. 10^22, all exact in a double.
-inline constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+namespace lq::formula {
 
 // 10^-10 .. 10^22, for a first guess of a decimal exponent.
 inline constexpr double kPowersOfTen[] = {1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,

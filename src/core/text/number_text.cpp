@@ -9,16 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "core/text/exact_powers.h"
+
 namespace lq {
 
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// 10^0 .. 10^22, all exact in a double.
-constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // strtod in the "C" locale for the rare texts std::from_chars declines (out of range).
 double StrtodC(std::string_view number) {

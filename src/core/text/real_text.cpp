@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/text/exact_powers.h"
 #include "core/text/number_text.h"
 
 namespace lq {
@@ -123,9 +124,6 @@ struct Powers10 {
   }
 };
 constexpr Powers10 kPowers10;
-// 10^0 .. 10^22, all exact in a double.
-constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::uint64_t kLowest13 = 1000000000000ULL;   // 10^12
 constexpr std::uint64_t kBeyond13 = 10000000000000ULL;  // 10^13
 

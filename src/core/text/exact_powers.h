@@ -1,0 +1,11 @@
+#pragma once
+// The powers of ten a double holds exactly, for scaling decimal digits without a rounding step.
+
+namespace lq {
+
+// 10^0 .. 10^22, all exact in a double.
+inline constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace lq
