@@ -213,11 +213,12 @@ int ProgramEntry(int argc, char** argv) {
     ReleaseGlobals(*globals);
     return 1;
   }
-  // The message loop: ends with the main window (or the update's end of the program).
-  app.exec();
+  // The message loop: ends with the main window (or the update's end of the program), with the
+  // code the end was given.
+  const int code = app.exec();
   ReleaseGlobals(*globals);
   globals.reset();
-  return 0;
+  return code;
 }
 
 }  // namespace
