@@ -271,13 +271,12 @@ class Pinger {
 class ProgramRun {
  public:
   explicit ProgramRun(const lq::testing::ChartSiteServer& site) {
-    char pattern[] = "/tmp/lqplan_answer_bench_XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) return;
-    folder_ = pattern;
     const char* other = std::getenv("LQ_BENCH_LQPLAN");
-    fs::copy_file(other != nullptr && *other != '\0' ? other : LQ_LQPLAN_PATH, folder_ / "lqplan");
-    std::ofstream(folder_ / "lqycq.ini")
-        << "[sources]\nchart_page_host=" << site.Host() << "\nchart_data_host=" << site.Host() << "\n";
+    run_ = lq::e2e::MakeProgramFolder(
+        "/tmp/lqplan_answer_bench_XXXXXX", other != nullptr && *other != '\0' ? other : LQ_LQPLAN_PATH,
+        "[sources]\nchart_page_host=" + site.Host() + "\nchart_data_host=" + site.Host() + "\n");
+    if (!run_.Made()) return;
+    folder_ = run_.folder;
     pid_ = lq::e2e::StartProgram(folder_,
                                  {{"LQ_E2E_REPORT", (folder_ / "report").string()},
                                   {"LQ_E2E_BRIEF", "1"},
@@ -290,7 +289,7 @@ class ProgramRun {
       ::waitpid(pid_, nullptr, 0);
     }
     std::error_code ec;
-    if (!folder_.empty()) fs::remove_all(folder_, ec);
+    if (run_.Made()) fs::remove_all(run_.root, ec);
   }
   pid_t Pid() const { return pid_; }
   Report WaitFor(std::chrono::seconds limit, const std::function<bool(const Report&)>& done) const {
@@ -303,6 +302,7 @@ class ProgramRun {
   }
 
  private:
+  lq::e2e::ProgramFolder run_;
   fs::path folder_;
   pid_t pid_ = -1;
 };

@@ -45,13 +45,12 @@ class LqplanEndToEnd : public ::testing::Test {
     std::string draws;
     for (int i = 1; i <= 40; ++i) draws += Period(i) + " " + Number(i) + "\n";
     ASSERT_TRUE(site_.SetDraws(draws));
-    char pattern[] = "/tmp/lqplan_e2e_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    fs::copy_file(LQ_LQPLAN_PATH, folder_ / "lqplan");
-    std::ofstream ini(folder_ / "lqycq.ini");
-    ini << "[sources]\nchart_page_host=" << site_.Host() << "\nchart_data_host=" << site_.Host()
-        << "\n[maker]\nweb_server=" << site_.Host() << "\ndownload_server=" << site_.Host() << "\n";
+    run_ = lq::e2e::MakeProgramFolder(
+        "/tmp/lqplan_e2e_XXXXXX", LQ_LQPLAN_PATH,
+        "[sources]\nchart_page_host=" + site_.Host() + "\nchart_data_host=" + site_.Host() +
+            "\n[maker]\nweb_server=" + site_.Host() + "\ndownload_server=" + site_.Host() + "\n");
+    ASSERT_TRUE(run_.Made());
+    folder_ = run_.folder;
   }
   void TearDown() override {
     if (pid_ > 0) {
@@ -60,7 +59,7 @@ class LqplanEndToEnd : public ::testing::Test {
       ::waitpid(pid_, &status, 0);
     }
     std::error_code ec;
-    fs::remove_all(folder_, ec);
+    fs::remove_all(run_.root, ec);
   }
   void StartProgram() {
     pid_ = lq::e2e::StartProgramUnderXvfb(
@@ -82,6 +81,7 @@ class LqplanEndToEnd : public ::testing::Test {
   }
 
   lq::testing::ChartSiteServer site_{{"--order", "oldest"}};
+  lq::e2e::ProgramFolder run_;
   fs::path folder_;
   pid_t pid_ = -1;
 };

@@ -90,18 +90,17 @@ class LqplanHostileSites : public ::testing::Test {
     std::string draws;
     for (int i = 1; i <= 40; ++i) draws += Period(i) + " " + Number(i) + "\n";
     ASSERT_TRUE(site_.SetDraws(draws));
-    char pattern[] = "/tmp/lqplan_exit_e2e_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    fs::copy_file(LQ_LQPLAN_PATH, folder_ / "lqplan");
-    std::ofstream ini(folder_ / "lqycq.ini");
-    ini << "[sources]\nchart_page_host=" << site_.Host() << "\nchart_data_host=" << site_.Host()
-        << "\n[maker]\nweb_server=" << site_.Url("") << "\ndownload_server=" << site_.Url("") << "\n";
+    run_ = lq::e2e::MakeProgramFolder(
+        "/tmp/lqplan_exit_e2e_XXXXXX", LQ_LQPLAN_PATH,
+        "[sources]\nchart_page_host=" + site_.Host() + "\nchart_data_host=" + site_.Host() +
+            "\n[maker]\nweb_server=" + site_.Url("") + "\ndownload_server=" + site_.Url("") + "\n");
+    ASSERT_TRUE(run_.Made());
+    folder_ = run_.folder;
   }
   void TearDown() override {
     StopProgram();
     std::error_code ec;
-    fs::remove_all(folder_, ec);
+    fs::remove_all(run_.root, ec);
   }
   // Starts the program on an X server of its own, or on the test's `display` when one is named.
   void StartProgram(const std::string& display = "") {
@@ -191,6 +190,7 @@ class LqplanHostileSites : public ::testing::Test {
   std::chrono::milliseconds CloseAnsweringYes() { return CloseAnsweringYes("close", {"您确定关闭程序？"}); }
 
   lq::testing::ChartSiteServer site_{{"--order", "oldest"}};
+  lq::e2e::ProgramFolder run_;
   fs::path folder_;
   pid_t pid_ = -1;
 };

@@ -48,9 +48,10 @@ class OwnerOnlyFiles : public ::testing::TestWithParam<mode_t> {
  protected:
   void SetUp() override {
     ASSERT_GE(sodium_init(), 0);
-    root_ = lq::e2e::MakeProgramFolder("/tmp/lqplan_owner_only_XXXXXX", LQ_LQPLAN_PATH);
-    ASSERT_FALSE(root_.empty());
-    folder_ = root_ / "program";
+    run_ = lq::e2e::MakeProgramFolder("/tmp/lqplan_owner_only_XXXXXX", LQ_LQPLAN_PATH);  // no lqycq.ini
+    ASSERT_TRUE(run_.Made());
+    root_ = run_.root;
+    folder_ = run_.folder;
     served_ = root_ / "served";
   }
   void TearDown() override { lq::e2e::EndProgramAndRemove(pid_, root_); }
@@ -107,6 +108,7 @@ class OwnerOnlyFiles : public ::testing::TestWithParam<mode_t> {
     }
   }
 
+  lq::e2e::ProgramFolder run_;
   fs::path root_, folder_, served_;
   pid_t pid_ = -1;
 };
@@ -154,14 +156,14 @@ TEST_P(OwnerOnlyFiles, EveryFileTheProgramWritesIsOwnerOnlyFromItsFirstByte) {
   WriteFile(served_ / "down" / "蓝晴雨重庆时时彩计划软件.exe.sig", signature);
   lq::e2e::FileServer server(served_);
   ASSERT_TRUE(server.Running());
-  std::string ini = ReadFile(folder_ / "lqycq.ini");
+  std::string ini = ReadFile(run_.Ini());
   for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
            {"web_server=", server.Url()}, {"download_server=", server.Url()}, {"public_key=", hex}}) {
     const auto at = ini.find("\n" + key);
     ASSERT_NE(at, std::string::npos) << key << ini;
     ini.insert(at + 1 + key.size(), value);
   }
-  std::ofstream(folder_ / "lqycq.ini", std::ios::binary | std::ios::trunc) << ini;
+  lq::e2e::WriteIni(run_, ini);
   Start(LQ_UPDATE_PROBE_PATH, {{"LQ_E2E_BOXES", (root_ / "boxes").string()}});
   ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return Ended(); })) << ReadFile(root_ / "boxes") << Log();
   ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return fs::exists(folder_ / "marker"); }))

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -80,15 +82,37 @@ inline pid_t StartProgramOnDisplay(const std::filesystem::path& folder, const st
   return StartProgram(folder, environment, false, false);
 }
 
+// The folders of one test run (MakeProgramFolder): the run's own folder, and in it the
+// program's folder with its copy of lqplan and its lqycq.ini.
+struct ProgramFolder {
+  std::filesystem::path root;    // the run's folder: what the test keeps beside the program
+  std::filesystem::path folder;  // root/program: lqplan, lqycq.ini and what the program writes
+  std::filesystem::path Program() const { return folder / "lqplan"; }
+  std::filesystem::path Ini() const { return folder / "lqycq.ini"; }
+  bool Made() const { return !root.empty(); }
+};
+
+// `ini` as the whole of the program folder's lqycq.ini.
+inline void WriteIni(const ProgramFolder& run, const std::string& ini) {
+  std::ofstream(run.Ini(), std::ios::binary | std::ios::trunc) << ini;
+}
+
 // A folder of its own for one test run, made from `pattern` (a mkdtemp pattern): in it
-// program/ holding a copy of `lqplan` as program/lqplan. The folder, or an empty path when it
-// could not be made.
-inline std::filesystem::path MakeProgramFolder(std::string pattern, const std::filesystem::path& lqplan) {
+// program/ holding a copy of `lqplan` as program/lqplan and, when `ini` is given,
+// program/lqycq.ini holding it (without one the program writes its own). Not Made() when the
+// folder could not be made.
+inline ProgramFolder MakeProgramFolder(std::string pattern, const std::filesystem::path& lqplan,
+                                       const std::optional<std::string>& ini = std::nullopt) {
   if (::mkdtemp(pattern.data()) == nullptr) return {};
-  const std::filesystem::path root = pattern;
-  std::filesystem::create_directories(root / "program");
-  std::filesystem::copy_file(lqplan, root / "program" / "lqplan");
-  return root;
+  ProgramFolder run{pattern, std::filesystem::path(pattern) / "program"};
+  std::error_code error;
+  std::filesystem::create_directories(run.folder, error);
+  if (error || !std::filesystem::copy_file(lqplan, run.Program(), error)) {
+    std::filesystem::remove_all(run.root, error);
+    return {};
+  }
+  if (ini) WriteIni(run, *ini);
+  return run;
 }
 
 // Ends the program started by StartProgram (its whole process group, with its X server) when

@@ -40,9 +40,10 @@ class UpdateEndToEnd : public ::testing::Test {
     sodium_bin2hex(hex, sizeof hex, public_key, sizeof public_key);
     public_hex_ = hex;
 
-    root_ = lq::e2e::MakeProgramFolder("/tmp/lqplan_update_XXXXXX", LQ_LQPLAN_PATH);
-    ASSERT_FALSE(root_.empty());
-    folder_ = root_ / "program";
+    run_ = lq::e2e::MakeProgramFolder("/tmp/lqplan_update_XXXXXX", LQ_LQPLAN_PATH);
+    ASSERT_TRUE(run_.Made());
+    root_ = run_.root;
+    folder_ = run_.folder;
     served_ = root_ / "served";
     WriteFile(served_ / "cq" / "gx.txt", "2018.04");
   }
@@ -60,11 +61,11 @@ class UpdateEndToEnd : public ::testing::Test {
   }
 
   void StartProgram(const lq::e2e::FileServer& server) {
-    std::ofstream ini(folder_ / "lqycq.ini");
-    ini << "[sources]\nchart_page_host=http://127.0.0.1:9\nchart_data_host=http://127.0.0.1:9\n"
-        << "[maker]\nweb_server=" << server.Url() << "\ndownload_server=" << server.Url() << "\n"
-        << "[update]\npublic_key=" << public_hex_ << "\n";
-    ini.close();
+    lq::e2e::WriteIni(run_,
+                      "[sources]\nchart_page_host=http://127.0.0.1:9\nchart_data_host=http://127.0.0.1:9\n"
+                      "[maker]\nweb_server=" +
+                          server.Url() + "\ndownload_server=" + server.Url() +
+                          "\n[update]\npublic_key=" + public_hex_ + "\n");
     pid_ = lq::e2e::StartProgramUnderXvfb(
         folder_, {{"LQ_E2E_BOXES", (folder_ / "boxes").string()}, {"LD_PRELOAD", LQ_UPDATE_PROBE_PATH}},
         true);
@@ -92,6 +93,7 @@ class UpdateEndToEnd : public ::testing::Test {
 
   unsigned char secret_[crypto_sign_SECRETKEYBYTES]{};
   std::string public_hex_;
+  lq::e2e::ProgramFolder run_;
   fs::path root_, folder_, served_;
   pid_t pid_ = -1;
   lq::e2e::ProgramEnd end_;
