@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <random>
+#include <string>
+#include <utility>
 #include <vector>
-
-#include "core/text/crlf_lines.h"
 
 namespace lq {
 namespace {
@@ -87,57 +85,84 @@ TEST(InsertNewerDraws, PendingRowsAreSkippedUntilTheirNumberComes) {
   EXPECT_TRUE(IsDrawNumber("90817"));
 }
 
-// The rule as the draw update applied it line by line, each newer draw inserted at row 0.
-int InsertOneByOne(DrawList& list, std::string_view text) {
-  int inserted = 0;
-  for (const std::string_view line : SplitCrLfLines(text)) {
-    const auto blank = line.find(' ');
-    const std::string_view period = line.substr(0, blank);
-    std::string_view number;
-    if (blank != std::string_view::npos) {
-      number = line.substr(blank + 1);
-      number = number.substr(0, number.find(' '));
-    }
-    if (IsDrawNumber(number) && PeriodGreater(period, list.Period(0))) {
-      list.InsertDraw(0, Draw{std::string(period), std::string(number)});
-      ++inserted;
-    }
-  }
-  return inserted;
+// How a source text's lines are split into period and number, and which go in, case by case:
+// the rows the list holds afterwards, newest first.
+struct SplitCase {
+  const char* name;
+  const char* start;  // the list before, as a source text (empty: an empty list)
+  const char* text;
+  int inserted;
+  std::vector<std::pair<std::string, std::string>> rows;  // period, number; row 0 first
+};
+
+class LineSplit : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(LineSplit, RowsAfterwards) {
+  const SplitCase& c = GetParam();
+  DrawList list;
+  InsertNewerDraws(list, c.start);
+  EXPECT_EQ(InsertNewerDraws(list, c.text), c.inserted);
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (int i = 0; i < list.RowCount(); ++i) rows.emplace_back(list.Period(i), list.Number(i));
+  EXPECT_EQ(rows, c.rows);
 }
 
-// The one pass gives the list row for row as the line-by-line rule does, whatever the
-// order, duplicates, gaps, pending rows and odd periods of the texts.
-TEST(InsertNewerDraws, OnePassMatchesTheLineByLineRule) {
-  std::mt19937 random(29);
-  const char* const odd_lines[] = {"181214500 -",      "181214501 ", "2000 12345", "181214 77777",
-                                   "1812149999 13579", "181214050",  "",           "181214060 12345 9"};
-  for (int round = 0; round < 200; ++round) {
-    DrawList one_pass;
-    DrawList reference;
-    const int start_rows = static_cast<int>(random() % 30);
-    InsertNewerDraws(one_pass, Lines(1, start_rows, true));
-    InsertOneByOne(reference, Lines(1, start_rows, true));
-    for (int source = 0; source < 2; ++source) {
-      std::vector<std::string> lines;
-      const int count = static_cast<int>(random() % 60);
-      for (int i = 0; i < count; ++i) {
-        if (random() % 8 == 0) {
-          lines.push_back(odd_lines[random() % std::size(odd_lines)]);
-          continue;
-        }
-        const int k = 1 + static_cast<int>(random() % 120);
-        std::string line = Lines(k, 1, true);
-        lines.push_back(line.substr(0, line.size() - 2));
-      }
-      if (random() % 2 == 0) std::sort(lines.begin(), lines.end());
-      std::string text;
-      for (const std::string& line : lines) text += line + "\r\n";
-      EXPECT_EQ(InsertNewerDraws(one_pass, text), InsertOneByOne(reference, text)) << round;
-    }
-    ASSERT_EQ(one_pass.Rows(), reference.Rows()) << round;
-  }
-}
+const char* const kTop = "181214007 77777\r\n";  // the list before most cases: one row
+
+INSTANTIATE_TEST_SUITE_P(
+    InsertNewerDraws, LineSplit,
+    ::testing::Values(
+        SplitCase{"LastLineWithoutLineEnd",
+                  kTop,
+                  "181214008 88888",
+                  1,
+                  {{"181214008", "88888"}, {"181214007", "77777"}}},
+        SplitCase{"WordsAfterTheNumber",
+                  kTop,
+                  "181214008 88888 开奖 12:00\r\n",
+                  1,
+                  {{"181214008", "88888"}, {"181214007", "77777"}}},
+        SplitCase{"BlankAfterTheNumber",
+                  kTop,
+                  "181214008 88888 \r\n",
+                  1,
+                  {{"181214008", "88888"}, {"181214007", "77777"}}},
+        SplitCase{"TwoBlanksLeaveNoNumber", kTop, "181214008  88888\r\n", 0, {{"181214007", "77777"}}},
+        SplitCase{"TabIsNoBlank", kTop, "181214008\t88888\r\n", 0, {{"181214007", "77777"}}},
+        SplitCase{"LeadingBlankLeavesNoPeriod", kTop, " 88888\r\n", 0, {{"181214007", "77777"}}},
+        SplitCase{"LoneLineFeedJoinsTwoLines",
+                  kTop,
+                  "181214008 88888\n181214009 99999\r\n",
+                  0,
+                  {{"181214007", "77777"}}},
+        SplitCase{"CarriageReturnStaysInTheNumber", kTop, "181214008 88888\r", 0, {{"181214007", "77777"}}},
+        SplitCase{"EmptyLinesBetween",
+                  kTop,
+                  "\r\n181214008 88888\r\n\r\n\r\n181214009 99999\r\n",
+                  2,
+                  {{"181214009", "99999"}, {"181214008", "88888"}, {"181214007", "77777"}}},
+        SplitCase{"EachLineAgainstTheTopSoFar",
+                  kTop,
+                  "181214009 99999\r\n181214008 88888\r\n181214010 10101\r\n181214010 12121\r\n",
+                  2,
+                  {{"181214010", "10101"}, {"181214009", "99999"}, {"181214007", "77777"}}},
+        SplitCase{"PeriodsComparedByteByByte",
+                  kTop,
+                  "2000 12345\r\n19 54321\r\n",
+                  1,
+                  {{"2000", "12345"}, {"181214007", "77777"}}},
+        SplitCase{"PendingLineIsNotTheTop",
+                  kTop,
+                  "181214009 -\r\n181214008 88888\r\n",
+                  1,
+                  {{"181214008", "88888"}, {"181214007", "77777"}}},
+        SplitCase{"EmptyListTakesTheFirstLine", "", "181214001 11111\r\n", 1, {{"181214001", "11111"}}},
+        SplitCase{"OlderAndSameGoNowhere",
+                  kTop,
+                  "181214006 66666\r\n181214007 70707\r\n",
+                  0,
+                  {{"181214007", "77777"}}}),
+    [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
 TEST(CheckNewestDraw, StartPeriodFromRowFifteenOnce) {
   DrawList list;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -77,17 +78,11 @@ SettingsMirrors WindowTexts(int j) {
   return m;
 }
 
-// Record 1's fields the settings window writes, with the mirror that holds each.
-const std::vector<std::pair<std::string, std::string SettingsMirrors::*>>& RecordOneWords() {
-  static const std::vector<std::pair<std::string, std::string SettingsMirrors::*>> words{
-      {"进行", &SettingsMirrors::in_progress},
-      {"中", &SettingsMirrors::hit},
-      {"挂", &SettingsMirrors::miss},
-      {"左括号", &SettingsMirrors::left_bracket},
-      {"右括号", &SettingsMirrors::right_bracket},
-      {"公式数", &SettingsMirrors::formula_count},
-      {"群发数量", &SettingsMirrors::send_count}};
-  return words;
+// Record 1's fields as save j of the settings window (WindowTexts(j)) leaves them.
+std::vector<std::pair<std::string, std::string>> RecordOneFields(int j) {
+  const std::string n = std::to_string(j);
+  return {{"进行", "进行#" + n}, {"中", "中#" + n},       {"挂", "挂#" + n},        {"左括号", "【#" + n},
+          {"右括号", "】#" + n}, {"公式数", "公式#" + n}, {"群发数量", "群发#" + n}};
 }
 
 class SettingsStressTest : public ::testing::Test {
@@ -113,18 +108,23 @@ class SettingsStressTest : public ::testing::Test {
     return plan.period_index == PeriodsOf(r, i) && plan.code_index == CodesOf(r, i);
   }
 
-  // Record 1's words all come from one save (or are all the initial ones).
+  // Record 1's words as a load stored them: all the initial ones, or all of one save.
   bool WordsSeenWhole(const AppState& state) const {
     const SettingsMirrors m = state.Mirrors();
+    const std::vector<std::pair<std::string, std::string>> seen = {{"进行", m.in_progress},
+                                                                   {"中", m.hit},
+                                                                   {"挂", m.miss},
+                                                                   {"左括号", m.left_bracket},
+                                                                   {"右括号", m.right_bracket},
+                                                                   {"公式数", m.formula_count},
+                                                                   {"群发数量", m.send_count}};
     bool all_initial = true;
-    std::set<std::string> serials;
-    for (const auto& [field, mirror] : RecordOneWords()) {
-      const std::string& text = m.*mirror;
+    for (const auto& [field, text] : seen)
       if (text != initial_.at({1, field})) all_initial = false;
-      const auto hash = text.rfind('#');
-      serials.insert(hash == std::string::npos ? std::string() : text.substr(hash + 1));
-    }
-    return all_initial || serials.size() == 1;
+    if (all_initial) return true;
+    const auto hash = m.in_progress.rfind('#');
+    if (hash == std::string::npos) return false;
+    return seen == RecordOneFields(std::atoi(m.in_progress.c_str() + hash + 1));
   }
 
   test::TempFolder folder_;
@@ -183,10 +183,10 @@ TEST_F(SettingsStressTest, LoadsAndSavesOnManyThreadsKeepEveryRecordItsOwn) {
     wait_for_go();
     for (int j = 1; j <= kRounds / 2; ++j) {
       const SettingsMirrors m = WindowTexts(j);
-      for (const auto& [field, mirror] : RecordOneWords()) mine.Tried(1, field, m.*mirror);
+      for (const auto& [field, value] : RecordOneFields(j)) mine.Tried(1, field, value);
       for (int r = 1; r <= 11; ++r) mine.Tried(r, "参数", m.group_labels[static_cast<std::size_t>(r - 1)]);
       if (SaveGeneralSettings(db_, m)) {
-        for (const auto& [field, mirror] : RecordOneWords()) mine.Stored(1, field, m.*mirror);
+        for (const auto& [field, value] : RecordOneFields(j)) mine.Stored(1, field, value);
         for (int r = 1; r <= 11; ++r) mine.Stored(r, "参数", m.group_labels[static_cast<std::size_t>(r - 1)]);
       }
     }
