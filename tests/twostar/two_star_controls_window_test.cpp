@@ -32,6 +32,12 @@ namespace {
 bool Ticked(QWidget* w, const char* box) { return Find<QCheckBox>(w, box)->isChecked(); }
 void Click(QWidget* w, const char* button) { Find<QPushButton>(w, button)->click(); }
 
+// A click on "缩水", then the window's events until it has shown the run's end.
+void Run(TwoStarFilterWindow* w) {
+  Click(w, "按钮_缩水");
+  QVERIFY(QTest::qWaitFor([w] { return !w->IsRunning(); }, 60000));
+}
+
 // Types into a box and leaves it, as the user does.
 void TypeAndLeave(QWidget* w, const char* box, const QString& text) {
   QWidget* target = Find(w, box);
@@ -168,7 +174,7 @@ class TwoStarControlsWindowTest : public QObject {
     Find<QCheckBox>(&w, "选择框_路11")->setChecked(true);
     SetTextOf(&w, "编辑框_垃圾十位1", "1");
     QTest::mouseClick(Find<lq::ui::ClickLabel>(&w, "透明标签20"), Qt::LeftButton);
-    Click(&w, "按钮_缩水");
+    Run(&w);
     QVERIFY(!TextOf(&w, "标签_显示组数").empty());
     Click(&w, "按钮_全清");
     QCOMPARE(TextOf(&w, "编辑框过程2"), std::string());
@@ -358,7 +364,7 @@ class TwoStarControlsWindowTest : public QObject {
 
     // After a run on the base 01 02 the merge keeps only members of that base.
     SetTextOf(&w, "编辑框2", "01 02 ");
-    Click(&w, "按钮_缩水");
+    Run(&w);
     SetTextOf(&w, "编辑框_A", "03 ");
     SetTextOf(&w, "编辑框_B", "04 ");
     Click(&w, "按钮9");
@@ -378,7 +384,7 @@ class TwoStarControlsWindowTest : public QObject {
     QCOMPARE(MessageBoxSeam::Shown().back().text, Q("你还没缩水呢，亲！"));
     QCOMPARE(MessageBoxSeam::Shown().back().caption, Q("错误"));
     QCOMPARE(MessageBoxSeam::Shown().back().icon, lq::ui::MessageIcon::Question);
-    Click(&w, "按钮_缩水");
+    Run(&w);
     Click(&w, "按钮_复制大底");
     QCOMPARE(QGuiApplication::clipboard()->text().toStdString(), lq::twostar::TwoStarUniverse());
     QCOMPARE(MessageBoxSeam::Shown().back().text, Q("复制成功！"));
