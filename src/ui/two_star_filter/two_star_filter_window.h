@@ -40,7 +40,7 @@ class TwoStarFilterWindow : public QWidget {
   void ConnectMirror();
   void ConnectHandlers();
   void StartTwoStarFilter();
-  // Shows the writes the run has made since the last call.
+  // Shows the first write of the run still waiting, and asks again while more wait.
   void ShowRunWrites(std::uint64_t run, const std::shared_ptr<TwoStarRunWrites>& writes);
   // The run has ended: once its writes are shown, the window is free for the next.
   void RunEnded(std::uint64_t run, const std::shared_ptr<TwoStarRunWrites>& writes);
