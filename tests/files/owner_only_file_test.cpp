@@ -102,6 +102,8 @@ TEST(WriteOwnerOnlyFile, SaysWhyAWriteFailed) {
   EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"page.html"});
 
   EXPECT_TRUE(FileWriteResult{}.Reason().empty());
+  EXPECT_TRUE(static_cast<bool>(FileWriteResult{}));
+  EXPECT_FALSE(static_cast<bool>(result));
   EXPECT_NE(FileWriteResult({Step::Flush, EBADMSG}).Reason().find("(74)"), std::string::npos);
 }
 

@@ -24,6 +24,7 @@ struct FileWriteResult {
   int error = 0;  // errno of the failed step
 
   bool Ok() const { return failed == Step::None; }
+  explicit operator bool() const { return Ok(); }
   // Why the write failed, as a user reads it (empty when it did not).
   std::string Reason() const;
 };
