@@ -7,15 +7,16 @@
 // Each shape runs in a fresh process (the program starts itself once per shape), so that no
 // shape's heap serves the next. `peak_growth_MB` is the process's peak resident size
 // (getrusage ru_maxrss) after the parse over its peak before it, with the answer already built;
-// `parse_ms` is the best of three parses. The target: the growth stays within one answer's cap.
+// `parse_cpu_ms` is the best of three parses in CPU time (page faults included; a busy machine's
+// waits not). The target: the growth stays within one answer's cap.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "core/draws/draw_source_parsing.h"
@@ -29,6 +30,12 @@ double PeakMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+}
+
+double CpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // Rows until the answer reaches the cap; the cell of row k begins with k, so no two are alike.
@@ -67,10 +74,9 @@ int RunShape(std::size_t cell_bytes) {
   const double growth = PeakMegabytes() - before;
   double best_ms = 1e18;
   for (int run = 0; run < 3; ++run) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuMilliseconds();
     out_bytes = lq::DrawLinesFromChartData(text).size();
-    best_ms = std::min(
-        best_ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    best_ms = std::min(best_ms, CpuMilliseconds() - start);
   }
   std::printf("%10zu %8d %9.2f %9.2f %15.1f %9.1f\n", cell_bytes, rows,
               static_cast<double>(text.size()) / (1 << 20), static_cast<double>(out_bytes) / (1 << 20),
@@ -83,7 +89,7 @@ int RunShape(std::size_t cell_bytes) {
 int main(int argc, char** argv) {
   if (argc == 2) return RunShape(static_cast<std::size_t>(std::strtoul(argv[1], nullptr, 10)));
   std::printf("%10s %8s %9s %9s %15s %9s\n", "cell_bytes", "rows", "answer_MB", "lines_MB", "peak_growth_MB",
-              "parse_ms");
+              "parse_cpu_ms");
   std::fflush(stdout);
   int status_all = 0;
   for (const int shape : kShapes) {
