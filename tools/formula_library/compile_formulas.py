@@ -149,10 +149,7 @@ def compile_row(toks, pos, w, in_function):
                 result = w.value("0, false")
                 w.step("Function<Group::%s>(%s, %s)" % (text, inner, result))
                 inner = result
-            pending_op = op
-            expect_operand = True
-            op = pending_op
-            add(inner)
+            add(inner)  # behind the operator read before the group
         elif kind == ")":
             if expect_operand:
                 raise Unsupported("an empty group or a trailing operator")
@@ -164,7 +161,7 @@ def compile_row(toks, pos, w, in_function):
     raise Unsupported("an unclosed bracket")
 
 
-def compile_formula(formula, index, w):
+def compile_formula(formula, w):
     toks = tokens(formula) + [(")", ")")]
     value, pos = compile_row(toks, 0, w, False)
     if pos != len(toks):
@@ -188,7 +185,10 @@ def main():
     ]
     for k, formula in enumerate(formulas):
         w = Writer()
-        compile_formula(formula, k, w)
+        try:
+            compile_formula(formula, w)
+        except Unsupported as e:
+            sys.exit("compile_formulas.py: formula %d (%s) is not compiled: %s" % (k + 1, formula, e))
         out.append("// %s" % formula)
         out.append("Outcome Formula%d(const int (&d)[10], double& value) {" % k)
         out.extend(w.lines)
