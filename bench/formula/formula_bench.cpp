@@ -1,7 +1,8 @@
 // Speed of the formula evaluator on library-shaped formulas, and of the number texts under it.
 //
-//   formula_bench --benchmark_filter=Median   the median time of one formula beside the floor of
-//                                             compiled arithmetic plus its value text
+//   formula_bench --benchmark_filter=Median   the median time of one formula; for the built-in
+//                                             library beside the floor of the same formula
+//                                             compiled to C++ plus writing its value text
 //   formula_bench --benchmark_filter=Search   500 formulas over 120 rounds, as one search
 #include <benchmark/benchmark.h>
 
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "compiled_arithmetic.h"
+#include "compiled_formulas.h"
 #include "core/formula/evaluate_formula.h"
 #include "core/formula/formula_steps.h"
 #include "core/settings/formula_library.h"
@@ -54,17 +55,19 @@ double ThreadCpuNanoseconds() {
   return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
-constexpr int kMedianRounds = 50;
+// Rounds per formula: enough that the two reads of the thread's CPU clock around them (a system
+// call, 1.7 us on a virtual machine) add a few nanoseconds to a formula's time, not tens.
+constexpr int kMedianRounds = 1000;
 
 struct TimedFormula {
   std::vector<std::string> texts;  // the formula with the letters of each round
-  lq::bench::CompiledArithmetic arithmetic;
+  int compiled;                    // its index in the compiled library, -1 when it has none
 };
 
-std::vector<TimedFormula> MakeTimedFormulas(const std::vector<std::string>& formulas) {
+std::vector<TimedFormula> MakeTimedFormulas(const std::vector<std::string>& formulas, bool compiled) {
   std::vector<TimedFormula> out;
   for (const std::string& f : formulas) {
-    TimedFormula timed{{}, lq::bench::CompiledArithmetic(f)};
+    TimedFormula timed{{}, compiled ? static_cast<int>(out.size()) : -1};
     for (int r = 0; r < kMedianRounds; ++r)
       timed.texts.push_back(
           lq::bench::ReplaceLetters(f, lq::bench::SampleDraw(r + 1), lq::bench::SampleDraw(r)));
@@ -92,13 +95,25 @@ const std::vector<std::array<int, 10>>& RoundDigits() {
   return digits;
 }
 
-// Each formula timed on its own (thread CPU time of its 50 rounds, the best of the iterations,
+// Each formula timed on its own (thread CPU time of its 1,000 rounds, the best of the iterations,
 // so that a busy machine does not count), then the median over the formulas. The rounds
 // differ, as in a walk: the evaluator's memo of group values helps only as much as it does
-// there. Side by side, in the same loop, the floor: the same formula as compiled arithmetic on
-// doubles plus writing its value text. `ratio` is the evaluator's median over the floor's.
+// there. Side by side, in the same loop, for a formula of the built-in library the floor: the
+// same formula compiled to C++ (compiled_formulas.h) plus writing its value text, the same text
+// as the evaluator's (checked before timing); where the compiled code answers that the text
+// leaves its ground, the evaluator's own turn is in the floor (`floor_evaluated` of the rounds).
+// `ratio` is the evaluator's median over the floor's.
 void TimeMedians(benchmark::State& state, const std::vector<TimedFormula>& formulas) {
   const auto& digits = RoundDigits();
+  const bool compiled = !formulas.empty() && formulas.front().compiled >= 0;
+  long long evaluated = 0;
+  if (compiled) {
+    const std::string difference = lq::bench::compiled::CheckCompiledLibrary(digits, evaluated);
+    if (!difference.empty()) {
+      state.SkipWithError(difference.c_str());
+      return;
+    }
+  }
   std::vector<double> evaluator(formulas.size(), 1e18);
   std::vector<double> floor(formulas.size(), 1e18);
   char text[lq::kRealTextCapacity];
@@ -107,10 +122,13 @@ void TimeMedians(benchmark::State& state, const std::vector<TimedFormula>& formu
       double start = ThreadCpuNanoseconds();
       for (const std::string& t : formulas[k].texts) benchmark::DoNotOptimize(lq::EvaluateFormula(t, true));
       evaluator[k] = std::min(evaluator[k], (ThreadCpuNanoseconds() - start) / kMedianRounds);
+      if (!compiled) continue;
       start = ThreadCpuNanoseconds();
+      long long ignored = 0;
       for (const auto& d : digits) {
         const int(&letters)[10] = *reinterpret_cast<const int(*)[10]>(d.data());
-        benchmark::DoNotOptimize(lq::WriteReal(formulas[k].arithmetic.Evaluate(letters), text));
+        benchmark::DoNotOptimize(lq::bench::compiled::CompiledValueText(
+            static_cast<std::size_t>(formulas[k].compiled), letters, text, ignored));
         benchmark::ClobberMemory();
       }
       floor[k] = std::min(floor[k], (ThreadCpuNanoseconds() - start) / kMedianRounds);
@@ -125,14 +143,18 @@ void TimeMedians(benchmark::State& state, const std::vector<TimedFormula>& formu
   state.counters["median_ns"] = median(evaluator);
   state.counters["p90_ns"] = sorted[sorted.size() * 9 / 10];
   state.counters["max_ns"] = sorted.back();
+  if (!compiled) return;
   state.counters["floor_median_ns"] = median(floor);
   state.counters["ratio"] = median(evaluator) / median(floor);
+  state.counters["floor_evaluated"] =
+      static_cast<double>(evaluated) / static_cast<double>(formulas.size() * digits.size());
 }
 
-// The benchmark's library-shaped formulas (nested functions, big powers: many leave the quick evaluation).
+// The benchmark's library-shaped formulas (nested functions, big powers: many leave the quick
+// evaluation), the evaluator alone: the compiled library holds the built-in formulas only.
 void BM_FormulaMedian(benchmark::State& state) {
   static const std::vector<TimedFormula> formulas =
-      MakeTimedFormulas(lq::bench::MakeLibraryFormulas(kFormulas));
+      MakeTimedFormulas(lq::bench::MakeLibraryFormulas(kFormulas), false);
   TimeMedians(state, formulas);
 }
 BENCHMARK(BM_FormulaMedian)->Unit(benchmark::kMillisecond);
@@ -142,17 +164,45 @@ void BM_FormulaMedianBuiltIn(benchmark::State& state) {
   static const std::vector<TimedFormula> formulas = [] {
     std::vector<std::string> library;
     for (const std::string_view f : lq::BuiltInFormulaLibrary()) library.emplace_back(f);
-    return MakeTimedFormulas(library);
+    return MakeTimedFormulas(library, true);
   }();
   TimeMedians(state, formulas);
 }
 BENCHMARK(BM_FormulaMedianBuiltIn)->Unit(benchmark::kMillisecond);
 
+// The floor alone: the built-in library compiled to C++, every formula for the 1,000 rounds, with
+// and without writing the value text (argument 1 / 0); the counter is the mean of one formula.
+void BM_CompiledLibrary(benchmark::State& state) {
+  const auto& digits = RoundDigits();
+  const bool write = state.range(0) == 1;
+  const auto library = lq::bench::compiled::CompiledLibrary();
+  char text[lq::kRealTextCapacity];
+  long long evaluated = 0;
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < library.size(); ++k) {
+      for (const auto& d : digits) {
+        const int(&letters)[10] = *reinterpret_cast<const int(*)[10]>(d.data());
+        if (write) {
+          benchmark::DoNotOptimize(lq::bench::compiled::CompiledValueText(k, letters, text, evaluated));
+        } else {
+          double value = 0;
+          benchmark::DoNotOptimize(library[k].evaluate(letters, value));
+          benchmark::DoNotOptimize(value);
+        }
+      }
+    }
+  }
+  state.counters["per_formula"] =
+      benchmark::Counter(static_cast<double>(library.size() * digits.size()),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CompiledLibrary)->ArgName("text")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The rewriting steps alone, for comparison.
 void BM_FormulaMedianBuiltInRewriting(benchmark::State& state) {
   std::vector<std::string> library;
   for (const std::string_view f : lq::BuiltInFormulaLibrary()) library.emplace_back(f);
-  const std::vector<TimedFormula> formulas = MakeTimedFormulas(library);
+  const std::vector<TimedFormula> formulas = MakeTimedFormulas(library, false);
   std::vector<double> nanoseconds(formulas.size(), 1e18);
   for (auto _ : state) {
     for (std::size_t k = 0; k < formulas.size(); ++k) {

@@ -4,7 +4,7 @@
 //   common case: the start period 30 rows back.
 // Each is measured as the program runs it (chunks over every core) and one formula at a time
 // on one thread; both give the same result, which the benchmark checks once. The worst case is
-// also measured beside a one-thread floor of compiled arithmetic (SearchAgainstFloor). Each
+// also measured beside a one-thread floor: the library compiled to C++ (SearchAgainstFloor). Each
 // reports `result_hash`, a hash of the result text, which a change to the evaluator must keep.
 #include <benchmark/benchmark.h>
 
@@ -14,10 +14,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
-#include "../formula/compiled_arithmetic.h"
+#include "compiled_formulas.h"
 #include "core/settings/formula_library.h"
 #include "core/state/app_state.h"
+#include "core/text/number_text.h"
 #include "orchestration/formula_search.h"
 
 namespace lq {
@@ -101,10 +103,9 @@ void BM_Search(benchmark::State& bench, const char* kind_name, int start_rows_ba
   bench.counters["result_hash"] = static_cast<double>(ResultHash(reference));
 }
 
-// The floor: one thread working out the same predictions as compiled arithmetic on doubles
-// (each library formula parsed once, one evaluation per round with the digits of its two letter
-// rows), with no value text, no digit order and no judging.
-double FloorSeconds(const AppState& state) {
+// The letters' digits of every round of the floor: A-E from the row below it, F-J from the one
+// below that.
+std::vector<std::array<int, 10>> FloorRounds(const AppState& state) {
   const DrawList draws = state.Read([](const StateData& d) { return d.draws; });
   const int rows = draws.RowCount();
   std::vector<std::array<int, 5>> digits(static_cast<std::size_t>(rows) + 2);
@@ -113,44 +114,78 @@ double FloorSeconds(const AppState& state) {
     for (std::size_t k = 0; k < 5; ++k)
       digits[static_cast<std::size_t>(row)][k] = k < number.size() ? number[k] - '0' : 0;
   }
-  std::vector<bench::CompiledArithmetic> formulas;
-  for (std::string_view f : BuiltInFormulaLibrary()) formulas.emplace_back(f);
+  std::vector<std::array<int, 10>> rounds;
+  for (int row = rows - 1; row >= 0; --row) {
+    std::array<int, 10> letters{};
+    for (std::size_t k = 0; k < 5; ++k) {
+      letters[k] = digits[static_cast<std::size_t>(row) + 1][k];
+      letters[k + 5] = digits[static_cast<std::size_t>(row) + 2][k];
+    }
+    rounds.push_back(letters);
+  }
+  return rounds;
+}
+
+// The floor: one thread working out the same predictions' value texts with the library compiled
+// to C++ (compiled_formulas.h: one function per formula, each value written as the evaluator
+// writes it; where the compiled code answers that the text leaves its ground, the evaluator's own
+// turn), with no digit order and no judging.
+double FloorSeconds(const std::vector<std::array<int, 10>>& rounds, long long& evaluated) {
   const auto start = std::chrono::steady_clock::now();
-  double sum = 0;
-  for (const auto& formula : formulas) {
-    for (int row = rows - 1; row >= 0; --row) {
-      int letters[10];
-      for (std::size_t k = 0; k < 5; ++k) {
-        letters[k] = digits[static_cast<std::size_t>(row) + 1][k];
-        letters[k + 5] = digits[static_cast<std::size_t>(row) + 2][k];
-      }
-      sum += formula.Evaluate(letters);
+  char text[kRealTextCapacity];
+  std::size_t length = 0;
+  for (std::size_t k = 0; k < bench::compiled::CompiledLibrary().size(); ++k) {
+    for (const auto& round : rounds) {
+      const int(&letters)[10] = *reinterpret_cast<const int(*)[10]>(round.data());
+      length += bench::compiled::CompiledValueText(k, letters, text, evaluated).size();
     }
   }
-  benchmark::DoNotOptimize(sum);
+  benchmark::DoNotOptimize(length);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The worst case as the program runs it, and the floor in the same run: the best of the
-// iterations of each, and their ratio.
+// The worst case as the program runs it (chunks over every core) and on one thread, and the
+// one-thread floor in the same run: the best of the iterations of each. `ratio` is the program's
+// run over the floor, `ratio_one_thread` the one-thread run over it (the same work on both
+// sides). The floor gives the evaluator's value texts, which is checked once for every formula
+// and round before timing.
 void BM_SearchAgainstFloor(benchmark::State& bench) {
   AppState state;
   FillState(state, 10000, 0);
   const PlanKindInfo& kind = *FindPlanKindByName("个位定位");
   const std::string reference = RunSearch(state, kind, {1, 1});
+  const std::vector<std::array<int, 10>> rounds = FloorRounds(state);
+  long long evaluated = 0;
+  const std::string difference = bench::compiled::CheckCompiledLibrary(rounds, evaluated);
+  if (!difference.empty()) {
+    bench.SkipWithError(difference.c_str());
+    return;
+  }
   double search = 1e9;
+  double one_thread = 1e9;
   double floor = 1e9;
+  const auto seconds_since = [](std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
   for (auto _ : bench) {
-    const auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     const std::string result = RunSearch(state, kind, {});
-    search =
-        std::min(search, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    search = std::min(search, seconds_since(start));
     if (result != reference) throw std::runtime_error("chunked run differs from one at a time");
-    floor = std::min(floor, FloorSeconds(state));
+    start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(RunSearch(state, kind, {1, 1}));
+    one_thread = std::min(one_thread, seconds_since(start));
+    long long ignored = 0;
+    floor = std::min(floor, FloorSeconds(rounds, ignored));
   }
   bench.counters["search_ms"] = search * 1e3;
   bench.counters["floor_ms"] = floor * 1e3;
+  bench.counters["one_thread_ms"] = one_thread * 1e3;
   bench.counters["ratio"] = search / floor;
+  bench.counters["ratio_one_thread"] = one_thread / floor;
+  bench.counters["floor_evaluated"] =
+      static_cast<double>(evaluated) /
+      static_cast<double>(rounds.size() * bench::compiled::CompiledLibrary().size());
   bench.counters["result_hash"] = static_cast<double>(ResultHash(reference));
 }
 BENCHMARK(BM_SearchAgainstFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -6,9 +6,12 @@
 // A chart-data answer of 79,000 rows under the 8 MB size cap whose first row differs in shape (a
 // four-digit number) parses in at most 5 times the time of the same answer with all rows alike.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "core/draws/draw_source_parsing.h"
 
@@ -132,4 +135,25 @@ BENCHMARK(BM_HostileLine)->Arg(16)->Arg(64)->Arg(1024)->Unit(benchmark::kMillise
 }  // namespace
 }  // namespace lq
 
-BENCHMARK_MAIN();
+// The allocator's state decides much of a parse's time here: a block the allocator takes fresh
+// from the system costs a page fault a page on first touch (some microseconds each on a virtual
+// machine), a block it has kept costs nothing. By default glibc keeps blocks only once earlier
+// large blocks were freed, so a case's time depended on what ran before it. Each case is set
+// the same: blocks kept as a long-running program's heap keeps them after its first answers
+// (the usual state: every update reads an answer), or with LQ_COLD_HEAP=1 every large block
+// taken fresh (a program's first answer). bench/web/run_chart_parse_bench.sh runs one case per
+// process.
+int main(int argc, char** argv) {
+  const char* cold = std::getenv("LQ_COLD_HEAP");
+  if (cold != nullptr && std::string_view(cold) == "1") {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // a fixed threshold: glibc's default, never raised
+  } else {
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -387,5 +387,65 @@ TEST(DrawLineCollector, LinesReadBetweenAppendsFollowTheSubstringRule) {
   }
 }
 
+// Rows decided in small batches: every batch is searched for in all the lines kept before it,
+// the odd rows longer than a batch too.
+TEST(DrawLineCollector, SmallBatchesFollowTheSubstringRule) {
+  std::mt19937 random(31);
+  const std::string alphabet = "0119 \r\n";
+  auto part = [&](std::size_t max_length) {
+    std::string p(random() % (max_length + 1), '0');
+    for (char& c : p) c = alphabet[random() % alphabet.size()];
+    return p;
+  };
+  for (const std::size_t batch : {1, 3, 8, 20, 64}) {
+    for (int run = 0; run < 100; ++run) {
+      std::string reference;
+      DrawLineCollector collector(nullptr, batch);
+      for (int k = 0; k < 80; ++k) {
+        const bool odd = k == 0 || random() % 6 == 0;
+        const std::string period = odd ? part(12) : "1" + std::to_string(random() % 10);
+        const std::string number = odd ? part(9) : std::to_string(100 + random() % 10);
+        AppendDrawLine(&reference, period, number);
+        collector.Append(period, number);
+        if (random() % 16 == 0) {
+          ASSERT_EQ(collector.Lines(), reference) << batch << " " << run << " " << k;
+        }
+      }
+      ASSERT_EQ(collector.Lines(), reference) << batch << " " << run;
+    }
+  }
+}
+
+// Rows of 100,000-byte cells over several batches of the real size: rows that stand in lines of
+// earlier batches (a whole line, a line's middle, across a line break) are dropped, a row longer
+// than a batch is decided alone, and the rest kept.
+TEST(DrawLineCollector, RowsAcrossBatchesFollowTheSubstringRule) {
+  std::mt19937 random(37);
+  auto cell = [&](std::size_t length) {
+    std::string c(length, '0');
+    for (char& ch : c) ch = static_cast<char>('0' + random() % 10);
+    return c;
+  };
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (int k = 0; k < 30; ++k) rows.emplace_back(std::to_string(180101000 + k), cell(100'000));
+  rows.push_back(rows[2]);                                                    // a whole line
+  rows.emplace_back(rows[3].first.substr(5), rows[3].second.substr(0, 500));  // a line's start
+  rows.emplace_back(rows[4].first.substr(3), rows[4].second + "\r\n" + rows[5].first.substr(0, 4));
+  rows.emplace_back(rows[6].second.substr(100, 50), "x");  // not in any line: kept
+  rows.emplace_back("180101099", cell(2'500'000));         // longer than a batch
+  rows.push_back(rows.back());                             // and again
+  rows.emplace_back(rows[8].first, rows[8].second + "\r\n" + rows[9].first + " " + rows[9].second);
+  for (int k = 0; k < 15; ++k) rows.emplace_back(std::to_string(180102000 + k), cell(100'000));
+  rows.push_back(rows[40]);
+  std::string reference;
+  DrawLineCollector collector;
+  for (const auto& [period, number] : rows) {
+    AppendDrawLine(&reference, period, number);
+    collector.Append(period, number);
+  }
+  EXPECT_GT(reference.size(), 5 * kDrawLineBatchBytes);
+  EXPECT_EQ(collector.Lines(), reference);
+}
+
 }  // namespace
 }  // namespace lq

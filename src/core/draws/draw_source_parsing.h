@@ -45,14 +45,22 @@ std::string DrawLinesFromChartData(std::string_view text, const CancelToken* can
 // Appends "period number\r\n" unless "period number" already occurs anywhere in `lines`.
 void AppendDrawLine(std::string* lines, std::string_view period, std::string_view number);
 
-// The lines of one source built with the rule of AppendDrawLine, in time linear in their size
-// whatever the rows look like. The rows appended are decided when the lines are read: all the
-// rows' texts are searched for at once in one pass over the lines (an Aho-Corasick automaton
-// of the rows), so whether a row "occurs anywhere" is a look-up of its entry. Once `cancel` is
-// set the rows not yet decided are dropped and Cancelled() holds.
+// The rows of a batch that DrawLineCollector decides at once: about this many bytes of row text.
+inline constexpr std::size_t kDrawLineBatchBytes = 1u << 20;
+
+// The lines of one source built with the rule of AppendDrawLine, whatever the rows look like. The
+// rows are decided in batches of about `batch_bytes` bytes: all the batch's rows are searched for
+// at once in one pass over the lines kept so far (an Aho-Corasick automaton of the batch's rows),
+// so whether a row "occurs anywhere" is a look-up of its entry; a row longer than a batch is
+// searched for alone. The automaton takes about 24 bytes a row byte, so the batch bounds the
+// memory whatever the rows, and the time is linear in the rows times the number of batches (each
+// batch reads the lines kept before it once more: at most 8 passes at a chart answer's 8 MB cap).
+// Once `cancel` is set the rows not yet decided are dropped and Cancelled() holds.
 class DrawLineCollector {
  public:
-  explicit DrawLineCollector(const CancelToken* cancel = nullptr) : cancel_(cancel) {}
+  explicit DrawLineCollector(const CancelToken* cancel = nullptr,
+                             std::size_t batch_bytes = kDrawLineBatchBytes)
+      : cancel_(cancel), batch_bytes_(batch_bytes) {}
   void Append(std::string_view period, std::string_view number);
   const std::string& Lines();
   std::string TakeLines();
@@ -62,6 +70,7 @@ class DrawLineCollector {
   void Decide();
 
   const CancelToken* cancel_;
+  std::size_t batch_bytes_;
   bool cancelled_ = false;
   std::string lines_;
   std::string rows_;               // the rows not yet decided, "period number", back to back

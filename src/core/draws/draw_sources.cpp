@@ -1,5 +1,7 @@
 #include "core/draws/draw_sources.h"
 
+#include <string.h>
+
 #include <ctime>
 #include <string_view>
 #include <utility>
@@ -177,10 +179,13 @@ class TextsAutomaton {
 }  // namespace
 
 void DrawLineCollector::Append(std::string_view period, std::string_view number) {
+  // a batch never grows past its size, but for a row longer than that, which is a batch alone
+  if (!ends_.empty() && rows_.size() + period.size() + 1 + number.size() > batch_bytes_) Decide();
   rows_ += period;
   rows_ += ' ';
   rows_ += number;
   ends_.push_back(rows_.size());
+  if (rows_.size() >= batch_bytes_) Decide();
 }
 
 const std::string& DrawLineCollector::Lines() {
@@ -199,7 +204,18 @@ void DrawLineCollector::Decide() {
     ends_.clear();
     return;
   }
-  // every row not yet decided is an entry of one automaton; the lines kept so far are fed to it
+  if (ends_.size() == 1) {
+    // one row: a plain search of the lines (memmem takes linear time whatever the texts)
+    cancelled_ = Stopped(cancel_);
+    if (!cancelled_ && memmem(lines_.data(), lines_.size(), rows_.data(), rows_.size()) == nullptr) {
+      lines_ += rows_;
+      lines_ += "\r\n";
+    }
+    rows_.clear();
+    ends_.clear();
+    return;
+  }
+  // every row of the batch is an entry of one automaton; the lines kept so far are fed to it
   // first, then each row that has not been seen yet is kept and fed in its turn
   TextsAutomaton automaton(rows_.size());
   std::vector<int> entries(ends_.size());
