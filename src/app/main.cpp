@@ -29,6 +29,7 @@
 #include "ui/common/program_settings_loader.h"
 #include "ui/common/qt_translations.h"
 #include "ui/common/start_notes.h"
+#include "ui/common/thread_start_failure.h"
 #include "ui/main_window/advert_panel.h"
 #include "ui/main_window/kind_handlers.h"
 #include "ui/main_window/main_window.h"
@@ -199,6 +200,13 @@ int ProgramEntry(int argc, char** argv) {
       !hint.empty())
     std::fprintf(stderr, "%s\n", hint.c_str());
   globals->draw_updater = MakeDrawUpdater(*globals, settings);
+  // Without the job runner's worker no update, recompute or search could run: the program ends.
+  if (!globals->runner.WorkerStarted()) {
+    lq::ui::TellThreadStartFailure(QStringLiteral(
+        "系统暂时无法为本软件启动工作线程，软件无法运行，即将退出。\n请关闭一些程序后再启动本软件。"));
+    ReleaseGlobals(*globals);
+    return lq::ui::kThreadStartFailedExitCode;
+  }
   // The voice clips.
   lq::ui::InitVoiceSamples();
   // The start window; its start-up steps run from the message loop.
@@ -214,10 +222,10 @@ int ProgramEntry(int argc, char** argv) {
     return 1;
   }
   // The message loop: ends with the main window (or the update's end of the program).
-  app.exec();
+  const int code = app.exec();
   ReleaseGlobals(*globals);
   globals.reset();
-  return 0;
+  return code;
 }
 
 }  // namespace
