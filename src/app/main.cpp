@@ -23,6 +23,7 @@
 #include "orchestration/plan_orchestration.h"
 #include "ui/add_draw/add_draw_window.h"
 #include "ui/common/browser.h"
+#include "ui/common/hand_back.h"
 #include "ui/common/main_thread.h"
 #include "ui/common/message_box.h"
 #include "ui/common/program_end.h"
@@ -107,7 +108,7 @@ void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
       const lq::SettingsStartReport report = lq::OpenSettingsDatabaseAndLoadPlans(
           g.state, g.database, ProgramFolder().toStdString(), guard->Settings().database_password);
       if (report.problem.empty()) return;
-      QTimer::singleShot(0, guard.data(), [guard, problem = report.problem] {
+      lq::ui::HandBack{guard.data()}([guard, problem = report.problem] {
         lq::ui::ShowMessageBox(guard.data(), QString::fromStdString(problem),
                                QString::fromUtf8(lq::kSettingsProblemCaption.data(),
                                                  static_cast<int>(lq::kSettingsProblemCaption.size())),
