@@ -5,7 +5,8 @@
 // process named lqplan (the X server and the shell of xvfb-run pass through). LQ_E2E_FAIL_STARTS
 // names the starts that fail, counted from 1: "2" the second, "3-" the third and every later
 // one, "1,4" the first and the fourth. Each start is told on stderr ("thread start 2 failed",
-// "thread start 3"), so a test can see which start was which.
+// "thread start 3"), so a test can see which start was which. With LQ_E2E_FAIL_STARTS_FILE the
+// list is read from that file at each start instead, so that it can change while the program runs.
 #include <dlfcn.h>
 #include <errno.h>
 #include <limits.h>
@@ -32,10 +33,26 @@ bool InProgram() {
   return program;
 }
 
-// Whether start `n` is one of those LQ_E2E_FAIL_STARTS names.
-bool Fails(int n) {
+// The list of failing starts: LQ_E2E_FAIL_STARTS, or what LQ_E2E_FAIL_STARTS_FILE holds now.
+std::string FailList() {
+  if (const char* path = getenv("LQ_E2E_FAIL_STARTS_FILE")) {
+    std::string list;
+    if (FILE* file = fopen(path, "r")) {
+      char buffer[256];
+      const size_t got = fread(buffer, 1, sizeof buffer - 1, file);
+      fclose(file);
+      list.assign(buffer, got);
+    }
+    return list;
+  }
   const char* list = getenv("LQ_E2E_FAIL_STARTS");
-  if (list == nullptr) return false;
+  return list != nullptr ? list : "";
+}
+
+// Whether start `n` is one of those the list names.
+bool Fails(int n) {
+  const std::string text = FailList();
+  const char* list = text.c_str();
   for (const char* at = list; *at != '\0';) {
     char* end = nullptr;
     const long first = strtol(at, &end, 10);
