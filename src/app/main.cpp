@@ -23,12 +23,14 @@
 #include "orchestration/plan_orchestration.h"
 #include "ui/add_draw/add_draw_window.h"
 #include "ui/common/browser.h"
+#include "ui/common/hand_back.h"
 #include "ui/common/main_thread.h"
 #include "ui/common/message_box.h"
 #include "ui/common/program_end.h"
 #include "ui/common/program_settings_loader.h"
 #include "ui/common/qt_translations.h"
 #include "ui/common/start_notes.h"
+#include "ui/common/thread_start_failure.h"
 #include "ui/main_window/advert_panel.h"
 #include "ui/main_window/kind_handlers.h"
 #include "ui/main_window/main_window.h"
@@ -106,7 +108,7 @@ void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
       const lq::SettingsStartReport report = lq::OpenSettingsDatabaseAndLoadPlans(
           g.state, g.database, ProgramFolder().toStdString(), guard->Settings().database_password);
       if (report.problem.empty()) return;
-      QTimer::singleShot(0, guard.data(), [guard, problem = report.problem] {
+      lq::ui::HandBack{guard.data()}([guard, problem = report.problem] {
         lq::ui::ShowMessageBox(guard.data(), QString::fromStdString(problem),
                                QString::fromUtf8(lq::kSettingsProblemCaption.data(),
                                                  static_cast<int>(lq::kSettingsProblemCaption.size())),
@@ -199,6 +201,13 @@ int ProgramEntry(int argc, char** argv) {
       !hint.empty())
     std::fprintf(stderr, "%s\n", hint.c_str());
   globals->draw_updater = MakeDrawUpdater(*globals, settings);
+  // Without the job runner's worker no update, recompute or search could run: the program ends.
+  if (!globals->runner.WorkerStarted()) {
+    lq::ui::TellThreadStartFailure(QStringLiteral(
+        "系统暂时无法为本软件启动工作线程，软件无法运行，即将退出。\n请关闭一些程序后再启动本软件。"));
+    ReleaseGlobals(*globals);
+    return lq::ui::kThreadStartFailedExitCode;
+  }
   // The voice clips.
   lq::ui::InitVoiceSamples();
   // The start window; its start-up steps run from the message loop.

@@ -1,5 +1,9 @@
 #include "app/tool_windows.h"
 
+#include <cstdio>
+#include <system_error>
+
+#include "core/jobs/failure_report.h"
 #include "core/settings/settings_records.h"
 #include "core/state/app_state.h"
 #include "orchestration/general_settings.h"
@@ -8,6 +12,8 @@
 #include "platform/x11_clipboard.h"
 #include "platform/x11_foreign_windows.h"
 #include "ui/bet_calculator/bet_calculator_window.h"
+#include "ui/common/hand_back.h"
+#include "ui/common/message_box.h"
 #include "ui/conversion/conversion_window.h"
 #include "ui/group_send/group_send_window.h"
 #include "ui/main_window/main_window.h"
@@ -18,10 +24,33 @@ namespace lq::app {
 
 using namespace lq::ui;
 
+namespace {
+
+const char kClipboardNotStarted[] =
+    "剪贴板服务未能启动（系统暂时无法启动线程），群发无法把文字送到聊天窗口；其余功能照常。"
+    "重新启动本软件后可再试。";
+
+// Says why the group send cannot reach a chat, over `parent`.
+void TellUnreachable(QWidget* parent, const std::string& why) {
+  ShowMessageBox(parent, QString::fromStdString(why), QStringLiteral("群发设置"), MessageIcon::Warning);
+}
+
+}  // namespace
+
 std::unique_ptr<DesktopServices> DesktopServices::Open() {
   auto services = std::make_unique<DesktopServices>();
   auto windows = platform::X11ForeignWindows::Open();
-  auto clipboard = windows ? platform::X11ClipboardOwner::Start() : nullptr;
+  std::unique_ptr<platform::X11ClipboardOwner> clipboard;
+  if (windows) {
+    try {
+      clipboard = platform::X11ClipboardOwner::Start();
+    } catch (const std::system_error&) {
+      // The program can do without the clipboard's thread: it runs on without the group send.
+      ReportFailure("thread", "剪贴板", std::current_exception());
+      services->unreachable_why = kClipboardNotStarted;
+      std::fprintf(stderr, "%s\n", kClipboardNotStarted);
+    }
+  }
   if (windows && clipboard) {
     services->windows = std::move(windows);
     services->clipboard = std::move(clipboard);
@@ -77,15 +106,23 @@ void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, Deskt
         // The send is a task: it waits on the chats, and neither the windows nor the jobs wait
         // for it.
         context.send_to_chats = [&state, &tasks, &desktop] {
+          if (!desktop.unreachable_why.empty()) return TellUnreachable(nullptr, desktop.unreachable_why);
           StartSendToChats(tasks, MakeGroupSendInputs(state), *desktop.windows, *desktop.clipboard);
         };
-        return new GroupSendWindow(std::move(context));
+        auto* made = new GroupSendWindow(std::move(context));
+        if (!desktop.unreachable_why.empty())  // said once the window is up
+          HandBack{made}([made, why = desktop.unreachable_why] { TellUnreachable(made, why); });
+        return made;
       });
 }
 
 void ChatAutoSend::Send() {
   GroupSendInputs inputs = MakeGroupSendInputs(state_);
   if (inputs.flags.auto_send != 1) return;
+  if (!desktop_.unreachable_why.empty()) {
+    std::fprintf(stderr, "%s\n", desktop_.unreachable_why.c_str());
+    return;
+  }
   StartSendToChats(tasks_, std::move(inputs), *desktop_.windows, *desktop_.clipboard);
 }
 

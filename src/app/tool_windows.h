@@ -2,6 +2,7 @@
 // Part of the program's composition: picks the desktop (X11 or none), and binds the windows of
 // the toolbar and the group send to the main window and the program's shared state.
 #include <memory>
+#include <string>
 
 #include "core/platform/foreign_windows.h"
 #include "core/platform/text_clipboard.h"
@@ -21,10 +22,13 @@ class MainWindow;
 namespace lq::app {
 
 // The other programs' windows and the clipboard the group send works with. Without an X
-// display both are empty stand-ins: discovery finds no chat and nothing is pasted.
+// display both are empty stand-ins: discovery finds no chat and nothing is pasted. So too when
+// the clipboard's thread cannot start: the program runs on, and `unreachable_why` tells the
+// user (on the terminal at start-up, in 群发设置 and at a send) why no chat can be reached.
 struct DesktopServices {
   std::unique_ptr<platform::ForeignWindows> windows;
   std::unique_ptr<platform::TextClipboard> clipboard;
+  std::string unreachable_why;
   static std::unique_ptr<DesktopServices> Open();
 };
 

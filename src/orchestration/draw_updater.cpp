@@ -80,12 +80,21 @@ struct DrawUpdater::Impl : std::enable_shared_from_this<DrawUpdater::Impl> {
   Impl(AppState& s, JobRunner& r, TaskRunner& t, FetchSources f, NewDrawChain& c)
       : state(s), runner(r), tasks(t), fetch(std::move(f)), chain(c) {}
 
-  // With the lock held and `busy` set: starts the fetch task of one update. When the task
-  // runner has shut down no update will run again.
-  void StartFetchLocked() {
+  // With the lock held and `busy` set: starts the fetch task of one update; false when it did
+  // not start, and then FetchNotStarted must follow once the lock is released.
+  bool StartFetchLocked() {
     fetching = tasks.Start(
         "开奖抓取", [self = shared_from_this()](const CancelToken& cancel) { self->FetchAndPost(cancel); });
-    if (!fetching.Valid()) EndLocked();
+    return fetching.Valid();
+  }
+
+  // Without the lock, `busy` still set: the fetch did not start. While the task runner takes
+  // tasks the system had no thread to give (told on stderr): the update timer runs again, so
+  // its next tick tries again. Once the runner has shut down no update runs again.
+  void FetchNotStarted() {
+    if (tasks.Accepting()) state.SetUpdateTimerMs(kDrawUpdateIntervalMs);
+    std::lock_guard lock(mutex);
+    EndLocked();
   }
 
   void EndLocked() {
@@ -132,12 +141,15 @@ struct DrawUpdater::Impl : std::enable_shared_from_this<DrawUpdater::Impl> {
     }
     if (!restart) return;
     state.SetUpdateTimerMs(0);
-    std::lock_guard lock(mutex);
-    if (stopped) {
-      EndLocked();
-    } else {
-      StartFetchLocked();
+    {
+      std::lock_guard lock(mutex);
+      if (stopped) {
+        EndLocked();
+        return;
+      }
+      if (StartFetchLocked()) return;
     }
+    FetchNotStarted();
   }
 
   void Start() {
@@ -151,12 +163,15 @@ struct DrawUpdater::Impl : std::enable_shared_from_this<DrawUpdater::Impl> {
       busy = true;
     }
     state.SetUpdateTimerMs(0);
-    std::lock_guard lock(mutex);
-    if (stopped) {
-      EndLocked();
-      return;
+    {
+      std::lock_guard lock(mutex);
+      if (stopped) {
+        EndLocked();
+        return;
+      }
+      if (StartFetchLocked()) return;
     }
-    StartFetchLocked();
+    FetchNotStarted();
   }
 
   void Stop() {

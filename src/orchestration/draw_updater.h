@@ -1,7 +1,8 @@
 #pragma once
 // The draw update: the two web sources read by a task (they touch no shared state), then one job of the
 // runner that inserts the newer draws, shows the newest in the status bar and, on a draw not acted on yet,
-// runs the new-draw chain. The update timer is stopped while an update runs and set to 15 seconds at its end.
+// runs the new-draw chain. The update timer is stopped while an update runs and set to 15 seconds at its end,
+// also when the update's fetch could not start (its next tick tries again).
 #include <chrono>
 #include <functional>
 #include <memory>

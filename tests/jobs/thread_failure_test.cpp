@@ -6,16 +6,19 @@
 #include <condition_variable>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/jobs/job_runner.h"
 #include "core/jobs/task_runner.h"
 #include "core/jobs/thread_pool_run.h"
 #include "core/jobs/thread_start.h"
 #include "core/jobs/work_ahead.h"
+#include "jobs/failing_starts.h"
 
 namespace lq {
 namespace {
@@ -24,18 +27,7 @@ using namespace std::chrono_literals;
 
 constexpr auto kLongWait = 30s;  // a bound for "soon", never a measure of speed
 
-// While alive, thread starts fail from the (allowed + 1)th on.
-class FailingStarts {
- public:
-  explicit FailingStarts(int allowed)
-      : previous_(SetThreadStartFault([this, allowed] { return starts_.fetch_add(1) >= allowed; })) {}
-  ~FailingStarts() { SetThreadStartFault(previous_); }
-  int Asked() const { return starts_.load(); }
-
- private:
-  std::atomic<int> starts_{0};
-  std::function<bool()> previous_;
-};
+using test::FailingStarts;
 
 int Count(const std::string& text, const std::string& part) {
   int n = 0;
@@ -132,6 +124,40 @@ TEST(ThreadFailureTest, ATaskThatCannotStartIsReportedAndTheRunnerGoesOn) {
   std::atomic<bool> ran{false};
   ASSERT_TRUE(tasks.Start("after", [&](const CancelToken&) { ran = true; }).Wait(kLongWait));
   EXPECT_TRUE(ran);
+}
+
+TEST(ThreadFailureTest, AJobRunnerWhoseWorkerCannotStartSaysSoAndTakesNoWorkerJob) {
+  for (const int allowed : {0, 1, 3}) {
+    SCOPED_TRACE(allowed);
+    std::vector<std::function<void()>> queued;  // the main thread's event loop
+    ::testing::internal::CaptureStderr();
+    std::unique_ptr<JobRunner> runner;
+    {
+      FailingStarts fail(allowed);
+      // The runners made before it take the starts that go ahead.
+      std::vector<std::unique_ptr<JobRunner>> before;
+      for (int i = 0; i < allowed; ++i)
+        before.push_back(std::make_unique<JobRunner>([](std::function<void()>) {}));
+      runner = std::make_unique<JobRunner>([&queued](std::function<void()> call) { queued.push_back(call); });
+      for (const auto& started : before) EXPECT_TRUE(started->WorkerStarted());
+      EXPECT_EQ(fail.Asked(), allowed + 1);
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(runner->WorkerStarted());
+    EXPECT_NE(runner->WorkerStartFailure().find("Resource temporarily unavailable"), std::string::npos)
+        << runner->WorkerStartFailure();
+    EXPECT_EQ(Count(err, "thread \"job runner\" failed: "), 1) << err;
+    // A worker job is refused (nothing would run it); main-thread jobs run as ever.
+    bool worker_ran = false;
+    EXPECT_FALSE(runner->PostWorker("开奖更新", [&](const CancelToken&) { worker_ran = true; }));
+    bool main_ran = false;
+    EXPECT_TRUE(runner->PostMain("应用公式", [&](const CancelToken&) { main_ran = true; }));
+    EXPECT_TRUE(main_ran);
+    EXPECT_FALSE(worker_ran);
+    EXPECT_FALSE(runner->IsRunningJob());
+    EXPECT_TRUE(queued.empty());
+    runner->Shutdown();
+  }
 }
 
 TEST(ThreadFailureTest, AShutdownAskedFromInsideOneOfItsOwnTasksIsRefused) {

@@ -128,11 +128,11 @@ class ProgramSettingsLoaderTest : public QObject {
                                << QString() << "http://ok:2"
                                << ""
                                << "";
-    QTest::newRow("binary junk") << QByteArray(
-                                        "\x7f"
-                                        "ELF\x02\x01\x01\x00\x00\x00[\n\n=\x90\x90",
-                                        20)
-                                 << "mzk"
+    // The whole literal, its NUL bytes too (but not its terminating NUL).
+    static const char kBinaryJunk[] =
+        "\x7f"
+        "ELF\x02\x01\x01\x00\x00\x00[\n\n=\x90\x90";
+    QTest::newRow("binary junk") << QByteArray(kBinaryJunk, sizeof kBinaryJunk - 1) << "mzk"
                                  << ""
                                  << ""
                                  << "";

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "core/jobs/task_runner.h"
+#include "jobs/failing_starts.h"
 #include "tools/threestar/control_state.h"
 #include "tools/threestar/filter_run.h"
 #include "tools/threestar/tables.h"
@@ -503,6 +504,33 @@ class ThreeStarWindowTest : public QObject {
     QTRY_VERIFY(reached.load());
     delete main_.window.data();  // takes the tool window with it
     QVERIFY(window_.isNull());
+  }
+
+  // The run of the first, the second or a later click cannot start (the system has no thread
+  // to give): the result box says so, and the window is ready for the next run, which works.
+  void runThatCannotStartSaysSoAndTheWindowIsUsable() {
+    for (const int runs_before : {0, 1, 3}) {
+      const QByteArray name = "failed start after " + QByteArray::number(runs_before) + " runs";
+      for (int i = 0; i < runs_before; ++i) {
+        Click("按钮3");
+        QTRY_VERIFY_WITH_TIMEOUT(RunEnded(), 20000);
+        Get<QLabel>("标签15")->clear();
+      }
+      {
+        const lq::test::FailingStarts none_start(0);
+        Click("按钮3");
+        QVERIFY2(none_start.Asked() == 1, name);
+      }
+      QCOMPARE(ResultText(), U("缩水未能开始：系统暂时无法为它启动线程，请稍后再试。"));
+      QVERIFY2(Get<QPushButton>("按钮3")->isEnabled(), name);
+      QVERIFY2(Get<QProgressBar>("进度条1")->isHidden(), name);
+      QVERIFY2(Get<QLabel>("标签15")->text().isEmpty(), name);
+      QCOMPARE(lq::ProgramTasks().RunningCount(), 0u);
+      Click("按钮3");
+      QTRY_VERIFY_WITH_TIMEOUT(RunEnded(), 20000);
+      QCOMPARE(ResultText().toStdString(), lq::threestar::ThreeStarUniverseBoxText());
+      Get<QLabel>("标签15")->clear();
+    }
   }
 
   // Last: a run is one of the program's tasks, so the end of the program stops it.

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -28,7 +29,9 @@
 
 #include "core/jobs/task_runner.h"
 #include "core/update/download_facility.h"
+#include "jobs/failing_starts.h"
 #include "ui/common/message_box.h"
+#include "ui/common/program_end.h"
 #include "ui/update/update_download_window.h"
 
 using namespace lq;
@@ -604,6 +607,46 @@ class UpdateWindowTest : public QObject {
     QCoreApplication::processEvents();
     QVERIFY(!done);
     QVERIFY(MessageBoxSeam::Shown().empty());
+  }
+  // A check whose task cannot start (the system has no thread to give) is no check: the
+  // start-up steps after it go on at once, and nothing is asked.
+  void versionCheckThatCannotStartLetsTheStartUpGoOn() {
+    std::atomic<int> fetched{0};
+    ScriptedVersions versions([&](const std::string&) {
+      ++fetched;
+      return std::string("2018.04");
+    });
+    ProgramSettings settings;
+    settings.web_server = "http://127.0.0.1:9";
+    bool done = false;
+    {
+      const lq::test::FailingStarts none_start(0);
+      CheckForUpdate(nullptr, settings, versions, [&] { done = true; });
+      QCOMPARE(none_start.Asked(), 1);
+    }
+    QVERIFY(done);
+    QCOMPARE(fetched.load(), 0);
+    QVERIFY(MessageBoxSeam::Shown().empty());
+  }
+
+  // Last (the program is ending after it): the end after an installed update without its hard
+  // stop, whose thread cannot start, says so in a box and ends the loops with status 71.
+  void endWithoutItsHardStopSaysSoAndEndsWithAFailure() {
+    MessageBoxSeam::ClearShown();
+    QEventLoop loop;
+    int code = -1;
+    {
+      const lq::test::FailingStarts none_start(0);
+      QTimer::singleShot(0, &loop, [] { CurrentUpdateEnvironment().end_program(0); });
+      code = loop.exec();
+      QCOMPARE(none_start.Asked(), 1);
+    }
+    QCOMPARE(code, 71);
+    QVERIFY(lq::ui::ProgramEnding());
+    QCOMPARE(MessageBoxSeam::Shown().size(), 1u);
+    QCOMPARE(MessageBoxSeam::Shown().front().caption, QStringLiteral("无法启动线程"));
+    QVERIFY(MessageBoxSeam::Shown().front().text.startsWith(
+        QStringLiteral("系统暂时无法启动线程，本软件无法确保按时退出以完成更新。")));
   }
 };
 

@@ -1,7 +1,8 @@
 // The triggers of the draw update through the main window, against the chart-site simulator
 // named by the program's INI: the first update at start-up, "手动更新" (the list emptied
 // first), 组合框_开奖, toolbar button 0, the menu "手动导入" and the update timer; the window's
-// list, status bar and 时钟_更新 follow the state.
+// list, status bar and 时钟_更新 follow the state. An update whose fetch cannot start leaves the
+// timer running, and its next tick tries again.
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
@@ -13,8 +14,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <sstream>
 
 #include "fixtures/chart_site/chart_site_server.h"
+#include "jobs/failing_starts.h"
 #include "orchestration/draw_updater.h"
 #include "ui/common/program_settings_loader.h"
 #include "ui_main/window_fixture.h"
@@ -57,6 +60,14 @@ class DrawTriggersTest : public QObject {
   void WaitUpdates(int count) {
     QTRY_VERIFY_WITH_TIMEOUT(updater_->UpdatesRun() >= count && !updater_->Busy(), 20000);
     QTRY_VERIFY(!fx_.runner->IsRunningJob());
+  }
+  // The requests of the program's sources the site has seen (its control requests left out).
+  std::string SourceRequests() {
+    std::string asked;
+    std::istringstream lines(site_->Requests());
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("/_control/") == std::string::npos) asked += line + "\n";
+    return asked;
   }
   QAction* Action(QWidget* parent, const QString& text) {
     for (QAction* a : parent->findChildren<QAction*>())
@@ -151,6 +162,51 @@ class DrawTriggersTest : public QObject {
     QCOMPARE(fx_.state->DrawCount(), 30);
     QCOMPARE(List()->topLevelItem(0)->text(0), U("180101030"));
     QVERIFY(chain_.empty());
+  }
+
+  // The fetch of the first, the second or a later update cannot start (the system has no
+  // thread to give): the timer runs again at 15 seconds, and its next tick asks the site.
+  void UpdateThatCannotStartIsTriedAgainOnTheNextTick() {
+    for (const int updates_before : {0, 1, 3}) {
+      const std::string name = "failed start after " + std::to_string(updates_before) + " updates";
+      cleanup();
+      init();
+      auto* timer = fx_.Find<QTimer>(U("时钟_更新"));
+      for (int i = 0; i < updates_before; ++i) {
+        if (i == 0) {
+          fx_.window->OnMainWindowCreated();
+        } else {
+          fx_.Find<QToolBar>(U("工具条"))->actions().at(0)->trigger();
+        }
+        WaitUpdates(i + 1);
+      }
+      site_->ClearRequests();
+      {
+        const lq::test::FailingStarts none_start(0);
+        if (updates_before == 0) {
+          fx_.window->OnMainWindowCreated();  // the first update at start-up
+        } else {
+          fx_.Find<QToolBar>(U("工具条"))->actions().at(0)->trigger();
+        }
+        QVERIFY2(none_start.Asked() >= 1, name.c_str());
+      }
+      QVERIFY2(!updater_->Busy(), name.c_str());
+      QTRY_VERIFY2(timer->isActive(), name.c_str());
+      QCOMPARE(timer->interval(), kDrawUpdateIntervalMs);
+      QVERIFY2(SourceRequests().empty(), (name + ": " + SourceRequests()).c_str());
+      QCOMPARE(updater_->UpdatesRun(), updates_before);
+      if (updates_before == 0) {
+        // The timer's own tick, 15 seconds on.
+        QTRY_VERIFY_WITH_TIMEOUT(!SourceRequests().empty(), 60000);
+      } else {
+        timer->start(10);  // the next tick, due at once
+        QTRY_VERIFY_WITH_TIMEOUT(!SourceRequests().empty(), 20000);
+      }
+      WaitUpdates(updates_before + 1);
+      QTRY_COMPARE(List()->topLevelItemCount(), 30);
+      QTRY_VERIFY2(timer->isActive(), name.c_str());
+      QCOMPARE(timer->interval(), kDrawUpdateIntervalMs);
+    }
   }
 };
 

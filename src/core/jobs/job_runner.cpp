@@ -4,8 +4,10 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <system_error>
 
 #include "core/jobs/failure_report.h"
+#include "core/jobs/thread_start.h"
 
 namespace lq {
 
@@ -102,7 +104,12 @@ struct JobRunner::Impl : std::enable_shared_from_this<JobRunner::Impl> {
 
 JobRunner::JobRunner(MainPoster post_to_main)
     : impl_(std::make_shared<Impl>(std::move(post_to_main))), main_thread_(std::this_thread::get_id()) {
-  impl_->worker = std::thread([impl = impl_.get()] { impl->WorkerLoop(); });
+  try {
+    impl_->worker = StartThread([impl = impl_.get()] { impl->WorkerLoop(); });
+  } catch (const std::system_error& error) {
+    worker_start_failure_ = error.what();
+    ReportFailure("thread", "job runner", std::current_exception());
+  }
 }
 
 JobRunner::~JobRunner() { Shutdown(); }
@@ -112,7 +119,7 @@ bool JobRunner::Post(JobThread thread, std::string name, JobFn job) {
   std::optional<Impl::Job> to_post;
   {
     std::unique_lock lock(impl.mutex);
-    if (impl.stopping) return false;
+    if (impl.stopping || (thread == JobThread::Worker && !WorkerStarted())) return false;
     if (thread == JobThread::Main && OnMainThread() && !impl.running && impl.queue.empty()) {
       impl.running = true;
       lock.unlock();

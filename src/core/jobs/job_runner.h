@@ -9,6 +9,10 @@
 // publish their changes through the state's notifications instead. A job that throws is
 // reported on stderr with its name, and the jobs after it run as usual. The runner's cancel
 // token is set when it shuts down.
+//
+// The worker thread starts with the runner. When it cannot start (the system has no thread to
+// give), that is reported on stderr, WorkerStarted() says so and worker jobs are refused; the
+// program cannot go on without it and ends, saying why.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -34,7 +38,12 @@ class JobRunner {
   JobRunner(const JobRunner&) = delete;
   JobRunner& operator=(const JobRunner&) = delete;
 
-  // Queues a job. Returns false (and drops it) once the runner has shut down. A Main job
+  // Whether the worker thread started; if not, why (the system's error text).
+  bool WorkerStarted() const { return worker_start_failure_.empty(); }
+  const std::string& WorkerStartFailure() const { return worker_start_failure_; }
+
+  // Queues a job. Returns false (and drops it) once the runner has shut down, and a worker job
+  // when the worker thread never started. A Main job
   // posted on the main thread while no job runs or waits runs at once, before Post returns;
   // otherwise every job waits for the ones posted before it.
   bool Post(JobThread thread, std::string name, JobFn job);
@@ -61,6 +70,7 @@ class JobRunner {
   struct Impl;
   std::shared_ptr<Impl> impl_;
   std::thread::id main_thread_;
+  std::string worker_start_failure_;
 };
 
 }  // namespace lq

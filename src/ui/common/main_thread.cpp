@@ -1,16 +1,14 @@
 #include "ui/common/main_thread.h"
 
 #include <QCoreApplication>
-#include <QPointer>
+
+#include "ui/common/hand_back.h"
 
 namespace lq::ui {
 
 std::function<void(std::function<void()>)> MainThreadPoster() {
-  QPointer<QCoreApplication> app = QCoreApplication::instance();
-  return [app](std::function<void()> call) {
-    if (app.isNull()) return;
-    QMetaObject::invokeMethod(app.data(), std::move(call), Qt::QueuedConnection);
-  };
+  return
+      [back = HandBack(QCoreApplication::instance())](std::function<void()> call) { back(std::move(call)); };
 }
 
 }  // namespace lq::ui

@@ -4,8 +4,8 @@
 
 namespace lq::ui {
 
-// Returns a poster that queues each call on the application's event loop. Calls queued
-// after the application object is gone are dropped.
+// Returns a poster that queues each call on the application's event loop (a hand-back to the
+// application object). Calls queued after the application object is gone are dropped.
 std::function<void(std::function<void()>)> MainThreadPoster();
 
 }  // namespace lq::ui

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "orchestration/plan_orchestration.h"
+#include "ui/common/hand_back.h"
 #include "ui/common/message_box.h"
 #include "ui/main_window/main_window.h"
 
@@ -27,7 +28,7 @@ void SaveKindSettings(MainWindow& window, SettingsRecords& db, int record) {
     const bool saved = SavePlanSettings(state, db, record);
     if (guard.isNull()) return;
     // The box is shown once the job has ended, so no other job waits on the user's answer.
-    QTimer::singleShot(0, guard.data(), [saved] {
+    HandBack{guard.data()}([saved] {
       if (saved)
         ShowMessageBox(nullptr, QString::fromUtf8(kSaveSucceeded), QString::fromUtf8(kSaveCaption),
                        MessageIcon::Information);

@@ -236,7 +236,7 @@ void MainWindow::ConnectKind(KindControls& c) {
 void MainWindow::ScheduleRefresh(std::uint32_t changes) {
   pending_changes_.fetch_or(changes);
   if (refresh_scheduled_.exchange(true)) return;
-  QMetaObject::invokeMethod(this, &MainWindow::ApplyScheduledRefresh, Qt::QueuedConnection);
+  to_window_([this] { ApplyScheduledRefresh(); });
 }
 
 void MainWindow::ApplyScheduledRefresh() {

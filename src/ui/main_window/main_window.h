@@ -16,6 +16,7 @@
 #include "core/jobs/job_runner.h"
 #include "core/settings/program_settings.h"
 #include "core/state/app_state.h"
+#include "ui/common/hand_back.h"
 #include "ui/common/window_slot.h"
 #include "ui/main_window/kind_controls.h"
 
@@ -177,6 +178,7 @@ class MainWindow : public QMainWindow {
   int listener_id_ = 0;
   std::atomic<std::uint32_t> pending_changes_{0};
   std::atomic<bool> refresh_scheduled_{false};
+  HandBack to_window_{this};  // the state's notifications back to the window's thread
 };
 
 }  // namespace lq::ui

@@ -12,6 +12,7 @@
 
 #include "orchestration/general_settings.h"
 #include "orchestration/plan_orchestration.h"
+#include "ui/common/hand_back.h"
 #include "ui/common/message_box.h"
 #include "ui/main_window/main_window.h"
 
@@ -179,7 +180,7 @@ void SettingsWindow::SaveSystemSettings() {
     // Every plan with the new words, labels and start period.
     RefreshAllPlans(state, window.auto_send_);
     // Shown once the job has ended; the window stays open.
-    QTimer::singleShot(0, guard.data(), [stored] {
+    HandBack{guard.data()}([stored] {
       if (stored)
         ShowMessageBox(nullptr, QStringLiteral("保存成功！"), QStringLiteral("保存设置"),
                        MessageIcon::Information);

@@ -21,6 +21,7 @@
 #include "tools/threestar/set_operations.h"
 #include "tools/threestar/tables.h"
 #include "ui/common/control_text.h"
+#include "ui/common/hand_back.h"
 #include "ui/common/memo_box.h"
 #include "ui/common/message_box.h"
 #include "ui/common/open_file_dialog.h"
@@ -277,16 +278,20 @@ void ThreeStarFilterWindow::StartThreeStarFilter() {
   // The run is a task: it stops when the window asks (closing, the next run) and when the
   // program ends.
   run_ = ProgramTasks().Start(
-      "三星缩水", [mirror = &mirror_, context = this, view = std::move(view), window_stop = stop_.get_token(),
-                   hook = std::move(hook)](const CancelToken& cancel) {
+      "三星缩水", [mirror = &mirror_, to_window = HandBack(this), view = std::move(view),
+                   window_stop = stop_.get_token(), hook = std::move(hook)](const CancelToken& cancel) {
         std::stop_source stop;
         const std::stop_callback by_window(window_stop, [&stop] { stop.request_stop(); });
         const std::stop_callback by_program(cancel.StopToken(), [&stop] { stop.request_stop(); });
-        ThreeStarWindowPort port(*mirror, context, view, stop.get_token(), hook);
+        ThreeStarWindowPort port(*mirror, to_window, view, stop.get_token(), hook);
         threestar::RunThreeStarFilter(port, stop.get_token());
       });
-  if (!run_.Valid()) {  // the program is ending
+  if (!run_.Valid()) {
+    // The program is ending, or the system had no thread to give (told on stderr): the window
+    // is ready for the next run.
     progress_->hide();
+    if (ProgramTasks().Accepting())
+      result_box_->setPlainText(U("缩水未能开始：系统暂时无法为它启动线程，请稍后再试。"));
     run_button_->setEnabled(true);
   }
 }

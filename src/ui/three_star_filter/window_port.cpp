@@ -1,7 +1,5 @@
 #include "ui/three_star_filter/window_port.h"
 
-#include <QMetaObject>
-
 namespace lq::ui {
 
 bool ThreeStarControlMirror::Flag(threestar::ControlKey key) const {
@@ -29,19 +27,17 @@ void ThreeStarControlMirror::SetText(threestar::ControlKey key, std::string text
   state_.SetText(key, std::move(text));
 }
 
-ThreeStarWindowPort::ThreeStarWindowPort(ThreeStarControlMirror& mirror, QObject* context,
+ThreeStarWindowPort::ThreeStarWindowPort(ThreeStarControlMirror& mirror, HandBack to_window,
                                          ThreeStarRunView view, std::stop_token stop, MessagePointHook hook)
     : mirror_(mirror),
-      context_(context),
+      to_window_(std::move(to_window)),
       view_(std::move(view)),
       stop_(std::move(stop)),
       hook_(std::move(hook)) {}
 
 void ThreeStarWindowPort::Post(std::function<void()> call) {
   // Queued onto the window's thread; dropped with the window.
-  if (QObject* context = context_.data()) {
-    QMetaObject::invokeMethod(context, std::move(call), Qt::QueuedConnection);
-  }
+  to_window_(std::move(call));
 }
 
 void ThreeStarWindowPort::SetWorkingText(threestar::ControlKey box, const std::string& text) {

@@ -2,14 +2,14 @@
 // The run's view of the window: a locked copy of the controls it reads, which every handler of
 // the window keeps up to date, and the port through which a run on the worker thread reads that
 // copy and sends its writes to the window's thread.
-#include <QObject>
-#include <QPointer>
+#include <QString>
 #include <functional>
 #include <mutex>
 #include <stop_token>
 
 #include "tools/threestar/control_state.h"
 #include "tools/threestar/run_port.h"
+#include "ui/common/hand_back.h"
 
 namespace lq::ui {
 
@@ -40,7 +40,7 @@ class ThreeStarWindowPort : public threestar::ThreeStarRunPort {
  public:
   using MessagePointHook = std::function<void(int stage, std::stop_token stop)>;
 
-  ThreeStarWindowPort(ThreeStarControlMirror& mirror, QObject* context, ThreeStarRunView view,
+  ThreeStarWindowPort(ThreeStarControlMirror& mirror, HandBack to_window, ThreeStarRunView view,
                       std::stop_token stop, MessagePointHook hook);
 
   bool IsChosen(threestar::ControlKey label) override { return mirror_.Flag(label); }
@@ -59,7 +59,7 @@ class ThreeStarWindowPort : public threestar::ThreeStarRunPort {
   void Post(std::function<void()> call);
 
   ThreeStarControlMirror& mirror_;
-  QPointer<QObject> context_;
+  HandBack to_window_;
   ThreeStarRunView view_;
   std::stop_token stop_;
   MessagePointHook hook_;

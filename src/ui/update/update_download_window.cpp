@@ -10,13 +10,18 @@
 #include <QStyle>
 #include <chrono>
 #include <cstdlib>
+#include <system_error>
 #include <thread>
 
+#include "core/jobs/failure_report.h"
 #include "core/jobs/task_runner.h"
+#include "core/jobs/thread_start.h"
 #include "core/update/update.h"
 #include "core/web/http_request.h"
+#include "ui/common/hand_back.h"
 #include "ui/common/message_box.h"
 #include "ui/common/program_end.h"
+#include "ui/common/thread_start_failure.h"
 
 namespace lq::ui {
 
@@ -75,13 +80,22 @@ UpdateEnvironment CurrentUpdateEnvironment() {
   env.exe_name = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
   env.pid = static_cast<long long>(::getpid());
   env.end_program = [](int code) {
-    EndProgram(code);
     // The install script waits for this process: should the orderly end not come soon, the
-    // process ends outright (the settings database is durable at every write).
-    std::thread([code] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-      std::_Exit(code);
-    }).detach();
+    // process ends outright (the settings database is durable at every write). Without that
+    // guard the end is left to the orderly way alone, and the user is told first.
+    try {
+      StartThread([code] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::_Exit(code);
+      }).detach();
+    } catch (const std::system_error&) {
+      ReportFailure("thread", "hard stop", std::current_exception());
+      TellThreadStartFailure(
+          QStringLiteral("系统暂时无法启动线程，本软件无法确保按时退出以完成更新。\n"
+                         "软件现在退出；若窗口未关闭，请手动结束本软件。"));
+      code = kThreadStartFailedExitCode;
+    }
+    EndProgram(code);
   };
   return env;
 }
@@ -123,11 +137,9 @@ void Updater::OnUpdateDownloadEvent(int event, double value) {
   if (event == kDownloadTotalSize) {
     total_ = value;
   } else if (event == kDownloadComplete) {
-    QMetaObject::invokeMethod(
-        this, [this] { FinishDownload(); }, Qt::QueuedConnection);
+    to_main_([this] { FinishDownload(); });
   } else if (event == kDownloadFailed) {
-    QMetaObject::invokeMethod(
-        this, [this] { DownloadFailed(); }, Qt::QueuedConnection);
+    to_main_([this] { DownloadFailed(); });
   }
 }
 
@@ -148,33 +160,32 @@ void Updater::FinishDownload() {
   const std::string public_key = settings_.update_public_key;
   const std::string dir = env_.dir;
   const unsigned mode = InstalledProgramMode(env_.dir + "/" + env_.exe_name);
-  verify_ = ProgramTasks().Start("更新校验", [this, signature_url, download, public_key, dir,
-                                              mode](const CancelToken& cancel) {
-    std::string status;
-    std::string signature;
-    HttpRequestOptions options;
-    options.SetLimits(kSignatureHttpLimits);
-    options.cancel = &cancel;
-    options.status_text = &status;
-    options.response_bytes = &signature;
-    HttpRequest(signature_url, options);
-    if (cancel.IsCancelled()) {
-      ::unlink(download.c_str());
-      return;
-    }
-    // A server that answered without a signature (404, say) leaves a file that cannot be
-    // verified; one that did not answer leaves the signature unknown.
-    const int code = std::atoi(status.c_str());
-    const bool fetched = code > 0 && code < 700;
-    if (code != 200) signature.clear();
-    StagedRelease staged;
-    const StageResult result = fetched
-                                   ? StageVerifiedRelease(download, signature, public_key, dir, mode, &staged)
-                                   : StageResult::kNotAuthentic;
-    if (!fetched) ::unlink(download.c_str());
-    QMetaObject::invokeMethod(
-        this, [this, fetched, result, staged] { Install(fetched, result, staged); }, Qt::QueuedConnection);
-  });
+  verify_ = ProgramTasks().Start(
+      "更新校验", [this, signature_url, download, public_key, dir, mode](const CancelToken& cancel) {
+        std::string status;
+        std::string signature;
+        HttpRequestOptions options;
+        options.SetLimits(kSignatureHttpLimits);
+        options.cancel = &cancel;
+        options.status_text = &status;
+        options.response_bytes = &signature;
+        HttpRequest(signature_url, options);
+        if (cancel.IsCancelled()) {
+          ::unlink(download.c_str());
+          return;
+        }
+        // A server that answered without a signature (404, say) leaves a file that cannot be
+        // verified; one that did not answer leaves the signature unknown.
+        const int code = std::atoi(status.c_str());
+        const bool fetched = code > 0 && code < 700;
+        if (code != 200) signature.clear();
+        StagedRelease staged;
+        const StageResult result =
+            fetched ? StageVerifiedRelease(download, signature, public_key, dir, mode, &staged)
+                    : StageResult::kNotAuthentic;
+        if (!fetched) ::unlink(download.c_str());
+        to_main_([this, fetched, result, staged] { Install(fetched, result, staged); });
+      });
   if (!verify_.Valid()) {  // the program is ending
     ::unlink(download.c_str());
     StopWindowClock();
@@ -234,7 +245,7 @@ UpdateDownloadWindow::UpdateDownloadWindow(QWidget* parent) : QWidget(parent, Qt
   if (!started) {
     // Nothing will come (no download server, or the program is ending): say so once the
     // window is up.
-    QTimer::singleShot(0, this, [this] {
+    HandBack{this}([this] {
       ShowMessageBox(this, QString::fromUtf8(kUpdateDownloadFailed), kWindowCaption, MessageIcon::Warning);
     });
   }
@@ -274,12 +285,15 @@ void CheckForUpdate(QWidget* parent, const ProgramSettings& settings, VersionSou
     if (had_owner && !owner) return;  // the window went during the check
     OfferUpdate(owner, settings, text, done);
   };
-  ProgramTasks().Start("版本检查", [url, &source, answer](const CancelToken& cancel) {
-    const std::string text = source.Fetch(url, cancel);
-    if (cancel.IsCancelled()) return;  // the program is ending
-    QMetaObject::invokeMethod(
-        qApp, [answer, text] { answer(text); }, Qt::QueuedConnection);
-  });
+  const TaskHandle check = ProgramTasks().Start(
+      "版本检查", [url, &source, answer, to_main = HandBack(qApp)](const CancelToken& cancel) {
+        const std::string text = source.Fetch(url, cancel);
+        if (cancel.IsCancelled()) return;  // the program is ending
+        to_main([answer, text] { answer(text); });
+      });
+  // No check (the program is ending, or the system had no thread to give, told on stderr): no
+  // offer, and what waits for the check goes on.
+  if (!check.Valid()) answer(std::string());
 }
 
 }  // namespace lq::ui

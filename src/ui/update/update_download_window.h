@@ -14,6 +14,7 @@
 #include "core/settings/program_settings.h"
 #include "core/update/download_facility.h"
 #include "core/update/update.h"
+#include "ui/common/hand_back.h"
 
 namespace lq::ui {
 
@@ -68,6 +69,7 @@ class Updater : public QObject {
   ProgramSettings settings_;
   UpdateEnvironment env_;
   bool env_set_ = false;
+  HandBack to_main_{this};  // the download's and the check's results back to the main thread
 };
 
 class UpdateDownloadWindow : public QWidget {

@@ -77,13 +77,13 @@ Announcer& Announcer::Instance() {
 
 Announcer::Announcer() {
   if (QCoreApplication::instance()) moveToThread(QCoreApplication::instance()->thread());
+  to_main_ = HandBack(this);
 }
 
 void Announcer::SetOutput(SoundOutput* output) { output_ = output; }
 
 void Announcer::PlayDigitClips(int intro, const std::string& number, int gap_ms) {
-  QMetaObject::invokeMethod(
-      this, [this, intro, number, gap_ms] { Schedule(intro, number, gap_ms); }, Qt::QueuedConnection);
+  to_main_([this, intro, number, gap_ms] { Schedule(intro, number, gap_ms); });
 }
 
 void Announcer::AnnounceLatestDraw(const std::string& newest_number) {

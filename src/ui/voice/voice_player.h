@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "ui/common/hand_back.h"
+
 class QAudioSink;
 class QBuffer;
 
@@ -55,6 +57,7 @@ class Announcer : public QObject {
   void Play(int element);
   std::unique_ptr<QtSoundOutput> real_;
   SoundOutput* output_ = nullptr;
+  HandBack to_main_;  // calls from other threads back to the main thread
 };
 
 }  // namespace lq::ui
