@@ -44,11 +44,12 @@ class ThreadStartEndToEnd : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(site_.Running());
     ASSERT_TRUE(site_.SetDraws(Draws(40)));
-    root_ = lq::e2e::MakeProgramFolder("/tmp/lqplan_threads_XXXXXX", LQ_LQPLAN_PATH);
-    ASSERT_FALSE(root_.empty());
-    folder_ = root_ / "program";
-    lq::e2e::WriteFile(folder_ / "lqycq.ini", "[sources]\nchart_page_host=" + site_.Host() +
-                                                  "\nchart_data_host=" + site_.Host() + "\n");
+    const lq::e2e::ProgramFolder run = lq::e2e::MakeProgramFolder(
+        "/tmp/lqplan_threads_XXXXXX", LQ_LQPLAN_PATH,
+        "[sources]\nchart_page_host=" + site_.Host() + "\nchart_data_host=" + site_.Host() + "\n");
+    ASSERT_TRUE(run.Made());
+    root_ = run.root;
+    folder_ = run.folder;
   }
   void TearDown() override { lq::e2e::EndProgramAndRemove(pid_, root_); }
 

@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTextDocument>
 #include <chrono>
@@ -216,21 +215,18 @@ void TwoStarFilterWindow::StartTwoStarFilter() {
   // The run is a task: the window answers while it goes on, and it stops when the window
   // closes or the program ends. What it writes is shown on the window's thread as it comes.
   run_ = ProgramTasks().Start(
-      "二星缩水", [mirror = &mirror_, context = QPointer<TwoStarFilterWindow>(this), run, writes,
+      "二星缩水", [mirror = &mirror_, to_window = HandBack(this), window = this, run, writes,
                    window_stop = stop_.get_token(), hook = std::move(hook)](const CancelToken& cancel) {
         std::stop_source stop;
         const std::stop_callback by_window(window_stop, [&stop] { stop.request_stop(); });
         const std::stop_callback by_program(cancel.StopToken(), [&stop] { stop.request_stop(); });
         TwoStarWindowPort port(
-            *mirror, context.data(), [context, run, writes] { context->ShowRunWrites(run, writes); }, writes,
+            *mirror, to_window, [window, run, writes] { window->ShowRunWrites(run, writes); }, writes,
             {kResultBox}, stop.get_token(), hook);
         if (twostar::RunTwoStarFilter(port, stop.get_token()) == twostar::RunOutcome::Finished)
           port.ShowHeldWrites();
         // Queued after the writes, so the window shows them all before the end.
-        if (TwoStarFilterWindow* window = context.data()) {
-          QMetaObject::invokeMethod(
-              window, [context, run, writes] { context->RunEnded(run, writes); }, Qt::QueuedConnection);
-        }
+        to_window([window, run, writes] { window->RunEnded(run, writes); });
       });
 }
 

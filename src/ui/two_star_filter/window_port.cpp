@@ -1,7 +1,7 @@
 #include "ui/two_star_filter/window_port.h"
 
-#include <QMetaObject>
 #include <algorithm>
+#include <utility>
 
 namespace lq::ui {
 
@@ -75,12 +75,12 @@ bool TwoStarRunWrites::Empty() {
   return waiting_.empty();
 }
 
-TwoStarWindowPort::TwoStarWindowPort(const TwoStarControlMirror& mirror, QObject* context,
+TwoStarWindowPort::TwoStarWindowPort(const TwoStarControlMirror& mirror, HandBack to_window,
                                      std::function<void()> show, std::shared_ptr<TwoStarRunWrites> writes,
                                      std::vector<std::string> shown_at_once, std::stop_token stop,
                                      MessagePointHook hook)
     : mirror_(mirror),
-      context_(context),
+      to_window_(std::move(to_window)),
       show_(std::move(show)),
       writes_(std::move(writes)),
       shown_at_once_(std::move(shown_at_once)),
@@ -121,7 +121,7 @@ void TwoStarWindowPort::ShowHeldWrites() {
 
 void TwoStarWindowPort::AskToShow() {
   // Queued onto the window's thread; dropped with the window.
-  if (QObject* context = context_.data()) QMetaObject::invokeMethod(context, show_, Qt::QueuedConnection);
+  to_window_(show_);
 }
 
 void TwoStarWindowPort::MessagePoint() {

@@ -2,8 +2,6 @@
 // The two-star run's view of TwoStarFilterWindow. The run goes on a thread of its own: it reads
 // the options from a locked copy that the window's handlers keep up to date, keeps the boxes it
 // writes itself, and sends those writes to the window's thread in batches.
-#include <QObject>
-#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "tools/twostar/run_port.h"
+#include "ui/common/hand_back.h"
 
 namespace lq::ui {
 
@@ -70,7 +69,7 @@ class TwoStarWindowPort : public twostar::TwoStarRunPort {
   using MessagePointHook = std::function<void(std::stop_token stop)>;
   // `show` runs on the window's thread and shows what `writes` holds by then; the writes to
   // the controls of `shown_at_once` go to it as they come, the others when the run has ended.
-  TwoStarWindowPort(const TwoStarControlMirror& mirror, QObject* context, std::function<void()> show,
+  TwoStarWindowPort(const TwoStarControlMirror& mirror, HandBack to_window, std::function<void()> show,
                     std::shared_ptr<TwoStarRunWrites> writes, std::vector<std::string> shown_at_once,
                     std::stop_token stop, MessagePointHook hook);
 
@@ -90,7 +89,7 @@ class TwoStarWindowPort : public twostar::TwoStarRunPort {
   void AskToShow();
 
   const TwoStarControlMirror& mirror_;
-  QPointer<QObject> context_;
+  HandBack to_window_;
   std::function<void()> show_;
   std::shared_ptr<TwoStarRunWrites> writes_;
   std::vector<std::string> shown_at_once_;
