@@ -42,8 +42,12 @@ GroupSendInputs MakeGroupSendInputs(AppState& state) {
       [&state] { return state.FavouritesShown(FavouritesText::TwoStar); },
       [&state] { return state.FavouritesShown(FavouritesText::Position); },
       [&state] { return state.LotteryText(); },
+      // Period and number of one draw: both cells in one lock, so a draw inserted meanwhile
+      // never pairs its period with the number of the draw before it.
       [&state] {
-        return Draw{state.DrawCell(0, 0), state.DrawCell(0, 1)};
+        return state.Read([](const StateData& d) {
+          return Draw{d.draws.CellText(0, 0), d.draws.CellText(0, 1)};
+        });
       },
       std::move(data.suffix_text),
   };

@@ -101,11 +101,14 @@ bool IsChatStillOpen(platform::ForeignWindows& windows, WindowHandle handle) {
 void SendToChats(const GroupSendInputs& inputs, platform::ForeignWindows& windows,
                  platform::TextClipboard& clipboard, const CancelToken& cancel) {
   if (!Turns().Take(cancel.StopToken())) return;
+  // The turn goes back however the send ends, a throw included.
+  struct TurnGiver {
+    ~TurnGiver() { Turns().Give(); }
+  } give_back;
   for (const SendPass& pass : kPasses) {
     if (cancel.IsCancelled()) break;
     RunSendPass(pass, inputs, windows, clipboard, cancel);
   }
-  Turns().Give();
 }
 
 bool SendToChatsWhenAutoSend(const GroupSendInputs& inputs, platform::ForeignWindows& windows,

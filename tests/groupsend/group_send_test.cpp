@@ -67,6 +67,20 @@ class GroupSendTest : public ::testing::Test {
   int reads = 0;
 };
 
+// A send that ends by a throw (a text that could not be read) gives its turn back: the next
+// send runs.
+TEST_F(GroupSendTest, ASendThatThrowsGivesItsTurnBack) {
+  GroupSendInputs throwing = Inputs();
+  throwing.three_star_text = []() -> std::string { throw std::runtime_error("box gone"); };
+  EXPECT_THROW(SendToChats(throwing, desktop, clipboard, cancel), std::runtime_error);
+  TaskRunner tasks;
+  const TaskHandle next = StartSendToChats(tasks, Inputs(), desktop, clipboard);
+  ASSERT_TRUE(next.Valid());
+  // Waits for the next send's end; a send that never gets the turn is stopped after a minute.
+  if (!next.Wait(std::chrono::minutes(1))) next.Cancel();
+  EXPECT_EQ(desktop.Pastes().size(), 10u);
+}
+
 TEST_F(GroupSendTest, FivePassesChatByChatEachPasteFollowedByItsEnter) {
   draws.InsertDraw(0, {"180412022", "99999"});
   draws.InsertDraw(0, {"180412023", "12345"});

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <atomic>
+#include <cstdio>
+#include <thread>
 
 #include "core/jobs/task_runner.h"
 #include "core/settings/settings_database.h"
@@ -103,6 +106,35 @@ class ToolWindowsTest : public QObject {
     QCOMPARE(state.SendFlags().three_star, 1);
     QCOMPARE(MakeGroupSendInputs(state).flags.three_star, 1);
     QCOMPARE(inputs.flags.three_star, 0);
+  }
+
+  // The draw notice pairs a period with its own number while a draw update inserts new rows
+  // at the top beside the send: period and number of row 0 are read together.
+  void drawNoticeReadsPeriodAndNumberOfOneDraw() {
+    auto& state = *fixture_.state;
+    const auto number_of = [](int i) {
+      char text[8];
+      std::snprintf(text, sizeof text, "%05d", (i * 7919) % 100000);
+      return std::string(text);
+    };
+    state.InsertDraw(0, Draw{"0", number_of(0)});
+    const GroupSendInputs inputs = MakeGroupSendInputs(state);
+    constexpr int kInserts = 20000;
+    std::atomic<bool> done{false};
+    std::thread update([&] {
+      for (int i = 1; i <= kInserts; ++i) state.InsertDraw(0, Draw{std::to_string(i), number_of(i)});
+      done = true;
+    });
+    int reads = 0;
+    int mismatched = 0;
+    while (!done) {
+      const Draw latest = inputs.latest_draw();
+      ++reads;
+      if (latest.number != number_of(std::stoi(latest.period))) ++mismatched;
+    }
+    update.join();
+    QVERIFY(reads > 0);
+    QCOMPARE(mismatched, 0);
   }
 
   void groupSendAdvertIsRecordOnesFieldWhateverRecordIsCurrent() {
