@@ -2,8 +2,11 @@
 // the program's state.
 #include "app/tool_windows.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -54,8 +57,9 @@ class ToolWindowsTest : public QObject {
     fixture_.Open();
     OpenSettingsDatabaseAtStart(database_, folder_.path().toStdString(), "mzk");
     desktop_ = std::make_unique<DesktopServices>();
-    desktop_->windows = std::make_unique<platform::MemoryDesktop>();
-    desktop_->clipboard = std::make_unique<platform::MemoryClipboard>();
+    auto clipboard = std::make_unique<platform::MemoryClipboard>();
+    desktop_->windows = std::make_unique<platform::MemoryDesktop>(clipboard.get());
+    desktop_->clipboard = std::move(clipboard);
     tasks_ = std::make_unique<TaskRunner>();
     InstallToolWindows(*fixture_.window, database_, *desktop_, *tasks_);
   }
@@ -135,6 +139,41 @@ class ToolWindowsTest : public QObject {
     update.join();
     QVERIFY(reads > 0);
     QCOMPARE(mismatched, 0);
+  }
+
+  // The send the program runs after a recompute when automatic sending is on, and the one
+  // the test button starts: both reach the chats and say in the status bar how it went.
+  void autoSendAndTestSendReachTheChatsAndTellTheStatusBar() {
+    auto& state = *fixture_.state;
+    auto& desktop = static_cast<platform::MemoryDesktop&>(*desktop_->windows);
+    const platform::WindowHandle chat = desktop.AddWindow("QQ", "产品交流群");
+    state.SetFavouritesShown(FavouritesText::ThreeStar, "三星块");
+    state.ChangeGroupSend([&](GroupSendData& d) {
+      d.chat_handles = {chat};
+      d.flags = {.auto_send = 0, .three_star = 1};
+    });
+    ChatAutoSend auto_send(state, *desktop_, *tasks_);
+    auto_send.Send();  // automatic sending off: nothing
+    QVERIFY(tasks_->WaitIdle(std::chrono::minutes(1)));
+    QVERIFY(desktop.Keys().empty());
+    state.ChangeGroupSend([](GroupSendData& d) { d.flags.auto_send = 1; });
+    auto_send.Send();
+    QVERIFY(tasks_->WaitIdle(std::chrono::minutes(1)));
+    using Sent = platform::MemoryDesktop::Sent;
+    QCOMPARE(desktop.SentLines(), (std::vector<Sent>{{chat, "三星块"}}));
+    QTRY_COMPARE(fixture_.window->statusBar()->currentMessage(), U("群发完成：1 个会话收到全部 1 段内容"));
+
+    // 群发设置 lists the chat and shows 自动群发 ticked; 测试群发 sends the five texts.
+    fixture_.window->statusBar()->clearMessage();
+    ClickToolbar("群发设置");
+    QWidget* window = fixture_.window->ToolWindowOpen(ToolWindow::GroupSend);
+    QVERIFY(window != nullptr);
+    QTRY_COMPARE(window->findChild<QLabel*>(U("标签_会话状态"))->text(), U("找到 1 个聊天窗口"));
+    QVERIFY(window->findChild<QCheckBox*>(U("选择框_自动群发"))->isChecked());
+    QTest::mouseClick(window->findChild<QPushButton*>(U("按钮_测试发送")), Qt::LeftButton);
+    QVERIFY(tasks_->WaitIdle(std::chrono::minutes(1)));
+    QCOMPARE(desktop.SentLines().size(), std::size_t{6});
+    QTRY_COMPARE(fixture_.window->statusBar()->currentMessage(), U("群发完成：1 个会话收到全部 5 段内容"));
   }
 
   void groupSendAdvertIsRecordOnesFieldWhateverRecordIsCurrent() {
