@@ -200,6 +200,7 @@ int ProgramEntry(int argc, char** argv) {
                                               .toStdString());
       !hint.empty())
     std::fprintf(stderr, "%s\n", hint.c_str());
+  globals->desktop->settings = settings.group_send;
   globals->draw_updater = MakeDrawUpdater(*globals, settings);
   // Without the job runner's worker no update, recompute or search could run: the program ends.
   if (!globals->runner.WorkerStarted()) {
