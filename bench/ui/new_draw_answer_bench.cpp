@@ -275,7 +275,7 @@ class ProgramRun {
     if (::mkdtemp(pattern) == nullptr) return;
     folder_ = pattern;
     const char* other = std::getenv("LQ_BENCH_LQPLAN");
-    fs::copy_file(other != nullptr && *other != '\0' ? other : LQ_LQPLAN_PATH, folder_ / "lqplan");
+    lq::e2e::CopyPortableProgram(other != nullptr && *other != '\0' ? other : LQ_LQPLAN_PATH, folder_);
     std::ofstream(folder_ / "lqycq.ini")
         << "[sources]\nchart_page_host=" << site.Host() << "\nchart_data_host=" << site.Host() << "\n";
     pid_ = lq::e2e::StartProgram(folder_,

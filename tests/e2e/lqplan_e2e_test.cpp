@@ -48,7 +48,7 @@ class LqplanEndToEnd : public ::testing::Test {
     char pattern[] = "/tmp/lqplan_e2e_XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     folder_ = pattern;
-    fs::copy_file(LQ_LQPLAN_PATH, folder_ / "lqplan");
+    lq::e2e::CopyPortableProgram(LQ_LQPLAN_PATH, folder_);
     std::ofstream ini(folder_ / "lqycq.ini");
     ini << "[sources]\nchart_page_host=" << site_.Host() << "\nchart_data_host=" << site_.Host()
         << "\n[maker]\nweb_server=" << site_.Host() << "\ndownload_server=" << site_.Host() << "\n";

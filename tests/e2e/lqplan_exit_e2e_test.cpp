@@ -93,7 +93,7 @@ class LqplanHostileSites : public ::testing::Test {
     char pattern[] = "/tmp/lqplan_exit_e2e_XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     folder_ = pattern;
-    fs::copy_file(LQ_LQPLAN_PATH, folder_ / "lqplan");
+    lq::e2e::CopyPortableProgram(LQ_LQPLAN_PATH, folder_);
     std::ofstream ini(folder_ / "lqycq.ini");
     ini << "[sources]\nchart_page_host=" << site_.Host() << "\nchart_data_host=" << site_.Host()
         << "\n[maker]\nweb_server=" << site_.Url("") << "\ndownload_server=" << site_.Url("") << "\n";

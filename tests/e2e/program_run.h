@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <system_error>
@@ -80,14 +81,21 @@ inline pid_t StartProgramOnDisplay(const std::filesystem::path& folder, const st
   return StartProgram(folder, environment, false, false);
 }
 
+// A portable copy of `lqplan` in `folder`: the program and the marker that keeps its files
+// (lqycq.ini, lqycq.dll, ...) beside it, as in the build folder.
+inline void CopyPortableProgram(const std::filesystem::path& lqplan, const std::filesystem::path& folder) {
+  std::filesystem::copy_file(lqplan, folder / "lqplan");
+  std::ofstream(folder / "lqplan.portable") << "portable copy for a test\n";
+}
+
 // A folder of its own for one test run, made from `pattern` (a mkdtemp pattern): in it
-// program/ holding a copy of `lqplan` as program/lqplan. The folder, or an empty path when it
-// could not be made.
+// program/ holding a portable copy of `lqplan` as program/lqplan. The folder, or an empty
+// path when it could not be made.
 inline std::filesystem::path MakeProgramFolder(std::string pattern, const std::filesystem::path& lqplan) {
   if (::mkdtemp(pattern.data()) == nullptr) return {};
   const std::filesystem::path root = pattern;
   std::filesystem::create_directories(root / "program");
-  std::filesystem::copy_file(lqplan, root / "program" / "lqplan");
+  CopyPortableProgram(lqplan, root / "program");
   return root;
 }
 

@@ -9,6 +9,7 @@
 #include "core/files/owner_only_file.h"
 #include "core/text/gbk.h"
 #include "ui/common/browser.h"
+#include "ui/common/program_files.h"
 
 // The page lives in a resource of a static library: register it before the first read.
 static void InitCalculatorResource() { Q_INIT_RESOURCE(calculator); }
@@ -40,7 +41,9 @@ BetCalculatorWindow::BetCalculatorWindow(QWidget* parent) : QWidget(parent) {
 }
 
 void BetCalculatorWindow::OnBetCalculatorWindowCreated() {
-  page_path_ = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("倍投器.html"));
+  // Beside a portable copy, in the cache folder of an installed one.
+  page_path_ = CurrentProgramFiles().CalculatorPage();
+  PrepareFolder(CurrentProgramFiles().cache_folder);
   // Written afresh, owner-only: the browser reads it as this user.
   const QByteArray page = CalculatorPageBytes();
   WriteOwnerOnlyFile(QFile::encodeName(page_path_).toStdString(), page.toStdString());
