@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QStringList>
 #include <cstdio>
 
@@ -15,6 +16,9 @@
 #ifndef LQ_UPDATE_CHECK
 #define LQ_UPDATE_CHECK 1
 #endif
+
+// The icons live in a resource of a static library: register it before the first read.
+static void InitIconResource() { Q_INIT_RESOURCE(icons); }
 
 namespace lq::app {
 
@@ -66,6 +70,13 @@ void NameTheProgram() {
   QCoreApplication::setApplicationName(QStringLiteral("lqplan"));
   QCoreApplication::setApplicationVersion(QStringLiteral(LQ_VERSION));
   QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopEntry));
+}
+
+void ShowTheProgramIcon() {
+  InitIconResource();
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64, 128, 256}) icon.addFile(QStringLiteral(":/icons/%1.png").arg(size));
+  QGuiApplication::setWindowIcon(icon);
 }
 
 std::optional<int> HandleCommandLine(int argc, char** argv) {

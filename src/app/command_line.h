@@ -10,6 +10,10 @@ namespace lq::app {
 // window's class matches the menu entry). Call before the application object is made.
 void NameTheProgram();
 
+// Gives the program's windows its icon (the one of its menu entry). Call once the application
+// object exists.
+void ShowTheProgramIcon();
+
 // Reads the command line. The exit status when the program is to end here (0 after --help or
 // --version, printed on standard output; 2 after an unknown option or argument, told on
 // standard error); nothing when it is to run.

@@ -203,6 +203,7 @@ int ProgramEntry(int argc, char** argv) {
   lq::ui::QuietBrowserDiagnostics();
   QApplication app(argc, argv);
   lq::ui::InstallQtTranslations(app);  // standard buttons and dialogs in Chinese when available
+  lq::app::ShowTheProgramIcon();
   // Leaving the message loop, whatever way, is the program's end.
   QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { lq::ui::MarkProgramEnding(); });
 

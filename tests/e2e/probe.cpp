@@ -12,7 +12,7 @@
 //   click P        clicks the first button or check box whose name begins with P, looked for
 //                  in the main window first, then in the other visible windows
 //   close-window N closes the window named N
-//   select C I     makes item I the current one of the main window's combo box named C
+//   select C I     chooses item I of the main window's combo box named C, as a user does
 // The combo boxes named (comma-separated) in LQ_E2E_COMBOS are reported with their current
 // index, and the download window's two labels while it shows.
 // With LQ_E2E_BRIEF=1 the report lists the draw list's top row only (and its row count), so that
@@ -95,9 +95,17 @@ void RunCommand(const QString& command) {
       if (w->objectName() == argument) QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
   } else if (command.startsWith(QLatin1String("select "))) {
     if (QWidget* main = MainWindow()) {
-      if (auto* combo = main->findChild<QComboBox*>(argument.section(QLatin1Char(' '), 0, 0)))
-        QMetaObject::invokeMethod(combo, "setCurrentIndex", Qt::QueuedConnection,
-                                  Q_ARG(int, argument.section(QLatin1Char(' '), 1).toInt()));
+      if (auto* combo = main->findChild<QComboBox*>(argument.section(QLatin1Char(' '), 0, 0))) {
+        // As a user's choice: the item made current, then "activated".
+        const int index = argument.section(QLatin1Char(' '), 1).toInt();
+        QMetaObject::invokeMethod(
+            combo,
+            [combo, index] {
+              combo->setCurrentIndex(index);
+              emit combo->activated(index);
+            },
+            Qt::QueuedConnection);
+      }
     }
   } else if (command == QLatin1String("ok")) {
     if (QMessageBox* box = OpenQuestion()) {

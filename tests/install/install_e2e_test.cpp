@@ -45,7 +45,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
   return seen;
 }
 
-int Run(const std::vector<std::string>& command, const std::vector<std::pair<std::string, std::string>>& env) {
+int RunCommand(const std::vector<std::string>& command,
+               const std::vector<std::pair<std::string, std::string>>& env) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
@@ -67,9 +68,13 @@ class InstalledProgram : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     root_ = pattern;
     dest_ = root_ / "dest";
-    ASSERT_EQ(Run({"cmake", "--install", LQ_BINARY_DIR, "--prefix", "/usr"}, {{"DESTDIR", dest_.string()}}), 0);
+    ASSERT_EQ(
+        RunCommand({"cmake", "--install", LQ_BINARY_DIR, "--prefix", "/usr"}, {{"DESTDIR", dest_.string()}}),
+        0);
     program_ = dest_ / "usr" / "bin" / "lqplan";
-    for (const char* folder : {"home", "config", "data", "cache", "work"}) fs::create_directories(root_ / folder);
+    for (const char* folder : {"home", "config", "data", "cache", "work", "runtime"})
+      fs::create_directories(root_ / folder);
+    fs::permissions(root_ / "runtime", fs::perms::owner_all);
   }
   void TearDown() override { lq::e2e::EndProgramAndRemove(pid_, root_); }
 
@@ -88,7 +93,7 @@ class InstalledProgram : public ::testing::Test {
           {"XDG_CONFIG_HOME", (root_ / "config").string()},
           {"XDG_DATA_HOME", (root_ / "data").string()},
           {"XDG_CACHE_HOME", (root_ / "cache").string()},
-          {"XDG_RUNTIME_DIR", (root_ / "home").string()},
+          {"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
           {"QT_QPA_PLATFORM", "xcb"},
           {"QTWEBENGINE_DISABLE_SANDBOX", "1"},
           {"QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu"},
@@ -127,13 +132,11 @@ class InstalledProgram : public ::testing::Test {
   // 退出软件 and Yes to each question until the program has ended.
   void Quit() {
     CommandAndWait("menu-exit");
-    ASSERT_TRUE(lq::e2e::Eventually(60s,
-                                    [&] {
-                                      if (Ended()) return true;
-                                      if (CommandTaken() && !Report().question.empty()) Command("yes");
-                                      return false;
-                                    }))
-        << Log();
+    ASSERT_TRUE(lq::e2e::Eventually(60s, [&] {
+      if (Ended()) return true;
+      if (CommandTaken() && !Report().question.empty()) Command("yes");
+      return false;
+    })) << Log();
   }
 
   fs::path root_, dest_, program_;
@@ -149,7 +152,8 @@ TEST_F(InstalledProgram, KeepsItsFilesInTheXdgFoldersAndLeavesUpdatesToThePackag
         "usr/share/icons/hicolor/scalable/apps/io.github.lqplan.lqplan.svg",
         "usr/share/icons/hicolor/48x48/apps/io.github.lqplan.lqplan.png", "usr/share/man/man1/lqplan.1.gz"})
     EXPECT_TRUE(fs::is_regular_file(dest_ / file)) << file;
-  const fs::path module = fs::weakly_canonical(program_.parent_path() / LQ_INSTALLED_MODULE_DIR / "liblqbrowser.so");
+  const fs::path module =
+      fs::weakly_canonical(program_.parent_path() / LQ_INSTALLED_MODULE_DIR / "liblqbrowser.so");
   ASSERT_TRUE(fs::is_regular_file(module)) << module;
   EXPECT_FALSE(fs::exists(program_.parent_path() / "lqplan.portable"));
   const auto installed = Snapshot(dest_);
@@ -169,7 +173,8 @@ TEST_F(InstalledProgram, KeepsItsFilesInTheXdgFoldersAndLeavesUpdatesToThePackag
   CommandAndWait("action 倍投工具");
   ASSERT_TRUE(lq::e2e::Eventually(90s, [&] {
     return fs::exists(Cache() / "倍投器.html") &&
-           ReadFile("/proc/" + std::to_string(Report().pid) + "/maps").find(module.string()) != std::string::npos;
+           ReadFile("/proc/" + std::to_string(Report().pid) + "/maps").find(module.string()) !=
+               std::string::npos;
   })) << Log();
   CommandAndWait("close-window BetCalculatorWindow");
 
@@ -211,7 +216,8 @@ TEST_F(InstalledProgram, KeepsItsFilesInTheXdgFoldersAndLeavesUpdatesToThePackag
   EXPECT_EQ(report.labels["标签1"], "更新请通过软件包管理器安装，");
   EXPECT_EQ(report.labels["标签2"], "本程序不自行下载更新。");
   CommandAndWait("close-window UpdateDownloadWindow");
-  ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return Report().timer == 1 && Report().combos[kCombo] == saved_index; }))
+  ASSERT_TRUE(
+      lq::e2e::Eventually(60s, [&] { return Report().timer == 1 && Report().combos[kCombo] == saved_index; }))
       << "saved " << saved_index << ", shown " << Report().combos[kCombo] << "\n"
       << Log();
   Quit();
