@@ -42,10 +42,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "lqplan developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "plans for the five-digit lottery game from formulas over past draws")
 set(CPACK_PACKAGE_DESCRIPTION
-    "lqplan keeps the list of past draws of the five-digit lottery game, fetches new draws
-from two chart web sites, computes prediction plans of 45 kinds from formulas over
-earlier draws, searches a formula library for the best formulas, gathers plan texts
-for messenger chats, and offers number-filtering tools and a bet calculator page.")
+    "lqplan keeps the list of past draws of the five-digit lottery game,
+fetches new draws from two chart web sites, computes prediction plans
+of 45 kinds from formulas over earlier draws, searches a formula
+library for the best formulas, gathers plan texts for messenger chats,
+and offers number-filtering tools and a bet calculator page.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LQ_PACKAGE_MAINTAINER}")

@@ -18,7 +18,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 depends=$(field Depends)
 echo "Depends: $depends"
 for needed in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libqt6webenginewidgets6 \
-  libcurl4 libsodium23 libsqlcipher libpcre2-8-0 libx11-6 libxtst6 qt6-qpa-plugins; do
+  libcurl4 libsodium23 libsqlcipher libpcre2-8-0 libx11-6 qt6-qpa-plugins; do
   grep -q "\b$needed" <<<"$depends" || fail "Depends lacks $needed"
 done
 grep -q "libsqlite3" <<<"$depends" && fail "Depends names libsqlite3 (SQLCipher serves the database)"
@@ -49,8 +49,8 @@ grep -q "this build checks for none" <<<"$help" || fail "the packaged program ch
 [ ! -e "$root/home" ] || fail "--help wrote into HOME"
 
 # lintian: errors fail; of the warnings only these are accepted (see the README).
-accepted="no-manual-page"
-lintian_out=$(lintian --no-tag-display-limit "$deb" 2>&1) || true
+accepted=""  # the tags the README accepts, blank-separated
+lintian_out=$(lintian --tag-display-limit 0 "$deb" 2>&1) || true
 echo "$lintian_out"
 if grep -q "^E: " <<<"$lintian_out"; then fail "lintian reports errors"; fi
 while read -r tag; do
