@@ -241,6 +241,7 @@ UpdateDownloadWindow::UpdateDownloadWindow(QWidget* parent) : QWidget(parent, Qt
   if (!can_install) {
     label1_->setText(QString::fromUtf8(kUpdateByPackageManager1));
     label2_->setText(QString::fromUtf8(kUpdateByPackageManager2));
+    bar_->setTextVisible(false);  // no download, no per cent
   }
   // Once made: start the download, then centre on the screen.
   const bool started = can_install && Updater::Instance().StartUpdateDownload();
