@@ -166,6 +166,9 @@ TEST_F(InstalledProgram, KeepsItsFilesInTheXdgFoldersAndLeavesUpdatesToThePackag
     return r.window == "重庆时时彩计划" && r.combos.count(kCombo) != 0 && r.timer == 1;
   })) << Log();
   EXPECT_TRUE(fs::is_regular_file(Data() / "lqycq.dll"));
+  // It stays in the folder it was started in.
+  std::error_code error;
+  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(Report().pid) + "/cwd", error), root_ / "work");
   EXPECT_TRUE(fs::is_regular_file(Config() / "lqycq.ini"));
   const int saved_index = Report().combos[kCombo] == 6 ? 7 : 6;
 
