@@ -14,7 +14,7 @@ expect() {
   local want=$1 pattern=$2
   shift 2
   local out status
-  out=$("$@" 2>&1)
+  out=$(timeout 60 "$@" 2>&1)  # a program that went on to run its window would not end
   status=$?
   [ "$status" -eq "$want" ] || fail "$* ended with $status, not $want: $out"
   grep -qF -- "$pattern" <<<"$out" || fail "$* did not say \"$pattern\": $out"
