@@ -2,7 +2,8 @@
 # Installs what is needed, builds the program (only the program: the tests and benchmarks are
 # built by scripts/test.sh) and starts it from build/bin/.
 #
-#   scripts/run.sh [ARGS...]         the program as installed: its settings in build/bin/lqycq.ini
+#   scripts/run.sh [ARGS...]         the program of the build folder, a portable copy: its settings
+#                                    in build/bin/lqycq.ini
 #   scripts/run.sh --demo [ARGS...]  a copy of the program in build/demo/, fed by the local
 #                                    chart-site simulator (a few days of made-up draws, then a new
 #                                    draw every minute); the simulator ends with the program
@@ -24,8 +25,9 @@ fi
 # The demo keeps its own settings database and lqycq.ini beside its own copy of the program.
 demo_dir="$build/demo"
 mkdir -p "$demo_dir"
-# The browser module sits beside the program (the bet calculator and advert panes load it).
-for file in lqplan liblqbrowser.so; do
+# The browser module sits beside the program (the bet calculator and advert panes load it);
+# the marker keeps the copy's files beside it.
+for file in lqplan liblqbrowser.so lqplan.portable; do
   if [ -e "$build/bin/$file" ] && { [ ! -e "$demo_dir/$file" ] || [ "$build/bin/$file" -nt "$demo_dir/$file" ]; }; then
     cp -f "$build/bin/$file" "$demo_dir/$file"
   fi

@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth fonts-noto-cjk xdotool imagemagick openbox
   espeak-ng sox clang-format clang libclang-rt-14-dev
   gstreamer1.0-plugins-base
+  desktop-file-utils appstream lintian dpkg-dev librsvg2-bin
 )
 
 missing=()

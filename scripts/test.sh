@@ -2,8 +2,9 @@
 # Installs what is needed, checks that no #include reaches up a layer (and that the check finds
 # the faults it plants in a copy of src/) and that every C++ file is laid out as .clang-format
 # says, builds, and runs every test: the whole suite (windows under a real X server from
-# xvfb-run), the project taken in by another one with add_subdirectory, the formula fuzz
-# target (with clang), then the core tests again with the sanitizers.
+# xvfb-run), the Debian package as a packager builds it (its files, dependencies and lintian),
+# the project taken in by another one with add_subdirectory, the formula fuzz target (with
+# clang), then the core tests again with the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -19,6 +20,10 @@ LQ_TARGET= LQ_BUILD_DIR=build scripts/build.sh -DLQ_WERROR=$WERROR
 export QTWEBENGINE_DISABLE_SANDBOX=1
 xvfb-run -a -s "-screen 0 1600x1200x24" \
   ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
+
+# The Debian package, built in build-deb/ without the program's own update check, and checked.
+deb=$(LQ_JOBS="$JOBS" scripts/package.sh -DLQ_WERROR=$WERROR)
+tests/install/check_deb.sh "$deb"
 
 # A throwaway parent project that takes this one in with add_subdirectory: it configures,
 # and a program of the parent's own builds against lqcore.

@@ -12,7 +12,9 @@
 #include <cfenv>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
+#include "app/command_line.h"
 #include "app/tool_windows.h"
 #include "core/jobs/job_runner.h"
 #include "core/jobs/task_runner.h"
@@ -27,6 +29,7 @@
 #include "ui/common/main_thread.h"
 #include "ui/common/message_box.h"
 #include "ui/common/program_end.h"
+#include "ui/common/program_files.h"
 #include "ui/common/program_settings_loader.h"
 #include "ui/common/qt_translations.h"
 #include "ui/common/start_notes.h"
@@ -72,9 +75,21 @@ struct ProgramGlobals {
   std::unique_ptr<lq::DrawUpdater> draw_updater;
 };
 
-QString ProgramFolder() { return QCoreApplication::applicationDirPath(); }
+// Where the program keeps its files: beside itself (a portable copy) or in the XDG folders
+// (an installed copy), the folders made owner-only when they are missing.
+const lq::ui::ProgramFiles& PrepareProgramFiles() {
+  const lq::ui::ProgramFiles& files = lq::ui::CurrentProgramFiles();
+  if (!files.portable) {
+    lq::ui::PrepareFolder(files.config_folder);
+    lq::ui::PrepareFolder(files.data_folder);
+  }
+  return files;
+}
 
-void InitRuntime() { QDir::setCurrent(ProgramFolder()); }
+// A portable copy works in its own folder; an installed one stays where it was started.
+void InitRuntime() {
+  if (lq::ui::CurrentProgramFiles().portable) QDir::setCurrent(lq::ui::CurrentProgramFiles().program_folder);
+}
 
 void ProgramNewDrawChain::Announce(const std::string& newest_number) {
   lq::ui::Announcer::Instance().AnnounceLatestDraw(newest_number);
@@ -97,6 +112,8 @@ std::unique_ptr<lq::DrawUpdater> MakeDrawUpdater(ProgramGlobals& g, const lq::Pr
 void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
   lq::ui::MainWindowHooks hooks;
   hooks.version_check = [&window](std::function<void()> done) {
+    // A build for a package manager checks for no update: the package manager brings them.
+    if (!LQ_UPDATE_CHECK) return done();
     lq::ui::CheckForUpdate(&window, window.Settings(), lq::ui::HttpVersionSource(), std::move(done));
   };
   // A job like every other user of the database and the plan settings (at once when none runs);
@@ -106,7 +123,8 @@ void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
     g.runner.PostMain("OpenSettingsDatabase", [guard, &g](const lq::CancelToken&) {
       if (guard.isNull()) return;
       const lq::SettingsStartReport report = lq::OpenSettingsDatabaseAndLoadPlans(
-          g.state, g.database, ProgramFolder().toStdString(), guard->Settings().database_password);
+          g.state, g.database, lq::ui::CurrentProgramFiles().data_folder.toStdString(),
+          guard->Settings().database_password);
       if (report.problem.empty()) return;
       lq::ui::HandBack{guard.data()}([guard, problem = report.problem] {
         lq::ui::ShowMessageBox(guard.data(), QString::fromStdString(problem),
@@ -171,6 +189,9 @@ void ReleaseGlobals(ProgramGlobals& globals) {
 }
 
 int ProgramEntry(int argc, char** argv) {
+  // --help and --version answer without a display; a wrong option ends the program here.
+  lq::app::NameTheProgram();
+  if (const std::optional<int> status = lq::app::HandleCommandLine(argc, argv)) return *status;
   lq::platform::InitX11Threads();
   // With advert pages to show, the browser module comes before the application object, so
   // the browser engine shares GL contexts; otherwise neither it nor the GL driver is loaded
@@ -184,20 +205,19 @@ int ProgramEntry(int argc, char** argv) {
   lq::ui::QuietBrowserDiagnostics();
   QApplication app(argc, argv);
   lq::ui::InstallQtTranslations(app);  // standard buttons and dialogs in Chinese when available
+  lq::app::ShowTheProgramIcon();
   // Leaving the message loop, whatever way, is the program's end.
   QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { lq::ui::MarkProgramEnding(); });
 
-  // Run time: the current folder is the program's folder.
+  // Run time: a portable copy works in its own folder.
   InitRuntime();
   // Floating point: defaults, every exception masked (a division by zero gives inf/NaN).
   std::fesetenv(FE_DFL_ENV);
-  // Program globals, and the settings of lqycq.ini beside the program.
+  // Program globals, and the settings of lqycq.ini (beside the program or in the user's folder).
   auto globals = std::make_unique<ProgramGlobals>();
-  const lq::ProgramSettings settings = lq::ui::LoadProgramSettings(ProgramFolder());
-  if (const std::string hint =
-          lq::ui::ChartSiteHint(settings, QDir(ProgramFolder())
-                                              .filePath(QString::fromLatin1(lq::ui::kProgramSettingsFileName))
-                                              .toStdString());
+  const lq::ui::ProgramFiles& files = PrepareProgramFiles();
+  const lq::ProgramSettings settings = lq::ui::LoadProgramSettings(files.config_folder);
+  if (const std::string hint = lq::ui::ChartSiteHint(settings, files.SettingsFile().toStdString());
       !hint.empty())
     std::fprintf(stderr, "%s\n", hint.c_str());
   globals->desktop->settings = settings.group_send;

@@ -12,6 +12,9 @@
 //   click P        clicks the first button or check box whose name begins with P, looked for
 //                  in the main window first, then in the other visible windows
 //   close-window N closes the window named N
+//   select C I     chooses item I of the main window's combo box named C, as a user does
+// The combo boxes named (comma-separated) in LQ_E2E_COMBOS are reported with their current
+// index, and the download window's two labels while it shows.
 // With LQ_E2E_BRIEF=1 the report lists the draw list's top row only (and its row count), so that
 // looking at a list of 100,000 rows does not itself keep the window busy.
 #include <time.h>
@@ -20,6 +23,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -89,6 +93,20 @@ void RunCommand(const QString& command) {
   } else if (command.startsWith(QLatin1String("close-window "))) {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->objectName() == argument) QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
+  } else if (command.startsWith(QLatin1String("select "))) {
+    if (QWidget* main = MainWindow()) {
+      if (auto* combo = main->findChild<QComboBox*>(argument.section(QLatin1Char(' '), 0, 0))) {
+        // As a user's choice: the item made current, then "activated".
+        const int index = argument.section(QLatin1Char(' '), 1).toInt();
+        QMetaObject::invokeMethod(
+            combo,
+            [combo, index] {
+              combo->setCurrentIndex(index);
+              emit combo->activated(index);
+            },
+            Qt::QueuedConnection);
+      }
+    }
   } else if (command == QLatin1String("ok")) {
     if (QMessageBox* box = OpenQuestion()) {
       if (QAbstractButton* ok = box->button(QMessageBox::Ok))
@@ -116,6 +134,11 @@ QString Report() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible() || w->objectName().isEmpty()) continue;
     text += QStringLiteral("shown ") + w->objectName() + QLatin1Char('\n');
+    if (w->objectName() == QLatin1String("UpdateDownloadWindow"))
+      for (const char* label : {"标签1", "标签2"})
+        if (auto* shown = w->findChild<QLabel*>(QString::fromUtf8(label)))
+          text += QStringLiteral("label ") + shown->objectName() + QLatin1Char(' ') + shown->text() +
+                  QLatin1Char('\n');
     if (w->objectName() == QLatin1String("GroupSendWindow"))
       if (auto* chats = w->findChild<QTreeWidget*>(QStringLiteral("列表框")))
         text += QStringLiteral("chats %1\n").arg(chats->topLevelItemCount());
@@ -145,6 +168,11 @@ QString Report() {
     if (!box->toPlainText().isEmpty()) ++filled;
   }
   text += QStringLiteral("plans %1 %2\n").arg(filled).arg(boxes);
+  for (const QString& name :
+       qEnvironmentVariable("LQ_E2E_COMBOS").split(QLatin1Char(','), Qt::SkipEmptyParts))
+    if (auto* combo = main->findChild<QComboBox*>(name))
+      text += QStringLiteral("combo ") + name + QLatin1Char(' ') + QString::number(combo->currentIndex()) +
+              QLatin1Char('\n');
   return text;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -24,6 +25,8 @@ struct ProbeReport {
   std::vector<std::pair<std::string, std::string>> rows;  // (period, number) of the rows listed
   std::string status2, status4;
   int plans_filled = -1, plan_boxes = -1;
+  std::map<std::string, std::string> labels;  // the download window's labels, by name, while it shows
+  std::map<std::string, int> combos;          // current index of the combo boxes named in LQ_E2E_COMBOS
 
   bool Shows(const std::string& name) const {
     return std::find(shown.begin(), shown.end(), name) != shown.end();
@@ -69,6 +72,14 @@ inline ProbeReport ReadProbeReport(const std::filesystem::path& path) {
       std::getline(words >> std::ws, report.status2);
     } else if (key == "status4") {
       std::getline(words >> std::ws, report.status4);
+    } else if (key == "label") {
+      std::string name;
+      words >> name;
+      std::getline(words >> std::ws, report.labels[name]);
+    } else if (key == "combo") {
+      std::string name;
+      words >> name;
+      words >> report.combos[name];
     } else if (key == "plans") {
       words >> report.plans_filled >> report.plan_boxes;
     }

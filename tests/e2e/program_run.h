@@ -82,6 +82,15 @@ inline pid_t StartProgramOnDisplay(const std::filesystem::path& folder, const st
   return StartProgram(folder, environment, false, false);
 }
 
+// A portable copy of `lqplan` in `folder`: the program and the marker that keeps its files
+// (lqycq.ini, lqycq.dll, ...) beside it, as in the build folder.
+inline bool CopyPortableProgram(const std::filesystem::path& lqplan, const std::filesystem::path& folder) {
+  std::error_code error;
+  if (!std::filesystem::copy_file(lqplan, folder / "lqplan", error)) return false;
+  std::ofstream(folder / "lqplan.portable") << "portable copy for a test\n";
+  return true;
+}
+
 // The folders of one test run (MakeProgramFolder): the run's own folder, and in it the
 // program's folder with its copy of lqplan and its lqycq.ini.
 struct ProgramFolder {
@@ -98,7 +107,7 @@ inline void WriteIni(const ProgramFolder& run, const std::string& ini) {
 }
 
 // A folder of its own for one test run, made from `pattern` (a mkdtemp pattern): in it
-// program/ holding a copy of `lqplan` as program/lqplan and, when `ini` is given,
+// program/ holding a portable copy of `lqplan` as program/lqplan and, when `ini` is given,
 // program/lqycq.ini holding it (without one the program writes its own). Not Made() when the
 // folder could not be made.
 inline ProgramFolder MakeProgramFolder(std::string pattern, const std::filesystem::path& lqplan,
@@ -107,7 +116,7 @@ inline ProgramFolder MakeProgramFolder(std::string pattern, const std::filesyste
   ProgramFolder run{pattern, std::filesystem::path(pattern) / "program"};
   std::error_code error;
   std::filesystem::create_directories(run.folder, error);
-  if (error || !std::filesystem::copy_file(lqplan, run.Program(), error)) {
+  if (error || !CopyPortableProgram(lqplan, run.folder)) {
     std::filesystem::remove_all(run.root, error);
     return {};
   }

@@ -366,6 +366,39 @@ class UpdateWindowTest : public QObject {
     QCOMPARE(Listing(), before);
   }
 
+  // Where no update may install (an installed copy, a folder the user cannot write) the
+  // window says that the package manager brings updates, and nothing is fetched or written,
+  // though a release is there to fetch.
+  void whereNoUpdateInstallsTheWindowSendsToThePackageManager() {
+    Write(ReleasePath() + QStringLiteral(".sig"), Sign(release_));
+    FileServer server(served_.path());
+    Configure(server.Url());
+    UpdateEnvironment env;
+    env.dir = program_dir_.path().toStdString();
+    env.exe_name = "lq prog";
+    env.pid = running_;
+    env.end_program = [this](int code) { ended_ = code; };
+    env.can_install = false;
+    Updater::Instance().SetEnvironment(env);
+    const QStringList before = Listing();
+    QVERIFY(!Updater::Instance().StartUpdateDownload());
+    UpdateDownloadWindow window;
+    window.show();
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("标签1"))->text(),
+             QStringLiteral("更新请通过软件包管理器安装，"));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("标签2"))->text(),
+             QStringLiteral("本程序不自行下载更新。"));
+    QVERIFY(!Clock(&window)->isActive());
+    QCoreApplication::processEvents();
+    QVERIFY(MessageBoxSeam::Shown().empty());
+    QCOMPARE(Updater::Instance().DownloadedBytes(), 0);
+    QCOMPARE(Listing(), before);
+    QCOMPARE(ended_, -1);
+    if (qEnvironmentVariableIsSet("LQ_SCREENSHOT_DIR"))
+      window.grab().save(qEnvironmentVariable("LQ_SCREENSHOT_DIR") +
+                         QStringLiteral("/update_by_package_manager.png"));
+  }
+
   // The signature is fetched off the window's thread: while its server keeps silent the
   // window's clock goes on ticking; a fetch that fails is told and installs nothing.
   void silentSignatureServerLeavesTheWindowRunning() {

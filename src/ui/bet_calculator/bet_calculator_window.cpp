@@ -10,6 +10,7 @@
 #include "core/text/gbk.h"
 #include "ui/common/browser.h"
 #include "ui/common/message_box.h"
+#include "ui/common/program_files.h"
 
 // The page lives in a resource of a static library: register it before the first read.
 static void InitCalculatorResource() { Q_INIT_RESOURCE(calculator); }
@@ -41,7 +42,9 @@ BetCalculatorWindow::BetCalculatorWindow(QWidget* parent) : QWidget(parent) {
 }
 
 void BetCalculatorWindow::OnBetCalculatorWindowCreated() {
-  page_path_ = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("倍投器.html"));
+  // Beside a portable copy, in the cache folder of an installed one.
+  page_path_ = CurrentProgramFiles().CalculatorPage();
+  PrepareFolder(CurrentProgramFiles().cache_folder);
   // Written afresh, owner-only: the browser reads it as this user. A page that cannot be written
   // is said so; a page written before, left as it was, is still shown.
   const QByteArray page = CalculatorPageBytes();

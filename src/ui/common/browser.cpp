@@ -2,9 +2,9 @@
 
 #include <QLibrary>
 #include <QWidget>
-#include <filesystem>
 
 #include "ui/common/message_box.h"
+#include "ui/common/program_files.h"
 
 namespace lq::ui {
 
@@ -17,16 +17,9 @@ void ShowAlert(QWidget* view, const QString& title, const QString& message) {
   ShowMessageBox(view, message, title, MessageIcon::Warning);
 }
 
-// The folder of the running program (readable before the application object exists).
-QString ProgramFolder() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? QString() : QString::fromStdString(program.parent_path().string());
-}
-
 CreateFunction Creator() {
   static const CreateFunction create = [] {
-    QLibrary module(ProgramFolder() + QStringLiteral("/liblqbrowser"));
+    QLibrary module(CurrentProgramFiles().module_folder + QStringLiteral("/liblqbrowser"));
     module.setLoadHints(QLibrary::ExportExternalSymbolsHint);
     return reinterpret_cast<CreateFunction>(module.resolve("LqCreateBrowser"));
   }();

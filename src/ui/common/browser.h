@@ -1,6 +1,7 @@
 #pragma once
-// Browser boxes from the browser module (liblqbrowser.so beside the program), loaded on first
-// use. The box is a QWidget with the properties "url" (read and write) and "title".
+// Browser boxes from the browser module (liblqbrowser.so beside the program, or among an
+// installed copy's libraries), loaded on first use. The box is a QWidget with the properties
+// "url" (read and write) and "title".
 #include <QString>
 
 class QWidget;

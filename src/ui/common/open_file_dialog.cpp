@@ -1,8 +1,9 @@
 #include "ui/common/open_file_dialog.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QStringList>
+
+#include "ui/common/program_files.h"
 
 namespace lq::ui {
 
@@ -27,7 +28,7 @@ QString ToQtFileFilter(const QString& pairs) {
 }
 
 QString ChooseOpenFile(QWidget* parent, const QString& qt_filter) {
-  const QString start = QCoreApplication::applicationDirPath();
+  const QString start = CurrentProgramFiles().open_file_folder;
   if (Chooser()) return Chooser()(parent, start, qt_filter);
   return QFileDialog::getOpenFileName(parent, QString(), start, qt_filter);
 }

@@ -4,10 +4,9 @@
 #include <QHBoxLayout>
 #include <QSettings>
 #include <QUrl>
-#include <filesystem>
 
 #include "ui/common/browser.h"
-#include "ui/common/program_settings_loader.h"
+#include "ui/common/program_files.h"
 
 namespace lq::ui {
 
@@ -23,11 +22,7 @@ bool WebEngineDisabled() { return qEnvironmentVariableIntValue("LQ_NO_WEB_ENGINE
 
 bool AdvertPagesWantedAtStart() {
   if (WebEngineDisabled()) return false;
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return false;
-  const QString ini_path =
-      QString::fromStdString((program.parent_path() / kProgramSettingsFileName).string());
+  const QString ini_path = CurrentProgramFiles().SettingsFile();
   if (!QFile::exists(ini_path)) return false;  // the default settings name no server
   const QSettings ini(ini_path, QSettings::IniFormat);
   return !AdvertAddress(ini.value(QStringLiteral("maker/web_server")).toString().toStdString(), "/")

@@ -21,6 +21,7 @@
 #include "ui/common/hand_back.h"
 #include "ui/common/message_box.h"
 #include "ui/common/program_end.h"
+#include "ui/common/program_files.h"
 #include "ui/common/thread_start_failure.h"
 
 namespace lq::ui {
@@ -76,8 +77,9 @@ VersionSource& HttpVersionSource() {
 
 UpdateEnvironment CurrentUpdateEnvironment() {
   UpdateEnvironment env;
-  env.dir = QDir::currentPath().toStdString();
+  env.dir = CurrentProgramFiles().program_folder.toStdString();
   env.exe_name = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+  env.can_install = UpdatesInstallHere(CurrentProgramFiles());
   env.pid = static_cast<long long>(::getpid());
   env.end_program = [](int code) {
     // The install script waits for this process: should the orderly end not come soon, the
@@ -116,8 +118,13 @@ void Updater::Shutdown() {
   verify_.Wait(std::chrono::seconds(5));
 }
 
-bool Updater::StartUpdateDownload() {
+bool Updater::CanInstall() {
   if (!env_set_) SetEnvironment(CurrentUpdateEnvironment());
+  return env_.can_install;
+}
+
+bool Updater::StartUpdateDownload() {
+  if (!CanInstall()) return false;
   DownloadTask task;
   task.url = DownloadUrl(settings_.download_server);
   task.local_file = env_.dir + "/" + std::string(kDownloadTempFile);
@@ -240,9 +247,16 @@ UpdateDownloadWindow::UpdateDownloadWindow(QWidget* parent) : QWidget(parent, Qt
   timer_->setInterval(1000);
   connect(timer_, &QTimer::timeout, this, &UpdateDownloadWindow::ShowDownloadProgress);
   g_window = this;
+  // Where no update installs, the window says where updates come from, and nothing downloads.
+  const bool can_install = Updater::Instance().CanInstall();
+  if (!can_install) {
+    label1_->setText(QString::fromUtf8(kUpdateByPackageManager1));
+    label2_->setText(QString::fromUtf8(kUpdateByPackageManager2));
+    bar_->setTextVisible(false);  // no download, no per cent
+  }
   // Once made: start the download, then centre on the screen.
-  const bool started = Updater::Instance().StartUpdateDownload();
-  if (!started) {
+  const bool started = can_install && Updater::Instance().StartUpdateDownload();
+  if (can_install && !started) {
     // Nothing will come (no download server, or the program is ending): say so once the
     // window is up.
     HandBack{this}([this] {

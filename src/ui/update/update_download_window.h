@@ -24,15 +24,22 @@ struct UpdateEnvironment {
   std::string exe_name;                  // the program's file name, without folder
   long long pid = 0;                     // the running process
   std::function<void(int)> end_program;  // ends the program with a code
+  // Whether the program may replace itself here; where it may not (an installed copy, a
+  // folder this user cannot write) the package manager brings updates and nothing downloads.
+  bool can_install = true;
 };
-// The running program's: its folder, its file, its process; ending it leaves the event loop
-// and, should the orderly end take longer, ends the process outright soon after.
+// The running program's: its folder, its file, its process, whether it may install an update
+// there; ending it leaves the event loop and, should the orderly end take longer, ends the
+// process outright soon after.
 UpdateEnvironment CurrentUpdateEnvironment();
 
 // Messages of the update's failures (the caption is the download window's).
 inline constexpr const char* kUpdateDownloadFailed = "更新下载失败！";
 inline constexpr const char* kUpdateSignatureFailed = "更新签名下载失败！";
 inline constexpr const char* kUpdateInstallFailed = "无法写入或启动更新安装脚本，未安装！";
+// What the download window shows, in its two labels, where no update installs.
+inline constexpr const char* kUpdateByPackageManager1 = "更新请通过软件包管理器安装，";
+inline constexpr const char* kUpdateByPackageManager2 = "本程序不自行下载更新。";
 // The program-wide download object: it outlives the window (closing the window does not stop
 // the download) and is stopped at exit.
 class Updater : public QObject {
@@ -45,7 +52,10 @@ class Updater : public QObject {
     env_ = std::move(env);
     env_set_ = true;
   }
-  // Fills the task and starts the download; the result is not looked at by the window.
+  // Whether an update may install itself here (see UpdateEnvironment::can_install).
+  bool CanInstall();
+  // Fills the task and starts the download; the result is not looked at by the window. Starts
+  // nothing where no update may install.
   bool StartUpdateDownload();
   std::int64_t DownloadedBytes() const { return facility_.GetDownloadedBytes(); }
   double DownloadTotal() const { return total_.load(); }

@@ -1,0 +1,140 @@
+#include "app/command_line.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QStringList>
+#include <cstdio>
+
+#include "ui/common/program_files.h"
+
+#ifndef LQ_VERSION
+#define LQ_VERSION "0"
+#endif
+#ifndef LQ_UPDATE_CHECK
+#define LQ_UPDATE_CHECK 1
+#endif
+
+// The icons live in a resource of a static library: register it before the first read.
+static void InitIconResource() { Q_INIT_RESOURCE(icons); }
+
+namespace lq::app {
+
+namespace {
+
+constexpr char kDesktopEntry[] = "io.github.lqplan.lqplan";
+
+// The options Qt itself reads from the command line (QGuiApplication, QApplication and the X11
+// platform), with whether each takes a value: accepted and passed on, not listed in --help.
+struct QtOption {
+  const char* name;
+  bool takes_value;
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"geometry", true},
+    {"qwindowtitle", true},
+    {"title", true},
+    {"qwindowicon", true},
+    {"icon", true},
+    {"session", true},
+    {"display", true},
+    {"name", true},
+    {"visual", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"qmljsdebugger", true},
+    {"reverse", false},
+    {"widgetcount", false},
+    {"sync", false},
+    {"nograb", false},
+    {"dograb", false},
+    {"testability", false},
+};
+
+void Print(std::FILE* out, const QString& text) {
+  const QByteArray bytes = text.toLocal8Bit();
+  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), out);
+  std::fflush(out);
+}
+
+}  // namespace
+
+void NameTheProgram() {
+  QCoreApplication::setApplicationName(QStringLiteral("lqplan"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(LQ_VERSION));
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopEntry));
+}
+
+void ShowTheProgramIcon() {
+  InitIconResource();
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64, 128, 256}) icon.addFile(QStringLiteral(":/icons/%1.png").arg(size));
+  QGuiApplication::setWindowIcon(icon);
+}
+
+std::optional<int> HandleCommandLine(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const QString name =
+      arguments.isEmpty() ? QStringLiteral("lqplan") : QFileInfo(arguments.first()).fileName();
+
+  QCommandLineParser parser;
+  // -platform and the other options of Qt come with one dash.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  parser.setApplicationDescription(
+      QStringLiteral("重庆时时彩计划: draws, plans of 45 kinds from formulas, the formula search, the "
+                     "favourites texts and the number tools."));
+  // Not Qt's help option: its --help-all would promise Qt's options, which need a display.
+  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+                                QStringLiteral("Displays this help: the options and the program's files."));
+  parser.addOption(help);
+  const QCommandLineOption version = parser.addVersionOption();
+  for (const QtOption& qt : kQtOptions) {
+    QCommandLineOption option(QString::fromLatin1(qt.name));
+    if (qt.takes_value) option.setValueName(QStringLiteral("value"));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
+
+  const bool parsed = parser.parse(arguments);
+  const QString try_help = QStringLiteral("Try '%1 --help' for the options.\n").arg(name);
+  if (!parsed) {
+    Print(stderr, QStringLiteral("%1: %2\n").arg(name, parser.errorText()) + try_help);
+    return 2;
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    Print(stderr,
+          QStringLiteral("%1: unexpected argument '%2': the program takes no file or other argument.\n")
+                  .arg(name, parser.positionalArguments().first()) +
+              try_help);
+    return 2;
+  }
+  if (parser.isSet(help)) {
+    QString text = parser.helpText().replace(QStringLiteral("<executable_name>"), name);
+    text += QLatin1Char('\n') + ui::DescribeProgramFiles(ui::CurrentProgramFiles());
+    if (!LQ_UPDATE_CHECK)
+      text += QStringLiteral("Updates come through the package manager: this build checks for none.\n");
+    else if (ui::UpdatesInstallHere(ui::CurrentProgramFiles()))
+      text += QStringLiteral("An update offered by the maker's server installs into %1.\n")
+                  .arg(ui::CurrentProgramFiles().program_folder);
+    else
+      text += QStringLiteral("Updates come through the package manager: this copy installs none itself.\n");
+    Print(stdout, text);
+    return 0;
+  }
+  if (parser.isSet(version)) {
+    Print(stdout, QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                                QCoreApplication::applicationVersion()));
+    return 0;
+  }
+  return std::nullopt;
+}
+
+}  // namespace lq::app
