@@ -1,12 +1,14 @@
 // The real program with a long draw list, and how long its window leaves the X server waiting
 // when a new draw arrives. The program runs on the caller's X display against the chart-site
 // simulator and fills its list with 100,000 draws (1,000 for comparison) through the chart-data
-// source. Then a new draw is added at the site at a time; from that moment until the program is idle again
-// (the draw shown, the plans recomputed and shown), its main window is pinged every 5 ms (_NET_WM_PING,
+// source. Then a new draw is added at the site at a time (or, in the last case, 20,000 draws at a
+// time onto 80,000: one update that brings a page of draws at once); from that moment until the
+// program is idle again (the draws shown, the plans recomputed and shown), its main window is
+// pinged every 5 ms (_NET_WM_PING,
 // answered by the program's event loop on its main thread), and so is the window of a bare X
 // client in a process of its own, as the reference for what the X server and the machine's load
 // cost. The longest answer time of each is reported (the iteration time is the program's; the
-// median over the new draws too), and the main thread's CPU time per new draw beyond what it
+// median over the new draws too), and the main thread's CPU time per update beyond what it
 // spends at rest (rough: the rest is sampled for two seconds).
 //
 // Run it on an X server of its own, as a benchmark (never in the test suite; without a display
@@ -307,7 +309,8 @@ class ProgramRun {
   pid_t pid_ = -1;
 };
 
-// range(0): the draws in the program's list. Each iteration adds one new draw.
+// range(0): the draws in the program's list; range(1): the new draws each iteration adds in one
+// update.
 void BM_NewDrawAnswer(benchmark::State& bench) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') {
@@ -315,6 +318,7 @@ void BM_NewDrawAnswer(benchmark::State& bench) {
     return;
   }
   const int draws = static_cast<int>(bench.range(0));
+  const int added_each = static_cast<int>(bench.range(1));
   lq::testing::ChartSiteServer site({"--order", "oldest"});
   if (!site.Running() || !site.Configure("source1=down")) {
     bench.SkipWithError("the chart-site simulator did not start");
@@ -345,7 +349,7 @@ void BM_NewDrawAnswer(benchmark::State& bench) {
     bench.SkipWithError("no window to ping");
     return;
   }
-  // From here on the sites list the latest draws only, as the real ones do.
+  // From here on the sites list the latest draws only, as the real ones do (and the new ones).
   site.SetDraws(DrawLines(draws - kSiteLists, draws));
   site.Configure("source1=ok");
   Pinger pinger({shown.winid, bare.Window()});
@@ -365,9 +369,9 @@ void BM_NewDrawAnswer(benchmark::State& bench) {
     const auto added_cpu = CpuTime(program.Pid(), true);
     program_idle = std::max(program_idle, pinger.Longest(0, rest, added).ms);
     bare_idle = std::max(bare_idle, pinger.Longest(1, rest, added).ms);
-    const std::string period = PeriodOf(next);
-    site.AddDraws(period + " " + NumberOf(next) + "\n");
-    ++next;
+    const std::string period = PeriodOf(next + added_each - 1);
+    site.SetDraws(DrawLines(next - kSiteLists, next + added_each));
+    next += added_each;
     const Report report = program.WaitFor(120s, [&](const Report& r) { return r.TopPeriod() == period; });
     const auto shown_at = Clock::now();
     if (report.TopPeriod() != period || !WaitIdle(program.Pid(), 600s)) {
@@ -386,9 +390,10 @@ void BM_NewDrawAnswer(benchmark::State& bench) {
       return std::chrono::duration<double, std::milli>(t - added).count();
     };
     std::fprintf(stderr,
-                 "draw %s (shown %.0f ms after it was added, at rest after %.0f ms): the window answered "
-                 "within %.1f ms (the longest wait from %.0f ms on), the bare client within %.1f ms\n",
-                 period.c_str(), after_ms(shown_at), after_ms(rested), program_ms,
+                 "%d draw(s) up to %s (shown %.0f ms after they were added, at rest after %.0f ms): the "
+                 "window answered within %.1f ms (the longest wait from %.0f ms on), the bare client "
+                 "within %.1f ms\n",
+                 added_each, period.c_str(), after_ms(shown_at), after_ms(rested), program_ms,
                  after_ms(program_wait.sent), bare_ms);
     program_each.push_back(program_ms);
     program_longest = std::max(program_longest, program_ms);
@@ -403,13 +408,14 @@ void BM_NewDrawAnswer(benchmark::State& bench) {
   }
   bench.counters["bare_longest_ms"] = bare_longest;
   bench.counters["window_at_rest_ms"] = program_idle;
-  bench.counters["main_cpu_ms_per_draw"] =
+  bench.counters["main_cpu_ms_per_update"] =
       main_cpu_ms / std::max<double>(1, static_cast<double>(bench.iterations()));
   bench.counters["bare_at_rest_ms"] = bare_idle;
 }
 BENCHMARK(BM_NewDrawAnswer)
-    ->Arg(1000)
-    ->Arg(100000)
+    ->Args({1000, 1})
+    ->Args({100000, 1})
+    ->Args({80000, 20000})
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
