@@ -4,14 +4,20 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <algorithm>
+#include <cstring>
 
 namespace lq::ui {
 
 namespace {
+// The text with CR LF line ends turned into LF, in one pass (a list of megabytes goes through).
 QString ToWidget(const std::string& text) {
-  QString s = QString::fromStdString(text);
-  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return s;
+  if (text.find("\r\n") == std::string::npos) return QString::fromStdString(text);
+  std::string lf;
+  lf.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') lf += text[i];
+  return QString::fromStdString(lf);
 }
 }  // namespace
 
@@ -22,9 +28,24 @@ std::string ControlText(const QWidget* control) {
   return {};
 }
 
-std::string MemoText(QString text) {
-  text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-  return text.toStdString();
+std::string MemoText(const QString& text) {
+  // One pass over the UTF-8 form: every LF gets its CR.
+  const QByteArray utf8 = text.toUtf8();
+  const char* from = utf8.constData();
+  const char* const end = from + utf8.size();
+  std::string out;
+  out.reserve(static_cast<std::size_t>(utf8.size() + std::count(from, end, '\n')));
+  while (from < end) {
+    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+    if (lf == nullptr) {
+      out.append(from, end);
+      break;
+    }
+    out.append(from, lf);
+    out.append("\r\n");
+    from = lf + 1;
+  }
+  return out;
 }
 
 void SetControlText(QWidget* control, const std::string& text) {

@@ -10,8 +10,9 @@ namespace lq::ui {
 
 // The text of an edit box (QLineEdit or QPlainTextEdit) or a label; "" for other widgets.
 std::string ControlText(const QWidget* control);
-// A multi-line box's text (lines ended by LF) as the core reads it.
-std::string MemoText(QString text);
+// A multi-line box's text (lines ended by LF) as the core reads it: UTF-8, lines ended by CR LF.
+// Linear in the text's length.
+std::string MemoText(const QString& text);
 void SetControlText(QWidget* control, const std::string& text);
 // Adds text at the end of an edit box without moving the user's cursor.
 void AppendControlText(QWidget* control, const std::string& text);
