@@ -25,6 +25,7 @@
 #include "tools/threestar/control_state.h"
 #include "tools/threestar/filter_run.h"
 #include "tools/threestar/tables.h"
+#include "ui/common/control_text.h"
 #include "ui/common/message_box.h"
 #include "ui/common/open_file_dialog.h"
 #include "ui/three_star_filter/digit_label.h"
@@ -352,6 +353,29 @@ class ThreeStarWindowTest : public QObject {
       PressPaste(box);
       QCOMPARE(box->toPlainText(), U("111 222 333"));
       QVERIFY(MessagesShown().size() == 1);
+    }
+  }
+
+  // A box's text as the core reads it: UTF-8, every line end (LF, CR LF, a lone CR) a CR LF, a
+  // character beyond the first plane whole, half of one as U+FFFD.
+  void boxTextAsTheCoreReadsIt() {
+    const struct {
+      QString box;
+      std::string core;
+    } cases[] = {
+        {U(""), ""},
+        {U("123 456"), "123 456"},
+        {U("1\n2\r\n3\r4\n"), "1\r\n2\r\n3\r\n4\r\n"},
+        {U("\r\r\n\n"), "\r\n\r\n\r\n"},
+        {U("é一\n"), "\xC3\xA9\xE4\xB8\x80\r\n"},
+        {QString::fromUcs4(U"\U0001F600x"), "\xF0\x9F\x98\x80x"},
+        {QString(QChar(0xD83D)) + U("x"), "\xEF\xBF\xBDx"},
+        {U("x") + QChar(0xD83D), "x\xEF\xBF\xBD"},
+    };
+    for (const auto& [box, core] : cases) {
+      QCOMPARE(QByteArray::fromStdString(lq::ui::MemoText(box)).toHex(),
+               QByteArray::fromStdString(core).toHex());
+      QCOMPARE(lq::ui::MemoTextSize(box), core.size());
     }
   }
 
