@@ -96,7 +96,9 @@ std::chrono::milliseconds CpuTime(pid_t pid, bool main_thread = false) {
   return std::chrono::milliseconds((user + system) * 1000 / ::sysconf(_SC_CLK_TCK));
 }
 
-// Waits until the process has used under 5% of a core for two seconds in a row (bounded).
+// Waits until the process has used under 20% of a core for two seconds in a row (bounded). At
+// rest the program answers 200 pings a second and the probe's look every 200 ms, which on a
+// loaded machine costs it 5-8% of a core; an update or a recompute takes a whole one.
 bool WaitIdle(pid_t pid, std::chrono::seconds limit) {
   const auto end = Clock::now() + limit;
   std::vector<std::pair<Clock::time_point, std::chrono::milliseconds>> samples;
@@ -105,7 +107,7 @@ bool WaitIdle(pid_t pid, std::chrono::seconds limit) {
     while (samples.size() > 1 && samples.back().first - samples[1].first >= 2s)
       samples.erase(samples.begin());
     const auto span = samples.back().first - samples.front().first;
-    if (span >= 2s && (samples.back().second - samples.front().second) * 20 < span) return true;
+    if (span >= 2s && (samples.back().second - samples.front().second) * 5 < span) return true;
     std::this_thread::sleep_for(100ms);
   }
   return false;
