@@ -3,10 +3,9 @@
 // drop, the middle button) can be bounded: a paste that would leave more bytes than the limit in
 // the box is refused, the box stays as it was, and the window is told so it can say why. Bytes
 // are counted as the program counts a text's bytes (its GBK form), line ends one byte each as
-// the box keeps them. A long
-// paste can be tidied at once: the window gets the text the box would hold (as the core reads
-// it, MemoText's form) and puts in its own tidy form of it (the form the box takes on losing the
-// focus), so the box never lays out a text of megabytes line by line.
+// the box keeps them. A long paste can be tidied at once: the window gets the text the box would
+// hold (as the core reads it, MemoText's form) and puts in its own tidy form of it (the form the
+// box takes on losing the focus), so the box never lays out a text of megabytes line by line.
 #include <QPlainTextEdit>
 #include <functional>
 #include <string>
