@@ -1,7 +1,10 @@
-// The three-star tool's window on the offscreen platform: a 1 MB paste into the base box (one
-// long line, and one number a line) until the box is drawn again, the box's tidying when it
-// loses the focus, and 缩水 over the pasted base (with the end step's fixed 500 ms pause).
-// Target: the window answers within 100 ms of the paste; 缩水 grows linearly with the base.
+// The three-star tool's window on the offscreen platform: a paste of 1 MB and of 16 MB (just
+// under the paste limit) into the base box (one long line, and one number a line) until the box
+// is drawn again, the box's tidying when it loses the focus, and 缩水 (with the end step's fixed
+// 500 ms pause) over a base box that holds 1, 4 and 16 MB of numbers, and after a 16 MB paste.
+// Target: the window answers within 100 ms of any paste (beyond the clipboard transfer, which
+// costs nothing here: the clipboard is the process's own); 缩水 grows linearly with the base.
+// The X11 clipboard and the window's answer to the X server are measured by paste_answer_bench.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -22,13 +25,13 @@ namespace {
 
 using lq::ui::ThreeStarFilterWindow;
 
-// About `bytes` of numbers, one long line or one number a line.
-QString NumbersText(qsizetype bytes, bool one_a_line) {
+// At most `bytes` of numbers, `per_line` numbers a line (0: one long line).
+QString NumbersText(qsizetype bytes, int per_line) {
   QString text;
   text.reserve(bytes + 4);
   for (int i = 0; text.size() + 4 <= bytes; ++i) {
     text += QString::fromStdString(lq::threestar::ThreeStarNumberText(i * 7 % 1000));
-    text += one_a_line ? QLatin1Char('\n') : QLatin1Char(' ');
+    text += per_line > 0 && (i + 1) % per_line == 0 ? QLatin1Char('\n') : QLatin1Char(' ');
   }
   return text;
 }
@@ -84,9 +87,11 @@ class Window {
   QPlainTextEdit* base_ = nullptr;
 };
 
-void BM_PasteOneMegabyte(benchmark::State& state) {
-  const bool one_a_line = state.range(0) != 0;
-  const QString text = NumbersText(1 << 20, one_a_line);
+// range(0): megabytes pasted (16: the paste limit, 16 MiB); range(1): 1 for one number a line,
+// 0 for one long line.
+void BM_Paste(benchmark::State& state) {
+  const int per_line = state.range(1) != 0 ? 1 : 0;
+  const QString text = NumbersText(state.range(0) << 20, per_line);
   Window window;
   QApplication::clipboard()->setText(text);
   for (auto _ : state) {
@@ -96,12 +101,19 @@ void BM_PasteOneMegabyte(benchmark::State& state) {
     window.Paste();
   }
   if (window.Base()->toPlainText().isEmpty()) state.SkipWithError("the paste did not go in");
-  state.SetLabel(one_a_line ? "262k lines" : "one line");
+  state.SetLabel(std::to_string(text.size()) + " bytes, " +
+                 (per_line != 0 ? std::to_string(text.count(QLatin1Char('\n'))) + " lines" : "one line"));
 }
-BENCHMARK(BM_PasteOneMegabyte)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Paste)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({16, 0})
+    ->Args({16, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_FocusOutAfterPaste(benchmark::State& state) {
-  const QString text = NumbersText(1 << 20, state.range(0) != 0);
+  const QString text = NumbersText(1 << 20, state.range(0) != 0 ? 1 : 0);
   Window window;
   QApplication::clipboard()->setText(text);
   for (auto _ : state) {
@@ -114,24 +126,33 @@ void BM_FocusOutAfterPaste(benchmark::State& state) {
 }
 BENCHMARK(BM_FocusOutAfterPaste)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// 缩水 over a pasted base of 1, 4 and 16 MB, started while the box still holds the text as
-// pasted (the tidying on leaving the box would leave no more than the 1000 numbers).
-void BM_RunOnPastedBase(benchmark::State& state) {
-  const QString text = NumbersText(state.range(0) << 20, false);
+// 缩水 over a base box holding 1, 4 and 16 MB of numbers (a hundred a line), as the program
+// put them there: a paste of that size goes in tidied (no more than the 1000 numbers), so only
+// this way does the run read a base of that size.
+void BM_RunOnBase(benchmark::State& state) {
+  const QString text = NumbersText(state.range(0) << 20, 100);
+  Window window;
+  window.Clear();
+  window.Base()->setPlainText(text);
+  QApplication::processEvents();
+  const qsizetype held = window.Base()->toPlainText().size();
+  for (auto _ : state) window.Run();
+  state.SetLabel(std::to_string(held) + " bytes in the box; " + window.CountText().toStdString());
+}
+BENCHMARK(BM_RunOnBase)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// 缩水 after a 16 MB paste into the base box, the user's way: the paste left the tidied list.
+void BM_RunAfterPaste(benchmark::State& state) {
+  const QString text = NumbersText(state.range(0) << 20, 1);
   Window window;
   QApplication::clipboard()->setText(text);
   window.Clear();
   window.Paste();
+  const qsizetype held = window.Base()->toPlainText().size();
   for (auto _ : state) window.Run();
-  state.SetLabel(window.CountText().toStdString());
+  state.SetLabel(std::to_string(held) + " bytes in the box; " + window.CountText().toStdString());
 }
-BENCHMARK(BM_RunOnPastedBase)
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(16)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
+BENCHMARK(BM_RunAfterPaste)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

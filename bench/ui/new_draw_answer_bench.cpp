@@ -1,12 +1,14 @@
 // The real program with a long draw list, and how long its window leaves the X server waiting
 // when a new draw arrives. The program runs on the caller's X display against the chart-site
 // simulator and fills its list with 100,000 draws (1,000 for comparison) through the chart-data
-// source. Then a new draw is added at the site at a time; from that moment until the program is idle again
-// (the draw shown, the plans recomputed and shown), its main window is pinged every 5 ms (_NET_WM_PING,
+// source. Then a new draw is added at the site at a time (or, in the last case, 20,000 draws at a
+// time onto 80,000: one update that brings a page of draws at once); from that moment until the
+// program is idle again (the draws shown, the plans recomputed and shown), its main window is
+// pinged every 5 ms (_NET_WM_PING,
 // answered by the program's event loop on its main thread), and so is the window of a bare X
 // client in a process of its own, as the reference for what the X server and the machine's load
 // cost. The longest answer time of each is reported (the iteration time is the program's; the
-// median over the new draws too), and the main thread's CPU time per new draw beyond what it
+// median over the new draws too), and the main thread's CPU time per update beyond what it
 // spends at rest (rough: the rest is sampled for two seconds).
 //
 // Run it on an X server of its own, as a benchmark (never in the test suite; without a display
@@ -36,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "../common/x11_ping.h"
 #include "e2e/probe_report.h"
 #include "e2e/program_run.h"
 #include "fixtures/chart_site/chart_site_server.h"
@@ -70,6 +73,9 @@ std::string DrawLines(int from, int to) {
   return lines;
 }
 
+using lq::bench::BareClient;
+using lq::bench::Pinger;
+
 // What the probe in the program reports (brief): its main window and the draw list's top.
 using Report = lq::e2e::ProbeReport;
 
@@ -90,7 +96,9 @@ std::chrono::milliseconds CpuTime(pid_t pid, bool main_thread = false) {
   return std::chrono::milliseconds((user + system) * 1000 / ::sysconf(_SC_CLK_TCK));
 }
 
-// Waits until the process has used under 5% of a core for two seconds in a row (bounded).
+// Waits until the process has used under 20% of a core for two seconds in a row (bounded). At
+// rest the program answers 200 pings a second and the probe's look every 200 ms, which on a
+// loaded machine costs it 5-8% of a core; an update or a recompute takes a whole one.
 bool WaitIdle(pid_t pid, std::chrono::seconds limit) {
   const auto end = Clock::now() + limit;
   std::vector<std::pair<Clock::time_point, std::chrono::milliseconds>> samples;
@@ -99,173 +107,11 @@ bool WaitIdle(pid_t pid, std::chrono::seconds limit) {
     while (samples.size() > 1 && samples.back().first - samples[1].first >= 2s)
       samples.erase(samples.begin());
     const auto span = samples.back().first - samples.front().first;
-    if (span >= 2s && (samples.back().second - samples.front().second) * 20 < span) return true;
+    if (span >= 2s && (samples.back().second - samples.front().second) * 5 < span) return true;
     std::this_thread::sleep_for(100ms);
   }
   return false;
 }
-
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
-// A bare X client in a process of its own: a window whose pings are answered at once, the way
-// the toolkit answers them (the message sent back to the root window).
-class BareClient {
- public:
-  BareClient() {
-    int out[2];
-    if (::pipe(out) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      ::close(out[0]);
-      Serve(out[1]);
-      ::_exit(0);
-    }
-    ::close(out[1]);
-    unsigned long window = 0;
-    if (pid_ > 0 && ::read(out[0], &window, sizeof window) == sizeof window) window_ = window;
-    ::close(out[0]);
-  }
-  ~BareClient() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  unsigned long Window() const { return window_; }
-
- private:
-  static void Serve(int out) {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return;
-    XSetErrorHandler(IgnoreXError);
-    const ::Window root = DefaultRootWindow(display);
-    const ::Window window = XCreateSimpleWindow(display, root, 0, 0, 100, 100, 0, 0, 0);
-    Atom ping = XInternAtom(display, "_NET_WM_PING", False);
-    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    XSetWMProtocols(display, window, &ping, 1);
-    XMapWindow(display, window);
-    XSync(display, False);
-    const unsigned long id = window;
-    if (::write(out, &id, sizeof id) != sizeof id) return;
-    ::close(out);
-    for (;;) {
-      XEvent event;
-      XNextEvent(display, &event);
-      if (event.type != ClientMessage || event.xclient.message_type != protocols ||
-          static_cast<Atom>(event.xclient.data.l[0]) != ping || event.xclient.window == root)
-        continue;
-      event.xclient.window = root;
-      XSendEvent(display, root, False, StructureNotifyMask | SubstructureRedirectMask, &event);
-      XFlush(display);
-    }
-  }
-
-  pid_t pid_ = -1;
-  unsigned long window_ = 0;
-};
-
-// Pings windows every 5 ms from a thread of its own and notes when each ping was sent and
-// answered. An answer comes back as a message to the root window, which this client watches.
-class Pinger {
- public:
-  explicit Pinger(std::vector<unsigned long> windows)
-      : windows_(std::move(windows)), pings_(windows_.size()) {
-    thread_ = std::thread([this] { Run(); });
-  }
-  ~Pinger() {
-    stop_ = true;
-    thread_.join();
-  }
-  bool Failed() const { return failed_; }
-
-  // The longest time a ping to window `k` sent within [from, to] waited for its answer (a ping
-  // still unanswered counts until now), and when that ping was sent.
-  struct Wait {
-    double ms = 0;
-    Clock::time_point sent;
-  };
-  Wait Longest(std::size_t k, Clock::time_point from, Clock::time_point to) const {
-    std::lock_guard lock(mutex_);
-    const auto now = Clock::now();
-    Wait longest{0, from};
-    for (const Ping& ping : pings_[k]) {
-      if (ping.sent < from || ping.sent > to) continue;
-      const double ms =
-          std::chrono::duration<double, std::milli>(ping.answered.value_or(now) - ping.sent).count();
-      if (ms > longest.ms) longest = {ms, ping.sent};
-    }
-    return longest;
-  }
-
- private:
-  struct Ping {
-    Clock::time_point sent;
-    std::optional<Clock::time_point> answered;
-  };
-
-  void Run() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-      failed_ = true;
-      return;
-    }
-    XSetErrorHandler(IgnoreXError);
-    const ::Window root = DefaultRootWindow(display);
-    XSelectInput(display, root, StructureNotifyMask);
-    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
-    auto next = Clock::now();
-    long sequence = 0;
-    while (!stop_) {
-      if (Clock::now() >= next) {
-        std::lock_guard lock(mutex_);
-        for (std::size_t k = 0; k < windows_.size(); ++k) {
-          XEvent event{};
-          event.xclient.type = ClientMessage;
-          event.xclient.window = windows_[k];
-          event.xclient.message_type = protocols;
-          event.xclient.format = 32;
-          event.xclient.data.l[0] = static_cast<long>(ping);
-          event.xclient.data.l[1] = sequence;
-          event.xclient.data.l[2] = static_cast<long>(windows_[k]);
-          XSendEvent(display, windows_[k], False, NoEventMask, &event);
-          pings_[k].push_back({Clock::now(), std::nullopt});
-        }
-        ++sequence;
-        XFlush(display);
-        next = std::max(next + 5ms, Clock::now());
-      }
-      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
-      pollfd fd{ConnectionNumber(display), POLLIN, 0};
-      ::poll(&fd, 1, static_cast<int>(std::clamp<long long>(wait.count(), 0, 5)));
-      while (XPending(display) > 0) {
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type != ClientMessage || event.xclient.message_type != protocols ||
-            static_cast<Atom>(event.xclient.data.l[0]) != ping)
-          continue;
-        const auto answered = Clock::now();
-        const long k_sequence = event.xclient.data.l[1];
-        std::lock_guard lock(mutex_);
-        for (std::size_t k = 0; k < windows_.size(); ++k) {
-          if (static_cast<unsigned long>(event.xclient.data.l[2]) != windows_[k]) continue;
-          if (k_sequence >= 0 && k_sequence < static_cast<long>(pings_[k].size()) &&
-              !pings_[k][k_sequence].answered)
-            pings_[k][k_sequence].answered = answered;
-        }
-      }
-    }
-    XCloseDisplay(display);
-  }
-
-  const std::vector<unsigned long> windows_;
-  mutable std::mutex mutex_;
-  std::vector<std::vector<Ping>> pings_;  // by window, then by sequence number
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> failed_{false};
-  std::thread thread_;
-};
 
 // The program in a folder of its own, its chart sites pointing at `site`, the probe loaded.
 class ProgramRun {
@@ -307,7 +153,8 @@ class ProgramRun {
   pid_t pid_ = -1;
 };
 
-// range(0): the draws in the program's list. Each iteration adds one new draw.
+// range(0): the draws in the program's list; range(1): the new draws each iteration adds in one
+// update.
 void BM_NewDrawAnswer(benchmark::State& bench) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') {
@@ -315,6 +162,7 @@ void BM_NewDrawAnswer(benchmark::State& bench) {
     return;
   }
   const int draws = static_cast<int>(bench.range(0));
+  const int added_each = static_cast<int>(bench.range(1));
   lq::testing::ChartSiteServer site({"--order", "oldest"});
   if (!site.Running() || !site.Configure("source1=down")) {
     bench.SkipWithError("the chart-site simulator did not start");
@@ -345,7 +193,7 @@ void BM_NewDrawAnswer(benchmark::State& bench) {
     bench.SkipWithError("no window to ping");
     return;
   }
-  // From here on the sites list the latest draws only, as the real ones do.
+  // From here on the sites list the latest draws only, as the real ones do (and the new ones).
   site.SetDraws(DrawLines(draws - kSiteLists, draws));
   site.Configure("source1=ok");
   Pinger pinger({shown.winid, bare.Window()});
@@ -365,9 +213,9 @@ void BM_NewDrawAnswer(benchmark::State& bench) {
     const auto added_cpu = CpuTime(program.Pid(), true);
     program_idle = std::max(program_idle, pinger.Longest(0, rest, added).ms);
     bare_idle = std::max(bare_idle, pinger.Longest(1, rest, added).ms);
-    const std::string period = PeriodOf(next);
-    site.AddDraws(period + " " + NumberOf(next) + "\n");
-    ++next;
+    const std::string period = PeriodOf(next + added_each - 1);
+    site.SetDraws(DrawLines(next - kSiteLists, next + added_each));
+    next += added_each;
     const Report report = program.WaitFor(120s, [&](const Report& r) { return r.TopPeriod() == period; });
     const auto shown_at = Clock::now();
     if (report.TopPeriod() != period || !WaitIdle(program.Pid(), 600s)) {
@@ -386,9 +234,10 @@ void BM_NewDrawAnswer(benchmark::State& bench) {
       return std::chrono::duration<double, std::milli>(t - added).count();
     };
     std::fprintf(stderr,
-                 "draw %s (shown %.0f ms after it was added, at rest after %.0f ms): the window answered "
-                 "within %.1f ms (the longest wait from %.0f ms on), the bare client within %.1f ms\n",
-                 period.c_str(), after_ms(shown_at), after_ms(rested), program_ms,
+                 "%d draw(s) up to %s (shown %.0f ms after they were added, at rest after %.0f ms): the "
+                 "window answered within %.1f ms (the longest wait from %.0f ms on), the bare client "
+                 "within %.1f ms\n",
+                 added_each, period.c_str(), after_ms(shown_at), after_ms(rested), program_ms,
                  after_ms(program_wait.sent), bare_ms);
     program_each.push_back(program_ms);
     program_longest = std::max(program_longest, program_ms);
@@ -403,13 +252,14 @@ void BM_NewDrawAnswer(benchmark::State& bench) {
   }
   bench.counters["bare_longest_ms"] = bare_longest;
   bench.counters["window_at_rest_ms"] = program_idle;
-  bench.counters["main_cpu_ms_per_draw"] =
+  bench.counters["main_cpu_ms_per_update"] =
       main_cpu_ms / std::max<double>(1, static_cast<double>(bench.iterations()));
   bench.counters["bare_at_rest_ms"] = bare_idle;
 }
 BENCHMARK(BM_NewDrawAnswer)
-    ->Arg(1000)
-    ->Arg(100000)
+    ->Args({1000, 1})
+    ->Args({100000, 1})
+    ->Args({80000, 20000})
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

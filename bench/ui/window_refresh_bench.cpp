@@ -34,7 +34,7 @@ double ThreadCpuMs() {
 bool ShowRows(ui::DrawListView& view, int rows) {
   QElapsedTimer waited;
   waited.start();
-  while (view.topLevelItemCount() != rows) {
+  while (view.RowCount() != rows) {
     if (waited.elapsed() > 600000) return false;
     QApplication::processEvents(QEventLoop::AllEvents, 50);
   }

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -150,12 +151,14 @@ QString Report() {
   const bool brief = qEnvironmentVariableIntValue("LQ_E2E_BRIEF") != 0;
   if (auto* timer = main->findChild<QTimer*>(QStringLiteral("时钟_更新")))
     text += QStringLiteral("timer %1\n").arg(timer->isActive() ? 1 : 0);
-  if (auto* list = main->findChild<QTreeWidget*>(QStringLiteral("超级列表框"))) {
-    text += QStringLiteral("rows %1\n").arg(list->topLevelItemCount());
-    const int listed = brief ? std::min(list->topLevelItemCount(), 1) : list->topLevelItemCount();
+  if (auto* view = main->findChild<QAbstractItemView*>(QStringLiteral("超级列表框"))) {
+    const QAbstractItemModel* list = view->model();
+    const int rows = list->rowCount();
+    text += QStringLiteral("rows %1\n").arg(rows);
+    const int listed = brief ? std::min(rows, 1) : rows;
     for (int r = 0; r < listed; ++r)
-      text += QStringLiteral("row ") + list->topLevelItem(r)->text(0) + QLatin1Char(' ') +
-              list->topLevelItem(r)->text(1) + QLatin1Char('\n');
+      text += QStringLiteral("row ") + list->index(r, 0).data().toString() + QLatin1Char(' ') +
+              list->index(r, 1).data().toString() + QLatin1Char('\n');
   }
   for (int part : {2, 4})
     if (auto* label = main->findChild<QLabel*>(QStringLiteral("状态条1_%1").arg(part)))

@@ -26,6 +26,7 @@
 #include "tools/threestar/control_state.h"
 #include "tools/threestar/filter_run.h"
 #include "tools/threestar/tables.h"
+#include "ui/common/control_text.h"
 #include "ui/common/message_box.h"
 #include "ui/common/open_file_dialog.h"
 #include "ui/three_star_filter/digit_label.h"
@@ -356,13 +357,65 @@ class ThreeStarWindowTest : public QObject {
     }
   }
 
+  // A box's text as the core reads it: UTF-8, every line end (LF, CR LF, a lone CR) a CR LF, a
+  // character beyond the first plane whole, half of one as U+FFFD.
+  void boxTextAsTheCoreReadsIt() {
+    const struct {
+      QString box;
+      std::string core;
+    } cases[] = {
+        {U(""), ""},
+        {U("123 456"), "123 456"},
+        {U("1\n2\r\n3\r4\n"), "1\r\n2\r\n3\r\n4\r\n"},
+        {U("\r\r\n\n"), "\r\n\r\n\r\n"},
+        {U("é一\n"), "\xC3\xA9\xE4\xB8\x80\r\n"},
+        {QString::fromUcs4(U"\U0001F600x"), "\xF0\x9F\x98\x80x"},
+        {QString(QChar(0xD83D)) + U("x"), "\xEF\xBF\xBDx"},
+        {U("x") + QChar(0xD83D), "x\xEF\xBF\xBD"},
+    };
+    for (const auto& [box, core] : cases) {
+      QCOMPARE(QByteArray::fromStdString(lq::ui::MemoText(box)).toHex(),
+               QByteArray::fromStdString(core).toHex());
+      QCOMPARE(lq::ui::MemoTextSize(box), core.size());
+    }
+  }
+
+  // The limit is one of bytes, as the message says: a text of two-byte characters (in the form
+  // the program counts) is refused one byte past the limit though it holds half as many
+  // characters, and goes in at the limit.
+  void pasteLimitCountsBytes() {
+    Tick("选择框_大底");
+    const qsizetype limit = 16 * 1024 * 1024;
+    // "一" is two bytes: the text is `limit` bytes, about limit / 2 characters.
+    const QString at_limit = QString(limit / 2 - 2, QChar(0x4E00)) + U("123 ");
+    auto* box = Get<QPlainTextEdit>("编辑框结果1");
+    box->setPlainText(U("1"));
+    box->setFocus();
+    box->moveCursor(QTextCursor::End);
+    MessageBoxSeam::ClearShown();
+    QGuiApplication::clipboard()->setText(at_limit);
+    PressPaste(box);
+    QCOMPARE(box->toPlainText(), U("1"));
+    QCOMPARE(MessagesShown(), QStringList{U("粘贴的内容超过16MB，无法粘贴！")});
+
+    MessageBoxSeam::ClearShown();
+    box->selectAll();  // the paste replaces the selection: what it replaces does not count
+    PressPaste(box);
+    QVERIFY(MessagesShown().isEmpty());
+    QCOMPARE(box->toPlainText(), U("123 "));  // tidied at once
+    QCOMPARE(Get<QLabel>("标签24")->text(), U("一共输入了:1注!"));
+  }
+
   // A long paste (a list of megabytes) goes in tidied at once, as leaving the box would leave
   // it, so the box never lays the raw text out line by line; the text around the cursor counts
   // with it. A short paste goes in as it is.
   void longPasteIsTidiedAtOnce() {
     Tick("选择框_大底");
-    QString lines;  // 100000 numbers one a line, CR LF ended, each number of 000-999 a hundred times
-    for (int i = 0; i < 100000; ++i) lines += QStringLiteral("%1\r\n").arg(i % 1000, 3, 10, QLatin1Char('0'));
+    // 100000 numbers one a line, ended by CR LF and by a lone CR in turn, each number of 000-999
+    // a hundred times
+    QString lines;
+    for (int i = 0; i < 100000; ++i)
+      lines += QStringLiteral("%1").arg(i % 1000, 3, 10, QLatin1Char('0')) + (i % 2 ? U("\r") : U("\r\n"));
     const struct {
       const char* box;
       const char* label;

@@ -154,14 +154,14 @@ class WindowLayoutTest : public QObject {
       f.state->SetPlanText(record, Lines(120, "180101001-180101003期:后三定位 [0123456789] 第3期 中了√"));
     for (int i = 0; i < kFavouritesCount; ++i)
       f.state->SetFavouritesShown(static_cast<FavouritesText>(i), Lines(200, "收藏夹 [0123456789]"));
-    QTRY_COMPARE(f.Find<DrawListView>(U("超级列表框"))->topLevelItemCount(), 10000);
+    QTRY_COMPARE(f.Find<DrawListView>(U("超级列表框"))->RowCount(), 10000);
     LQ_CHECK_LAYOUT(f.window, U("主窗口(运行后)"));
     QCOMPARE(f.window->size(), start);
   }
 
   void settingsWindow() {
     FillDraws(40);
-    QTRY_COMPARE(f.Find<DrawListView>(U("超级列表框"))->topLevelItemCount(), 40);
+    QTRY_COMPARE(f.Find<DrawListView>(U("超级列表框"))->RowCount(), 40);
     SettingsWindow w(*f.state, *f.runner, database_, nullptr);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));

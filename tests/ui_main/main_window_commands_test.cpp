@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -302,62 +303,79 @@ class MainWindowCommandsTest : public QObject {
   void doubleClickDeletesTheRowUnderThePointer() {
     AddDraws(*f.state, {{"180101003", "33333"}, {"180101002", "22222"}, {"180101001", "11111"}});
     DrawListView* view = f.Find<DrawListView>(U("超级列表框"));
-    QTRY_COMPARE(view->topLevelItemCount(), 3);
-    const QRect row1 = view->visualItemRect(view->topLevelItem(1));
+    QTRY_COMPARE(view->RowCount(), 3);
+    const QRect row1 = view->visualRect(view->model()->index(1, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row1.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row1.center());
     QCOMPARE(f.state->DrawCount(), 2);
     QCOMPARE(f.state->DrawCell(0), std::string("180101003"));
     QCOMPARE(f.state->DrawCell(1), std::string("180101001"));
-    QTRY_COMPARE(view->topLevelItemCount(), 2);
+    QTRY_COMPARE(view->RowCount(), 2);
     QCOMPARE(Shown().size(), 0u);  // no question asked
 
     // Outside every row: nothing is deleted, even with a row selected before.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      view->visualItemRect(view->topLevelItem(0)).center());
+                      view->visualRect(view->model()->index(0, 0)).center());
     const QPoint below(10, view->viewport()->height() - 5);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, below);
     QCOMPARE(f.state->DrawCount(), 2);
   }
 
-  // New draws on top are added as rows of their own: the rows shown before stay the same
-  // items, moved down, and the selected draw stays selected. Any other change rewrites the rows.
+  // New draws on top are inserted above the rows shown, in one step: what the view holds for
+  // the rows shown before moves down with them, and the selected draw stays selected. Any other
+  // change rewrites the rows, the selected row kept.
   void newDrawsOnTopAreAddedAboveTheRowsShown() {
     AddDraws(*f.state, {{"180101002", "22222"}, {"180101001", "11111"}});
     DrawListView* view = f.Find<DrawListView>(U("超级列表框"));
-    QTRY_COMPARE(view->topLevelItemCount(), 2);
-    QTreeWidgetItem* newest = view->topLevelItem(0);
-    view->setCurrentItem(view->topLevelItem(1));
+    QAbstractItemModel* model = view->model();
+    QTRY_COMPARE(view->RowCount(), 2);
+    const QPersistentModelIndex newest = model->index(0, 0);
+    view->setCurrentIndex(model->index(1, 0));
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
     f.state->Write(kChangeDraws, [](StateData& d) {
       d.draws.InsertDraw(0, {"180101003", "33333"});
       d.draws.InsertDraw(0, {"180101004", "44444"});
     });
-    QTRY_COMPARE(view->topLevelItemCount(), 4);
-    QCOMPARE(view->topLevelItem(2), newest);
+    QTRY_COMPARE(view->RowCount(), 4);
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted[0][1].toInt(), 0);
+    QCOMPARE(inserted[0][2].toInt(), 1);
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(newest.row(), 2);
     QCOMPARE(view->SelectedRow(), 3);
+    QCOMPARE(view->currentIndex().row(), 3);
     const QStringList expected = {QStringLiteral("180101004"), QStringLiteral("180101003"),
                                   QStringLiteral("180101002"), QStringLiteral("180101001")};
     for (int row = 0; row < 4; ++row) {
-      QCOMPARE(view->topLevelItem(row)->text(0), expected[row]);
-      QCOMPARE(view->topLevelItem(row)->text(1), expected[row].right(1).repeated(5));
+      QCOMPARE(model->index(row, 0).data().toString(), expected[row]);
+      QCOMPARE(model->index(row, 1).data().toString(), expected[row].right(1).repeated(5));
+      QCOMPARE(view->ShownDraw(row).period, expected[row].toStdString());
     }
 
     f.state->DeleteDraw(0);
-    QTRY_COMPARE(view->topLevelItemCount(), 3);
-    QCOMPARE(view->topLevelItem(0)->text(0), QStringLiteral("180101003"));
-    QCOMPARE(view->topLevelItem(2)->text(1), QStringLiteral("11111"));
+    QTRY_COMPARE(view->RowCount(), 3);
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(view->SelectedRow(), -1);  // row 3 is gone
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("180101003"));
+    QCOMPARE(model->index(2, 1).data().toString(), QStringLiteral("11111"));
+    view->setCurrentIndex(model->index(1, 0));
+    f.state->DeleteDraw(2);
+    QTRY_COMPARE(view->RowCount(), 2);
+    QCOMPARE(view->SelectedRow(), 1);
     f.state->InsertDraw(0, {"180101005", "55555"});
-    QTRY_COMPARE(view->topLevelItemCount(), 4);
-    QCOMPARE(view->topLevelItem(0)->text(0), QStringLiteral("180101005"));
-    QCOMPARE(view->topLevelItem(1)->text(0), QStringLiteral("180101003"));
+    QTRY_COMPARE(view->RowCount(), 3);
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("180101005"));
+    QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("180101003"));
+    QCOMPARE(view->SelectedRow(), 2);
   }
 
   void doubleClickDeletesTheDrawTheUserSawWhenAnUpdateMovedIt() {
     AddDraws(*f.state, {{"180101002", "22222"}, {"180101001", "11111"}});
     DrawListView* view = f.Find<DrawListView>(U("超级列表框"));
-    QTRY_COMPARE(view->topLevelItemCount(), 2);
+    QTRY_COMPARE(view->RowCount(), 2);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      view->visualItemRect(view->topLevelItem(1)).center());
+                      view->visualRect(view->model()->index(1, 0)).center());
     // A worker inserts a newer draw; the view has not been redrawn yet.
     f.state->Write(kChangeNone, [](StateData& d) { d.draws.InsertDraw(0, {"180101003", "33333"}); });
     f.window->OnDrawListDoubleClicked();
@@ -381,7 +399,7 @@ class MainWindowCommandsTest : public QObject {
     f.Find<QTimer>(U("时钟_更新"))->start(1);  // one tick
     QTRY_COMPARE(rows_at_start.size(), 5u);
     QCOMPARE(rows_at_start, (std::vector<int>{0, 0, 0, 1, 1}));
-    QTRY_COMPARE(f.Find<DrawListView>(U("超级列表框"))->topLevelItemCount(), 1);
+    QTRY_COMPARE(f.Find<DrawListView>(U("超级列表框"))->RowCount(), 1);
   }
 
   void voiceTickGoesIntoTheState() {
@@ -477,9 +495,9 @@ class MainWindowCommandsTest : public QObject {
       state->SetUpdateTimerMs(15000);
       state->SetAnnounceDraws(false);
     });
-    QTRY_COMPARE(f.Find<DrawListView>(U("超级列表框"))->topLevelItemCount(), 1);
+    QTRY_COMPARE(f.Find<DrawListView>(U("超级列表框"))->RowCount(), 1);
     QVERIFY(job_on_worker.load());
-    QCOMPARE(f.Find<DrawListView>(U("超级列表框"))->topLevelItem(0)->text(0), QStringLiteral("180101009"));
+    QCOMPARE(f.Find<DrawListView>(U("超级列表框"))->ShownDraw(0).period, std::string("180101009"));
     QTRY_COMPARE(f.window->StatusPart(2)->text(), QStringLiteral("180101009"));
     QCOMPARE(f.window->StatusPart(4)->text(), QStringLiteral("98765"));
     QTRY_COMPARE(f.window->Kind(30).plan_box->toPlainText(),

@@ -52,12 +52,12 @@ class MainWindowLayoutTest : public QObject {
     QVERIFY(f.Find<QGroupBox>(QStringLiteral("分组框2")));
     auto* list = f.Find<DrawListView>(QStringLiteral("超级列表框"));
     QVERIFY(list);
-    QCOMPARE(list->columnCount(), 2);
-    QCOMPARE(list->headerItem()->text(0), QStringLiteral("期号"));
-    QCOMPARE(list->headerItem()->text(1), QStringLiteral("号码"));
+    QCOMPARE(list->model()->columnCount(), 2);
+    QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("期号"));
+    QCOMPARE(list->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("号码"));
     QCOMPARE(list->columnWidth(0), 65);
     QCOMPARE(list->columnWidth(1), 48);
-    QCOMPARE(list->topLevelItemCount(), 0);
+    QCOMPARE(list->RowCount(), 0);
 
     auto* lottery = f.Find<QComboBox>(QStringLiteral("组合框_开奖"));
     QVERIFY(lottery);

@@ -3,6 +3,7 @@
 // first), 组合框_开奖, toolbar button 0, the menu "手动导入" and the update timer; the window's
 // list, status bar and 时钟_更新 follow the state. An update whose fetch cannot start leaves the
 // timer running, and its next tick tries again.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeWidget>
 #include <sstream>
 
 #include "fixtures/chart_site/chart_site_server.h"
@@ -56,7 +56,8 @@ class DrawTriggersTest : public QObject {
   std::vector<std::string> chain_;
   RecordedChain new_draws_{chain_};
 
-  QTreeWidget* List() { return fx_.Find<QTreeWidget>(U("超级列表框")); }
+  QAbstractItemModel* List() { return fx_.Find<QAbstractItemView>(U("超级列表框"))->model(); }
+  QString Period(int row) { return List()->index(row, 0).data().toString(); }
   void WaitUpdates(int count) {
     QTRY_VERIFY_WITH_TIMEOUT(updater_->UpdatesRun() >= count && !updater_->Busy(), 20000);
     QTRY_VERIFY(!fx_.runner->IsRunningJob());
@@ -116,9 +117,9 @@ class DrawTriggersTest : public QObject {
     QCOMPARE(chain_.front(), std::string("version"));
     QCOMPARE(chain_.at(1), std::string("database"));
     WaitUpdates(1);
-    QTRY_COMPARE(List()->topLevelItemCount(), 30);
-    QCOMPARE(List()->topLevelItem(0)->text(0), U("180101030"));
-    QCOMPARE(List()->topLevelItem(29)->text(0), U("180101001"));
+    QTRY_COMPARE(List()->rowCount(), 30);
+    QCOMPARE(Period(0), U("180101030"));
+    QCOMPARE(Period(29), U("180101001"));
     QTRY_COMPARE(fx_.Find<QLabel>(U("状态条1_2"))->text(), U("180101030"));
     QCOMPARE(fx_.Find<QLabel>(U("状态条1_4"))->text(), U("10030"));
     QTRY_VERIFY(fx_.Find<QTimer>(U("时钟_更新"))->isActive());
@@ -142,10 +143,8 @@ class DrawTriggersTest : public QObject {
       QVERIFY2(site_->AddDraws(SiteDraws(next, next)), name);
       trigger();
       WaitUpdates(++updates);
-      QTRY_COMPARE(List()->topLevelItemCount(), next);
-      QVERIFY2(List()->topLevelItem(0)->text(0) ==
-                   U("180101") + QString::number(next).rightJustified(3, QLatin1Char('0')),
-               name);
+      QTRY_COMPARE(List()->rowCount(), next);
+      QVERIFY2(Period(0) == U("180101") + QString::number(next).rightJustified(3, QLatin1Char('0')), name);
       ++next;
     }
   }
@@ -158,9 +157,9 @@ class DrawTriggersTest : public QObject {
     chain_.clear();
     fx_.Find<QPushButton>(U("按钮_更新"))->click();
     WaitUpdates(2);
-    QTRY_COMPARE(List()->topLevelItemCount(), 30);
+    QTRY_COMPARE(List()->rowCount(), 30);
     QCOMPARE(fx_.state->DrawCount(), 30);
-    QCOMPARE(List()->topLevelItem(0)->text(0), U("180101030"));
+    QCOMPARE(Period(0), U("180101030"));
     QVERIFY(chain_.empty());
   }
 
@@ -203,7 +202,7 @@ class DrawTriggersTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!SourceRequests().empty(), 20000);
       }
       WaitUpdates(updates_before + 1);
-      QTRY_COMPARE(List()->topLevelItemCount(), 30);
+      QTRY_COMPARE(List()->rowCount(), 30);
       QTRY_VERIFY2(timer->isActive(), name.c_str());
       QCOMPARE(timer->interval(), kDrawUpdateIntervalMs);
     }

@@ -2,14 +2,50 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 
 namespace lq::ui {
 
-DrawListView::DrawListView(QWidget* parent) : QTreeWidget(parent) {
+int DrawListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : shown_.RowCount();
+}
+
+int DrawListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
+
+QVariant DrawListModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  return QString::fromStdString(shown_.CellText(index.row(), index.column()));
+}
+
+QVariant DrawListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  if (section == 0) return QStringLiteral("期号");
+  if (section == 1) return QStringLiteral("号码");
+  return {};
+}
+
+bool DrawListModel::ShowDraws(const DrawList& draws) {
+  const std::optional<int> on_top = draws.RowsOnTopSince(shown_);
+  if (on_top && *on_top >= 0) {
+    if (*on_top > 0) {
+      beginInsertRows({}, 0, *on_top - 1);
+      shown_ = draws;
+      endInsertRows();
+    } else {
+      shown_ = draws;
+    }
+    return true;
+  }
+  beginResetModel();
+  shown_ = draws;
+  endResetModel();
+  return false;
+}
+
+DrawListView::DrawListView(QWidget* parent) : QTreeView(parent), model_(new DrawListModel(this)) {
   setObjectName(QStringLiteral("超级列表框"));
-  setColumnCount(2);
-  setHeaderLabels({QStringLiteral("期号"), QStringLiteral("号码")});
+  setModel(model_);
   header()->setStretchLastSection(false);
   setColumnWidth(0, 65);
   setColumnWidth(1, 48);
@@ -21,6 +57,7 @@ DrawListView::DrawListView(QWidget* parent) : QTreeWidget(parent) {
   setFont(list_font);
   setRootIsDecorated(false);
   setItemsExpandable(false);
+  // Every row is as high as the first: the view never asks the rows for their heights.
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -28,73 +65,36 @@ DrawListView::DrawListView(QWidget* parent) : QTreeWidget(parent) {
   setExpandsOnDoubleClick(false);
 }
 
-namespace {
-
-QTreeWidgetItem* NewRow(const DrawList& draws, int row) {
-  return new QTreeWidgetItem(QStringList{QString::fromStdString(draws.CellText(row, 0)),
-                                         QString::fromStdString(draws.CellText(row, 1))});
-}
-
-}  // namespace
-
 void DrawListView::ShowDraws(const DrawList& draws) {
-  const std::optional<int> on_top = draws.RowsOnTopSince(shown_);
-  if (on_top && *on_top >= 0 && topLevelItemCount() == shown_.RowCount()) {
-    if (*on_top > 0) {
-      QList<QTreeWidgetItem*> rows;
-      rows.reserve(*on_top);
-      for (int row = 0; row < *on_top; ++row) rows.append(NewRow(draws, row));
-      insertTopLevelItems(0, rows);
-    }
-  } else {
-    RewriteRows(draws);
-  }
-  shown_ = draws;
+  const int selected = SelectedRow();
+  if (model_->ShowDraws(draws)) return;
+  // Rewritten: the selected row stays selected while the list still reaches it.
+  if (selected >= 0 && selected < model_->rowCount())
+    selectionModel()->setCurrentIndex(model_->index(selected, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void DrawListView::RewriteRows(const DrawList& draws) {
-  const int selected = SelectedRow();
-  setUpdatesEnabled(false);
-  const int rows = draws.RowCount();
-  if (rows == 0) clear();
-  while (topLevelItemCount() > rows) delete takeTopLevelItem(topLevelItemCount() - 1);
-  const int kept = topLevelItemCount();
-  for (int row = 0; row < kept; ++row) {
-    QTreeWidgetItem* item = topLevelItem(row);
-    const QString period = QString::fromStdString(draws.CellText(row, 0));
-    const QString number = QString::fromStdString(draws.CellText(row, 1));
-    if (item->text(0) != period) item->setText(0, period);
-    if (item->text(1) != number) item->setText(1, number);
-  }
-  QList<QTreeWidgetItem*> added;
-  added.reserve(rows - kept);
-  for (int row = kept; row < rows; ++row) added.append(NewRow(draws, row));
-  addTopLevelItems(added);
-  if (selected >= rows) clearSelection();
-  setUpdatesEnabled(true);
-}
+int DrawListView::RowCount() const { return model_->rowCount(); }
 
 int DrawListView::SelectedRow() const {
-  const QList<QTreeWidgetItem*> items = selectedItems();
-  if (items.isEmpty()) return -1;
-  return indexOfTopLevelItem(items.front());
+  const QModelIndexList rows = selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.front().row();
 }
 
 Draw DrawListView::ShownDraw(int row) const {
-  const QTreeWidgetItem* item = row >= 0 ? topLevelItem(row) : nullptr;
-  if (item == nullptr) return {};
-  return {item->text(0).toStdString(), item->text(1).toStdString()};
+  if (row < 0 || row >= model_->rowCount()) return {};
+  return {model_->Shown().Period(row), model_->Shown().Number(row)};
 }
 
 void DrawListView::mousePressEvent(QMouseEvent* event) {
   // A click outside every row leaves no row selected.
   if (!indexAt(event->position().toPoint()).isValid()) clearSelection();
-  QTreeWidget::mousePressEvent(event);
+  QTreeView::mousePressEvent(event);
 }
 
 void DrawListView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (!indexAt(event->position().toPoint()).isValid()) clearSelection();
-  QTreeWidget::mouseDoubleClickEvent(event);
+  QTreeView::mouseDoubleClickEvent(event);
   emit DoubleClicked();
 }
 

@@ -204,7 +204,7 @@ void ThreeStarFilterWindow::ConnectHandlers() {
     SetPasteLimit(box, static_cast<qsizetype>(threestar::kMaxThreeStarFileBytes),
                   [this] { Message("粘贴的内容超过16MB，无法粘贴！", true); });
     SetLongPasteTidy(box, kTidiedPasteChars,
-                     [this, box](const QString& text) { NormaliseBox(box, MemoText(text)); });
+                     [this, box](const std::string& text) { NormaliseBox(box, text); });
   }
 }
 

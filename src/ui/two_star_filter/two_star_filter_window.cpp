@@ -186,11 +186,11 @@ void TwoStarFilterWindow::ConnectHandlers() {
         });
   }
   SetLongPasteTidy(controls_.As<QPlainTextEdit>(S("编辑框2")), kTidiedPasteChars,
-                   [this](const QString& text) { OnTwoStarBaseLostFocus(MemoText(text)); });
+                   [this](const std::string& text) { OnTwoStarBaseLostFocus(text); });
   for (const auto& [box, label] : ListBoxes()) {
     SetLongPasteTidy(controls_.As<QPlainTextEdit>(box), kTidiedPasteChars,
-                     [this, box = box, label = label](const QString& text) {
-                       NormaliseTwoStarInput(box, label, MemoText(text));
+                     [this, box = box, label = label](const std::string& text) {
+                       NormaliseTwoStarInput(box, label, text);
                      });
   }
   on_click(S("按钮1"), [this] { LoadTwoStarBaseFile(); });
