@@ -1,8 +1,9 @@
 // Loaded into the real program with LD_PRELOAD by the end-to-end test: once the application
 // object exists it looks at the main window every 200 ms and writes what it shows (the draw
 // list, the status bar's period and number, the plan boxes, the update timer, an open question box,
-// the main window's X window, the rows of 群发设置's chat list) and the names of the visible
-// top-level windows into the file named by LQ_E2E_REPORT. It changes nothing in the program by
+// the main window's X window, the rows of 群发设置's chat list, the texts a group send takes,
+// every part of the status bar) and the names of the visible top-level windows into the file
+// named by LQ_E2E_REPORT. It changes nothing in the program by
 // itself; it acts as a user only on a command the test leaves in LQ_E2E_REPORT + ".command":
 //   close  asks the main window to close (its close box)
 //   menu-exit, toolbar-exit  trigger the menu item "退出软件" / the toolbar button "退出系统"
@@ -20,11 +21,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
@@ -109,6 +112,14 @@ void RunCommand(const QString& command) {
   }
 }
 
+// `text` on one line of the report: backslash, CR and LF written as \\, \r and \n.
+QString Escaped(QString text) {
+  text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+  text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+  text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+  return text;
+}
+
 QString Report() {
   QString text = QStringLiteral("pid %1\n").arg(::getpid()) + g_answered;
   if (QMessageBox* box = OpenQuestion())
@@ -116,9 +127,12 @@ QString Report() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible() || w->objectName().isEmpty()) continue;
     text += QStringLiteral("shown ") + w->objectName() + QLatin1Char('\n');
-    if (w->objectName() == QLatin1String("GroupSendWindow"))
+    if (w->objectName() == QLatin1String("GroupSendWindow")) {
       if (auto* chats = w->findChild<QTreeWidget*>(QStringLiteral("列表框")))
         text += QStringLiteral("chats %1\n").arg(chats->topLevelItemCount());
+      if (auto* advert = w->findChild<QPlainTextEdit*>(QStringLiteral("编辑框1")))
+        text += QStringLiteral("text 编辑框1 ") + Escaped(advert->toPlainText()) + QLatin1Char('\n');
+    }
   }
   QWidget* main = MainWindow();
   if (main == nullptr) return text + QStringLiteral("window none\n");
@@ -137,6 +151,17 @@ QString Report() {
   for (int part : {2, 4})
     if (auto* label = main->findChild<QLabel*>(QStringLiteral("状态条1_%1").arg(part)))
       text += QStringLiteral("status%1 ").arg(part) + label->text() + QLatin1Char('\n');
+  for (int part = 0; part < 9; ++part)
+    if (auto* label = main->findChild<QLabel*>(QStringLiteral("状态条1_%1").arg(part)))
+      text += QStringLiteral("status %1 ").arg(part) + Escaped(label->text()) + QLatin1Char('\n');
+  if (auto* bar = main->findChild<QStatusBar*>())
+    text += QStringLiteral("statusmessage ") + Escaped(bar->currentMessage()) + QLatin1Char('\n');
+  for (const char* name : {"编辑框_三星收藏夹", "编辑框_二星收藏夹", "编辑框_定位收藏夹"})
+    if (auto* box = main->findChild<QPlainTextEdit*>(QString::fromUtf8(name)))
+      text += QStringLiteral("text ") + QString::fromUtf8(name) + QLatin1Char(' ') +
+              Escaped(box->toPlainText()) + QLatin1Char('\n');
+  if (auto* lottery = main->findChild<QComboBox*>(QStringLiteral("组合框_开奖")))
+    text += QStringLiteral("text 组合框_开奖 ") + Escaped(lottery->currentText()) + QLatin1Char('\n');
   int boxes = 0, filled = 0;
   for (auto* box : main->findChildren<QPlainTextEdit*>()) {
     const QString name = box->objectName();
