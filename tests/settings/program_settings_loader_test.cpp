@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 
 #include "ui/common/start_notes.h"
 
@@ -173,6 +174,35 @@ class ProgramSettingsLoaderTest : public QObject {
       WriteAll(folder.filePath(QStringLiteral("lqycq.ini")), "[tools]\ncalculator=qalculate-gtk\n");
       QCOMPARE(LoadProgramSettings(folder.path()).calculator, std::string("qalculate-gtk"));
     }
+  }
+
+  // [group_send]: the file written at first start holds the defaults; lists are read item by
+  // item without the blanks around them (inner blanks stay); a key left empty is an empty list,
+  // a missing one its default.
+  void GroupSendListsAreReadItemByItem() {
+    using List = std::vector<std::string>;
+    const lq::GroupSendSettings defaults;
+    QTemporaryDir fresh;
+    const lq::GroupSendSettings first = LoadProgramSettings(fresh.path()).group_send;
+    QCOMPARE(first.programs, defaults.programs);
+    QCOMPARE(first.skip_titles, defaults.skip_titles);
+    QCOMPARE(first.send_with_ctrl_return, List());
+    QVERIFY(std::find(first.skip_titles.begin(), first.skip_titles.end(), "* /  - HexChat") !=
+            first.skip_titles.end());
+
+    QTemporaryDir folder;
+    WriteAll(folder.filePath(QStringLiteral("lqycq.ini")),
+             "[group_send]\nprograms = QQ ,  my-chat,,Hexchat \nskip_titles=\n"
+             "send_with_ctrl_return=QQ\n");
+    const lq::GroupSendSettings read = LoadProgramSettings(folder.path()).group_send;
+    QCOMPARE(read.programs, (List{"QQ", "my-chat", "Hexchat"}));
+    QCOMPARE(read.skip_titles, List());
+    QCOMPARE(read.send_with_ctrl_return, List{"QQ"});
+
+    WriteAll(folder.filePath(QStringLiteral("lqycq.ini")), "[group_send]\nprograms=Hexchat\n");
+    const lq::GroupSendSettings partial = LoadProgramSettings(folder.path()).group_send;
+    QCOMPARE(partial.programs, List{"Hexchat"});
+    QCOMPARE(partial.skip_titles, defaults.skip_titles);
   }
 
   void FolderThatCannotTakeTheFileGivesDefaults() {

@@ -2,8 +2,22 @@
 // Program settings kept in "lqycq.ini" beside the program. The program layer reads the file
 // once at start and hands the values to the core as this plain struct.
 #include <string>
+#include <vector>
 
 namespace lq {
+
+// [group_send]: which other programs' windows are chats. Lists are comma-separated in the file.
+struct GroupSendSettings {
+  // programs: the messengers, by WM_CLASS (instance or class part, compared without case).
+  std::vector<std::string> programs = {"QQ", "WeChat", "TelegramDesktop", "telegram-desktop", "Hexchat"};
+  // skip_titles: titles of those programs' own windows that are no chats (main, login, lists,
+  // viewers); each a pattern of the whole title, "*" any text, "?" one character, case counts.
+  std::vector<std::string> skip_titles = {"QQ", "Media viewer", "HexChat", "* /  - HexChat",
+                                          "Network List - HexChat"};
+  // send_with_ctrl_return: the programs (as in `programs`) whose chats send a line on
+  // Ctrl+Return; the others get Return.
+  std::vector<std::string> send_with_ctrl_return;
+};
 
 struct ProgramSettings {
   std::string database_password = "mzk";  // [database] password
@@ -16,6 +30,7 @@ struct ProgramSettings {
   // the first of gnome-calculator, kcalc, galculator, xcalc found on PATH ("" when none is).
   std::string calculator;
   std::string update_public_key;  // [update] public_key: Ed25519 key (hex) that signs releases
+  GroupSendSettings group_send;   // [group_send]
 };
 
 }  // namespace lq

@@ -30,7 +30,12 @@ constexpr std::string_view kDefaultIni =
     "calculator=\n"
     "\n"
     "[update]\n"
-    "public_key=\n";
+    "public_key=\n"
+    "\n"
+    "[group_send]\n"
+    "programs=QQ, WeChat, TelegramDesktop, telegram-desktop, Hexchat\n"
+    "skip_titles=QQ, Media viewer, HexChat, * /  - HexChat, Network List - HexChat\n"
+    "send_with_ctrl_return=\n";
 
 constexpr const char* kCalculators[] = {"gnome-calculator", "kcalc", "galculator", "xcalc"};
 
@@ -50,6 +55,21 @@ void Read(const QSettings& ini, const char* key, std::string& value) {
   value = text.toStdString();
 }
 
+// A comma-separated list; each item without the blanks around it, empty items left out. A key
+// that is there but empty gives an empty list.
+void ReadList(const QSettings& ini, const char* key, std::vector<std::string>& values) {
+  const QVariant stored = ini.value(QString::fromLatin1(key));
+  if (!stored.isValid()) return;
+  const QStringList items = stored.typeId() == QMetaType::QStringList
+                                ? stored.toStringList()
+                                : stored.toString().split(QLatin1Char(','));
+  values.clear();
+  for (const QString& item : items) {
+    const QString trimmed = item.trimmed();
+    if (!trimmed.isEmpty()) values.push_back(trimmed.toStdString());
+  }
+}
+
 }  // namespace
 
 ProgramSettings LoadProgramSettings(const QString& folder) {
@@ -66,6 +86,9 @@ ProgramSettings LoadProgramSettings(const QString& folder) {
   Read(ini, "maker/site_url", settings.site_url);
   Read(ini, "tools/calculator", settings.calculator);
   Read(ini, "update/public_key", settings.update_public_key);
+  ReadList(ini, "group_send/programs", settings.group_send.programs);
+  ReadList(ini, "group_send/skip_titles", settings.group_send.skip_titles);
+  ReadList(ini, "group_send/send_with_ctrl_return", settings.group_send.send_with_ctrl_return);
 
   if (settings.calculator.empty()) {
     for (const char* program : kCalculators) {
