@@ -113,14 +113,16 @@ class GroupSendToChatWindows : public ::testing::Test {
     for (const std::string& text : texts) pasted.push_back(lq::e2e::WithLfLineEnds(text));
     return pasted;
   }
-  // Starts the program, fills its favourites texts, opens 群发设置 with `chats` chats listed,
-  // and returns the five texts.
-  std::vector<std::string> StartProgram(lq::e2e::GroupSendProgram& program, int chats) {
-    EXPECT_TRUE(program.Ok());
-    EXPECT_TRUE(program.Start(desktop_.Display())) << program.Log();
-    EXPECT_TRUE(program.FillFavourites()) << program.Log();
-    EXPECT_TRUE(program.OpenGroupSendWindow(chats)) << program.Log();
-    return program.PassTexts();
+  // Starts the program, fills its favourites texts and opens 群发设置 with `chats` chats listed;
+  // the five texts into `texts`. Why not, when it could not.
+  static std::string StartProgram(lq::e2e::GroupSendProgram& program, const std::string& display, int chats,
+                                  std::vector<std::string>* texts) {
+    if (!program.Ok()) return "no program folder or chart site";
+    if (!program.Start(display)) return "the program did not start\n" + program.Log();
+    if (!program.FillFavourites()) return "the favourites texts stayed empty\n" + program.Log();
+    if (!program.OpenGroupSendWindow(chats)) return "群发设置 did not list the chats\n" + program.Log();
+    *texts = program.PassTexts();
+    return "";
   }
   // Waits until the send has ended: the window active before it is active again and the user's
   // clipboard text is back.
@@ -148,7 +150,8 @@ TEST_F(GroupSendToChatWindows, AChatClosedDuringTheSendIsSkippedAndTheOthersGetE
                                    "LqOther");  // a program not listed
   lq::testing::ClipboardOwner user(desktop_.Display(), kUserText);
   lq::e2e::GroupSendProgram program("programs=LqChat\n");
-  const std::vector<std::string> texts = StartProgram(program, 2);
+  std::vector<std::string> texts;
+  ASSERT_EQ(StartProgram(program, desktop_.Display(), 2, &texts), "");
   lq::testing::XDesktop desktop(desktop_.Display());
   const lq::testing::XWindowId active = desktop.ActiveWindow();
   program.StartSend();
@@ -171,7 +174,8 @@ TEST_F(GroupSendToChatWindows, FocusTakenBetweenPasteAndEnterSendsNoReturnElsewh
   auto whole = Chat("群二");
   lq::testing::ClipboardOwner user(desktop_.Display(), kUserText);
   lq::e2e::GroupSendProgram program("programs=LqChat\n");
-  const std::vector<std::string> texts = StartProgram(program, 2);
+  std::vector<std::string> texts;
+  ASSERT_EQ(StartProgram(program, desktop_.Display(), 2, &texts), "");
   lq::testing::XDesktop desktop(desktop_.Display());
   const lq::testing::XWindowId active = desktop.ActiveWindow();
   program.StartSend();
@@ -195,7 +199,8 @@ TEST_F(GroupSendToChatWindows, AClipboardReaderFetchingAtOnceIsNotTakenForAPaste
   auto whole = Chat("群二");
   lq::testing::ClipboardOwner user(desktop_.Display(), kUserText);
   lq::e2e::GroupSendProgram program("programs=LqChat\n");
-  const std::vector<std::string> texts = StartProgram(program, 2);
+  std::vector<std::string> texts;
+  ASSERT_EQ(StartProgram(program, desktop_.Display(), 2, &texts), "");
   lq::testing::XDesktop desktop(desktop_.Display());
   const lq::testing::XWindowId active = desktop.ActiveWindow();
   const std::size_t fetched_before = reader->Lines("fetched").size();
@@ -216,7 +221,8 @@ TEST_F(GroupSendToChatWindows, AWindowThatNeverBecomesActiveGetsNoKey) {
   auto whole = Chat("群二");
   lq::testing::ClipboardOwner user(desktop_.Display(), kUserText);
   lq::e2e::GroupSendProgram program("programs=LqChat\n");
-  const std::vector<std::string> texts = StartProgram(program, 2);
+  std::vector<std::string> texts;
+  ASSERT_EQ(StartProgram(program, desktop_.Display(), 2, &texts), "");
   lq::testing::XDesktop desktop(desktop_.Display());
   const lq::testing::XWindowId active = desktop.ActiveWindow();
   program.StartSend();
@@ -237,7 +243,8 @@ TEST_F(GroupSendToChatWindows, YesDuringASendEndsTheProgramWithinTwoSeconds) {
     chats.push_back(Chat(caption, {"--paste-delay", "800"}));
   lq::testing::ClipboardOwner user(desktop_.Display(), kUserText);
   lq::e2e::GroupSendProgram program("programs=LqChat\n");
-  const std::vector<std::string> texts = StartProgram(program, 4);
+  std::vector<std::string> texts;
+  ASSERT_EQ(StartProgram(program, desktop_.Display(), 4, &texts), "");
   program.StartSend();
   // the send is under way: the first chat has its first text
   ASSERT_TRUE(lq::e2e::Eventually(120s, [&] { return !chats.front()->Sent().empty(); })) << program.Log();
