@@ -237,7 +237,7 @@ TEST_F(GroupSendToChatWindows, AWindowThatNeverBecomesActiveGetsNoKey) {
 // 是 to the exit question while a send waits on chats that are slow to fetch each paste: the
 // process ends within 2 s of the answer, by itself and with exit status 0, before the send
 // has reached its last chat.
-TEST_F(GroupSendToChatWindows, YesDuringASendEndsTheProgramWithinTwoSeconds) {
+TEST_F(GroupSendToChatWindows, YesEndsTheProgramDuringAGroupSendWithinTwoSeconds) {
   std::vector<std::unique_ptr<ChatWindow>> chats;
   for (const char* caption : {"群一", "群二", "群三", "群四"})
     chats.push_back(Chat(caption, {"--paste-delay", "800"}));
