@@ -198,6 +198,7 @@ int ProgramEntry(int argc, char** argv) {
                                               .toStdString());
       !hint.empty())
     std::fprintf(stderr, "%s\n", hint.c_str());
+  globals->desktop->settings = settings.group_send;
   globals->draw_updater = MakeDrawUpdater(*globals, settings);
   // The voice clips.
   lq::ui::InitVoiceSamples();

@@ -1,13 +1,19 @@
 #include "app/tool_windows.h"
 
+#include <QPointer>
+#include <QStatusBar>
+#include <cstdlib>
+#include <cstring>
+
 #include "core/settings/settings_records.h"
 #include "core/state/app_state.h"
 #include "orchestration/general_settings.h"
 #include "orchestration/plan_orchestration.h"
-#include "platform/memory_desktop.h"
+#include "platform/unreachable_desktop.h"
+#include "platform/x11_chat_desktop.h"
 #include "platform/x11_clipboard.h"
-#include "platform/x11_foreign_windows.h"
 #include "ui/bet_calculator/bet_calculator_window.h"
+#include "ui/common/main_thread.h"
 #include "ui/conversion/conversion_window.h"
 #include "ui/group_send/group_send_window.h"
 #include "ui/main_window/main_window.h"
@@ -18,18 +24,39 @@ namespace lq::app {
 
 using namespace lq::ui;
 
+namespace {
+constexpr int kSendReportShownMs = 60000;
+}  // namespace
+
 std::unique_ptr<DesktopServices> DesktopServices::Open() {
   auto services = std::make_unique<DesktopServices>();
-  auto windows = platform::X11ForeignWindows::Open();
-  auto clipboard = windows ? platform::X11ClipboardOwner::Start() : nullptr;
+  services->wayland_session = IsWaylandSession();
+  auto windows = platform::X11ChatDesktop::Open();
+  // Without a display the stand-in says so itself; a display without a clipboard owner is
+  // a problem of its own.
+  std::string problem;
+  auto clipboard = windows ? platform::X11ClipboardOwner::Start(nullptr, &problem) : nullptr;
   if (windows && clipboard) {
     services->windows = std::move(windows);
     services->clipboard = std::move(clipboard);
   } else {
-    services->windows = std::make_unique<platform::MemoryDesktop>();
-    services->clipboard = std::make_unique<platform::MemoryClipboard>();
+    services->windows = std::make_unique<platform::UnreachableDesktop>();
+    services->clipboard = std::make_unique<platform::UnreachableClipboard>();
+    services->problem = problem;
   }
   return services;
+}
+
+bool IsWaylandSession() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* session = std::getenv("XDG_SESSION_TYPE");
+  return (wayland != nullptr && *wayland != '\0') ||
+         (session != nullptr && std::strcmp(session, "wayland") == 0);
+}
+
+TaskHandle StartProgramSend(AppState& state, DesktopServices& desktop, TaskRunner& tasks) {
+  return StartSendToChats(tasks, MakeGroupSendInputs(state), *desktop.windows, *desktop.clipboard,
+                          desktop.settings, desktop.report_send);
 }
 
 GroupSendInputs MakeGroupSendInputs(AppState& state) {
@@ -42,8 +69,12 @@ GroupSendInputs MakeGroupSendInputs(AppState& state) {
       [&state] { return state.FavouritesShown(FavouritesText::TwoStar); },
       [&state] { return state.FavouritesShown(FavouritesText::Position); },
       [&state] { return state.LotteryText(); },
+      // Period and number of one draw: both cells in one lock, so a draw inserted meanwhile
+      // never pairs its period with the number of the draw before it.
       [&state] {
-        return Draw{state.DrawCell(0, 0), state.DrawCell(0, 1)};
+        return state.Read([](const StateData& d) {
+          return Draw{d.draws.CellText(0, 0), d.draws.CellText(0, 1)};
+        });
       },
       std::move(data.suffix_text),
   };
@@ -60,10 +91,23 @@ void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, Deskt
   window.SetToolWindowFactory(ToolWindow::BetCalculator,
                               [](QWidget*) -> QWidget* { return new BetCalculatorWindow(); });
   AppState& state = window.State();
+  // After each send the main window's status bar says how it went (one line, for a while).
+  QPointer<QStatusBar> bar = window.statusBar();
+  auto post = MainThreadPoster();
+  desktop.report_send = [bar, post](const GroupSendReport& report) {
+    post([bar, text = QString::fromStdString(SendReportText(report))] {
+      if (bar.isNull()) return;
+      bar->showMessage(text, kSendReportShownMs);
+      bar->setToolTip(text);
+    });
+  };
   window.SetToolWindowFactory(
       ToolWindow::GroupSend, [&state, &tasks, &database, &desktop](QWidget*) -> QWidget* {
         GroupSendWindowContext context;
-        context.windows = desktop.windows.get();
+        context.desktop = desktop.windows.get();
+        context.settings = desktop.settings;
+        context.wayland_session = desktop.wayland_session;
+        context.desktop_problem = desktop.problem;
         context.tasks = &tasks;
         context.read_send_data = [&state] { return state.GroupSendCopy(); };
         context.change_send_data = [&state](const std::function<void(GroupSendData&)>& change) {
@@ -76,17 +120,14 @@ void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, Deskt
         };
         // The send is a task: it waits on the chats, and neither the windows nor the jobs wait
         // for it.
-        context.send_to_chats = [&state, &tasks, &desktop] {
-          StartSendToChats(tasks, MakeGroupSendInputs(state), *desktop.windows, *desktop.clipboard);
-        };
+        context.send_to_chats = [&state, &tasks, &desktop] { StartProgramSend(state, desktop, tasks); };
         return new GroupSendWindow(std::move(context));
       });
 }
 
 void ChatAutoSend::Send() {
-  GroupSendInputs inputs = MakeGroupSendInputs(state_);
-  if (inputs.flags.auto_send != 1) return;
-  StartSendToChats(tasks_, std::move(inputs), *desktop_.windows, *desktop_.clipboard);
+  if (state_.SendFlags().auto_send != 1) return;
+  StartProgramSend(state_, desktop_, tasks_);
 }
 
 }  // namespace lq::app

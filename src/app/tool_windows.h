@@ -1,17 +1,18 @@
 #pragma once
 // Part of the program's composition: picks the desktop (X11 or none), and binds the windows of
 // the toolbar and the group send to the main window and the program's shared state.
+#include <functional>
 #include <memory>
+#include <string>
 
-#include "core/platform/foreign_windows.h"
-#include "core/platform/text_clipboard.h"
+#include "core/platform/chat_desktop.h"
+#include "core/settings/program_settings.h"
 #include "orchestration/group_send.h"
 #include "orchestration/plan_orchestration.h"
 
 namespace lq {
 class AppState;
 class SettingsRecords;
-class TaskRunner;
 }  // namespace lq
 
 namespace lq::ui {
@@ -21,16 +22,29 @@ class MainWindow;
 namespace lq::app {
 
 // The other programs' windows and the clipboard the group send works with. Without an X
-// display both are empty stand-ins: discovery finds no chat and nothing is pasted.
+// display both are stand-ins that reach nothing and say why (`problem`).
 struct DesktopServices {
-  std::unique_ptr<platform::ForeignWindows> windows;
-  std::unique_ptr<platform::TextClipboard> clipboard;
+  std::unique_ptr<platform::ChatDesktop> windows;
+  std::unique_ptr<platform::ChatClipboard> clipboard;
+  GroupSendSettings settings;    // [group_send] of lqycq.ini, set once it is read
+  bool wayland_session = false;  // WAYLAND_DISPLAY set, or XDG_SESSION_TYPE=wayland
+  std::string problem;           // why the X11 desktop is not in use; "" when it is
+  // Gets every send's report, on the send's thread (InstallToolWindows shows it in the main
+  // window's status bar).
+  std::function<void(const GroupSendReport&)> report_send;
   static std::unique_ptr<DesktopServices> Open();
 };
 
+// Whether the session is a Wayland one, from the environment.
+bool IsWaylandSession();
+
+// A send of the program's state to the chats of its list, as a task; the report goes to
+// `desktop.report_send`.
+TaskHandle StartProgramSend(AppState& state, DesktopServices& desktop, TaskRunner& tasks);
+
 // What the group send reads from the program's state: the three favourites boxes, the
-// lottery text, row 0 of the draw list, and a copy of the list, the flags and the suffix text
-// as they stand when it is called.
+// lottery text, row 0 of the draw list (period and number of one draw), and a copy of the
+// list, the flags and the suffix text as they stand when it is called.
 GroupSendInputs MakeGroupSendInputs(AppState& state);
 
 // The toolbar's tool windows: "三星缩水" and "二星缩水" owned by the main window, "交集工具",

@@ -1,195 +1,108 @@
 #include "orchestration/chat_discovery.h"
 
-#include <algorithm>
+#include <fnmatch.h>
 
-#include "orchestration/chat_window.h"
-#include "orchestration/window_text.h"
+#include <algorithm>
+#include <map>
 
 namespace lq {
 
-using platform::ForeignWindows;
-using platform::HtmlDocument;
-using platform::kInvalidWindow;
-using platform::kNoWindow;
-using platform::WindowHandle;
+using platform::ClientWindow;
+using platform::DesktopLack;
 
 namespace {
-constexpr std::string_view kShellEmbedding = "Shell Embedding";
-constexpr std::string_view kIeServer = "Internet Explorer_Server";
-constexpr std::string_view kTxEdit = "TXEdit";
-constexpr std::string_view kProfileDocument = "对方资料";
-constexpr int kMaxBrowserDepth = 10;
-constexpr std::chrono::milliseconds kDocumentTimeout{1000};
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+  return text;
+}
+
+std::string Joined(const std::vector<std::string>& items, const char* separator) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : separator) + item;
+  return text;
+}
+
+constexpr const char* kProgramsKey = "lqycq.ini [group_send] programs";
+constexpr const char* kSkipKey = "lqycq.ini [group_send] skip_titles";
 }  // namespace
 
-std::string_view ChatWindowKindText(ChatWindowKind kind) {
-  static constexpr std::string_view kTexts[kChatWindowKindCount] = {
-      "群会话", "好友会话", "临时会话", "消息盒子", "我的资料", "主窗口", "消息管理器"};
-  const int index = static_cast<int>(kind);
-  return index >= 0 && index < kChatWindowKindCount ? kTexts[index] : std::string_view();
-}
-
-bool IsCollectedKind(ChatWindowKind kind) {
-  return kind == ChatWindowKind::GroupChat || kind == ChatWindowKind::FriendChat ||
-         kind == ChatWindowKind::TemporaryChat;
-}
-
-namespace {
-// The window as a new entry of the list: a messenger chat not yet listed. The listed test
-// comes before the classification, which may wait on the chat; the outcome is the same.
-std::optional<ChatListEntry> NewChat(ForeignWindows& windows, WindowHandle window, const ChatHandleList& list,
-                                     std::stop_token stop) {
-  if (window == kNoWindow) return std::nullopt;
-  std::string title = ReadWindowTitle(windows, window);
-  const std::string class_name = ReadClassName(windows, window);
-  if (class_name != kMessengerClass) return std::nullopt;
-  if (title == "TXMenuWindow" || title == "TXFloatingWnd" || title.empty()) return std::nullopt;
-  if (IsChatListed(list, window)) return std::nullopt;
-  const ChatWindowKind kind = ClassifyChatWindow(windows, window, stop);
-  if (!IsCollectedKind(kind)) return std::nullopt;
-  return ChatListEntry{window, std::move(title), kind};
-}
-}  // namespace
-
-void CollectChatWindow(ForeignWindows& windows, WindowHandle window, ChatHandleList& list) {
-  if (NewChat(windows, window, list, {})) list.push_back(window);
-}
-
-bool IsChatListed(const ChatHandleList& list, WindowHandle window) {
-  return std::find(list.begin(), list.end(), window) != list.end();
-}
-
-ChatWindowKind ClassifyChatWindow(ForeignWindows& windows, WindowHandle window, std::stop_token stop) {
-  const WindowHandle first = windows.FirstChild(window);
-  const std::string first_class = first == kNoWindow ? std::string() : ReadClassName(windows, first);
-  if (first != kNoWindow && first_class == kShellEmbedding) {
-    const auto document = GetEmbeddedHtmlDocument(windows, first, stop);
-    const std::string title = document ? document->title : std::string();
-    return title == kProfileDocument ? ChatWindowKind::TemporaryChat : ChatWindowKind::GroupChat;
-  }
-  if (first != kNoWindow && first_class == kMessengerClass) return ChatWindowKind::MessageBox;
-  if (first != kNoWindow && windows.NextSibling(first) == kNoWindow) return ChatWindowKind::MainWindow;
-  if (first == kNoWindow || first_class != kTxEdit) return ChatWindowKind::FriendChat;
-  WindowHandle fourth = first;
-  for (int step = 0; step < 3 && fourth != kNoWindow; ++step) fourth = windows.NextSibling(fourth);
-  const bool browser = fourth != kNoWindow && ReadClassName(windows, fourth) == kShellEmbedding;
-  return browser ? ChatWindowKind::MessageManager : ChatWindowKind::MyProfile;
-}
-
-std::optional<HtmlDocument> GetEmbeddedHtmlDocument(ForeignWindows& windows, WindowHandle window,
-                                                    std::stop_token stop) {
-  return HtmlDocumentFromWindow(windows, FindIeServerWindow(windows, window), stop);
-}
-
-WindowHandle FindIeServerWindow(ForeignWindows& windows, WindowHandle window) {
-  int steps = 0;
-  while (ReadClassName(windows, window, kBrowserClassBuffer) != kIeServer) {
-    window = window == kNoWindow ? kNoWindow : windows.FirstChild(window);
-    if (++steps > kMaxBrowserDepth) return kInvalidWindow;
-  }
-  return window;
-}
-
-std::optional<HtmlDocument> HtmlDocumentFromWindow(ForeignWindows& windows, WindowHandle window,
-                                                   std::stop_token stop) {
-  if (window == kInvalidWindow || ReadClassName(windows, window, kBrowserClassBuffer) != kIeServer) {
-    return std::nullopt;
-  }
-  const std::uint32_t message = windows.RegisterMessage("WM_HTML_GETOBJECT");
-  const auto reply = windows.SendMessage(window, message, 0, 0, kDocumentTimeout, stop);
-  return windows.ObjectFromResult(window, reply.result);
-}
-
-void PruneChatList(ForeignWindows& windows, ChatHandleList& list, ChatListView& view) {
-  ChatHandleList open;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (windows.IsWindow(list[i])) {
-      open.push_back(list[i]);
-    } else if (static_cast<int>(i) < view.RowCount()) {
-      view.SetCellText(static_cast<int>(i), ChatListView::kChatColumn, std::string());
-    }
-  }
-  list.swap(open);
-  for (int row = view.RowCount() - 1; row >= 0; --row) {
-    if (view.CellText(row, ChatListView::kChatColumn).empty()) view.DeleteRow(row);
-  }
-}
-
-void FillChatList(ForeignWindows& windows, const ChatHandleList& list, ChatListView& view) {
-  ResizeChatList(view, static_cast<int>(list.size()));
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const int row = static_cast<int>(i);
-    const ChatWindowKind kind = ClassifyChatWindow(windows, list[i]);
-    view.SetCellText(row, ChatListView::kChatColumn, ReadWindowTitle(windows, list[i]));
-    view.SetCellText(row, ChatListView::kKindColumn, std::string(ChatWindowKindText(kind)));
-    view.SetRowPicture(row, static_cast<int>(kind));
-  }
-}
-
-void ResizeChatList(ChatListView& view, int count) {
-  while (view.RowCount() < count) view.AppendRow();
-  while (view.RowCount() > count) view.DeleteRow(view.RowCount() - 1);
-  for (int row = 0; row < view.RowCount(); ++row) {
-    view.SetCellText(row, ChatListView::kChatColumn, std::string());
-    view.SetCellText(row, ChatListView::kKindColumn, std::string());
-  }
-}
-
-void RunChatDiscovery(ForeignWindows& windows, ChatHandleList& list, ChatListView& view) {
-  for (WindowHandle window : windows.TopLevelWindows()) CollectChatWindow(windows, window, list);
-  PruneChatList(windows, list, view);
-  FillChatList(windows, list, view);
-}
-
-bool DiscoverChats(ForeignWindows& windows, const ChatHandleList& listed,
-                   const std::function<void(const ChatListEntries&)>& publish, std::stop_token stop) {
-  // The chats listed before, by their titles (read at once; their kinds wait for the fill).
-  ChatListEntries entries;
-  ChatHandleList handles = listed;
-  for (WindowHandle handle : listed)
-    entries.push_back({handle, ReadWindowTitle(windows, handle), std::nullopt});
-  if (stop.stop_requested()) return false;
-  publish(entries);
-  // Collect: the new chats, in the desktop's order.
-  for (WindowHandle window : windows.TopLevelWindows()) {
-    std::optional<ChatListEntry> chat = NewChat(windows, window, handles, stop);
-    if (stop.stop_requested()) return false;
-    if (!chat) continue;
-    handles.push_back(window);
-    entries.push_back(std::move(*chat));
-    publish(entries);
-  }
-  // Prune: the chats that are no longer windows.
-  const auto closed = std::remove_if(entries.begin(), entries.end(), [&windows](const ChatListEntry& e) {
-    return !windows.IsWindow(e.handle);
+bool IsProgramWindow(const ClientWindow& window, const std::vector<std::string>& programs) {
+  const std::string instance = Lower(window.instance);
+  const std::string class_name = Lower(window.class_name);
+  return std::any_of(programs.begin(), programs.end(), [&](const std::string& program) {
+    const std::string wanted = Lower(program);
+    return !wanted.empty() && (wanted == instance || wanted == class_name);
   });
-  if (closed != entries.end()) {
-    entries.erase(closed, entries.end());
-    if (stop.stop_requested()) return false;
-    publish(entries);
-  }
-  // Fill: the chats listed before are asked for their kind, one after the other.
-  for (ChatListEntry& entry : entries) {
-    if (entry.kind) continue;
-    const ChatWindowKind kind = ClassifyChatWindow(windows, entry.handle, stop);
-    if (stop.stop_requested()) return false;
-    entry.title = ReadWindowTitle(windows, entry.handle);
-    entry.kind = kind;
-    publish(entries);
-  }
-  return true;
 }
 
-void ShowChatEntries(ChatListView& view, const ChatListEntries& entries) {
-  ResizeChatList(view, static_cast<int>(entries.size()));
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const int row = static_cast<int>(i);
-    const ChatListEntry& entry = entries[i];
-    view.SetCellText(row, ChatListView::kChatColumn, entry.title);
-    view.SetCellText(row, ChatListView::kKindColumn,
-                     entry.kind ? std::string(ChatWindowKindText(*entry.kind)) : std::string());
-    view.SetRowPicture(row, entry.kind ? static_cast<int>(*entry.kind) : -1);
+bool IsSkippedTitle(const std::string& title, const std::vector<std::string>& patterns) {
+  return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
+    return fnmatch(pattern.c_str(), title.c_str(), FNM_NOESCAPE) == 0;
+  });
+}
+
+bool IsChatWindow(const ClientWindow& window, const GroupSendSettings& settings) {
+  return window.handle != platform::kNoWindow && !window.title.empty() && window.normal &&
+         IsProgramWindow(window, settings.programs) && !IsSkippedTitle(window.title, settings.skip_titles);
+}
+
+ChatDiscovery DiscoverChats(platform::ChatDesktop& desktop, const ChatHandleList& listed,
+                            const GroupSendSettings& settings, bool wayland_session, std::stop_token stop) {
+  ChatDiscovery found;
+  found.wayland_session = wayland_session;
+  found.programs = settings.programs;
+  found.lack = desktop.Lack();
+  if (found.lack == DesktopLack::NoDisplay || stop.stop_requested()) return found;
+  std::map<platform::WindowHandle, ChatListEntry> chats;  // every chat open now
+  std::vector<platform::WindowHandle> order;              // in the manager's order
+  for (const ClientWindow& window : desktop.ClientWindows()) {
+    if (IsProgramWindow(window, settings.programs)) ++found.program_windows;
+    if (!IsChatWindow(window, settings) || chats.count(window.handle) != 0) continue;
+    chats[window.handle] = {window.handle, window.title,
+                            window.class_name.empty() ? window.instance : window.class_name};
+    order.push_back(window.handle);
   }
+  // Listed chats that are still open keep their places; the others go.
+  for (platform::WindowHandle handle : listed) {
+    const auto it = chats.find(handle);
+    if (it == chats.end()) continue;
+    found.chats.push_back(it->second);
+    chats.erase(it);
+  }
+  for (platform::WindowHandle handle : order)
+    if (const auto it = chats.find(handle); it != chats.end()) found.chats.push_back(it->second);
+  return found;
+}
+
+std::string DiscoverySummary(const ChatDiscovery& d) {
+  const std::string wayland_note =
+      "Wayland 会话中只能找到在 XWayland 下运行的程序，原生 Wayland 窗口找不到也无法群发";
+  if (d.lack == DesktopLack::NoDisplay) {
+    return d.wayland_session ? "未找到聊天窗口：没有 X 显示（XWayland）；" + wayland_note
+                             : "未找到聊天窗口：没有 X 显示（DISPLAY 未设置或无法连接），无法群发";
+  }
+  if (d.lack == DesktopLack::NoClientList)
+    return "未找到聊天窗口：窗口管理器没有提供窗口列表（_NET_CLIENT_LIST），请在支持 EWMH 的窗口管理器下使用";
+  const std::string no_xtest = d.lack == DesktopLack::NoXTest ? "X 服务器没有 XTEST 扩展，无法按键群发" : "";
+  if (!d.chats.empty()) {
+    std::string line = "找到 " + std::to_string(d.chats.size()) + " 个聊天窗口";
+    if (!no_xtest.empty()) line += "，但 " + no_xtest;
+    if (d.wayland_session) line += "（Wayland 会话：只列出在 XWayland 下运行的程序）";
+    return line;
+  }
+  std::string line;
+  if (d.programs.empty()) {
+    line = "未找到聊天窗口：" + std::string(kProgramsKey) + " 没有列出聊天程序";
+  } else if (d.program_windows > 0) {
+    line = "未找到聊天窗口：" + Joined(d.programs, "、") + " 的 " + std::to_string(d.program_windows) +
+           " 个窗口都不是会话窗口（在 " + kSkipKey + " 中修改）";
+  } else {
+    line = "未找到聊天窗口：没有 " + Joined(d.programs, "、") + " 的窗口（在 " + kProgramsKey + " 中修改）";
+  }
+  if (d.wayland_session) line += "；" + wayland_note;
+  if (!no_xtest.empty()) line += "；" + no_xtest;
+  return line;
 }
 
 }  // namespace lq

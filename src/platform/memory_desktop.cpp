@@ -2,12 +2,18 @@
 
 #include <algorithm>
 
-#include "core/platform/window_messages.h"
-
 namespace lq::platform {
 
-std::string MemoryClipboard::Text() {
-  std::lock_guard lock(mutex_);
+std::string MemoryClipboard::Text(std::stop_token stop) {
+  std::unique_lock lock(mutex_);
+  if (drips_) {
+    ++waiting_reads_;
+    changed_.notify_all();
+    changed_.wait(lock, stop, [this] { return !drips_; });
+    --waiting_reads_;
+    changed_.notify_all();
+    if (stop.stop_requested()) return {};
+  }
   return text_.value_or(std::string());
 }
 
@@ -15,20 +21,43 @@ bool MemoryClipboard::SetText(const std::string& text) {
   std::lock_guard lock(mutex_);
   if (failing_) return false;
   text_ = text;
-  fetched_ = false;
+  drips_ = false;
+  ++generation_;
   ++set_count_;
+  if (manager_) fetches_.push_back({++fetch_serial_, generation_, kManager});
+  changed_.notify_all();
   return true;
 }
 
-bool MemoryClipboard::WaitUntilFetched(std::chrono::milliseconds, std::stop_token) {
+std::uint64_t MemoryClipboard::FetchMark() {
   std::lock_guard lock(mutex_);
-  return fetched_;
+  return fetch_serial_;
 }
 
-std::string MemoryClipboard::Fetch() {
+bool MemoryClipboard::WaitUntilFetchedAfter(std::uint64_t mark, std::chrono::milliseconds timeout,
+                                            std::stop_token stop) {
+  std::unique_lock lock(mutex_);
+  const auto fetched_after = [this, mark] {
+    std::set<std::string> before;
+    for (const FetchRecord& f : fetches_)
+      if (f.generation == generation_ && f.serial <= mark) before.insert(f.requestor);
+    return std::any_of(fetches_.begin(), fetches_.end(), [&](const FetchRecord& f) {
+      return f.generation == generation_ && f.serial > mark && before.count(f.requestor) == 0;
+    });
+  };
+  return changed_.wait_for(lock, stop, timeout, fetched_after);
+}
+
+std::string MemoryClipboard::Fetch(const std::string& requestor) {
   std::lock_guard lock(mutex_);
-  fetched_ = true;
+  fetches_.push_back({++fetch_serial_, generation_, requestor});
+  changed_.notify_all();
   return text_.value_or(std::string());
+}
+
+void MemoryClipboard::SetManagerFetches(bool fetches) {
+  std::lock_guard lock(mutex_);
+  manager_ = fetches;
 }
 
 void MemoryClipboard::SetFailing(bool failing) {
@@ -41,9 +70,15 @@ void MemoryClipboard::HoldNonText() {
   text_.reset();
 }
 
-bool MemoryClipboard::HoldsText() const {
+void MemoryClipboard::SetOwnerDrips(bool drips) {
   std::lock_guard lock(mutex_);
-  return text_.has_value();
+  drips_ = drips;
+  changed_.notify_all();
+}
+
+std::optional<std::string> MemoryClipboard::Held() const {
+  std::lock_guard lock(mutex_);
+  return text_;
 }
 
 int MemoryClipboard::SetCount() const {
@@ -51,242 +86,168 @@ int MemoryClipboard::SetCount() const {
   return set_count_;
 }
 
-MemoryDesktop::MemoryDesktop(MemoryClipboard* clipboard) : clipboard_(clipboard) {}
-
-WindowHandle MemoryDesktop::AddWindow(WindowHandle parent, std::string class_name, std::string title) {
-  WindowHandle handle;
-  {
-    std::lock_guard lock(mutex_);
-    while (windows_.count(next_handle_) != 0) next_handle_ += 4;
-    handle = next_handle_;
-    next_handle_ += 4;
-  }
-  return AddWindowWithHandle(handle, parent, std::move(class_name), std::move(title));
+int MemoryClipboard::WaitingReads() const {
+  std::lock_guard lock(mutex_);
+  return waiting_reads_;
 }
 
-WindowHandle MemoryDesktop::AddWindowWithHandle(WindowHandle handle, WindowHandle parent,
-                                                std::string class_name, std::string title) {
+MemoryDesktop::MemoryDesktop(MemoryClipboard* clipboard) : clipboard_(clipboard) {}
+
+WindowHandle MemoryDesktop::AddWindow(std::string class_name, std::string title, std::string instance,
+                                      bool normal) {
   std::lock_guard lock(mutex_);
-  if (handle == kNoWindow || windows_.count(handle) != 0) return kNoWindow;
-  if (parent != kNoWindow && windows_.count(parent) == 0) return kNoWindow;
+  const WindowHandle handle = next_handle_;
+  next_handle_ += 4;
   Window window;
-  window.parent = parent;
-  window.class_name = std::move(class_name);
-  window.title = std::move(title);
+  window.client.handle = handle;
+  window.client.instance = instance.empty() ? class_name : std::move(instance);
+  window.client.class_name = std::move(class_name);
+  window.client.title = std::move(title);
+  window.client.normal = normal;
   windows_.emplace(handle, std::move(window));
-  SiblingsOf(windows_.at(handle)).push_back(handle);
+  order_.push_back(handle);
   return handle;
 }
 
-WindowHandle MemoryDesktop::AddChain(WindowHandle parent, int levels, const std::string& last_class) {
-  WindowHandle window = parent;
-  for (int level = 1; level <= levels; ++level) {
-    window = AddWindow(window, level == levels ? last_class : std::string("Shell DocObject View"));
-  }
-  return window;
-}
-
-void MemoryDesktop::Destroy(WindowHandle handle) {
+void MemoryDesktop::Close(WindowHandle window) {
   std::lock_guard lock(mutex_);
-  auto it = windows_.find(handle);
-  if (it == windows_.end()) return;
-  auto& siblings = SiblingsOf(it->second);
-  siblings.erase(std::remove(siblings.begin(), siblings.end(), handle), siblings.end());
-  std::vector<WindowHandle> doomed{handle};
-  for (std::size_t i = 0; i < doomed.size(); ++i) {
-    const auto& children = windows_.at(doomed[i]).children;
-    doomed.insert(doomed.end(), children.begin(), children.end());
-  }
-  for (auto window : doomed) windows_.erase(window);
-  released_.notify_all();
+  windows_.erase(window);
+  order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
+  if (active_ == window) active_ = kNoWindow;
+  changed_.notify_all();
 }
 
 void MemoryDesktop::SetTitle(WindowHandle window, std::string title) {
   std::lock_guard lock(mutex_);
-  if (auto it = windows_.find(window); it != windows_.end()) it->second.title = std::move(title);
+  if (auto it = windows_.find(window); it != windows_.end()) it->second.client.title = std::move(title);
 }
 
-void MemoryDesktop::SetDocument(WindowHandle window, std::string title, bool answers) {
+void MemoryDesktop::Activate(WindowHandle window) {
   std::lock_guard lock(mutex_);
-  if (auto it = windows_.find(window); it != windows_.end()) {
-    it->second.document = std::move(title);
-    it->second.answers = answers;
-  }
+  active_ = window;
+  changed_.notify_all();
 }
 
-void MemoryDesktop::SetAnswers(WindowHandle window, bool answers) {
+void MemoryDesktop::SetNeverActive(WindowHandle window, bool never) {
   std::lock_guard lock(mutex_);
-  if (auto it = windows_.find(window); it != windows_.end()) it->second.answers = answers;
+  if (auto it = windows_.find(window); it != windows_.end()) it->second.never_active = never;
 }
 
-void MemoryDesktop::SetFetchesOnPaste(WindowHandle window, bool fetches) {
+void MemoryDesktop::SetPastes(WindowHandle window, bool pastes) {
   std::lock_guard lock(mutex_);
-  if (auto it = windows_.find(window); it != windows_.end()) it->second.fetches_on_paste = fetches;
+  if (auto it = windows_.find(window); it != windows_.end()) it->second.pastes = pastes;
 }
 
-bool MemoryDesktop::IsShown(WindowHandle window) const {
+void MemoryDesktop::SetLack(DesktopLack lack) {
   std::lock_guard lock(mutex_);
-  const Window* found = Find(window);
-  return found != nullptr && found->shown;
+  lack_ = lack;
 }
 
-std::vector<MemoryDesktop::Received> MemoryDesktop::Messages() const {
+void MemoryDesktop::SetNoKeys(bool none) {
   std::lock_guard lock(mutex_);
-  return messages_;
+  no_keys_ = none;
 }
 
-std::vector<MemoryDesktop::Pasted> MemoryDesktop::Pastes() const {
-  std::lock_guard lock(mutex_);
-  return pastes_;
-}
-
-void MemoryDesktop::ClearLogs() {
-  std::lock_guard lock(mutex_);
-  messages_.clear();
-  pastes_.clear();
-}
-
-void MemoryDesktop::SetMessageHook(std::function<void(const Received&)> hook) {
+void MemoryDesktop::SetKeyHook(std::function<void(const Key&)> hook) {
   std::lock_guard lock(mutex_);
   hook_ = std::move(hook);
 }
 
-std::vector<WindowHandle> MemoryDesktop::TopLevelWindows() {
+int MemoryDesktop::WaitingForActive() const {
   std::lock_guard lock(mutex_);
-  return top_level_;
+  return waiting_for_active_;
 }
 
-std::string MemoryDesktop::WindowTitle(WindowHandle window) {
-  std::lock_guard lock(mutex_);
-  const Window* found = Find(window);
-  return found ? found->title : std::string();
+bool MemoryDesktop::WaitForWaitingForActive(int count, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return waiting_for_active_ >= count; });
 }
 
-std::string MemoryDesktop::ClassName(WindowHandle window) {
+std::vector<MemoryDesktop::Sent> MemoryDesktop::SentLines() const {
   std::lock_guard lock(mutex_);
-  const Window* found = Find(window);
-  return found ? found->class_name : std::string();
+  return sent_;
 }
 
-WindowHandle MemoryDesktop::FirstChild(WindowHandle window) {
+std::vector<MemoryDesktop::Key> MemoryDesktop::Keys() const {
   std::lock_guard lock(mutex_);
-  const Window* found = Find(window);
-  return found && !found->children.empty() ? found->children.front() : kNoWindow;
+  return keys_;
 }
 
-WindowHandle MemoryDesktop::NextSibling(WindowHandle window) {
+std::string MemoryDesktop::InputOf(WindowHandle window) const {
   std::lock_guard lock(mutex_);
-  const Window* found = Find(window);
-  if (!found) return kNoWindow;
-  const auto& siblings = SiblingsOf(*found);
-  auto it = std::find(siblings.begin(), siblings.end(), window);
-  if (it == siblings.end() || it + 1 == siblings.end()) return kNoWindow;
-  return *(it + 1);
+  const auto it = windows_.find(window);
+  return it == windows_.end() ? std::string() : it->second.input;
+}
+
+int MemoryDesktop::ActivationRequests() const {
+  std::lock_guard lock(mutex_);
+  return activation_requests_;
+}
+
+DesktopLack MemoryDesktop::Lack() {
+  std::lock_guard lock(mutex_);
+  return lack_;
+}
+
+std::vector<ClientWindow> MemoryDesktop::ClientWindows() {
+  std::lock_guard lock(mutex_);
+  std::vector<ClientWindow> clients;
+  if (lack_ == DesktopLack::NoDisplay || lack_ == DesktopLack::NoClientList) return clients;
+  for (WindowHandle handle : order_) clients.push_back(windows_.at(handle).client);
+  return clients;
 }
 
 bool MemoryDesktop::IsWindow(WindowHandle window) {
   std::lock_guard lock(mutex_);
-  return Find(window) != nullptr;
+  return windows_.count(window) != 0;
 }
 
-WindowHandle MemoryDesktop::FindTopLevel(std::string_view class_name, std::string_view title) {
+WindowHandle MemoryDesktop::ActiveWindow() {
   std::lock_guard lock(mutex_);
-  for (auto handle : top_level_) {
-    const Window& window = windows_.at(handle);
-    if (window.class_name == class_name && window.title == title) return handle;
-  }
-  return kNoWindow;
+  return active_;
 }
 
-void MemoryDesktop::ShowWindow(WindowHandle window, bool show) {
+bool MemoryDesktop::RequestActivation(WindowHandle window) {
   std::lock_guard lock(mutex_);
-  if (auto it = windows_.find(window); it != windows_.end()) it->second.shown = show;
+  ++activation_requests_;
+  const auto it = windows_.find(window);
+  if (it == windows_.end()) return false;
+  if (!it->second.never_active) active_ = window;
+  changed_.notify_all();
+  return true;
 }
 
-MessageReply MemoryDesktop::SendMessage(WindowHandle window, std::uint32_t message, std::uint32_t wparam,
-                                        std::uint32_t lparam, std::chrono::milliseconds,
-                                        std::stop_token stop) {
-  MessageReply reply;
-  std::function<void(const Received&)> hook;
-  Received received{window, message, wparam, lparam};
-  bool fetch = false;
-  {
-    std::unique_lock lock(mutex_);
-    const Window* found = Find(window);
-    if (!found) return reply;
-    messages_.push_back(received);
-    hook = hook_;
-    if (found->holds) {
-      ++waiting_senders_;
-      senders_changed_.notify_all();
-      const bool let_go = released_.wait(lock, stop, [&] {
-        found = Find(window);
-        return found == nullptr || !found->holds;
-      });
-      --waiting_senders_;
-      senders_changed_.notify_all();
-      if (!let_go || found == nullptr) return reply;
-    }
-    if (!found->answers) return reply;
-    reply.handled = true;
-    if (found->document && message == RegisteredLocked(kHtmlGetObjectMessage)) reply.result = 1;
-    fetch = message == kWmPaste && found->fetches_on_paste && clipboard_ != nullptr;
-  }
-  if (fetch) {
-    std::string text = clipboard_->Fetch();
-    std::lock_guard lock(mutex_);
-    pastes_.push_back({window, std::move(text)});
-  }
-  if (hook) hook(received);
-  return reply;
-}
-
-void MemoryDesktop::SetHolds(WindowHandle window, bool holds) {
-  {
-    std::lock_guard lock(mutex_);
-    if (auto it = windows_.find(window); it != windows_.end()) it->second.holds = holds;
-  }
-  released_.notify_all();
-}
-
-int MemoryDesktop::WaitingSenders() const {
-  std::lock_guard lock(mutex_);
-  return waiting_senders_;
-}
-
-bool MemoryDesktop::WaitForWaitingSenders(int count, std::chrono::milliseconds limit) const {
+bool MemoryDesktop::WaitUntilActive(WindowHandle window, std::chrono::milliseconds timeout,
+                                    std::stop_token stop) {
   std::unique_lock lock(mutex_);
-  return senders_changed_.wait_for(lock, limit, [&] { return waiting_senders_ >= count; });
+  ++waiting_for_active_;
+  changed_.notify_all();
+  const bool active = changed_.wait_for(lock, stop, timeout,
+                                        [&] { return active_ == window || windows_.count(window) == 0; }) &&
+                      active_ == window && windows_.count(window) != 0;
+  --waiting_for_active_;
+  changed_.notify_all();
+  return active;
 }
 
-std::uint32_t MemoryDesktop::RegisterMessage(std::string_view name) {
-  std::lock_guard lock(mutex_);
-  return RegisteredLocked(name);
-}
-
-std::uint32_t MemoryDesktop::RegisteredLocked(std::string_view name) {
-  auto it = registered_.find(name);
-  if (it == registered_.end()) {
-    it = registered_.emplace(std::string(name), 0xC000u + static_cast<std::uint32_t>(registered_.size()))
-             .first;
+bool MemoryDesktop::PressKeys(WindowHandle window, KeyChord chord) {
+  std::function<void(const Key&)> hook;
+  {
+    std::lock_guard lock(mutex_);
+    const auto it = windows_.find(window);
+    if (no_keys_ || it == windows_.end() || active_ != window) return false;
+    Window& target = it->second;
+    keys_.push_back({window, chord});
+    if (chord == KeyChord::CtrlV) {
+      if (target.pastes && clipboard_) target.input += clipboard_->Fetch("chat " + std::to_string(window));
+    } else {
+      sent_.push_back({window, target.input, chord});
+      target.input.clear();
+    }
+    hook = hook_;
   }
-  return it->second;
-}
-
-std::optional<HtmlDocument> MemoryDesktop::ObjectFromResult(WindowHandle window, std::uint32_t result) {
-  std::lock_guard lock(mutex_);
-  const Window* found = Find(window);
-  if (result == 0 || !found || !found->document) return std::nullopt;
-  return HtmlDocument{*found->document};
-}
-
-std::vector<WindowHandle>& MemoryDesktop::SiblingsOf(const Window& window) {
-  return window.parent == kNoWindow ? top_level_ : windows_.at(window.parent).children;
-}
-
-const MemoryDesktop::Window* MemoryDesktop::Find(WindowHandle window) const {
-  auto it = windows_.find(window);
-  return it == windows_.end() ? nullptr : &it->second;
+  if (hook) hook({window, chord});
+  return true;
 }
 
 }  // namespace lq::platform

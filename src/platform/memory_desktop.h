@@ -1,139 +1,145 @@
 #pragma once
-// A desktop held in memory: windows, a clipboard and programs that answer messages the way
-// the messenger does. Unit tests build the windows they need and read what was received.
+// A desktop held in memory for unit tests: client windows with titles and WM_CLASS, an active
+// window, chats that paste what the clipboard holds on Ctrl+V and send it on Return, and a
+// clipboard that counts who fetched its text. Tests build the windows they need, make them
+// misbehave (never active, focus taken, closed, no paste) and read what each chat sent.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "core/platform/foreign_windows.h"
-#include "core/platform/text_clipboard.h"
+#include "core/platform/chat_desktop.h"
 
 namespace lq::platform {
 
-class MemoryClipboard : public TextClipboard {
+class MemoryClipboard : public ChatClipboard {
  public:
-  std::string Text() override;
-  bool SetText(const std::string& text) override;
-  // Does not wait: in memory a paste fetches the text while its message is handled.
-  bool WaitUntilFetched(std::chrono::milliseconds timeout, std::stop_token stop) override;
+  // The requestor name of a clipboard manager (fetches every new text at once).
+  static constexpr const char* kManager = "clipboard manager";
 
-  // What a pasting program does: takes the text and marks it fetched.
-  std::string Fetch();
+  std::string Text(std::stop_token stop) override;
+  bool SetText(const std::string& text) override;
+  std::uint64_t FetchMark() override;
+  bool WaitUntilFetchedAfter(std::uint64_t mark, std::chrono::milliseconds timeout,
+                             std::stop_token stop) override;
+
+  // What a pasting program does: fetches the text as `requestor`.
+  std::string Fetch(const std::string& requestor);
+  // A clipboard manager runs: every text set from now on is fetched at once.
+  void SetManagerFetches(bool fetches);
   // From now on SetText fails (and leaves the clipboard as it is).
   void SetFailing(bool failing);
-  // The clipboard holds data of another format only: Text() gives "".
+  // The clipboard holds data of another format only.
   void HoldNonText();
-  bool HoldsText() const;
+  // The user's text belongs to a program that gives it piece by piece and never ends: a
+  // read waits until it is stopped.
+  void SetOwnerDrips(bool drips);
+  // What the clipboard holds now (nullopt: no text), without a read.
+  std::optional<std::string> Held() const;
   int SetCount() const;
+  // How many reads wait on a dripping owner now.
+  int WaitingReads() const;
 
  private:
+  struct FetchRecord {
+    std::uint64_t serial;
+    std::uint64_t generation;
+    std::string requestor;
+  };
   mutable std::mutex mutex_;
+  mutable std::condition_variable_any changed_;
   std::optional<std::string> text_;
-  bool fetched_ = false;
+  std::uint64_t generation_ = 0;
+  std::uint64_t fetch_serial_ = 0;
+  std::vector<FetchRecord> fetches_;
+  bool manager_ = false;
   bool failing_ = false;
+  bool drips_ = false;
   int set_count_ = 0;
+  int waiting_reads_ = 0;
 };
 
-class MemoryDesktop : public ForeignWindows {
+class MemoryDesktop : public ChatDesktop {
  public:
-  struct Received {
-    WindowHandle window;
-    std::uint32_t message;
-    std::uint32_t wparam;
-    std::uint32_t lparam;
-    bool operator==(const Received&) const = default;
-  };
-  struct Pasted {
+  // A line a chat sent: what its input box held when Return (or Ctrl+Return) came.
+  struct Sent {
     WindowHandle window;
     std::string text;
-    bool operator==(const Pasted&) const = default;
+    KeyChord chord = KeyChord::Return;
+    bool operator==(const Sent&) const = default;
+  };
+  // A chord that reached a window (the active one).
+  struct Key {
+    WindowHandle window;
+    KeyChord chord;
+    bool operator==(const Key&) const = default;
   };
 
-  // Windows that receive kWmPaste fetch the text of this clipboard (when given).
+  // Chats paste from this clipboard (when given).
   explicit MemoryDesktop(MemoryClipboard* clipboard = nullptr);
 
-  // A new window below its siblings (parent kNoWindow: a top-level window, enumerated after
-  // those made before it). Returns its handle.
-  WindowHandle AddWindow(WindowHandle parent, std::string class_name, std::string title = {});
-  // The same under a handle of the caller's choosing (a handle the system gives out again).
-  WindowHandle AddWindowWithHandle(WindowHandle handle, WindowHandle parent, std::string class_name,
-                                   std::string title = {});
-  // Makes a chain of `levels` first children under `parent` and returns the lowest one; the
-  // last of them has the given class, the others "Shell DocObject View".
-  WindowHandle AddChain(WindowHandle parent, int levels, const std::string& last_class);
-  void Destroy(WindowHandle window);  // with its children
+  // A new client window, listed after those made before it. `instance` "" takes the class.
+  WindowHandle AddWindow(std::string class_name, std::string title, std::string instance = {},
+                         bool normal = true);
+  void Close(WindowHandle window);
   void SetTitle(WindowHandle window, std::string title);
-  // A browser view: answers "WM_HTML_GETOBJECT" with a document of this title, or does not
-  // answer at all.
-  void SetDocument(WindowHandle window, std::string title, bool answers = true);
-  // Whether the window answers messages at all (default yes) and fetches the clipboard on
-  // kWmPaste (default yes).
-  void SetAnswers(WindowHandle window, bool answers);
-  void SetFetchesOnPaste(WindowHandle window, bool fetches);
-  // A held window takes its messages (they are logged as they come) but answers none until
-  // it is let go, as a hung chat does: each sender waits, whatever its time-out, until the
-  // window is let go or gone, or the sender is stopped (then without an answer).
-  void SetHolds(WindowHandle window, bool holds);
-  // How many senders wait on held windows now.
-  int WaitingSenders() const;
-  // Waits until at least `count` senders wait on held windows, or `limit` has passed; whether
-  // they do.
-  bool WaitForWaitingSenders(int count, std::chrono::milliseconds limit) const;
-  bool IsShown(WindowHandle window) const;
+  // The user activates a window (kNoWindow: none is active).
+  void Activate(WindowHandle window);
+  // A window the manager never makes active (default: it becomes active when asked).
+  void SetNeverActive(WindowHandle window, bool never);
+  // Whether Ctrl+V in the window fetches the clipboard (default yes).
+  void SetPastes(WindowHandle window, bool pastes);
+  void SetLack(DesktopLack lack);
+  // A keyboard without these keys: every press fails.
+  void SetNoKeys(bool none);
+  // Runs after each chord a window took, outside the desktop's lock: a test takes the focus
+  // away or closes the chat there.
+  void SetKeyHook(std::function<void(const Key&)> hook);
+  // How many callers wait for a window to become active now, and a wait for at least `count`
+  // of them (at most `limit`); whether they do.
+  int WaitingForActive() const;
+  bool WaitForWaitingForActive(int count, std::chrono::milliseconds limit) const;
 
-  std::vector<Received> Messages() const;
-  std::vector<Pasted> Pastes() const;
-  void ClearLogs();
-  // Runs after each message a live window received (outside the desktop's lock).
-  void SetMessageHook(std::function<void(const Received&)> hook);
+  std::vector<Sent> SentLines() const;
+  std::vector<Key> Keys() const;
+  std::string InputOf(WindowHandle window) const;
+  int ActivationRequests() const;
 
-  std::vector<WindowHandle> TopLevelWindows() override;
-  std::string WindowTitle(WindowHandle window) override;
-  std::string ClassName(WindowHandle window) override;
-  WindowHandle FirstChild(WindowHandle window) override;
-  WindowHandle NextSibling(WindowHandle window) override;
+  DesktopLack Lack() override;
+  std::vector<ClientWindow> ClientWindows() override;
   bool IsWindow(WindowHandle window) override;
-  WindowHandle FindTopLevel(std::string_view class_name, std::string_view title) override;
-  void ShowWindow(WindowHandle window, bool show) override;
-  MessageReply SendMessage(WindowHandle window, std::uint32_t message, std::uint32_t wparam,
-                           std::uint32_t lparam, std::chrono::milliseconds timeout,
-                           std::stop_token stop) override;
-  std::uint32_t RegisterMessage(std::string_view name) override;
-  std::optional<HtmlDocument> ObjectFromResult(WindowHandle window, std::uint32_t result) override;
+  WindowHandle ActiveWindow() override;
+  bool RequestActivation(WindowHandle window) override;
+  bool WaitUntilActive(WindowHandle window, std::chrono::milliseconds timeout, std::stop_token stop) override;
+  bool PressKeys(WindowHandle window, KeyChord chord) override;
 
  private:
   struct Window {
-    WindowHandle parent = kNoWindow;
-    std::string class_name;
-    std::string title;
-    std::vector<WindowHandle> children;  // first child first
-    std::optional<std::string> document;
-    bool answers = true;
-    bool fetches_on_paste = true;
-    bool holds = false;
-    bool shown = true;
+    ClientWindow client;
+    std::string input;
+    bool never_active = false;
+    bool pastes = true;
   };
-  std::vector<WindowHandle>& SiblingsOf(const Window& window);
-  const Window* Find(WindowHandle window) const;
-  std::uint32_t RegisteredLocked(std::string_view name);
 
   MemoryClipboard* clipboard_;
   mutable std::mutex mutex_;
+  mutable std::condition_variable_any changed_;
   std::map<WindowHandle, Window> windows_;
-  std::vector<WindowHandle> top_level_;
+  std::vector<WindowHandle> order_;
   WindowHandle next_handle_ = 0x1000;
-  std::map<std::string, std::uint32_t, std::less<>> registered_;
-  std::vector<Received> messages_;
-  std::vector<Pasted> pastes_;
-  std::function<void(const Received&)> hook_;
-  std::condition_variable_any released_;
-  mutable std::condition_variable_any senders_changed_;
-  int waiting_senders_ = 0;
+  WindowHandle active_ = kNoWindow;
+  DesktopLack lack_ = DesktopLack::Reachable;
+  bool no_keys_ = false;
+  std::vector<Sent> sent_;
+  std::vector<Key> keys_;
+  int activation_requests_ = 0;
+  int waiting_for_active_ = 0;
+  std::function<void(const Key&)> hook_;
 };
 
 }  // namespace lq::platform

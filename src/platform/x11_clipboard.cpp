@@ -6,14 +6,49 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <set>
+
 #include "core/jobs/failure_report.h"
+#include "core/jobs/thread_start.h"
 #include "platform/x11_support.h"
 
 namespace lq::platform {
 
 namespace {
-constexpr auto kFetchTimeout = std::chrono::milliseconds(1000);
+// How long another owner may take over each answer, and over its whole text.
+constexpr auto kAnswerTimeout = std::chrono::milliseconds(1000);
+constexpr auto kReadTimeout = std::chrono::milliseconds(5000);
+// Texts above this size go in INCR pieces of kIncrPiece bytes.
+constexpr std::size_t kIncrThreshold = 256 * 1024;
+constexpr std::size_t kIncrPiece = 64 * 1024;
+constexpr int kPollSliceMs = 20;
+
+// Reads events until one fits `wanted`, the deadline passes or `stop` is requested; every
+// other event goes to `other`.
+bool WaitForEventOrStop(Display* d, std::chrono::steady_clock::time_point deadline, std::stop_token stop,
+                        const std::function<bool(const XEvent&)>& wanted, XEvent* found,
+                        const std::function<void(XEvent&)>& other) {
+  for (;;) {
+    const auto slice =
+        std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(kPollSliceMs));
+    if (WaitForEvent(d, slice, wanted, found, other)) return true;
+    if (stop.stop_requested() || std::chrono::steady_clock::now() >= deadline) return false;
+  }
 }
+}  // namespace
+
+// A text going to one requestor in pieces.
+struct IncrTransfer {
+  Window requestor = 0;
+  Atom property = None;
+  Atom type = None;
+  std::string text;
+  std::size_t offset = 0;
+  bool last_written = false;  // the empty piece that ends it has been written
+  std::uint64_t serial = 0;
+  std::uint64_t generation = 0;
+};
 
 // Everything the owner thread works with; only that thread touches it after start.
 struct X11ClipboardOwner::State {
@@ -23,6 +58,8 @@ struct X11ClipboardOwner::State {
   Atom targets = None;
   Atom utf8_string = None;
   Atom text = None;
+  Atom mime_utf8 = None;
+  Atom mime_plain = None;
   Atom incr = None;
   Atom transfer = None;   // where fetched texts arrive
   Atom timestamp = None;  // a property appended to learn the server's time
@@ -30,16 +67,21 @@ struct X11ClipboardOwner::State {
   bool owns = false;
   Time owned_since = CurrentTime;
   std::string owned_text;
-  std::function<void(XEvent&)> dispatch;  // handles events met while waiting for another
+  std::uint64_t owned_generation = 0;
+  std::vector<IncrTransfer> transfers;
 };
 
-std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::Start(const char* display_name) {
+std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::Start(const char* display_name, std::string* error) {
   InitX11Threads();
   auto state = std::make_unique<State>();
   state->display = XOpenDisplay(display_name);
-  if (!state->display) return nullptr;
+  if (!state->display) {
+    if (error) *error = "无法连接 X 显示";
+    return nullptr;
+  }
   if (pipe2(state->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
     XCloseDisplay(state->display);
+    if (error) *error = "剪贴板无法建立";
     return nullptr;
   }
   Display* d = state->display;
@@ -50,22 +92,34 @@ std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::Start(const char* display_
   state->targets = XInternAtom(d, "TARGETS", False);
   state->utf8_string = XInternAtom(d, "UTF8_STRING", False);
   state->text = XInternAtom(d, "TEXT", False);
+  state->mime_utf8 = XInternAtom(d, "text/plain;charset=utf-8", False);
+  state->mime_plain = XInternAtom(d, "text/plain", False);
   state->incr = XInternAtom(d, "INCR", False);
   state->transfer = XInternAtom(d, "_LQ_CLIPBOARD_TRANSFER", False);
   state->timestamp = XInternAtom(d, "_LQ_CLIPBOARD_TIMESTAMP", False);
   trap.Failed();
-  return std::unique_ptr<X11ClipboardOwner>(new X11ClipboardOwner(std::move(state)));
+  std::unique_ptr<X11ClipboardOwner> owner(new X11ClipboardOwner(std::move(state)));
+  try {
+    owner->running_ = true;
+    owner->thread_ = StartThread([raw = owner.get()] {
+      try {
+        raw->Run();
+      } catch (...) {
+        ReportFailure("thread", "剪贴板", std::current_exception());
+      }
+      std::lock_guard lock(raw->mutex_);
+      raw->running_ = false;
+      raw->changed_.notify_all();
+    });
+  } catch (const std::exception&) {
+    owner->running_ = false;
+    if (error) *error = "剪贴板的线程无法启动";
+    return nullptr;
+  }
+  return owner;
 }
 
-X11ClipboardOwner::X11ClipboardOwner(std::unique_ptr<State> state) : state_(std::move(state)) {
-  thread_ = std::thread([this] {
-    try {
-      Run();
-    } catch (...) {
-      ReportFailure("thread", "剪贴板", std::current_exception());  // the clipboard goes quiet
-    }
-  });
-}
+X11ClipboardOwner::X11ClipboardOwner(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 X11ClipboardOwner::~X11ClipboardOwner() {
   {
@@ -73,7 +127,7 @@ X11ClipboardOwner::~X11ClipboardOwner() {
     stop_ = true;
   }
   [[maybe_unused]] auto written = write(state_->wake[1], "x", 1);
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
   XDestroyWindow(state_->display, state_->window);
   XSync(state_->display, False);
   X11ErrorTrap::Forget(state_->display);
@@ -82,10 +136,11 @@ X11ClipboardOwner::~X11ClipboardOwner() {
   close(state_->wake[1]);
 }
 
-void X11ClipboardOwner::RunOnOwner(const std::function<void()>& command) {
+bool X11ClipboardOwner::RunOnOwner(const std::function<void()>& command) {
   bool done = false;
   {
     std::lock_guard lock(mutex_);
+    if (!running_) return false;
     commands_.push_back([&] {
       command();
       std::lock_guard inner(mutex_);
@@ -95,14 +150,56 @@ void X11ClipboardOwner::RunOnOwner(const std::function<void()>& command) {
   }
   [[maybe_unused]] auto written = write(state_->wake[1], "x", 1);
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return done; });
+  changed_.wait(lock, [&] { return done || !running_; });
+  return done;
 }
 
-namespace {
+void X11ClipboardOwner::Fetched(std::uint64_t serial, std::uint64_t generation, unsigned long requestor) {
+  std::lock_guard lock(mutex_);
+  if (generation != generation_) return;
+  fetches_.push_back({serial, generation, requestor});
+  changed_.notify_all();
+}
 
-// Answers another program's request for the clipboard; true when it took the text.
-bool Serve(Display* d, const XSelectionRequestEvent& request, bool owns, Time owned_since,
-           const std::string& text, Atom clipboard, Atom targets, Atom utf8_string, Atom text_atom) {
+// Answers another program's request for the clipboard, and writes the next INCR piece when a
+// requestor has taken the one before.
+void X11ClipboardOwner::Dispatch(void* raw_event) {
+  State& s = *state_;
+  XEvent& event = *static_cast<XEvent*>(raw_event);
+  Display* d = s.display;
+  if (event.type == SelectionClear && event.xselectionclear.selection == s.clipboard) {
+    s.owns = false;
+    s.owned_text.clear();
+    return;
+  }
+  if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete) {
+    const auto it = std::find_if(s.transfers.begin(), s.transfers.end(), [&](const IncrTransfer& t) {
+      return t.requestor == event.xproperty.window && t.property == event.xproperty.atom;
+    });
+    if (it == s.transfers.end()) return;
+    X11ErrorTrap trap(d);
+    if (it->last_written) {
+      Fetched(it->serial, it->generation, it->requestor);
+      XSelectInput(d, it->requestor, NoEventMask);
+      s.transfers.erase(it);
+    } else {
+      const std::size_t size = std::min(kIncrPiece, it->text.size() - it->offset);
+      XChangeProperty(d, it->requestor, it->property, it->type, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(it->text.data() + it->offset),
+                      static_cast<int>(size));
+      it->offset += size;
+      if (size == 0) it->last_written = true;
+    }
+    if (trap.Failed()) {
+      const auto gone = std::find_if(s.transfers.begin(), s.transfers.end(), [&](const IncrTransfer& t) {
+        return t.requestor == event.xproperty.window && t.property == event.xproperty.atom;
+      });
+      if (gone != s.transfers.end()) s.transfers.erase(gone);  // the requestor went away
+    }
+    return;
+  }
+  if (event.type != SelectionRequest) return;
+  const XSelectionRequestEvent& request = event.xselectionrequest;
   XEvent notify{};
   notify.xselection.type = SelectionNotify;
   notify.xselection.requestor = request.requestor;
@@ -112,50 +209,49 @@ bool Serve(Display* d, const XSelectionRequestEvent& request, bool owns, Time ow
   notify.xselection.property = None;
   const Atom property = request.property != None ? request.property : request.target;
   const bool current =
-      request.time == CurrentTime || owned_since == CurrentTime || request.time >= owned_since;
-  long max_units = XExtendedMaxRequestSize(d);
-  if (max_units == 0) max_units = XMaxRequestSize(d);
-  const auto max_bytes = static_cast<std::size_t>(max_units) * 4 - 256;
-  bool fetched = false;
+      request.time == CurrentTime || s.owned_since == CurrentTime || request.time >= s.owned_since;
+  const bool text_target = request.target == s.utf8_string || request.target == s.text ||
+                           request.target == XA_STRING || request.target == s.mime_utf8 ||
+                           request.target == s.mime_plain;
+  std::uint64_t serial = 0;
+  if (text_target) {
+    std::lock_guard lock(mutex_);
+    serial = ++request_serial_;
+  }
   X11ErrorTrap trap(d);
-  if (request.selection == clipboard && owns && current) {
-    if (request.target == targets) {
-      Atom offered[] = {targets, utf8_string, XA_STRING, text_atom};
+  bool whole = false;
+  if (request.selection == s.clipboard && s.owns && current) {
+    const Atom type = request.target == XA_STRING                                       ? XA_STRING
+                      : request.target == s.mime_utf8 || request.target == s.mime_plain ? request.target
+                                                                                        : s.utf8_string;
+    if (request.target == s.targets) {
+      Atom offered[] = {s.targets, s.utf8_string, XA_STRING, s.text, s.mime_utf8, s.mime_plain};
       XChangeProperty(d, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(offered), 4);
+                      reinterpret_cast<unsigned char*>(offered), 6);
       notify.xselection.property = property;
-    } else if ((request.target == utf8_string || request.target == text_atom ||
-                request.target == XA_STRING) &&
-               text.size() <= max_bytes) {
-      const Atom type = request.target == XA_STRING ? XA_STRING : utf8_string;
+    } else if (text_target && s.owned_text.size() <= kIncrThreshold) {
       XChangeProperty(d, request.requestor, property, type, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+                      reinterpret_cast<const unsigned char*>(s.owned_text.data()),
+                      static_cast<int>(s.owned_text.size()));
       notify.xselection.property = property;
-      fetched = true;
+      whole = true;
+    } else if (text_target) {
+      // Announce the size, then a piece each time the requestor deletes the property.
+      XSelectInput(d, request.requestor, PropertyChangeMask);
+      long size = static_cast<long>(s.owned_text.size());
+      XChangeProperty(d, request.requestor, property, s.incr, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&size), 1);
+      s.transfers.push_back(
+          {request.requestor, property, type, s.owned_text, 0, false, serial, s.owned_generation});
+      notify.xselection.property = property;
     }
   }
   XSendEvent(d, request.requestor, False, NoEventMask, &notify);
-  return !trap.Failed() && fetched;
+  if (!trap.Failed() && whole) Fetched(serial, s.owned_generation, request.requestor);
 }
-
-}  // namespace
 
 void X11ClipboardOwner::Run() {
   State& s = *state_;
-  const auto dispatch = [this, &s](XEvent& event) {
-    if (event.type == SelectionRequest) {
-      if (Serve(s.display, event.xselectionrequest, s.owns, s.owned_since, s.owned_text, s.clipboard,
-                s.targets, s.utf8_string, s.text)) {
-        std::lock_guard lock(mutex_);
-        fetched_generation_ = generation_;
-        changed_.notify_all();
-      }
-    } else if (event.type == SelectionClear && event.xselectionclear.selection == s.clipboard) {
-      s.owns = false;
-      s.owned_text.clear();
-    }
-  };
-  s.dispatch = dispatch;
   for (;;) {
     std::deque<std::function<void()>> commands;
     {
@@ -167,7 +263,7 @@ void X11ClipboardOwner::Run() {
     while (XPending(s.display) > 0) {
       XEvent event;
       XNextEvent(s.display, &event);
-      dispatch(event);
+      Dispatch(&event);
     }
     pollfd fds[2] = {{ConnectionNumber(s.display), POLLIN, 0}, {s.wake[0], POLLIN, 0}};
     poll(fds, 2, -1);
@@ -177,9 +273,9 @@ void X11ClipboardOwner::Run() {
   }
 }
 
-std::string X11ClipboardOwner::Text() {
+std::string X11ClipboardOwner::Text(std::stop_token stop) {
   std::string result;
-  RunOnOwner([this, &result] {
+  RunOnOwner([this, &result, &stop] {
     State& s = *state_;
     const Window owner = XGetSelectionOwner(s.display, s.clipboard);
     if (owner == s.window) {
@@ -187,6 +283,8 @@ std::string X11ClipboardOwner::Text() {
       return;
     }
     if (owner == None) return;
+    const auto other = [this](XEvent& e) { Dispatch(&e); };
+    const auto read_deadline = std::chrono::steady_clock::now() + kReadTimeout;
     for (Atom target : {s.utf8_string, static_cast<Atom>(XA_STRING)}) {
       XDeleteProperty(s.display, s.window, s.transfer);
       XConvertSelection(s.display, s.clipboard, target, s.transfer, s.window, CurrentTime);
@@ -196,26 +294,27 @@ std::string X11ClipboardOwner::Text() {
         return e.type == SelectionNotify && e.xselection.requestor == s.window &&
                e.xselection.selection == s.clipboard;
       };
-      if (!WaitForEvent(s.display, std::chrono::steady_clock::now() + kFetchTimeout, is_answer, &answer,
-                        s.dispatch)) {
-        return;  // the owner does not answer
-      }
+      if (!WaitForEventOrStop(s.display,
+                              std::min(read_deadline, std::chrono::steady_clock::now() + kAnswerTimeout),
+                              stop, is_answer, &answer, other))
+        return;  // the owner does not answer, or the read was stopped
       if (answer.xselection.property == None) continue;
       Atom type = None;
       auto value = ReadProperty(s.display, s.window, s.transfer, AnyPropertyType, &type, true);
       if (!value) continue;
       if (type == s.incr) {
-        // The text comes in pieces, each announced by a new value of the property.
+        // The text comes in pieces, each announced by a new value of the property; the read
+        // ends with the empty piece, at the whole read's deadline, or when it is stopped.
         value->clear();
         for (;;) {
           const auto is_piece = [&s](const XEvent& e) {
             return e.type == PropertyNotify && e.xproperty.window == s.window &&
                    e.xproperty.atom == s.transfer && e.xproperty.state == PropertyNewValue;
           };
-          if (!WaitForEvent(s.display, std::chrono::steady_clock::now() + kFetchTimeout, is_piece, nullptr,
-                            s.dispatch)) {
+          if (!WaitForEventOrStop(s.display,
+                                  std::min(read_deadline, std::chrono::steady_clock::now() + kAnswerTimeout),
+                                  stop, is_piece, nullptr, other))
             return;
-          }
           auto piece = ReadProperty(s.display, s.window, s.transfer, AnyPropertyType, nullptr, true);
           if (!piece || piece->empty()) break;
           value->append(*piece);
@@ -241,26 +340,51 @@ bool X11ClipboardOwner::SetText(const std::string& text) {
       return e.type == PropertyNotify && e.xproperty.window == s.window && e.xproperty.atom == s.timestamp;
     };
     Time now = CurrentTime;
-    if (WaitForEvent(s.display, std::chrono::steady_clock::now() + kFetchTimeout, is_stamp, &changed,
-                     s.dispatch)) {
+    if (WaitForEvent(s.display, std::chrono::steady_clock::now() + kAnswerTimeout, is_stamp, &changed,
+                     [this](XEvent& e) { Dispatch(&e); }))
       now = changed.xproperty.time;
-    }
     XSetSelectionOwner(s.display, s.clipboard, s.window, now);
     owned = XGetSelectionOwner(s.display, s.clipboard) == s.window;
     if (!owned) return;
+    std::lock_guard lock(mutex_);
     s.owns = true;
     s.owned_since = now;
     s.owned_text = text;
-    std::lock_guard lock(mutex_);
-    ++generation_;
+    s.owned_generation = ++generation_;
+    fetches_.clear();
   });
   return owned;
 }
 
-bool X11ClipboardOwner::WaitUntilFetched(std::chrono::milliseconds timeout, std::stop_token stop) {
+// Requests already at the server are taken in first, so a fetch that was asked for before
+// the mark is counted before it.
+std::uint64_t X11ClipboardOwner::FetchMark() {
+  std::uint64_t mark = 0;
+  RunOnOwner([this, &mark] {
+    State& s = *state_;
+    XSync(s.display, False);
+    while (XPending(s.display) > 0) {
+      XEvent event;
+      XNextEvent(s.display, &event);
+      Dispatch(&event);
+    }
+    std::lock_guard lock(mutex_);
+    mark = request_serial_;
+  });
+  return mark;
+}
+
+bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, std::chrono::milliseconds timeout,
+                                              std::stop_token stop) {
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, stop, timeout,
-                           [this] { return generation_ != 0 && fetched_generation_ == generation_; });
+  return changed_.wait_for(lock, stop, timeout, [this, mark] {
+    std::set<unsigned long> before;
+    for (const Fetch& f : fetches_)
+      if (f.serial <= mark) before.insert(f.requestor);
+    return std::any_of(fetches_.begin(), fetches_.end(), [&](const Fetch& f) {
+      return f.generation == generation_ && f.serial > mark && before.count(f.requestor) == 0;
+    });
+  });
 }
 
 }  // namespace lq::platform

@@ -1,45 +1,63 @@
 #pragma once
-// The X11 clipboard (the CLIPBOARD selection) with an owner of our own: a thread with its own
-// connection that serves the text it holds whenever another program asks for it, so a paste
-// works while the thread that put the text there is busy waiting for the paste.
+// The X11 clipboard (the CLIPBOARD selection, ICCCM) with an owner of our own: a thread with
+// its own connection that serves the text it holds whenever another program asks for it (a
+// large text in INCR pieces), so a paste works while the thread that put the text there waits
+// for the paste. It counts who fetched which text, so a paste can be told from a clipboard
+// manager's fetch.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
-#include "core/platform/text_clipboard.h"
+#include "core/platform/chat_desktop.h"
 
 namespace lq::platform {
 
-class X11ClipboardOwner : public TextClipboard {
+class X11ClipboardOwner : public ChatClipboard {
  public:
-  // nullptr when the display cannot be opened (nullptr name: $DISPLAY).
-  static std::unique_ptr<X11ClipboardOwner> Start(const char* display_name = nullptr);
+  // nullptr when the display cannot be opened (nullptr name: $DISPLAY) or the owner's thread
+  // cannot start; `error` (when given) then says which, in the user's words.
+  static std::unique_ptr<X11ClipboardOwner> Start(const char* display_name = nullptr,
+                                                  std::string* error = nullptr);
   ~X11ClipboardOwner() override;
   X11ClipboardOwner(const X11ClipboardOwner&) = delete;
   X11ClipboardOwner& operator=(const X11ClipboardOwner&) = delete;
 
-  std::string Text() override;
+  std::string Text(std::stop_token stop) override;
   bool SetText(const std::string& text) override;
-  bool WaitUntilFetched(std::chrono::milliseconds timeout, std::stop_token stop) override;
+  std::uint64_t FetchMark() override;
+  bool WaitUntilFetchedAfter(std::uint64_t mark, std::chrono::milliseconds timeout,
+                             std::stop_token stop) override;
 
  private:
   struct State;
+  struct Fetch {
+    std::uint64_t serial;      // when its request came (see FetchMark)
+    std::uint64_t generation;  // which text
+    unsigned long requestor;   // the asking program's window
+  };
   explicit X11ClipboardOwner(std::unique_ptr<State> state);
-  // Runs `command` on the owner thread and waits for it.
-  void RunOnOwner(const std::function<void()>& command);
+  // Runs `command` on the owner thread and waits for it; false (not run) once the thread is
+  // gone.
+  bool RunOnOwner(const std::function<void()>& command);
   void Run();
+  void Dispatch(void* event);
+  void Fetched(std::uint64_t serial, std::uint64_t generation, unsigned long requestor);
 
   std::unique_ptr<State> state_;
   std::mutex mutex_;
   std::condition_variable_any changed_;
   std::deque<std::function<void()>> commands_;
-  std::uint64_t generation_ = 0;          // counts the texts put on the clipboard
-  std::uint64_t fetched_generation_ = 0;  // the last of them that was fetched
+  std::uint64_t generation_ = 0;      // counts the texts put on the clipboard
+  std::uint64_t request_serial_ = 0;  // counts the requests for them
+  std::vector<Fetch> fetches_;        // of the current text
   bool stop_ = false;
+  bool running_ = false;
   std::thread thread_;
 };
 

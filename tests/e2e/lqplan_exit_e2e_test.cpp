@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "fixtures/chart_site/chart_site_server.h"
-#include "groupsend/x_test_session.h"
 #include "probe_report.h"
 #include "program_run.h"
 
@@ -299,63 +298,6 @@ TEST_F(LqplanHostileSites, YesEndsTheProgramWhateverWindowsAreLeftOpen) {
               static_cast<long long>(took.count()));
   EXPECT_GE(took.count(), 0) << "still running a minute after the answer\n" << Log();
   EXPECT_LT(took, 2000ms) << Log();
-}
-
-// Closing while a group send waits on four chats of the fake messenger, which hold their
-// answers (hung) or take 0.5 s over each message (slow): the close box answered Yes ends the
-// process within 2 s, with exit status 0 and not by a signal. The send is started as a user
-// does: 群发设置 lists the chats, 自动群发 ticked, 测试群发.
-TEST_F(LqplanHostileSites, YesEndsTheProgramDuringAGroupSendToHungOrSlowChats) {
-  const struct {
-    const char* chats;
-    std::vector<std::string> command;  // the fake messenger's command for each chat, its name second
-  } cases[] = {
-      {"hung", {"hold"}},
-      {"slow", {"slow", "500"}},
-  };
-  const std::vector<std::string> names = {"A", "B", "C", "D"};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.chats);
-    lq::test::XvfbServer server;
-    ASSERT_TRUE(server.Ok());
-    const fs::path messages = folder_ / "messenger.log";
-    lq::test::FakeMessenger fake(server.Display(), messages.string());
-    ASSERT_TRUE(fake.Ok());
-    ASSERT_EQ(fake.Command({"own", "用户的剪贴板"}), "ok");
-    for (const std::string& name : names) {
-      ASSERT_NE(fake.Create(name, "TXGuiFoundation", "群" + name, "browser=2,产品交流群"), 0u);
-      std::vector<std::string> command = c.command;
-      command.insert(command.begin() + 1, name);
-      ASSERT_EQ(fake.Command(command), "ok");
-    }
-    // the messages a chat has had so far (the messenger logs each as it comes)
-    const auto messages_to = [&](const std::string& name) {
-      std::ifstream in(messages);
-      return Count(std::string(std::istreambuf_iterator<char>(in), {}), "msg\t" + name + "\t");
-    };
-
-    StartProgram(server.Display());
-    Report report = WaitFor(60s, [](const Report& r) { return r.rows.size() == 40 && r.timer == 1; });
-    ASSERT_EQ(report.rows.size(), 40u) << Log();
-    Command("action 群发设置");
-    report = WaitFor(60s, [&](const Report& r) { return r.chats == static_cast<int>(names.size()); });
-    ASSERT_EQ(report.chats, static_cast<int>(names.size())) << Log();
-    Command("click 选择框_自动群发");
-    Command("click 按钮_测试发送");
-    // The send is under way: the first chat has its first message.
-    ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return messages_to("A") >= 1; })) << Log();
-
-    const std::chrono::milliseconds took = CloseAnsweringYes();
-    std::printf("[ exit after Yes, group send to %s chats ] %lld ms\n", c.chats,
-                static_cast<long long>(took.count()));
-    EXPECT_GE(took.count(), 0) << "still running a minute after the answer\n" << Log();
-    EXPECT_LT(took, 2000ms) << Log();
-    const lq::e2e::ProgramEnd end = ReapProgram();
-    EXPECT_EQ(end.signal, 0) << Log();
-    EXPECT_EQ(end.exit_code, 0) << Log();
-    // the send had not reached its end: the last chat never had all its messages
-    EXPECT_LT(messages_to("D"), 5 * 7);
-  }
 }
 
 // A dripping version server holds the start-up only until the version text's deadline: then

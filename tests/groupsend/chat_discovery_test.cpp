@@ -2,266 +2,142 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-#include <thread>
-
 #include "platform/memory_desktop.h"
 
 namespace lq {
 namespace {
 
-using platform::kInvalidWindow;
-using platform::kNoWindow;
+using platform::DesktopLack;
 using platform::MemoryDesktop;
 using platform::WindowHandle;
 
-// Children of these classes, the first one first; "SE:<depth>:<document>" is a "Shell
-// Embedding" window with a browser view <depth> levels below it.
-WindowHandle AddMessengerWindow(MemoryDesktop& desktop, const std::string& title,
-                                const std::vector<std::string>& children, bool document_answers = true) {
-  const WindowHandle top = desktop.AddWindow(kNoWindow, "TXGuiFoundation", title);
-  for (const std::string& child : children) {
-    if (child.rfind("SE:", 0) == 0) {
-      const auto second_colon = child.find(':', 3);
-      const int depth = std::stoi(child.substr(3, second_colon - 3));
-      const WindowHandle embedding = desktop.AddWindow(top, "Shell Embedding");
-      const WindowHandle view = desktop.AddChain(embedding, depth, "Internet Explorer_Server");
-      desktop.SetDocument(view, child.substr(second_colon + 1), document_answers);
-    } else {
-      desktop.AddWindow(top, child);
-    }
-  }
-  return top;
-}
+ChatListEntries Rows(const ChatDiscovery& found) { return found.chats; }
 
-TEST(ClassifyChatWindow, KindsByTheirChildWindows) {
-  struct Case {
-    const char* what;
-    std::vector<std::string> children;
-    ChatWindowKind kind;
-  };
-  const Case cases[] = {
-      {"browser with a chat page", {"SE:2:产品交流群", "TXEdit"}, ChatWindowKind::GroupChat},
-      {"browser with an empty title", {"SE:2:", "TXEdit"}, ChatWindowKind::GroupChat},
-      {"browser showing the profile", {"SE:2:对方资料", "TXEdit"}, ChatWindowKind::TemporaryChat},
-      {"browser as the only child", {"SE:1:对方资料"}, ChatWindowKind::TemporaryChat},
-      {"browser view ten levels down", {"SE:10:对方资料"}, ChatWindowKind::TemporaryChat},
-      {"browser view eleven levels down", {"SE:11:对方资料"}, ChatWindowKind::GroupChat},
-      {"other first child with siblings", {"TXRichEdit", "TXEdit"}, ChatWindowKind::FriendChat},
-      {"no children at all", {}, ChatWindowKind::FriendChat},
-      {"messenger first child", {"TXGuiFoundation", "TXEdit"}, ChatWindowKind::MessageBox},
-      {"messenger only child", {"TXGuiFoundation"}, ChatWindowKind::MessageBox},
-      {"edit first, three children", {"TXEdit", "A", "B"}, ChatWindowKind::MyProfile},
-      {"edit first, fourth not a browser",
-       {"TXEdit", "A", "B", "C", "Shell Embedding"},
-       ChatWindowKind::MyProfile},
-      {"edit first, fourth a browser",
-       {"TXEdit", "A", "B", "Shell Embedding"},
-       ChatWindowKind::MessageManager},
-      {"edit as the only child", {"TXEdit"}, ChatWindowKind::MainWindow},
-      {"one child of another class", {"TXWidget"}, ChatWindowKind::MainWindow},
-      {"one child without a class", {""}, ChatWindowKind::MainWindow},
-  };
-  for (const Case& c : cases) {
-    MemoryDesktop desktop;
-    const WindowHandle window = AddMessengerWindow(desktop, "t", c.children);
-    EXPECT_EQ(ClassifyChatWindow(desktop, window), c.kind) << c.what;
-  }
-}
-
-TEST(ClassifyChatWindow, BrowserThatDoesNotAnswerCountsAsGroupChat) {
-  MemoryDesktop desktop;
-  const WindowHandle window = AddMessengerWindow(desktop, "t", {"SE:3:对方资料"}, /*document_answers=*/false);
-  EXPECT_EQ(ClassifyChatWindow(desktop, window), ChatWindowKind::GroupChat);
-}
-
-TEST(FindIeServerWindow, LooksAtTheStartAndTenLevelsBelow) {
-  MemoryDesktop desktop;
-  const WindowHandle start = desktop.AddWindow(kNoWindow, "Shell Embedding");
-  EXPECT_EQ(FindIeServerWindow(desktop, start), kInvalidWindow);  // no view at all
-  const WindowHandle view10 = desktop.AddChain(start, 10, "Internet Explorer_Server");
-  EXPECT_EQ(FindIeServerWindow(desktop, start), view10);
-  EXPECT_EQ(FindIeServerWindow(desktop, view10), view10);  // the start window itself
-
-  const WindowHandle deep_start = desktop.AddWindow(kNoWindow, "Shell Embedding");
-  desktop.AddChain(deep_start, 11, "Internet Explorer_Server");
-  EXPECT_EQ(FindIeServerWindow(desktop, deep_start), kInvalidWindow);
-  EXPECT_FALSE(HtmlDocumentFromWindow(desktop, kInvalidWindow).has_value());
-  EXPECT_FALSE(HtmlDocumentFromWindow(desktop, start).has_value());  // not a browser view
-}
-
-TEST(ChatWindowKindText, SevenTexts) {
-  const char* texts[] = {"群会话", "好友会话", "临时会话", "消息盒子", "我的资料", "主窗口", "消息管理器"};
-  for (int i = 0; i < kChatWindowKindCount; ++i) {
-    EXPECT_EQ(ChatWindowKindText(static_cast<ChatWindowKind>(i)), texts[i]);
-  }
-}
-
-TEST(CollectChatWindow, OnlyTitledMessengerChats) {
-  MemoryDesktop desktop;
-  const WindowHandle group = AddMessengerWindow(desktop, "Group", {"SE:2:chat"});
-  const WindowHandle menu = AddMessengerWindow(desktop, "TXMenuWindow", {});
-  const WindowHandle floating = AddMessengerWindow(desktop, "TXFloatingWnd", {"SE:2:chat"});
-  const WindowHandle untitled = AddMessengerWindow(desktop, "", {"TXRichEdit", "TXEdit"});
-  const WindowHandle main = AddMessengerWindow(desktop, "Main", {"TXWidget"});
-  const WindowHandle box = AddMessengerWindow(desktop, "Box", {"TXGuiFoundation"});
-  const WindowHandle other = desktop.AddWindow(kNoWindow, "Notepad", "Friend");
-  const WindowHandle friend_chat = AddMessengerWindow(desktop, "Friend", {});
-  const WindowHandle temp = AddMessengerWindow(desktop, "Stranger", {"SE:1:对方资料"});
-
-  ChatHandleList list;
-  for (WindowHandle w : {group, menu, floating, untitled, main, box, other, friend_chat, temp, kNoWindow})
-    CollectChatWindow(desktop, w, list);
-  EXPECT_EQ(list, (ChatHandleList{group, friend_chat, temp}));
-  CollectChatWindow(desktop, group, list);
-  EXPECT_EQ(list.size(), 3u);
-  EXPECT_TRUE(IsChatListed(list, temp));
-  EXPECT_FALSE(IsChatListed(list, main));
-}
-
-class DiscoveryTest : public ::testing::Test {
+class ChatDiscoveryTest : public ::testing::Test {
  protected:
+  ChatDiscovery Discover(const ChatHandleList& listed = {}, bool wayland = false) {
+    return DiscoverChats(desktop, listed, settings, wayland);
+  }
+  ChatHandleList Handles(const ChatDiscovery& found) {
+    ChatHandleList handles;
+    for (const ChatListEntry& e : found.chats) handles.push_back(e.handle);
+    return handles;
+  }
+
   MemoryDesktop desktop;
-  ChatHandleList list;
-  ChatListRows rows;
+  GroupSendSettings settings;  // the defaults of lqycq.ini
 };
 
-TEST_F(DiscoveryTest, NoMessengerLeavesTheListEmpty) {
-  desktop.AddWindow(kNoWindow, "Notepad", "x");
-  RunChatDiscovery(desktop, list, rows);
-  EXPECT_TRUE(list.empty());
-  EXPECT_EQ(rows.RowCount(), 0);
-}
-
-TEST_F(DiscoveryTest, FillsRowsInOrderAndTwiceChangesNothing) {
-  const WindowHandle a = AddMessengerWindow(desktop, "Group A", {"SE:2:A"});
-  AddMessengerWindow(desktop, "Main", {"TXWidget"});
-  const WindowHandle b = AddMessengerWindow(desktop, "Friend B", {});
-  const WindowHandle c = AddMessengerWindow(desktop, "Temp C", {"SE:2:对方资料", "TXEdit"});
-  RunChatDiscovery(desktop, list, rows);
-  EXPECT_EQ(list, (ChatHandleList{a, b, c}));
-  const std::vector<ChatListRow> expected = {
-      {"Group A", "群会话", 0}, {"Friend B", "好友会话", 1}, {"Temp C", "临时会话", 2}};
-  EXPECT_EQ(rows.Rows(), expected);
-  RunChatDiscovery(desktop, list, rows);
-  EXPECT_EQ(list, (ChatHandleList{a, b, c}));
-  EXPECT_EQ(rows.Rows(), expected);
-
-  // A chat opened later is appended after the listed ones, which keep their places.
-  const WindowHandle d = AddMessengerWindow(desktop, "Friend D", {});
-  desktop.SetTitle(a, "Group A renamed");
-  RunChatDiscovery(desktop, list, rows);
-  EXPECT_EQ(list, (ChatHandleList{a, b, c, d}));
-  EXPECT_EQ(rows.Rows()[0].chat, "Group A renamed");
-  EXPECT_EQ(rows.Rows()[3], (ChatListRow{"Friend D", "好友会话", 1}));
-}
-
-TEST_F(DiscoveryTest, PruneDropsTwoAdjacentClosedChatsAtOnce) {
-  const WindowHandle a = AddMessengerWindow(desktop, "A", {});
-  const WindowHandle b = AddMessengerWindow(desktop, "B", {});
-  const WindowHandle c = AddMessengerWindow(desktop, "C", {});
-  const WindowHandle d = AddMessengerWindow(desktop, "D", {});
-  RunChatDiscovery(desktop, list, rows);
-  desktop.Destroy(b);
-  desktop.Destroy(c);
-  PruneChatList(desktop, list, rows);
-  EXPECT_EQ(list, (ChatHandleList{a, d}));
-  ASSERT_EQ(rows.RowCount(), 2);
-  EXPECT_EQ(rows.CellText(0, 0), "A");
-  EXPECT_EQ(rows.CellText(1, 0), "D");
-}
-
-TEST_F(DiscoveryTest, PruneWithFewerRowsThanHandles) {
-  const WindowHandle a = AddMessengerWindow(desktop, "A", {});
-  const WindowHandle b = AddMessengerWindow(desktop, "B", {});
-  list = {a, b};
-  rows.AppendRow();
-  rows.SetCellText(0, 0, "A");
-  desktop.Destroy(b);
-  PruneChatList(desktop, list, rows);
-  EXPECT_EQ(list, (ChatHandleList{a}));
-  EXPECT_EQ(rows.RowCount(), 1);
-}
-
-TEST(ResizeChatList, ExactCountWithEmptyCells) {
-  ChatListRows rows;
-  for (int count : {3, 1, 0, 2}) {
-    for (int row = 0; row < rows.RowCount(); ++row) rows.SetCellText(row, 0, "old");
-    ResizeChatList(rows, count);
-    ASSERT_EQ(rows.RowCount(), count);
-    for (int row = 0; row < count; ++row) {
-      EXPECT_EQ(rows.CellText(row, 0), "");
-      EXPECT_EQ(rows.CellText(row, 1), "");
-    }
+// Which windows are chats, with the default settings: HexChat channel windows, chats of the
+// other programs by WM_CLASS instance or class in any case; not the programs' own windows, not
+// dialogs, not untitled windows, not other programs.
+TEST_F(ChatDiscoveryTest, ChatsAreTitledNormalWindowsOfTheListedPrograms) {
+  const struct {
+    const char* class_name;
+    const char* instance;
+    const char* title;
+    bool normal;
+    bool chat;
+  } cases[] = {
+      {"Hexchat", "hexchat", "tester @ irc.test / #alpha - HexChat", true, true},
+      {"Hexchat", "hexchat", "tester @ irc.test / bob - HexChat", true, true},  // a private chat
+      {"Hexchat", "hexchat", "tester @ irc.test /  - HexChat", true, false},    // a server window
+      {"Hexchat", "hexchat", "HexChat", true, false},                           // not connected yet
+      {"Hexchat", "hexchat", "Network List - HexChat", false, false},
+      {"Hexchat", "hexchat", "", true, false},
+      {"Hexchat", "hexchat", "tester @ irc.test / #alpha - HexChat", false, false},  // a dialog
+      {"QQ", "qq", "产品交流群", true, true},
+      {"QQ", "qq", "QQ", true, false},  // the main and login window
+      {"wechat", "wechat", "文件传输助手", true, true},
+      {"TelegramDesktop", "telegram-desktop", "Telegram", true, true},
+      {"TelegramDesktop", "telegram-desktop", "Media viewer", true, false},
+      {"Mousepad", "mousepad", "产品交流群", true, false},
+      {"XTerm", "hexchat", "an xterm named hexchat", true, true},  // the instance counts too
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.class_name) + " / " + c.title);
+    platform::ClientWindow window{0x1000, c.title, c.instance, c.class_name, c.normal};
+    EXPECT_EQ(IsChatWindow(window, settings), c.chat);
   }
+}
+
+TEST_F(ChatDiscoveryTest, PatternsAndProgramsFollowTheSettings) {
+  EXPECT_TRUE(IsSkippedTitle("nick @ net /  - HexChat", {"* /  - HexChat"}));
+  EXPECT_FALSE(IsSkippedTitle("nick @ net / #c - HexChat", {"* /  - HexChat"}));
+  EXPECT_TRUE(IsSkippedTitle("群1", {"群?"}));
+  EXPECT_FALSE(IsSkippedTitle("hexchat", {"HexChat"}));  // titles keep their case
+  platform::ClientWindow mine{0x1000, "聊天", "my-chat", "MyChat", true};
+  EXPECT_FALSE(IsChatWindow(mine, settings));
+  settings.programs = {"mychat"};
+  EXPECT_TRUE(IsChatWindow(mine, settings));
+  settings.skip_titles = {"聊*"};
+  EXPECT_FALSE(IsChatWindow(mine, settings));
+}
+
+// The list keeps its rules: the manager's order for new chats, appended after those listed;
+// closed ones dropped; a discovery without change changes nothing; the 类型 column names the
+// program.
+TEST_F(ChatDiscoveryTest, ListedChatsKeepTheirPlacesNewOnesFollowClosedOnesGo) {
+  const WindowHandle a = desktop.AddWindow("Hexchat", "me @ n / #a - HexChat", "hexchat");
+  desktop.AddWindow("Hexchat", "me @ n /  - HexChat", "hexchat");
+  const WindowHandle b = desktop.AddWindow("QQ", "群B", "qq");
+  desktop.AddWindow("Mousepad", "群C");
+  const WindowHandle c = desktop.AddWindow("TelegramDesktop", "Telegram", "telegram-desktop");
+  const ChatDiscovery first = Discover();
+  EXPECT_EQ(Rows(first), (ChatListEntries{{a, "me @ n / #a - HexChat", "Hexchat"},
+                                          {b, "群B", "QQ"},
+                                          {c, "Telegram", "TelegramDesktop"}}));
+  EXPECT_EQ(Discover(Handles(first)), first);
+
+  // c listed first by an earlier discovery; b closed; a new chat d.
+  desktop.Close(b);
+  const WindowHandle d = desktop.AddWindow("Hexchat", "me @ n / #d - HexChat", "hexchat");
+  const ChatDiscovery second = Discover({c, b, a});
+  EXPECT_EQ(Handles(second), (ChatHandleList{c, a, d}));
+  // Two neighbours closed at once both go.
+  desktop.Close(c);
+  desktop.Close(a);
+  EXPECT_EQ(Handles(Discover(Handles(second))), ChatHandleList{d});
+}
+
+TEST_F(ChatDiscoveryTest, TheSummarySaysHowManyOrWhyNone) {
+  EXPECT_EQ(
+      DiscoverySummary(Discover()),
+      "未找到聊天窗口：没有 QQ、WeChat、TelegramDesktop、telegram-desktop、Hexchat 的窗口（在 lqycq.ini "
+      "[group_send] programs 中修改）");
+  EXPECT_EQ(
+      DiscoverySummary(Discover({}, true)),
+      "未找到聊天窗口：没有 QQ、WeChat、TelegramDesktop、telegram-desktop、Hexchat 的窗口（在 lqycq.ini "
+      "[group_send] programs 中修改）；Wayland 会话中只能找到在 XWayland 下运行的程序，原生 Wayland "
+      "窗口找不到也无法群发");
+  desktop.AddWindow("QQ", "QQ", "qq");
+  desktop.AddWindow("Hexchat", "Network List - HexChat", "hexchat", false);
+  EXPECT_EQ(
+      DiscoverySummary(Discover()),
+      "未找到聊天窗口：QQ、WeChat、TelegramDesktop、telegram-desktop、Hexchat 的 2 个窗口都不是会话窗口（在 "
+      "lqycq.ini [group_send] skip_titles 中修改）");
+  desktop.AddWindow("QQ", "群1", "qq");
+  desktop.AddWindow("QQ", "群2", "qq");
+  EXPECT_EQ(DiscoverySummary(Discover()), "找到 2 个聊天窗口");
+  EXPECT_EQ(DiscoverySummary(Discover({}, true)),
+            "找到 2 个聊天窗口（Wayland 会话：只列出在 XWayland 下运行的程序）");
+  desktop.SetLack(DesktopLack::NoXTest);
+  EXPECT_EQ(DiscoverySummary(Discover()), "找到 2 个聊天窗口，但 X 服务器没有 XTEST 扩展，无法按键群发");
+  desktop.SetLack(DesktopLack::NoClientList);
+  EXPECT_EQ(Discover().chats.size(), 0u);
+  EXPECT_EQ(
+      DiscoverySummary(Discover()),
+      "未找到聊天窗口：窗口管理器没有提供窗口列表（_NET_CLIENT_LIST），请在支持 EWMH 的窗口管理器下使用");
+  desktop.SetLack(DesktopLack::NoDisplay);
+  EXPECT_EQ(DiscoverySummary(Discover()),
+            "未找到聊天窗口：没有 X 显示（DISPLAY 未设置或无法连接），无法群发");
+  EXPECT_EQ(DiscoverySummary(Discover({}, true)),
+            "未找到聊天窗口：没有 X 显示（XWayland）；Wayland 会话中只能找到在 XWayland 下运行的程序，原生 "
+            "Wayland 窗口找不到也无法群发");
+  settings.programs.clear();
+  desktop.SetLack(DesktopLack::Reachable);
+  EXPECT_EQ(DiscoverySummary(Discover()), "未找到聊天窗口：lqycq.ini [group_send] programs 没有列出聊天程序");
 }
 
 }  // namespace
-// The browser view of a chat made by AddMessengerWindow with an "SE:" child first.
-WindowHandle BrowserView(MemoryDesktop& desktop, WindowHandle chat) {
-  return FindIeServerWindow(desktop, desktop.FirstChild(chat));
-}
-
-bool WaitForWaitingSender(const MemoryDesktop& desktop) {
-  return desktop.WaitForWaitingSenders(1, std::chrono::minutes(1));
-}
-
-// The discovery in steps, with a chat whose browser hangs: the list handed over while it
-// waits holds the chats found so far; once it answers, the last list is the one the whole
-// discovery makes; a stop ends the wait at once and hands nothing more over.
-TEST_F(DiscoveryTest, StepsHandOverTheListAsChatsAnswerAndEndAsTheWholeDiscovery) {
-  const WindowHandle gone = AddMessengerWindow(desktop, "Closed", {"TXRichEdit", "TXEdit"});
-  const WindowHandle old = AddMessengerWindow(desktop, "Friend", {"TXRichEdit", "TXEdit"});
-  desktop.Destroy(gone);
-  const WindowHandle group = AddMessengerWindow(desktop, "Group", {"SE:2:产品群"});
-  const WindowHandle stranger = AddMessengerWindow(desktop, "Stranger", {"SE:1:对方资料"});
-  const WindowHandle view = BrowserView(desktop, stranger);
-  desktop.SetHolds(view, true);
-
-  const ChatHandleList listed{gone, old};
-  std::mutex mutex;
-  std::vector<ChatListEntries> handed;
-  const auto keep = [&](const ChatListEntries& entries) {
-    std::lock_guard lock(mutex);
-    handed.push_back(entries);
-  };
-  bool ended = false;
-  std::thread discovery([&] { ended = DiscoverChats(desktop, listed, keep); });
-  ASSERT_TRUE(WaitForWaitingSender(desktop));
-  {
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(handed.back(), (ChatListEntries{{gone, "", std::nullopt},
-                                              {old, "Friend", std::nullopt},
-                                              {group, "Group", ChatWindowKind::GroupChat}}));
-  }
-  desktop.SetHolds(view, false);
-  discovery.join();
-  EXPECT_TRUE(ended);
-  EXPECT_EQ(handed.back(), (ChatListEntries{{old, "Friend", ChatWindowKind::FriendChat},
-                                            {group, "Group", ChatWindowKind::GroupChat},
-                                            {stranger, "Stranger", ChatWindowKind::TemporaryChat}}));
-  ChatHandleList whole = listed;
-  RunChatDiscovery(desktop, whole, rows);
-  ChatListRows stepped;
-  ShowChatEntries(stepped, handed.back());
-  EXPECT_EQ(whole, (ChatHandleList{old, group, stranger}));
-  EXPECT_EQ(stepped.Rows(), rows.Rows());
-
-  desktop.SetHolds(view, true);
-  std::stop_source stop;
-  handed.clear();
-  std::thread again([&] { ended = DiscoverChats(desktop, {old}, keep, stop.get_token()); });
-  ASSERT_TRUE(WaitForWaitingSender(desktop));
-  std::size_t before = 0;
-  {
-    std::lock_guard lock(mutex);
-    before = handed.size();
-  }
-  stop.request_stop();
-  again.join();
-  EXPECT_FALSE(ended);
-  EXPECT_EQ(handed.size(), before);
-  EXPECT_EQ(desktop.WaitingSenders(), 0);
-}
-
 }  // namespace lq

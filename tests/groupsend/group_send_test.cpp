@@ -2,24 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "core/jobs/task_runner.h"
-#include "core/platform/window_messages.h"
 #include "platform/memory_desktop.h"
 
 namespace lq {
 namespace {
 
-using platform::kNoWindow;
+using platform::KeyChord;
 using platform::MemoryClipboard;
 using platform::MemoryDesktop;
 using platform::WindowHandle;
-using Pasted = MemoryDesktop::Pasted;
+using Sent = MemoryDesktop::Sent;
 
-const std::string kNotice = "\r\n重庆时时彩180412023期 开奖号码为：【12345】";
+const std::string kNotice = "\n重庆时时彩180412023期 开奖号码为：【12345】";
 
 class GroupSendTest : public ::testing::Test {
  protected:
@@ -39,27 +37,18 @@ class GroupSendTest : public ::testing::Test {
         .suffix_text = suffix,
     };
   }
-  void Send() { SendToChats(Inputs(), desktop, clipboard, cancel); }
-  // The messages each chat got, with the paste and Enter sequences folded into one word.
-  std::vector<std::string> Steps() const {
-    std::vector<std::string> steps;
-    for (const auto& m : desktop.Messages()) {
-      const std::string who = m.window == a ? "A" : m.window == b ? "B" : "?";
-      if (m.message == platform::kWmPaste) steps.push_back(who + " paste");
-      if (m.message == platform::kWmKeyDown && m.wparam == platform::kVkReturn)
-        steps.push_back(who + " enter");
-    }
-    return steps;
-  }
+  GroupSendReport Send() { return SendToChats(Inputs(), desktop, clipboard, settings, cancel); }
 
   MemoryClipboard clipboard;
   MemoryDesktop desktop{&clipboard};
-  WindowHandle a = desktop.AddWindow(kNoWindow, "TXGuiFoundation", "Chat A");
-  WindowHandle b = desktop.AddWindow(kNoWindow, "TXGuiFoundation", "Chat B");
+  WindowHandle user = desktop.AddWindow("Mousepad", "笔记");
+  WindowHandle a = desktop.AddWindow("Hexchat", "me @ n / #a - HexChat", "hexchat");
+  WindowHandle b = desktop.AddWindow("QQ", "群B", "qq");
   GroupSendFlags flags{
       .auto_send = 0, .three_star = 1, .two_star = 1, .position = 1, .draw_notice = 1, .suffix = 1};
   ChatHandleList chats{a, b};
-  std::string three_star = "三星计划", two_star = "二星计划", position = "定位计划";
+  GroupSendSettings settings;
+  std::string three_star = "三星计划\r\n第二行", two_star = "二星计划", position = "定位计划";
   std::string lottery = "重庆时时彩";
   std::string suffix = "广告";
   DrawList draws;
@@ -67,184 +56,165 @@ class GroupSendTest : public ::testing::Test {
   int reads = 0;
 };
 
-TEST_F(GroupSendTest, FivePassesChatByChatEachPasteFollowedByItsEnter) {
+// Five passes, chat by chat, each text pasted and sent in the chat, byte for byte but for line
+// ends; the user's clipboard text and active window are back afterwards.
+TEST_F(GroupSendTest, FivePassesChatByChatTheUsersDeskPutBack) {
   draws.InsertDraw(0, {"180412022", "99999"});
   draws.InsertDraw(0, {"180412023", "12345"});
   clipboard.SetText("the user's text");
-  Send();
-  EXPECT_EQ(desktop.Pastes(), (std::vector<Pasted>{{a, "三星计划"},
-                                                   {b, "三星计划"},
-                                                   {a, "二星计划"},
-                                                   {b, "二星计划"},
-                                                   {a, "定位计划"},
-                                                   {b, "定位计划"},
-                                                   {a, kNotice},
-                                                   {b, kNotice},
-                                                   {a, "广告"},
-                                                   {b, "广告"}}));
-  std::vector<std::string> expected;
-  for (int pass = 0; pass < 5; ++pass) {
-    for (const char* who : {"A", "B"}) {
-      expected.push_back(std::string(who) + " paste");
-      expected.push_back(std::string(who) + " enter");
-    }
-  }
-  EXPECT_EQ(Steps(), expected);
-  // Each chat gets exactly 4 paste and 3 Enter messages per pass.
-  EXPECT_EQ(desktop.Messages().size(), 2u * 5u * 7u);
-  EXPECT_EQ(clipboard.Text(), "the user's text");
-  EXPECT_EQ(reads, 2);  // the box is read afresh for every chat
+  desktop.Activate(user);
+  const GroupSendReport report = Send();
+  EXPECT_EQ(desktop.SentLines(), (std::vector<Sent>{{a, "三星计划\n第二行"},
+                                                    {b, "三星计划\n第二行"},
+                                                    {a, "二星计划"},
+                                                    {b, "二星计划"},
+                                                    {a, "定位计划"},
+                                                    {b, "定位计划"},
+                                                    {a, kNotice},
+                                                    {b, kNotice},
+                                                    {a, "广告"},
+                                                    {b, "广告"}}));
+  EXPECT_EQ(reads, 2);  // the box is read anew for each chat
+  EXPECT_EQ(clipboard.Held(), "the user's text");
+  EXPECT_EQ(desktop.ActiveWindow(), user);
+  EXPECT_EQ(report, (GroupSendReport{.chats = 2, .texts = 5, .complete = 2}));
+  EXPECT_EQ(SendReportText(report), "群发完成：2 个会话收到全部 5 段内容");
 }
 
-TEST_F(GroupSendTest, FlagsOtherThanOneSkipTheirPass) {
-  flags = {.auto_send = 0, .three_star = 0, .two_star = 2, .position = 1, .draw_notice = -1, .suffix = 1};
-  Send();
-  EXPECT_EQ(desktop.Pastes(),
-            (std::vector<Pasted>{{a, "定位计划"}, {b, "定位计划"}, {a, "广告"}, {b, "广告"}}));
+TEST_F(GroupSendTest, FlagsOfZeroSkipTheirPassesEmptyTextsAreStillSent) {
+  flags = {.auto_send = 1, .three_star = 0, .two_star = 2, .position = 1, .draw_notice = 1, .suffix = 1};
+  position = "";
+  suffix = "";
+  chats = {a};
+  const GroupSendReport report = Send();
+  EXPECT_EQ(desktop.SentLines(),
+            (std::vector<Sent>{{a, ""}, {a, "\n重庆时时彩期 开奖号码为：【】"}, {a, ""}}));
+  EXPECT_EQ(report.texts, 3);
   EXPECT_EQ(reads, 0);
 }
 
-TEST_F(GroupSendTest, EmptyTextsArePastedAndEnteredAndEmptyDrawListGivesABareNotice) {
-  three_star.clear();
-  suffix.clear();
-  flags = {.auto_send = 0, .three_star = 1, .two_star = 0, .position = 0, .draw_notice = 1, .suffix = 1};
-  chats = {a};
-  Send();
-  EXPECT_EQ(desktop.Pastes(),
-            (std::vector<Pasted>{{a, ""}, {a, "\r\n重庆时时彩期 开奖号码为：【】"}, {a, ""}}));
-  EXPECT_EQ(Steps(),
-            (std::vector<std::string>{"A paste", "A enter", "A paste", "A enter", "A paste", "A enter"}));
-}
-
-TEST_F(GroupSendTest, EmptyChatListSendsNothingAndLeavesTheClipboardAlone) {
+TEST_F(GroupSendTest, AnEmptyListSendsNothingAndLeavesTheClipboard) {
   chats.clear();
   clipboard.SetText("mine");
-  const int sets = clipboard.SetCount();
-  Send();
-  EXPECT_TRUE(desktop.Messages().empty());
-  EXPECT_EQ(clipboard.SetCount(), sets);
-  EXPECT_EQ(reads, 0);
+  const GroupSendReport report = Send();
+  EXPECT_TRUE(desktop.Keys().empty());
+  EXPECT_EQ(clipboard.SetCount(), 1);
+  EXPECT_EQ(SendReportText(report), "群发：群发名单中没有会话，未发送");
 }
 
-TEST_F(GroupSendTest, ClosedAndRecycledHandlesAreSkipped) {
-  const WindowHandle closed = a;
-  desktop.Destroy(closed);
-  // The system gives the closed chat's handle to a window of another program.
-  desktop.AddWindowWithHandle(closed, kNoWindow, "Notepad", "Chat A");
-  const WindowHandle untitled = desktop.AddWindow(kNoWindow, "TXGuiFoundation", "");
-  chats = {closed, untitled, 0xDEAD, b};
-  flags = {.auto_send = 0, .three_star = 1, .two_star = 0, .position = 0, .draw_notice = 0, .suffix = 0};
+TEST_F(GroupSendTest, ProgramsNamedForCtrlReturnGetIt) {
+  settings.send_with_ctrl_return = {"qq"};
+  flags = {.auto_send = 0, .three_star = 1};
   Send();
-  EXPECT_EQ(desktop.Pastes(), (std::vector<Pasted>{{b, "三星计划"}}));
-  for (const auto& m : desktop.Messages()) EXPECT_EQ(m.window, b);
+  EXPECT_EQ(desktop.SentLines(), (std::vector<Sent>{{a, "三星计划\n第二行", KeyChord::Return},
+                                                    {b, "三星计划\n第二行", KeyChord::CtrlReturn}}));
 }
 
-TEST_F(GroupSendTest, ChatClosedDuringASendIsSkippedFromThenOn) {
-  desktop.SetMessageHook([this](const MemoryDesktop::Received& m) {
-    if (m.window == a && m.message == platform::kWmKeyUp && m.wparam == platform::kVkReturn)
-      desktop.Destroy(a);
+// Whatever goes wrong in a chat, no key lands in another window: the chat is skipped for that
+// text, the skip counted with its reason, and the send goes on.
+TEST_F(GroupSendTest, AChatThatCannotTakeATextIsSkippedAndNoKeyGoesElsewhere) {
+  flags = {.auto_send = 0, .three_star = 1, .two_star = 1};
+  const WindowHandle c = desktop.AddWindow("QQ", "群C", "qq");
+  const WindowHandle d = desktop.AddWindow("QQ", "群D", "qq");
+  const WindowHandle e = desktop.AddWindow("QQ", "群E", "qq");
+  chats = {a, b, c, d, e};
+  desktop.SetNeverActive(b, true);  // the manager never makes it active
+  desktop.SetPastes(c, false);      // Ctrl+V fetches nothing
+  // d: the user takes the focus between paste and Return (for its first text only).
+  int d_pastes = 0;
+  desktop.SetKeyHook([&](const MemoryDesktop::Key& key) {
+    if (key.window == d && key.chord == KeyChord::CtrlV && ++d_pastes == 1) desktop.Activate(user);
+    if (key.window == a && key.chord == KeyChord::Return) desktop.Close(e);  // closed during the send
   });
-  Send();
-  const auto pastes = desktop.Pastes();
-  ASSERT_EQ(pastes.size(), 6u);  // A once, B in all five passes
-  EXPECT_EQ(pastes[0], (Pasted{a, "三星计划"}));
-  for (std::size_t i = 1; i < pastes.size(); ++i) EXPECT_EQ(pastes[i].window, b);
+  const GroupSendReport report = Send();
+  for (const MemoryDesktop::Key& key : desktop.Keys()) EXPECT_NE(key.window, user);
+  EXPECT_EQ(desktop.SentLines(),
+            (std::vector<Sent>{{a, "三星计划\n第二行"}, {a, "二星计划"}, {d, "三星计划\n第二行二星计划"}}));
+  EXPECT_EQ(desktop.InputOf(c), "");
+  EXPECT_EQ(report.complete, 1);
+  EXPECT_EQ(report.skips, 2 + 2 + 1 + 2);
+  EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::NotActive)], 2);
+  EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::NotPasted)], 2);
+  EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::FocusMoved)], 1);
+  EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::Closed)], 2);
+  EXPECT_EQ(
+      SendReportText(report),
+      "群发完成：1 个会话收到全部 2 段内容；4 个会话有跳过，共跳过 7 次（窗口已关闭 2 次，窗口未能激活 2 "
+      "次，焦点被移走 1 次，会话没有取走粘贴内容 2 次）");
 }
 
-TEST_F(GroupSendTest, ChatThatDoesNotTakeThePasteGetsNoEnter) {
-  desktop.SetFetchesOnPaste(a, false);
-  clipboard.SetText("private");
-  flags = {.auto_send = 0, .three_star = 1, .two_star = 0, .position = 0, .draw_notice = 0, .suffix = 0};
-  Send();
-  EXPECT_EQ(Steps(), (std::vector<std::string>{"A paste", "B paste", "B enter"}));
-  EXPECT_EQ(clipboard.Text(), "private");
+// A clipboard manager that fetches every new text at once is no paste: the chat that never
+// fetches gets no Return.
+TEST_F(GroupSendTest, AClipboardManagersFetchIsNoPaste) {
+  clipboard.SetManagerFetches(true);
+  desktop.SetPastes(b, false);
+  flags = {.auto_send = 0, .three_star = 1};
+  const GroupSendReport report = Send();
+  EXPECT_EQ(desktop.SentLines(), (std::vector<Sent>{{a, "三星计划\n第二行"}}));
+  EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::NotPasted)], 1);
 }
 
-TEST_F(GroupSendTest, ClipboardThatCannotBeWrittenSendsNothing) {
-  clipboard.SetFailing(true);
-  Send();
-  EXPECT_TRUE(desktop.Messages().empty());
+TEST_F(GroupSendTest, ADesktopThatCannotBeReachedSendsNothingAndSaysWhy) {
+  desktop.SetLack(platform::DesktopLack::NoXTest);
+  const GroupSendReport report = Send();
+  EXPECT_TRUE(desktop.Keys().empty());
+  EXPECT_EQ(SendReportText(report), "群发未进行：X 服务器没有 XTEST 扩展，无法按键");
 }
 
-TEST_F(GroupSendTest, AutomaticSendOnlyWhenAutoSendFlagIsOne) {
-  for (int value : {0, 2, -1}) {
-    flags.auto_send = value;
-    EXPECT_FALSE(SendToChatsWhenAutoSend(Inputs(), desktop, clipboard, cancel));
-  }
-  EXPECT_TRUE(desktop.Messages().empty());
-  flags.auto_send = 1;
-  EXPECT_TRUE(SendToChatsWhenAutoSend(Inputs(), desktop, clipboard, cancel));
-  EXPECT_EQ(desktop.Pastes().size(), 10u);
+TEST_F(GroupSendTest, LineEndsBecomeLinuxOnes) {
+  EXPECT_EQ(WithLinuxLineEnds("a\r\nb\rc\n\r\n"), "a\nb\nc\n\n");
+  EXPECT_EQ(WithLinuxLineEnds("三星\r\n"), "三星\n");
 }
 
-TEST_F(GroupSendTest, TwoSendsNeverOverlap) {
-  flags = {.auto_send = 0, .three_star = 1, .two_star = 0, .position = 0, .draw_notice = 0, .suffix = 0};
-  // A send's first message waits until the other send has begun too, and every message lets the
-  // other thread run, so two unguarded sends would be under way at once and interleave.
-  std::mutex mutex;
-  std::condition_variable both_begun;
-  int begun = 0;
-  desktop.SetMessageHook([&](const MemoryDesktop::Received&) {
-    std::unique_lock lock(mutex);
-    both_begun.wait_for(lock, std::chrono::minutes(1), [&] { return begun == 2; });
-    lock.unlock();
-    std::this_thread::yield();
-  });
-  const auto send = [&] {
-    {
-      std::lock_guard lock(mutex);
-      ++begun;
-    }
-    both_begun.notify_all();
-    Send();
-  };
-  std::thread worker(send);
-  send();
-  worker.join();
-  // Whole sends one after the other: A, B, A, B with every paste followed by its Enter.
-  EXPECT_EQ(Steps(), (std::vector<std::string>{"A paste", "A enter", "B paste", "B enter", "A paste",
-                                               "A enter", "B paste", "B enter"}));
+// A send that ends by a throw (a text that could not be read) gives its turn back: the next
+// send runs.
+TEST_F(GroupSendTest, ASendThatThrowsGivesItsTurnBack) {
+  GroupSendInputs throwing = Inputs();
+  throwing.three_star_text = []() -> std::string { throw std::runtime_error("box gone"); };
+  clipboard.SetText("mine");
+  desktop.Activate(user);
+  EXPECT_THROW(SendToChats(throwing, desktop, clipboard, settings, cancel), std::runtime_error);
+  EXPECT_EQ(clipboard.Held(), "mine");  // the user's desk is back after a throw too
+  EXPECT_EQ(desktop.ActiveWindow(), user);
+  TaskRunner tasks;
+  const TaskHandle next = StartSendToChats(tasks, Inputs(), desktop, clipboard, settings);
+  ASSERT_TRUE(next.Valid());
+  // Waits for the next send's end; a send that never gets the turn is stopped after a minute.
+  if (!next.Wait(std::chrono::minutes(1))) next.Cancel();
+  EXPECT_EQ(desktop.SentLines().size(), 10u);
 }
 
-// Sends as tasks, to chats that hang: cancelling (what the exit does) stops each send before
-// its next message, puts the user's clipboard text back, and a send waiting for its turn
-// gives up; the runner's shutdown returns while the chats still hold their answers.
-TEST_F(GroupSendTest, CancelledSendsStopBeforeTheirNextMessageAndPutTheClipboardBack) {
-  const WindowHandle c = desktop.AddWindow(kNoWindow, "TXGuiFoundation", "Chat C");
-  chats.push_back(c);
-  clipboard.SetText("用户的文字");
-  for (WindowHandle chat : {b, c}) desktop.SetHolds(chat, true);
-  struct Case {
-    const char* name;
-    int stop_after;  // messages that have come when the cancel comes
-  } cases[] = {
-      {"while the Ctrl+V character waits", 1}, {"while the paste waits", 2}, {"while the Enter waits", 5}};
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.name);
-    desktop.ClearLogs();
-    // The first chat answers each message until the one the cancel comes on, which it holds.
-    desktop.SetHolds(a, test.stop_after == 1);
-    desktop.SetMessageHook([&](const MemoryDesktop::Received&) {
-      if (static_cast<int>(desktop.Messages().size()) == test.stop_after - 1) desktop.SetHolds(a, true);
-    });
-    auto tasks = std::make_unique<TaskRunner>();
-    const TaskHandle first = StartSendToChats(*tasks, Inputs(), desktop, clipboard);
-    const TaskHandle second = StartSendToChats(*tasks, Inputs(), desktop, clipboard);
-    ASSERT_TRUE(first.Valid() && second.Valid());
-    ASSERT_TRUE(desktop.WaitForWaitingSenders(1, std::chrono::minutes(1)));
-    ASSERT_EQ(desktop.WaitingSenders(), 1);
-    tasks->Shutdown();
-    EXPECT_TRUE(first.Done() && second.Done());
-    EXPECT_EQ(static_cast<int>(desktop.Messages().size()), test.stop_after);
-    for (const auto& m : desktop.Messages()) EXPECT_EQ(m.window, a);
-    EXPECT_EQ(clipboard.Text(), "用户的文字");
-    desktop.SetMessageHook(nullptr);
-  }
-}
+// The send is a task that its cancel stops wherever it waits: on a chat the manager never
+// makes active, on the user's clipboard whose owner drips, on the turn of a send before it.
+TEST_F(GroupSendTest, CancelEndsTheSendWhereverItWaits) {
+  TaskRunner tasks;
+  desktop.SetNeverActive(a, true);
+  desktop.SetNeverActive(b, true);
+  GroupSendReport first_report;
+  const TaskHandle first = StartSendToChats(tasks, Inputs(), desktop, clipboard, settings,
+                                            [&](const GroupSendReport& r) { first_report = r; });
+  ASSERT_TRUE(desktop.WaitForWaitingForActive(1, std::chrono::minutes(1)));
+  // A second send waits for the first one's turn; cancelled, it ends without sending.
+  GroupSendReport second_report;
+  const TaskHandle second = StartSendToChats(tasks, Inputs(), desktop, clipboard, settings,
+                                             [&](const GroupSendReport& r) { second_report = r; });
+  second.Cancel();
+  ASSERT_TRUE(second.Wait(std::chrono::minutes(1)));
+  EXPECT_TRUE(second_report.cancelled);
+  first.Cancel();
+  ASSERT_TRUE(first.Wait(std::chrono::minutes(1)));
+  EXPECT_TRUE(first_report.cancelled);
+  EXPECT_EQ(SendReportText(first_report), "群发已中止");
+  EXPECT_TRUE(desktop.SentLines().empty());
 
-TEST(BuildDrawNotice, ConcatenatesWithoutSeparators) {
-  EXPECT_EQ(BuildDrawNotice("重庆时时彩", {"180412023", "12345"}), kNotice);
-  EXPECT_EQ(BuildDrawNotice("", {}), "\r\n期 开奖号码为：【】");
+  // The user's clipboard owner drips its text without end: the read ends with the cancel.
+  clipboard.SetText("mine");
+  clipboard.SetOwnerDrips(true);
+  const TaskHandle third = StartSendToChats(tasks, Inputs(), desktop, clipboard, settings);
+  while (clipboard.WaitingReads() == 0 && !third.Done()) std::this_thread::yield();
+  third.Cancel();
+  ASSERT_TRUE(third.Wait(std::chrono::minutes(1)));
+  EXPECT_TRUE(desktop.Keys().empty());
 }
 
 }  // namespace

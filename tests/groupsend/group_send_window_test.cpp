@@ -1,4 +1,4 @@
-// GroupSendWindow driven as a user would, over an in-memory desktop of messenger windows.
+// GroupSendWindow driven as a user would, over an in-memory desktop of chat windows.
 #include "ui/group_send/group_send_window.h"
 
 #include <QCheckBox>
@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "core/jobs/task_runner.h"
+#include "core/jobs/thread_start.h"
 #include "fixed_send_inputs.h"
 #include "orchestration/group_send.h"
 #include "platform/memory_desktop.h"
@@ -19,7 +20,6 @@
 
 using lq::ChatHandleList;
 using lq::GroupSendFlags;
-using lq::platform::kNoWindow;
 using lq::platform::MemoryClipboard;
 using lq::platform::MemoryDesktop;
 using lq::platform::WindowHandle;
@@ -42,10 +42,15 @@ class GroupSendWindowTest : public QObject {
     bool write_fails = false;
     int sends = 0;
     lq::CancelToken cancel;
+    lq::TaskRunner tasks;
 
     lq::ui::GroupSendWindowContext Context() {
       return {
-          .windows = &desktop,
+          .desktop = &desktop,
+          .settings = {},
+          .wayland_session = false,
+          .desktop_problem = {},
+          .tasks = &tasks,
           .read_send_data =
               [this] {
                 return lq::GroupSendData{flags, chats, suffix};
@@ -68,15 +73,13 @@ class GroupSendWindowTest : public QObject {
           .send_to_chats =
               [this] {
                 ++sends;
-                lq::SendToChats(lq::test::FixedSendInputs(flags, chats, suffix), desktop, clipboard, cancel);
+                lq::SendToChats(lq::test::FixedSendInputs(flags, chats, suffix), desktop, clipboard, {},
+                                cancel);
               },
       };
     }
-    WindowHandle AddFriendChat(const std::string& title) {
-      const WindowHandle top = desktop.AddWindow(kNoWindow, "TXGuiFoundation", title);
-      desktop.AddWindow(top, "TXRichEdit");
-      desktop.AddWindow(top, "TXEdit");
-      return top;
+    WindowHandle AddChat(const std::string& title, const std::string& program = "QQ") {
+      return desktop.AddWindow(program, title);
     }
   };
 
@@ -106,9 +109,10 @@ class GroupSendWindowTest : public QObject {
   }
   static std::vector<std::string> Pasted(const MemoryDesktop& desktop) {
     std::vector<std::string> texts;
-    for (const auto& paste : desktop.Pastes()) texts.push_back(paste.text);
+    for (const auto& sent : desktop.SentLines()) texts.push_back(sent.text);
     return texts;
   }
+  static QString Status(QWidget* window) { return Find<QLabel>(window, "标签_会话状态")->text(); }
 
  private slots:
   void init() {
@@ -118,13 +122,13 @@ class GroupSendWindowTest : public QObject {
 
   void opensWithItsControlsAndSetsAllTextFlags() {
     Program program;
-    program.AddFriendChat("好友A");
-    program.desktop.AddWindow(kNoWindow, "TXGuiFoundation", "TXMenuWindow");
-    program.AddFriendChat("好友B");
+    program.AddChat("好友A");
+    program.AddChat("QQ");  // the program's own main window
+    program.AddChat("me @ n / #b - HexChat", "Hexchat");
     GroupSendWindow window(program.Context());
 
     QCOMPARE(window.windowTitle(), QStringLiteral("群发设置=蓝晴雨"));
-    QCOMPARE(window.size(), QSize(366, 564));
+    QCOMPARE(window.size(), QSize(366, 600));
     QCOMPARE(Find<QGroupBox>(&window, "分组框1")->title(), QStringLiteral("群发名单"));
     QCOMPARE(Find<QGroupBox>(&window, "分组框2")->title(), QStringLiteral("广告词句"));
     QCOMPARE(Find<QLabel>(&window, "透明标签1")->text(), QStringLiteral("双击取消不要发送的窗口！"));
@@ -153,9 +157,10 @@ class GroupSendWindowTest : public QObject {
     QCOMPARE(Find<QPushButton>(&window, "按钮_保存设置")->text(), QStringLiteral("保存设置"));
 
     QCOMPARE(Find<QPlainTextEdit>(&window, "编辑框1")->toPlainText(), QStringLiteral("加群 12345"));
-    QCOMPARE(Rows(&window),
-             (QStringList{QStringLiteral("好友A|好友会话"), QStringLiteral("好友B|好友会话")}));
+    QTRY_COMPARE(Rows(&window),
+                 (QStringList{QStringLiteral("好友A|QQ"), QStringLiteral("me @ n / #b - HexChat|Hexchat")}));
     QCOMPARE(program.chats.size(), std::size_t{2});
+    QCOMPARE(Status(&window), QStringLiteral("找到 2 个聊天窗口"));
     QVERIFY(
         (program.flags ==
          GroupSendFlags{
@@ -177,11 +182,12 @@ class GroupSendWindowTest : public QObject {
 
   void saveWithAutomaticSendingTicked() {
     Program program;
-    program.AddFriendChat("好友A");
+    program.AddChat("好友A");
     auto* window = new GroupSendWindow(program.Context());
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     QPointer<GroupSendWindow> alive(window);
+    QTRY_COMPARE(program.chats.size(), std::size_t{1});
     for (const char* name : {"选择框_二星计划", "选择框_定位计划", "选择框_后缀提示"}) Click(window, name);
     Click(window, "选择框_自动群发");
     Find<QPlainTextEdit>(window, "编辑框1")->setPlainText(QStringLiteral("新广告"));
@@ -202,7 +208,7 @@ class GroupSendWindowTest : public QObject {
     // The next automatic send pastes only the 三星 text and the draw notice.
     program.Context().send_to_chats();
     QCOMPARE(Pasted(program.desktop),
-             (std::vector<std::string>{"三星", "\r\n重庆时时彩180412023期 开奖号码为：【12345】"}));
+             (std::vector<std::string>{"三星", "\n重庆时时彩180412023期 开奖号码为：【12345】"}));
   }
 
   void saveWithAutomaticSendingUntickedKeepsTheTextFlags() {
@@ -239,8 +245,9 @@ class GroupSendWindowTest : public QObject {
 
   void testSendLooksAtTheCheckBoxAndUsesTheFlagsAsSet() {
     Program program;
-    program.AddFriendChat("好友A");
+    program.AddChat("好友A");
     GroupSendWindow window(program.Context());
+    QTRY_COMPARE(program.chats.size(), std::size_t{1});
     Click(&window, "按钮_测试发送");
     QCOMPARE(program.sends, 0);
     QCOMPARE(MessageBoxSeam::Shown().size(), std::size_t{1});
@@ -259,60 +266,74 @@ class GroupSendWindowTest : public QObject {
     QCOMPARE(pasted.back(), std::string("加群 12345"));
   }
 
-  // A chat whose browser hangs: the window shows and answers at once, its list holds the
-  // chats that answered and fills when the silent one answers; 刷新 likewise, and a chat
-  // dropped while the discovery waits stays out of its list.
-  void opensAtOnceAndFillsItsListAsChatsAnswer() {
+  // The discovery runs off the window's thread: the window answers meanwhile, and a chat
+  // dropped by a double-click while it runs stays out of the list it brings.
+  void discoveryRunsBesideTheWindow() {
     Program program;
-    lq::TaskRunner tasks;
-    const WindowHandle a = program.AddFriendChat("好友A");
-    const WindowHandle group = program.desktop.AddWindow(kNoWindow, "TXGuiFoundation", "群B");
-    const WindowHandle embedding = program.desktop.AddWindow(group, "Shell Embedding");
-    const WindowHandle view = program.desktop.AddChain(embedding, 1, "Internet Explorer_Server");
-    program.desktop.SetDocument(view, "对方资料");
-    program.desktop.SetHolds(view, true);
-    auto context = program.Context();
-    context.tasks = &tasks;
-    GroupSendWindow window(context);
+    const WindowHandle a = program.AddChat("好友A");
+    const WindowHandle b = program.AddChat("好友B");
+    GroupSendWindow window(program.Context());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(Rows(&window), (QStringList{QStringLiteral("好友A|好友会话")}));
-    QCOMPARE(program.desktop.WaitingSenders(), 1);
+    QTRY_COMPARE(program.chats, (ChatHandleList{a, b}));
+    // 刷新, and a double-click before its list comes.
+    Click(&window, "按钮_刷新");
+    DoubleClickRow(&window, 0);
+    QVERIFY(program.tasks.WaitIdle(std::chrono::minutes(1)));
+    QTRY_COMPARE(Rows(&window), (QStringList{QStringLiteral("好友B|QQ")}));
+    QCOMPARE(program.chats, (ChatHandleList{b}));
+  }
+
+  // When the discovery cannot start (no thread to be had) the window says so and stays
+  // usable; the next 刷新 finds the chats.
+  void aDiscoveryThatCannotStartIsReported() {
+    Program program;
+    const WindowHandle a = program.AddChat("好友A");
+    auto previous = lq::SetThreadStartFault([] { return true; });
+    GroupSendWindow window(program.Context());
+    lq::SetThreadStartFault(previous);
+    QCOMPARE(Status(&window),
+             QStringLiteral("无法开始查找聊天窗口（系统没有可用的线程），请稍后点“刷新”再试"));
+    QVERIFY(Rows(&window).isEmpty());
     Click(&window, "选择框_三星计划");
     QVERIFY(!Find<QCheckBox>(&window, "选择框_三星计划")->isChecked());
-    QCOMPARE(program.chats, (ChatHandleList{a}));
-    QCOMPARE(program.desktop.WaitingSenders(), 1);  // still silent meanwhile
-
-    program.desktop.SetHolds(view, false);
-    QTRY_COMPARE(Rows(&window),
-                 (QStringList{QStringLiteral("好友A|好友会话"), QStringLiteral("群B|临时会话")}));
-    QCOMPARE(program.chats, (ChatHandleList{a, group}));
-
-    program.desktop.SetHolds(view, true);
     Click(&window, "按钮_刷新");
-    QTRY_COMPARE(program.desktop.WaitingSenders(), 1);
-    QTRY_COMPARE(Rows(&window), (QStringList{QStringLiteral("好友A|好友会话"), QStringLiteral("群B|")}));
-    DoubleClickRow(&window, 0);
-    QCOMPARE(program.chats, (ChatHandleList{group}));
-    program.desktop.SetHolds(view, false);
-    QTRY_COMPARE(Rows(&window), (QStringList{QStringLiteral("群B|临时会话")}));
-    QVERIFY(tasks.WaitIdle(std::chrono::minutes(1)));
-    QCOMPARE(Rows(&window), (QStringList{QStringLiteral("群B|临时会话")}));
-    QCOMPARE(program.chats, (ChatHandleList{group}));
+    QTRY_COMPARE(Rows(&window), (QStringList{QStringLiteral("好友A|QQ")}));
+    QCOMPARE(program.chats, (ChatHandleList{a}));
+
+    // A runner that takes no more tasks (the program is ending): the same line.
+    program.tasks.Shutdown();
+    Click(&window, "按钮_刷新");
+    QCOMPARE(Status(&window),
+             QStringLiteral("无法开始查找聊天窗口（系统没有可用的线程），请稍后点“刷新”再试"));
+    QCOMPARE(Rows(&window), (QStringList{QStringLiteral("好友A|QQ")}));
+  }
+
+  void theLineSaysWhyNoChatIsFound() {
+    Program program;
+    program.AddChat("QQ");
+    GroupSendWindow window(program.Context());
+    QTRY_COMPARE(Status(&window),
+                 QStringLiteral("未找到聊天窗口：QQ、WeChat、TelegramDesktop、telegram-desktop、Hexchat 的 1 "
+                                "个窗口都不是会话窗口（在 lqycq.ini [group_send] skip_titles 中修改）"));
+    auto context = program.Context();
+    context.desktop_problem = "剪贴板的线程无法启动";
+    GroupSendWindow broken(context);
+    QCOMPARE(Status(&broken), QStringLiteral("无法查找聊天窗口：剪贴板的线程无法启动"));
   }
 
   void doubleClickDropsTheChatOfTheSelectedRowOnly() {
     Program program;
-    const WindowHandle a = program.AddFriendChat("好友A");
-    program.AddFriendChat("好友B");
-    const WindowHandle c = program.AddFriendChat("好友C");
+    const WindowHandle a = program.AddChat("好友A");
+    program.AddChat("好友B");
+    const WindowHandle c = program.AddChat("好友C");
     GroupSendWindow window(program.Context());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(Rows(&window).size(), 3);
     DoubleClickRow(&window, 1);
     QCOMPARE(program.chats, (ChatHandleList{a, c}));
-    QCOMPARE(Rows(&window),
-             (QStringList{QStringLiteral("好友A|好友会话"), QStringLiteral("好友C|好友会话")}));
+    QCOMPARE(Rows(&window), (QStringList{QStringLiteral("好友A|QQ"), QStringLiteral("好友C|QQ")}));
 
     DoubleClickRow(&window, -1);  // on the empty area below the rows: nothing is selected
     QCOMPARE(program.chats, (ChatHandleList{a, c}));
@@ -320,21 +341,21 @@ class GroupSendWindowTest : public QObject {
 
     // The dropped chat comes back at the next refresh, after the others.
     Click(&window, "按钮_刷新");
-    QCOMPARE(Rows(&window), (QStringList{QStringLiteral("好友A|好友会话"), QStringLiteral("好友C|好友会话"),
-                                         QStringLiteral("好友B|好友会话")}));
+    QTRY_COMPARE(Rows(&window), (QStringList{QStringLiteral("好友A|QQ"), QStringLiteral("好友C|QQ"),
+                                             QStringLiteral("好友B|QQ")}));
   }
 
   void refreshPrunesClosedChats() {
     Program program;
-    const WindowHandle a = program.AddFriendChat("好友A");
-    const WindowHandle b = program.AddFriendChat("好友B");
+    const WindowHandle a = program.AddChat("好友A");
+    const WindowHandle b = program.AddChat("好友B");
     GroupSendWindow window(program.Context());
-    program.desktop.Destroy(a);
-    const WindowHandle d = program.AddFriendChat("好友D");
+    QTRY_COMPARE(program.chats, (ChatHandleList{a, b}));
+    program.desktop.Close(a);
+    const WindowHandle d = program.AddChat("好友D");
     Click(&window, "按钮_刷新");
-    QCOMPARE(program.chats, (ChatHandleList{b, d}));
-    QCOMPARE(Rows(&window),
-             (QStringList{QStringLiteral("好友B|好友会话"), QStringLiteral("好友D|好友会话")}));
+    QTRY_COMPARE(program.chats, (ChatHandleList{b, d}));
+    QCOMPARE(Rows(&window), (QStringList{QStringLiteral("好友B|QQ"), QStringLiteral("好友D|QQ")}));
   }
 
   void openTwiceBringsTheSameWindowAndReopeningStartsAfresh() {

@@ -2,11 +2,17 @@
 // the program's state.
 #include "app/tool_windows.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <atomic>
+#include <cstdio>
+#include <thread>
 
 #include "core/jobs/task_runner.h"
 #include "core/settings/settings_database.h"
@@ -51,8 +57,9 @@ class ToolWindowsTest : public QObject {
     fixture_.Open();
     OpenSettingsDatabaseAtStart(database_, folder_.path().toStdString(), "mzk");
     desktop_ = std::make_unique<DesktopServices>();
-    desktop_->windows = std::make_unique<platform::MemoryDesktop>();
-    desktop_->clipboard = std::make_unique<platform::MemoryClipboard>();
+    auto clipboard = std::make_unique<platform::MemoryClipboard>();
+    desktop_->windows = std::make_unique<platform::MemoryDesktop>(clipboard.get());
+    desktop_->clipboard = std::move(clipboard);
     tasks_ = std::make_unique<TaskRunner>();
     InstallToolWindows(*fixture_.window, database_, *desktop_, *tasks_);
   }
@@ -103,6 +110,70 @@ class ToolWindowsTest : public QObject {
     QCOMPARE(state.SendFlags().three_star, 1);
     QCOMPARE(MakeGroupSendInputs(state).flags.three_star, 1);
     QCOMPARE(inputs.flags.three_star, 0);
+  }
+
+  // The draw notice pairs a period with its own number while a draw update inserts new rows
+  // at the top beside the send: period and number of row 0 are read together.
+  void drawNoticeReadsPeriodAndNumberOfOneDraw() {
+    auto& state = *fixture_.state;
+    const auto number_of = [](int i) {
+      char text[8];
+      std::snprintf(text, sizeof text, "%05d", (i * 7919) % 100000);
+      return std::string(text);
+    };
+    state.InsertDraw(0, Draw{"0", number_of(0)});
+    const GroupSendInputs inputs = MakeGroupSendInputs(state);
+    constexpr int kInserts = 20000;
+    std::atomic<bool> done{false};
+    std::thread update([&] {
+      for (int i = 1; i <= kInserts; ++i) state.InsertDraw(0, Draw{std::to_string(i), number_of(i)});
+      done = true;
+    });
+    int reads = 0;
+    int mismatched = 0;
+    while (!done) {
+      const Draw latest = inputs.latest_draw();
+      ++reads;
+      if (latest.number != number_of(std::stoi(latest.period))) ++mismatched;
+    }
+    update.join();
+    QVERIFY(reads > 0);
+    QCOMPARE(mismatched, 0);
+  }
+
+  // The send the program runs after a recompute when automatic sending is on, and the one
+  // the test button starts: both reach the chats and say in the status bar how it went.
+  void autoSendAndTestSendReachTheChatsAndTellTheStatusBar() {
+    auto& state = *fixture_.state;
+    auto& desktop = static_cast<platform::MemoryDesktop&>(*desktop_->windows);
+    const platform::WindowHandle chat = desktop.AddWindow("QQ", "产品交流群");
+    state.SetFavouritesShown(FavouritesText::ThreeStar, "三星块");
+    state.ChangeGroupSend([&](GroupSendData& d) {
+      d.chat_handles = {chat};
+      d.flags = {.auto_send = 0, .three_star = 1};
+    });
+    ChatAutoSend auto_send(state, *desktop_, *tasks_);
+    auto_send.Send();  // automatic sending off: nothing
+    QVERIFY(tasks_->WaitIdle(std::chrono::minutes(1)));
+    QVERIFY(desktop.Keys().empty());
+    state.ChangeGroupSend([](GroupSendData& d) { d.flags.auto_send = 1; });
+    auto_send.Send();
+    QVERIFY(tasks_->WaitIdle(std::chrono::minutes(1)));
+    using Sent = platform::MemoryDesktop::Sent;
+    QCOMPARE(desktop.SentLines(), (std::vector<Sent>{{chat, "三星块"}}));
+    QTRY_COMPARE(fixture_.window->statusBar()->currentMessage(), U("群发完成：1 个会话收到全部 1 段内容"));
+
+    // 群发设置 lists the chat and shows 自动群发 ticked; 测试群发 sends the five texts.
+    fixture_.window->statusBar()->clearMessage();
+    ClickToolbar("群发设置");
+    QWidget* window = fixture_.window->ToolWindowOpen(ToolWindow::GroupSend);
+    QVERIFY(window != nullptr);
+    QTRY_COMPARE(window->findChild<QLabel*>(U("标签_会话状态"))->text(), U("找到 1 个聊天窗口"));
+    QVERIFY(window->findChild<QCheckBox*>(U("选择框_自动群发"))->isChecked());
+    QTest::mouseClick(window->findChild<QPushButton*>(U("按钮_测试发送")), Qt::LeftButton);
+    QVERIFY(tasks_->WaitIdle(std::chrono::minutes(1)));
+    QCOMPARE(desktop.SentLines().size(), std::size_t{6});
+    QTRY_COMPARE(fixture_.window->statusBar()->currentMessage(), U("群发完成：1 个会话收到全部 5 段内容"));
   }
 
   void groupSendAdvertIsRecordOnesFieldWhateverRecordIsCurrent() {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/foreign_windows.h"
+#include "core/platform/chat_desktop.h"
 
 namespace lq {
 

@@ -14,12 +14,12 @@
 #include "orchestration/chat_discovery.h"
 #include "ui/common/main_thread.h"
 #include "ui/common/message_box.h"
-#include "ui/group_send/chat_list_tree.h"
 
 namespace lq::ui {
 
 namespace {
 const QString kCaption = QStringLiteral("群发设置");
+constexpr int kWindowHeight = 600;
 
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, QRect geometry, bool ticked) {
   auto* box = new QCheckBox(text, parent);
@@ -43,8 +43,9 @@ GroupSendWindow::GroupSendWindow(GroupSendWindowContext context, QWidget* parent
     : QWidget(parent), context_(std::move(context)) {
   setObjectName(QStringLiteral("GroupSendWindow"));
   setWindowTitle(QStringLiteral("群发设置=蓝晴雨"));
-  setGeometry(50, 50, 366, 564);
-  setFixedSize(366, 564);
+  // Taller than the form by the line that says what the discovery found.
+  setGeometry(50, 50, 366, kWindowHeight);
+  setFixedSize(366, kWindowHeight);
   BuildControls();
   OnGroupSendWindowCreated();
 }
@@ -72,7 +73,6 @@ void GroupSendWindow::BuildControls() {
   chat_list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   chat_list_->setExpandsOnDoubleClick(false);
   chat_list_->viewport()->installEventFilter(this);
-  chat_rows_ = std::make_unique<ChatListTree>(chat_list_);
 
   auto* hint = new QLabel(QStringLiteral("双击取消不要发送的窗口！"), list_group);
   hint->setObjectName(QStringLiteral("透明标签1"));
@@ -118,6 +118,12 @@ void GroupSendWindow::BuildControls() {
   QFont bold = notice->font();
   bold.setBold(true);
   notice->setFont(bold);
+
+  chat_status_ = new QLabel(this);
+  chat_status_->setObjectName(QStringLiteral("标签_会话状态"));
+  chat_status_->setGeometry(12, 538, 344, kWindowHeight - 538 - 4);
+  chat_status_->setWordWrap(true);
+  chat_status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void GroupSendWindow::ChangeSendData(const std::function<void(GroupSendData&)>& change) {
@@ -128,47 +134,56 @@ GroupSendData GroupSendWindow::SendData() const {
   return context_.read_send_data ? context_.read_send_data() : GroupSendData{};
 }
 
-// The discovery works on a copy of the list, on a thread of its own (it waits on the chats'
-// windows); each list it hands over replaces the list and the rows in one change. A refresh
-// replaces a discovery still under way.
+// The discovery reads the desktop on a thread of its own and hands its list to the window's
+// thread, which replaces the list and the rows in one change. A refresh replaces a discovery
+// still under way.
 void GroupSendWindow::RunDiscovery() {
-  if (!context_.windows || !context_.change_send_data) return;
+  if (!context_.change_send_data) return;
   discovery_.Cancel();
   dropped_.clear();
   const int run = ++discovery_run_;
-  const ChatHandleList listed = SendData().chat_handles;
-  platform::ForeignWindows* windows = context_.windows;
-  if (context_.tasks == nullptr) {
-    DiscoverChats(*windows, listed,
-                  [this, run](const ChatListEntries& entries) { ShowDiscovered(run, entries); });
+  if (context_.desktop == nullptr || context_.tasks == nullptr || !context_.desktop_problem.empty()) {
+    const std::string why = context_.desktop_problem.empty() ? "没有桌面连接" : context_.desktop_problem;
+    chat_status_->setText(QStringLiteral("无法查找聊天窗口：") + QString::fromStdString(why));
     return;
   }
+  const ChatHandleList listed = SendData().chat_handles;
+  platform::ChatDesktop* desktop = context_.desktop;
   QPointer<GroupSendWindow> guard(this);
   auto post = MainThreadPoster();
-  discovery_ =
-      context_.tasks->Start("群发名单", [windows, listed, guard, run, post](const CancelToken& cancel) {
-        DiscoverChats(
-            *windows, listed,
-            [&](const ChatListEntries& entries) {
-              post([guard, run, entries] {
-                if (!guard.isNull()) guard->ShowDiscovered(run, entries);
-              });
-            },
-            cancel.StopToken());
+  discovery_ = context_.tasks->Start(
+      "群发名单", [desktop, listed, settings = context_.settings, wayland = context_.wayland_session, guard,
+                   run, post](const CancelToken& cancel) {
+        ChatDiscovery found = DiscoverChats(*desktop, listed, settings, wayland, cancel.StopToken());
+        if (cancel.IsCancelled()) return;
+        post([guard, run, found = std::move(found)] {
+          if (!guard.isNull()) guard->ShowDiscovered(run, found);
+        });
       });
+  if (!discovery_.Valid()) {
+    chat_status_->setText(QStringLiteral("无法开始查找聊天窗口（系统没有可用的线程），请稍后点“刷新”再试"));
+    return;
+  }
+  chat_status_->setText(QStringLiteral("正在查找聊天窗口…"));
 }
 
-void GroupSendWindow::ShowDiscovered(int run, const ChatListEntries& entries) {
+void GroupSendWindow::ShowDiscovered(int run, const ChatDiscovery& discovery) {
   if (run != discovery_run_) return;
-  ChatListEntries shown;
+  ChatDiscovery shown = discovery;
+  shown.chats.clear();
   ChatHandleList handles;
-  for (const ChatListEntry& entry : entries) {
+  for (const ChatListEntry& entry : discovery.chats) {
     if (dropped_.count(entry.handle) != 0) continue;
-    shown.push_back(entry);
+    shown.chats.push_back(entry);
     handles.push_back(entry.handle);
   }
   ChangeSendData([&handles](GroupSendData& d) { d.chat_handles = std::move(handles); });
-  ShowChatEntries(*chat_rows_, shown);
+  chat_list_->clear();
+  for (const ChatListEntry& entry : shown.chats) {
+    chat_list_->addTopLevelItem(new QTreeWidgetItem(
+        QStringList{QString::fromStdString(entry.title), QString::fromStdString(entry.program)}));
+  }
+  chat_status_->setText(QString::fromStdString(DiscoverySummary(shown)));
 }
 
 void GroupSendWindow::SetTextFlagsFromBoxes() {
@@ -219,7 +234,7 @@ void GroupSendWindow::OnChatListDoubleClicked() {
     dropped_.insert(list[row]);
     list.erase(list.begin() + row);
   });
-  chat_rows_->DeleteRow(row);
+  delete chat_list_->takeTopLevelItem(row);
 }
 
 void GroupSendWindow::SaveGroupSendSettings() {

@@ -8,27 +8,32 @@
 #include <string>
 
 #include "core/jobs/task_runner.h"
-#include "core/platform/foreign_windows.h"
+#include "core/platform/chat_desktop.h"
+#include "core/settings/program_settings.h"
 #include "core/state/group_send_data.h"
 #include "orchestration/chat_discovery.h"
 #include "orchestration/group_send.h"
 
 class QCheckBox;
+class QLabel;
 class QPlainTextEdit;
 class QTreeWidget;
 
 namespace lq::ui {
-
-class ChatListTree;
 
 // What the window works on. The list, the flags and the suffix text belong to their owner
 // (the program's state); the window reads a copy and makes each change in one step, each
 // under the owner's lock alone, so a running send (which works on its own copy) never keeps
 // the window waiting.
 struct GroupSendWindowContext {
-  platform::ForeignWindows* windows = nullptr;
-  // Where the discovery runs, off the window's thread, so the window answers while chats
-  // are slow to; without a runner it runs on the window's thread, to its end.
+  platform::ChatDesktop* desktop = nullptr;
+  // [group_send] of lqycq.ini: which programs' windows are chats.
+  GroupSendSettings settings;
+  // A Wayland session (only programs under XWayland can be reached): the summary says so.
+  bool wayland_session = false;
+  // Why the desktop cannot be reached at all ("" when it can): shown in place of a discovery.
+  std::string desktop_problem;
+  // Where the discovery runs, off the window's thread, so the window answers meanwhile.
   TaskRunner* tasks = nullptr;
   std::function<GroupSendData()> read_send_data;
   std::function<void(const std::function<void(GroupSendData&)>&)> change_send_data;
@@ -59,8 +64,8 @@ class GroupSendWindow : public QWidget {
  private:
   void BuildControls();
   void RunDiscovery();
-  // The list as the discovery `run` hands it over; a stale run's list is dropped.
-  void ShowDiscovered(int run, const ChatListEntries& entries);
+  // The list as the discovery `run` found it; a stale run's list is dropped.
+  void ShowDiscovered(int run, const ChatDiscovery& discovery);
   GroupSendData SendData() const;
   void ChangeSendData(const std::function<void(GroupSendData&)>& change);
   // The five text flags (and the suffix text) from their boxes.
@@ -68,7 +73,7 @@ class GroupSendWindow : public QWidget {
 
   GroupSendWindowContext context_;
   QTreeWidget* chat_list_ = nullptr;
-  std::unique_ptr<ChatListTree> chat_rows_;
+  QLabel* chat_status_ = nullptr;
   QPlainTextEdit* advert_ = nullptr;
   QCheckBox* three_star_ = nullptr;
   QCheckBox* two_star_ = nullptr;
@@ -78,7 +83,7 @@ class GroupSendWindow : public QWidget {
   QCheckBox* auto_send_ = nullptr;
   TaskHandle discovery_;
   int discovery_run_ = 0;
-  // Chats dropped by a double-click while the discovery runs: its later lists leave them out.
+  // Chats dropped by a double-click while the discovery runs: its list leaves them out.
   std::set<platform::WindowHandle> dropped_;
 };
 

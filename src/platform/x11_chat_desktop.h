@@ -1,0 +1,56 @@
+#pragma once
+// Other programs' chat windows on X11, over a connection of the layer's own: the window
+// manager's client list and active window (EWMH), activation requests as a pager makes them,
+// and keys pressed through the XTEST extension. Safe to use from any thread; one call at a
+// time talks to the server, and no call holds the connection while it waits.
+#include <memory>
+#include <mutex>
+
+#include "core/platform/chat_desktop.h"
+
+struct _XDisplay;  // Xlib's Display; Xlib's own header stays out of ours (its macros clash)
+
+namespace lq::platform {
+
+class X11ChatDesktop : public ChatDesktop {
+ public:
+  // nullptr when the display cannot be opened (nullptr name: $DISPLAY).
+  static std::unique_ptr<X11ChatDesktop> Open(const char* display_name = nullptr);
+  ~X11ChatDesktop() override;
+  X11ChatDesktop(const X11ChatDesktop&) = delete;
+  X11ChatDesktop& operator=(const X11ChatDesktop&) = delete;
+
+  DesktopLack Lack() override;
+  std::vector<ClientWindow> ClientWindows() override;
+  bool IsWindow(WindowHandle window) override;
+  WindowHandle ActiveWindow() override;
+  bool RequestActivation(WindowHandle window) override;
+  bool WaitUntilActive(WindowHandle window, std::chrono::milliseconds timeout, std::stop_token stop) override;
+  bool PressKeys(WindowHandle window, KeyChord chord) override;
+
+ private:
+  using XId = unsigned long;  // Xlib's Window and Atom
+
+  explicit X11ChatDesktop(_XDisplay* display);
+  void DrainEventsLocked();
+  bool IsWindowLocked(XId window);
+  XId ActiveLocked();
+  std::string TitleLocked(XId window);
+  bool NormalLocked(XId window);
+  unsigned long ServerTimeLocked();
+
+  std::mutex mutex_;
+  _XDisplay* display_;
+  XId root_;
+  XId own_window_;  // where the server's time is read
+  XId client_list_;
+  XId active_window_;
+  XId wm_name_;
+  XId utf8_string_;
+  XId window_type_;
+  XId type_normal_;
+  XId time_probe_;
+  bool xtest_ = false;
+};
+
+}  // namespace lq::platform
