@@ -27,6 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// The advert the user types into 群发设置: two lines.
+constexpr const char* kAdvert = "蓝晴雨计划 每期更新\n欢迎加群交流！";
+
 // One chat window of the fixture program, with its own log.
 class ChatWindow {
  public:
@@ -120,7 +123,8 @@ class GroupSendToChatWindows : public ::testing::Test {
     if (!program.Ok()) return "no program folder or chart site";
     if (!program.Start(display)) return "the program did not start\n" + program.Log();
     if (!program.FillFavourites()) return "the favourites texts stayed empty\n" + program.Log();
-    if (!program.OpenGroupSendWindow(chats)) return "群发设置 did not list the chats\n" + program.Log();
+    if (!program.SetUpAutomaticSend(kAdvert, chats))
+      return "群发设置 did not list the chats or take the advert\n" + program.Log();
     *texts = program.PassTexts();
     return "";
   }
@@ -163,7 +167,10 @@ TEST_F(GroupSendToChatWindows, AChatClosedDuringTheSendIsSkippedAndTheOthersGetE
   EXPECT_EQ(closing->Sent(), std::vector<std::string>(pasted.begin(), pasted.begin() + 2));
   EXPECT_EQ(whole->Sent(), pasted);
   EXPECT_TRUE(other->Sent().empty());
-  std::printf("[ chat closed during the send ] status: %s\n", program.Report().status_message.c_str());
+  const std::string status = program.SendStatus();
+  std::printf("[ chat closed during the send ] status: %s\n", status.c_str());
+  EXPECT_NE(status.find("1 个会话收到全部 5 段内容"), std::string::npos) << status;
+  EXPECT_NE(status.find("窗口已关闭"), std::string::npos) << status;
 }
 
 // The user moves to another window between the paste and Enter (the chat itself moves the
@@ -185,8 +192,10 @@ TEST_F(GroupSendToChatWindows, FocusTakenBetweenPasteAndEnterSendsNoReturnElsewh
   EXPECT_EQ(stolen->Lines("elsewhere"), std::vector<std::string>{});  // no key reached the other window
   EXPECT_EQ(stolen->Sent(), std::vector<std::string>{});
   EXPECT_EQ(whole->Sent(), Pasted(texts));
-  std::printf("[ focus taken between paste and Enter ] status: %s\n",
-              program.Report().status_message.c_str());
+  const std::string status = program.SendStatus();
+  std::printf("[ focus taken between paste and Enter ] status: %s\n", status.c_str());
+  EXPECT_NE(status.find("1 个会话收到全部 5 段内容"), std::string::npos) << status;
+  EXPECT_NE(status.find("焦点被移走"), std::string::npos) << status;
 }
 
 // A clipboard reader fetches every text the send puts on the clipboard at once; a chat that
@@ -211,7 +220,10 @@ TEST_F(GroupSendToChatWindows, AClipboardReaderFetchingAtOnceIsNotTakenForAPaste
   EXPECT_GE(reader->Lines("fetched").size() - fetched_before, texts.size());  // it did fetch each text
   EXPECT_EQ(deaf->Sent(), std::vector<std::string>{});
   EXPECT_EQ(whole->Sent(), Pasted(texts));
-  std::printf("[ clipboard reader ] status: %s\n", program.Report().status_message.c_str());
+  const std::string status = program.SendStatus();
+  std::printf("[ clipboard reader ] status: %s\n", status.c_str());
+  EXPECT_NE(status.find("1 个会话收到全部 5 段内容"), std::string::npos) << status;
+  EXPECT_NE(status.find("会话没有取走粘贴内容"), std::string::npos) << status;
 }
 
 // A chat whose window refuses the focus never becomes active: it gets no key at all, and the
@@ -231,7 +243,10 @@ TEST_F(GroupSendToChatWindows, AWindowThatNeverBecomesActiveGetsNoKey) {
   EXPECT_TRUE(SendEnded(active, kUserText)) << program.Log();
   EXPECT_EQ(refusing->Sent(), std::vector<std::string>{});
   EXPECT_EQ(whole->Sent(), Pasted(texts));
-  std::printf("[ window never active ] status: %s\n", program.Report().status_message.c_str());
+  const std::string status = program.SendStatus();
+  std::printf("[ window never active ] status: %s\n", status.c_str());
+  EXPECT_NE(status.find("1 个会话收到全部 5 段内容"), std::string::npos) << status;
+  EXPECT_NE(status.find("窗口未能激活"), std::string::npos) << status;
 }
 
 // 是 to the exit question while a send waits on chats that are slow to fetch each paste: the

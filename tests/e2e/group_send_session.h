@@ -121,7 +121,40 @@ class GroupSendProgram {
   // Opens 群发设置 and waits until its list holds `chats` rows.
   bool OpenGroupSendWindow(int chats) {
     Command("action 群发设置");
-    return WaitFor(120s, [&](const ProbeReport& r) { return r.chats == chats; }).chats == chats;
+    const ProbeReport report = WaitFor(120s, [&](const ProbeReport& r) { return r.chats == chats; });
+    if (report.chats != chats)
+      std::fprintf(stderr, "群发设置 lists %d chats: %s\n", report.chats,
+                   report.Text("标签_会话状态").c_str());
+    return report.chats == chats;
+  }
+
+  // As a user sets up the automatic send: in 群发设置 the advert typed, 自动群发 ticked, 保存设置
+  // (its box answered), and 群发设置 opened again with `chats` chats listed and the advert shown.
+  bool SetUpAutomaticSend(const std::string& advert, int chats) {
+    if (!OpenGroupSendWindow(chats)) return false;
+    std::string typed;
+    for (char c : advert) typed += c == '\n' ? std::string("\\n") : std::string(1, c);
+    Command("set-text 编辑框1 " + typed);
+    if (!ShowsAdvert(advert)) return Failed("the advert was not taken");
+    Command("click-exact 选择框_自动群发");
+    Command("click-exact 按钮_保存设置");
+    if (WaitFor(60s, [](const ProbeReport& r) { return !r.question.empty(); }).question.empty())
+      return Failed("保存设置 showed no box");
+    Command("ok");
+    if (WaitFor(60s, [](const ProbeReport& r) {
+          return r.question.empty() && !r.Shows("GroupSendWindow");
+        }).Shows("GroupSendWindow"))
+      return Failed("群发设置 stayed open after 保存设置");
+    if (!OpenGroupSendWindow(chats)) return false;
+    return ShowsAdvert(advert) || Failed("群发设置 did not show the saved advert");
+  }
+  bool ShowsAdvert(const std::string& advert) {
+    return WaitFor(60s, [&](const ProbeReport& r) { return r.Text("编辑框1") == advert; }).Text("编辑框1") ==
+           advert;
+  }
+  static bool Failed(const char* why) {
+    std::fprintf(stderr, "%s\n", why);
+    return false;
   }
 
   // The five texts a send takes as the program shows them now, in pass order: the three
@@ -135,11 +168,15 @@ class GroupSendProgram {
             r.Text("编辑框1")};
   }
 
-  // 自动群发 ticked (the test button asks for it), then 测试群发.
-  void StartSend() {
-    Command("click 选择框_自动群发");
-    Command("click 按钮_测试发送");
+  // The status bar's line once a send has ended ("群发完成：…"); empty when none came.
+  std::string SendStatus() {
+    const auto done = [](const ProbeReport& r) { return r.status_message.rfind("群发完成", 0) == 0; };
+    const ProbeReport report = WaitFor(120s, done);
+    return done(report) ? report.status_message : std::string();
   }
+
+  // 测试群发 (with 自动群发 ticked, as SetUpAutomaticSend leaves it).
+  void StartSend() { Command("click-exact 按钮_测试发送"); }
 
   // Reads the probe's report until `done` holds; the last report either way.
   ProbeReport WaitFor(std::chrono::milliseconds limit, const std::function<bool(const ProbeReport&)>& done) {

@@ -13,6 +13,9 @@
 //   click P        clicks the first button or check box whose name begins with P, looked for
 //                  in the main window first, then in the other visible windows
 //   close-window N closes the window named N
+//   click-exact N  clicks the button or check box named N, in whichever visible window holds it
+//   set-text N T  puts the text T (\n for a line end) into the edit box named N of a visible
+//                 window, as typed
 // With LQ_E2E_BRIEF=1 the report lists the draw list's top row only (and its row count), so that
 // looking at a list of 100,000 rows does not itself keep the window busy.
 #include <time.h>
@@ -89,6 +92,22 @@ void RunCommand(const QString& command) {
     TriggerAction(argument);
   } else if (command.startsWith(QLatin1String("click "))) {
     ClickButton(argument);
+  } else if (command.startsWith(QLatin1String("click-exact "))) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible()) continue;
+      if (auto* button = w->findChild<QAbstractButton*>(argument)) {
+        QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+        break;
+      }
+    }
+  } else if (command.startsWith(QLatin1String("set-text "))) {
+    const QString name = argument.section(QLatin1Char(' '), 0, 0);
+    QString typed = argument.section(QLatin1Char(' '), 1);
+    typed.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible()) continue;
+      if (auto* box = w->findChild<QPlainTextEdit*>(name)) box->setPlainText(typed);
+    }
   } else if (command.startsWith(QLatin1String("close-window "))) {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->objectName() == argument) QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
@@ -132,6 +151,8 @@ QString Report() {
         text += QStringLiteral("chats %1\n").arg(chats->topLevelItemCount());
       if (auto* advert = w->findChild<QPlainTextEdit*>(QStringLiteral("编辑框1")))
         text += QStringLiteral("text 编辑框1 ") + Escaped(advert->toPlainText()) + QLatin1Char('\n');
+      if (auto* found = w->findChild<QLabel*>(QStringLiteral("标签_会话状态")))
+        text += QStringLiteral("text 标签_会话状态 ") + Escaped(found->text()) + QLatin1Char('\n');
     }
   }
   QWidget* main = MainWindow();
