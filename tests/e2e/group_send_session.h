@@ -168,11 +168,12 @@ class GroupSendProgram {
             r.Text("编辑框1")};
   }
 
-  // The status bar's line once a send has ended ("群发完成：…"); empty when none came.
+  // The status bar's line once a send has ended ("群发完成：…"), also kept as the bar's tool tip
+  // once the message has gone; empty when none came.
   std::string SendStatus() {
-    const auto done = [](const ProbeReport& r) { return r.status_message.rfind("群发完成", 0) == 0; };
+    const auto done = [](const ProbeReport& r) { return r.status_tip.rfind("群发完成", 0) == 0; };
     const ProbeReport report = WaitFor(120s, done);
-    return done(report) ? report.status_message : std::string();
+    return done(report) ? report.status_tip : std::string();
   }
 
   // 测试群发 (with 自动群发 ticked, as SetUpAutomaticSend leaves it).

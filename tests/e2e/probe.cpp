@@ -175,8 +175,10 @@ QString Report() {
   for (int part = 0; part < 9; ++part)
     if (auto* label = main->findChild<QLabel*>(QStringLiteral("状态条1_%1").arg(part)))
       text += QStringLiteral("status %1 ").arg(part) + Escaped(label->text()) + QLatin1Char('\n');
-  if (auto* bar = main->findChild<QStatusBar*>())
+  if (auto* bar = main->findChild<QStatusBar*>()) {
     text += QStringLiteral("statusmessage ") + Escaped(bar->currentMessage()) + QLatin1Char('\n');
+    text += QStringLiteral("statustip ") + Escaped(bar->toolTip()) + QLatin1Char('\n');
+  }
   for (const char* name : {"编辑框_三星收藏夹", "编辑框_二星收藏夹", "编辑框_定位收藏夹"})
     if (auto* box = main->findChild<QPlainTextEdit*>(QString::fromUtf8(name)))
       text += QStringLiteral("text ") + QString::fromUtf8(name) + QLatin1Char(' ') +

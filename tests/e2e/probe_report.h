@@ -28,6 +28,7 @@ struct ProbeReport {
   std::map<std::string, std::string> texts;  // the texts a group send takes, by control name
   std::map<int, std::string> status;         // the status bar's parts, by number
   std::string status_message;                // the status bar's passing message
+  std::string status_tip;                    // the status bar's tool tip
 
   // The text of the control `name` as the probe last saw it; empty when not reported.
   std::string Text(const std::string& name) const {
@@ -108,6 +109,10 @@ inline ProbeReport ReadProbeReport(const std::filesystem::path& path) {
       std::string value;
       std::getline(words.ignore(1), value);
       report.status_message = Unescaped(value);
+    } else if (key == "statustip") {
+      std::string value;
+      std::getline(words.ignore(1), value);
+      report.status_tip = Unescaped(value);
     } else if (key == "plans") {
       words >> report.plans_filled >> report.plan_boxes;
     }
