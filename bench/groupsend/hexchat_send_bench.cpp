@@ -197,7 +197,8 @@ void BM_ProgramPerChatAndTextOfAWholeSend(benchmark::State& state) {
   for (auto _ : state) {
     const long k = n++;
     lq::GroupSendInputs inputs;
-    inputs.flags = {.auto_send = 1, .three_star = 1, .two_star = 1, .position = 1, .draw_notice = 1, .suffix = 1};
+    inputs.flags = {
+        .auto_send = 1, .three_star = 1, .two_star = 1, .position = 1, .draw_notice = 1, .suffix = 1};
     inputs.chat_handles = {static_cast<lq::platform::WindowHandle>(windows[0]),
                            static_cast<lq::platform::WindowHandle>(windows[1])};
     inputs.three_star_text = [k] { return TextNumber("三星", k); };
@@ -219,7 +220,10 @@ void BM_ProgramPerChatAndTextOfAWholeSend(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_ProgramPerChatAndTextOfAWholeSend)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramPerChatAndTextOfAWholeSend)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
