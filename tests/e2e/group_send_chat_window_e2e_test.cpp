@@ -159,15 +159,15 @@ TEST_F(GroupSendToChatWindows, AChatClosedDuringTheSendIsSkippedAndTheOthersGetE
   lq::testing::XDesktop desktop(desktop_.Display());
   const lq::testing::XWindowId active = desktop.ActiveWindow();
   program.StartSend();
-  EXPECT_TRUE(lq::e2e::Eventually(300s, [&] { return whole->Sent().size() >= texts.size(); }))
-      << program.Log();
   EXPECT_TRUE(SendEnded(active, kUserText)) << program.Log();
+  const std::string status = program.SendStatus();
+  // the chat takes its last Return a moment after the send has pressed it
+  lq::e2e::Eventually(60s, [&] { return whole->Sent().size() >= texts.size(); });
   EXPECT_TRUE(closing->Ended());
   const std::vector<std::string> pasted = Pasted(texts);
   EXPECT_EQ(closing->Sent(), std::vector<std::string>(pasted.begin(), pasted.begin() + 2));
   EXPECT_EQ(whole->Sent(), pasted);
   EXPECT_TRUE(other->Sent().empty());
-  const std::string status = program.SendStatus();
   std::printf("[ chat closed during the send ] status: %s\n", status.c_str());
   EXPECT_NE(status.find("1 个会话收到全部 5 段内容"), std::string::npos) << status;
   EXPECT_NE(status.find("窗口已关闭"), std::string::npos) << status;
@@ -186,13 +186,13 @@ TEST_F(GroupSendToChatWindows, FocusTakenBetweenPasteAndEnterSendsNoReturnElsewh
   lq::testing::XDesktop desktop(desktop_.Display());
   const lq::testing::XWindowId active = desktop.ActiveWindow();
   program.StartSend();
-  EXPECT_TRUE(lq::e2e::Eventually(300s, [&] { return whole->Sent().size() >= texts.size(); }))
-      << program.Log();
   EXPECT_TRUE(SendEnded(active, kUserText)) << program.Log();
+  const std::string status = program.SendStatus();
+  // the chat takes its last Return a moment after the send has pressed it
+  lq::e2e::Eventually(60s, [&] { return whole->Sent().size() >= texts.size(); });
   EXPECT_EQ(stolen->Lines("elsewhere"), std::vector<std::string>{});  // no key reached the other window
   EXPECT_EQ(stolen->Sent(), std::vector<std::string>{});
   EXPECT_EQ(whole->Sent(), Pasted(texts));
-  const std::string status = program.SendStatus();
   std::printf("[ focus taken between paste and Enter ] status: %s\n", status.c_str());
   EXPECT_NE(status.find("1 个会话收到全部 5 段内容"), std::string::npos) << status;
   EXPECT_NE(status.find("焦点被移走"), std::string::npos) << status;
@@ -214,13 +214,13 @@ TEST_F(GroupSendToChatWindows, AClipboardReaderFetchingAtOnceIsNotTakenForAPaste
   const lq::testing::XWindowId active = desktop.ActiveWindow();
   const std::size_t fetched_before = reader->Lines("fetched").size();
   program.StartSend();
-  EXPECT_TRUE(lq::e2e::Eventually(300s, [&] { return whole->Sent().size() >= texts.size(); }))
-      << program.Log();
   EXPECT_TRUE(SendEnded(active, kUserText)) << program.Log();
+  const std::string status = program.SendStatus();
+  // the chat takes its last Return a moment after the send has pressed it
+  lq::e2e::Eventually(60s, [&] { return whole->Sent().size() >= texts.size(); });
   EXPECT_GE(reader->Lines("fetched").size() - fetched_before, texts.size());  // it did fetch each text
   EXPECT_EQ(deaf->Sent(), std::vector<std::string>{});
   EXPECT_EQ(whole->Sent(), Pasted(texts));
-  const std::string status = program.SendStatus();
   std::printf("[ clipboard reader ] status: %s\n", status.c_str());
   EXPECT_NE(status.find("1 个会话收到全部 5 段内容"), std::string::npos) << status;
   EXPECT_NE(status.find("会话没有取走粘贴内容"), std::string::npos) << status;
@@ -238,12 +238,12 @@ TEST_F(GroupSendToChatWindows, AWindowThatNeverBecomesActiveGetsNoKey) {
   lq::testing::XDesktop desktop(desktop_.Display());
   const lq::testing::XWindowId active = desktop.ActiveWindow();
   program.StartSend();
-  EXPECT_TRUE(lq::e2e::Eventually(300s, [&] { return whole->Sent().size() >= texts.size(); }))
-      << program.Log();
   EXPECT_TRUE(SendEnded(active, kUserText)) << program.Log();
+  const std::string status = program.SendStatus();
+  // the chat takes its last Return a moment after the send has pressed it
+  lq::e2e::Eventually(60s, [&] { return whole->Sent().size() >= texts.size(); });
   EXPECT_EQ(refusing->Sent(), std::vector<std::string>{});
   EXPECT_EQ(whole->Sent(), Pasted(texts));
-  const std::string status = program.SendStatus();
   std::printf("[ window never active ] status: %s\n", status.c_str());
   EXPECT_NE(status.find("1 个会话收到全部 5 段内容"), std::string::npos) << status;
   EXPECT_NE(status.find("窗口未能激活"), std::string::npos) << status;
