@@ -28,7 +28,7 @@ struct DesktopServices {
   std::unique_ptr<platform::ChatClipboard> clipboard;
   GroupSendSettings settings;    // [group_send] of lqycq.ini, set once it is read
   bool wayland_session = false;  // WAYLAND_DISPLAY set, or XDG_SESSION_TYPE=wayland
-  std::string problem;           // why the X11 desktop is not in use; "" when it is
+  std::string problem;           // a display without a clipboard owner: why; "" otherwise
   // Gets every send's report, on the send's thread (InstallToolWindows shows it in the main
   // window's status bar).
   std::function<void(const GroupSendReport&)> report_send;

@@ -76,8 +76,7 @@ ChatDiscovery DiscoverChats(platform::ChatDesktop& desktop, const ChatHandleList
 }
 
 std::string DiscoverySummary(const ChatDiscovery& d) {
-  const std::string wayland_note =
-      "Wayland 会话中只能找到在 XWayland 下运行的程序，原生 Wayland 窗口找不到也无法群发";
+  const std::string wayland_note = "Wayland 会话中只能找到在 XWayland 下运行的程序窗口";
   if (d.lack == DesktopLack::NoDisplay) {
     return d.wayland_session ? "未找到聊天窗口：没有 X 显示（XWayland）；" + wayland_note
                              : "未找到聊天窗口：没有 X 显示（DISPLAY 未设置或无法连接），无法群发";

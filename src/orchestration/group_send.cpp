@@ -116,15 +116,19 @@ std::optional<ChatSkip> SendTextToChat(ChatDesktop& desktop, ChatClipboard& clip
   const auto gone_or = [&](ChatSkip otherwise) {
     return desktop.IsWindow(chat) ? otherwise : ChatSkip::Closed;
   };
+  // A press refused while the chat is still the active window: the keyboard lacks the key.
+  const auto not_pressed = [&] {
+    return desktop.ActiveWindow() == chat ? ChatSkip::NoKey : gone_or(ChatSkip::FocusMoved);
+  };
   if (!desktop.IsWindow(chat)) return ChatSkip::Closed;
   desk.Touched();
   if (!clipboard.SetText(WithLinuxLineEnds(text))) return ChatSkip::Clipboard;
   if (desktop.ActiveWindow() != chat) desktop.RequestActivation(chat);
   if (!desktop.WaitUntilActive(chat, kActivationTimeout, stop)) return gone_or(ChatSkip::NotActive);
   const std::uint64_t mark = clipboard.FetchMark();
-  if (!desktop.PressKeys(chat, KeyChord::CtrlV)) return gone_or(ChatSkip::FocusMoved);
+  if (!desktop.PressKeys(chat, KeyChord::CtrlV)) return not_pressed();
   if (!clipboard.WaitUntilFetchedAfter(mark, kPasteTimeout, stop)) return gone_or(ChatSkip::NotPasted);
-  if (!desktop.PressKeys(chat, send_key)) return gone_or(ChatSkip::FocusMoved);
+  if (!desktop.PressKeys(chat, send_key)) return not_pressed();
   return std::nullopt;
 }
 
@@ -211,8 +215,9 @@ std::string SendReportText(const GroupSendReport& r) {
   std::string line =
       "群发完成：" + std::to_string(r.complete) + " 个会话收到全部 " + std::to_string(r.texts) + " 段内容";
   if (r.skips == 0) return line;
-  static const char* const kReasons[kChatSkipKinds] = {"窗口已关闭", "窗口未能激活", "焦点被移走",
-                                                       "会话没有取走粘贴内容", "剪贴板不可用"};
+  static const char* const kReasons[kChatSkipKinds] = {"窗口已关闭",   "窗口未能激活",
+                                                       "焦点被移走",   "会话没有取走粘贴内容",
+                                                       "剪贴板不可用", "键盘上没有所需的键"};
   std::string why;
   for (int i = 0; i < kChatSkipKinds; ++i) {
     if (r.skips_by_reason[i] == 0) continue;

@@ -38,8 +38,9 @@ enum class ChatSkip {
   FocusMoved,  // another window was active when a key was due (the user moved the focus)
   NotPasted,   // the chat did not fetch the text after Ctrl+V
   Clipboard,   // the text could not be put on the clipboard
+  NoKey,       // the keyboard in force has no V (or no Return) key to press
 };
-inline constexpr int kChatSkipKinds = 5;
+inline constexpr int kChatSkipKinds = 6;
 
 struct GroupSendReport {
   int chats = 0;     // chats in the list as the send began

@@ -108,8 +108,7 @@ TEST_F(ChatDiscoveryTest, TheSummarySaysHowManyOrWhyNone) {
   EXPECT_EQ(
       DiscoverySummary(Discover({}, true)),
       "未找到聊天窗口：没有 QQ、WeChat、TelegramDesktop、telegram-desktop、Hexchat 的窗口（在 lqycq.ini "
-      "[group_send] programs 中修改）；Wayland 会话中只能找到在 XWayland 下运行的程序，原生 Wayland "
-      "窗口找不到也无法群发");
+      "[group_send] programs 中修改）；Wayland 会话中只能找到在 XWayland 下运行的程序窗口");
   desktop.AddWindow("QQ", "QQ", "qq");
   desktop.AddWindow("Hexchat", "Network List - HexChat", "hexchat", false);
   EXPECT_EQ(
@@ -132,8 +131,7 @@ TEST_F(ChatDiscoveryTest, TheSummarySaysHowManyOrWhyNone) {
   EXPECT_EQ(DiscoverySummary(Discover()),
             "未找到聊天窗口：没有 X 显示（DISPLAY 未设置或无法连接），无法群发");
   EXPECT_EQ(DiscoverySummary(Discover({}, true)),
-            "未找到聊天窗口：没有 X 显示（XWayland）；Wayland 会话中只能找到在 XWayland 下运行的程序，原生 "
-            "Wayland 窗口找不到也无法群发");
+            "未找到聊天窗口：没有 X 显示（XWayland）；Wayland 会话中只能找到在 XWayland 下运行的程序窗口");
   settings.programs.clear();
   desktop.SetLack(DesktopLack::Reachable);
   EXPECT_EQ(DiscoverySummary(Discover()), "未找到聊天窗口：lqycq.ini [group_send] programs 没有列出聊天程序");

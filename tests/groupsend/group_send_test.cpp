@@ -161,6 +161,15 @@ TEST_F(GroupSendTest, ADesktopThatCannotBeReachedSendsNothingAndSaysWhy) {
   EXPECT_EQ(SendReportText(report), "群发未进行：X 服务器没有 XTEST 扩展，无法按键");
 }
 
+TEST_F(GroupSendTest, AKeyboardWithoutTheKeysSkipsEveryChatAndSaysWhy) {
+  desktop.SetNoKeys(true);
+  flags = {.auto_send = 0, .three_star = 1};
+  const GroupSendReport report = Send();
+  EXPECT_TRUE(desktop.SentLines().empty());
+  EXPECT_EQ(SendReportText(report),
+            "群发完成：0 个会话收到全部 1 段内容；2 个会话有跳过，共跳过 2 次（键盘上没有所需的键 2 次）");
+}
+
 TEST_F(GroupSendTest, LineEndsBecomeLinuxOnes) {
   EXPECT_EQ(WithLinuxLineEnds("a\r\nb\rc\n\r\n"), "a\nb\nc\n\n");
   EXPECT_EQ(WithLinuxLineEnds("三星\r\n"), "三星\n");

@@ -19,7 +19,7 @@ namespace lq::ui {
 
 namespace {
 const QString kCaption = QStringLiteral("群发设置");
-constexpr int kWindowHeight = 600;
+constexpr int kWindowHeight = 640;
 
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, QRect geometry, bool ticked) {
   auto* box = new QCheckBox(text, parent);
