@@ -1,8 +1,9 @@
 // Loaded into the real program with LD_PRELOAD by the end-to-end test: once the application
 // object exists it looks at the main window every 200 ms and writes what it shows (the draw
 // list, the status bar's period and number, the plan boxes, the update timer, an open question box,
-// the main window's X window, the rows of 群发设置's chat list) and the names of the visible
-// top-level windows into the file named by LQ_E2E_REPORT. It changes nothing in the program by
+// the main window's X window, the rows of 群发设置's chat list, the texts a group send takes,
+// every part of the status bar) and the names of the visible top-level windows into the file
+// named by LQ_E2E_REPORT. It changes nothing in the program by
 // itself; it acts as a user only on a command the test leaves in LQ_E2E_REPORT + ".command":
 //   close  asks the main window to close (its close box)
 //   menu-exit, toolbar-exit  trigger the menu item "退出软件" / the toolbar button "退出系统"
@@ -13,6 +14,9 @@
 //                  in the main window first, then in the other visible windows
 //   close-window N closes the window named N
 //   select C I     chooses item I of the main window's combo box named C, as a user does
+//   click-exact N  clicks the button or check box named N, in whichever visible window holds it
+//   set-text N T  puts the text T (\n for a line end) into the edit box named N of a visible
+//                 window, as typed
 // The combo boxes named (comma-separated) in LQ_E2E_COMBOS are reported with their current
 // index, and the download window's two labels while it shows.
 // With LQ_E2E_BRIEF=1 the report lists the draw list's top row only (and its row count), so that
@@ -30,6 +34,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
@@ -91,6 +96,22 @@ void RunCommand(const QString& command) {
     TriggerAction(argument);
   } else if (command.startsWith(QLatin1String("click "))) {
     ClickButton(argument);
+  } else if (command.startsWith(QLatin1String("click-exact "))) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible()) continue;
+      if (auto* button = w->findChild<QAbstractButton*>(argument)) {
+        QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+        break;
+      }
+    }
+  } else if (command.startsWith(QLatin1String("set-text "))) {
+    const QString name = argument.section(QLatin1Char(' '), 0, 0);
+    QString typed = argument.section(QLatin1Char(' '), 1);
+    typed.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible()) continue;
+      if (auto* box = w->findChild<QPlainTextEdit*>(name)) box->setPlainText(typed);
+    }
   } else if (command.startsWith(QLatin1String("close-window "))) {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->objectName() == argument) QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
@@ -128,6 +149,14 @@ void RunCommand(const QString& command) {
   }
 }
 
+// `text` on one line of the report: backslash, CR and LF written as \\, \r and \n.
+QString Escaped(QString text) {
+  text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+  text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+  text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+  return text;
+}
+
 QString Report() {
   QString text = QStringLiteral("pid %1\n").arg(::getpid()) + g_answered;
   if (QMessageBox* box = OpenQuestion())
@@ -140,9 +169,14 @@ QString Report() {
         if (auto* shown = w->findChild<QLabel*>(QString::fromUtf8(label)))
           text += QStringLiteral("label ") + shown->objectName() + QLatin1Char(' ') + shown->text() +
                   QLatin1Char('\n');
-    if (w->objectName() == QLatin1String("GroupSendWindow"))
+    if (w->objectName() == QLatin1String("GroupSendWindow")) {
       if (auto* chats = w->findChild<QTreeWidget*>(QStringLiteral("列表框")))
         text += QStringLiteral("chats %1\n").arg(chats->topLevelItemCount());
+      if (auto* advert = w->findChild<QPlainTextEdit*>(QStringLiteral("编辑框1")))
+        text += QStringLiteral("text 编辑框1 ") + Escaped(advert->toPlainText()) + QLatin1Char('\n');
+      if (auto* found = w->findChild<QLabel*>(QStringLiteral("标签_会话状态")))
+        text += QStringLiteral("text 标签_会话状态 ") + Escaped(found->text()) + QLatin1Char('\n');
+    }
   }
   QWidget* main = MainWindow();
   if (main == nullptr) return text + QStringLiteral("window none\n");
@@ -163,6 +197,19 @@ QString Report() {
   for (int part : {2, 4})
     if (auto* label = main->findChild<QLabel*>(QStringLiteral("状态条1_%1").arg(part)))
       text += QStringLiteral("status%1 ").arg(part) + label->text() + QLatin1Char('\n');
+  for (int part = 0; part < 9; ++part)
+    if (auto* label = main->findChild<QLabel*>(QStringLiteral("状态条1_%1").arg(part)))
+      text += QStringLiteral("status %1 ").arg(part) + Escaped(label->text()) + QLatin1Char('\n');
+  if (auto* bar = main->findChild<QStatusBar*>()) {
+    text += QStringLiteral("statusmessage ") + Escaped(bar->currentMessage()) + QLatin1Char('\n');
+    text += QStringLiteral("statustip ") + Escaped(bar->toolTip()) + QLatin1Char('\n');
+  }
+  for (const char* name : {"编辑框_三星收藏夹", "编辑框_二星收藏夹", "编辑框_定位收藏夹"})
+    if (auto* box = main->findChild<QPlainTextEdit*>(QString::fromUtf8(name)))
+      text += QStringLiteral("text ") + QString::fromUtf8(name) + QLatin1Char(' ') +
+              Escaped(box->toPlainText()) + QLatin1Char('\n');
+  if (auto* lottery = main->findChild<QComboBox*>(QStringLiteral("组合框_开奖")))
+    text += QStringLiteral("text 组合框_开奖 ") + Escaped(lottery->currentText()) + QLatin1Char('\n');
   int boxes = 0, filled = 0;
   for (auto* box : main->findChildren<QPlainTextEdit*>()) {
     const QString name = box->objectName();

@@ -27,6 +27,16 @@ struct ProbeReport {
   int plans_filled = -1, plan_boxes = -1;
   std::map<std::string, std::string> labels;  // the download window's labels, by name, while it shows
   std::map<std::string, int> combos;          // current index of the combo boxes named in LQ_E2E_COMBOS
+  std::map<std::string, std::string> texts;   // the texts a group send takes, by control name
+  std::map<int, std::string> status;          // the status bar's parts, by number
+  std::string status_message;                 // the status bar's passing message
+  std::string status_tip;                     // the status bar's tool tip
+
+  // The text of the control `name` as the probe last saw it; empty when not reported.
+  std::string Text(const std::string& name) const {
+    const auto at = texts.find(name);
+    return at == texts.end() ? std::string() : at->second;
+  }
 
   bool Shows(const std::string& name) const {
     return std::find(shown.begin(), shown.end(), name) != shown.end();
@@ -34,6 +44,20 @@ struct ProbeReport {
   // The period of the draw list's top row; empty when no row is listed.
   std::string TopPeriod() const { return rows.empty() ? std::string() : rows.front().first; }
 };
+
+// A text written on one line of the report (\\, \r and \n for backslash, CR and LF), as it was.
+inline std::string Unescaped(const std::string& text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      plain += text[i];
+      continue;
+    }
+    const char next = text[++i];
+    plain += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+  }
+  return plain;
+}
 
 inline ProbeReport ReadProbeReport(const std::filesystem::path& path) {
   ProbeReport report;
@@ -80,6 +104,25 @@ inline ProbeReport ReadProbeReport(const std::filesystem::path& path) {
       std::string name;
       words >> name;
       words >> report.combos[name];
+    } else if (key == "text") {
+      std::string name, value;
+      words >> name;
+      std::getline(words.ignore(1), value);
+      report.texts[name] = Unescaped(value);
+    } else if (key == "status") {
+      int part = -1;
+      std::string value;
+      words >> part;
+      std::getline(words.ignore(1), value);
+      report.status[part] = Unescaped(value);
+    } else if (key == "statusmessage") {
+      std::string value;
+      std::getline(words.ignore(1), value);
+      report.status_message = Unescaped(value);
+    } else if (key == "statustip") {
+      std::string value;
+      std::getline(words.ignore(1), value);
+      report.status_tip = Unescaped(value);
     } else if (key == "plans") {
       words >> report.plans_filled >> report.plan_boxes;
     }

@@ -122,16 +122,14 @@ TEST_F(ThreadStartEndToEnd, WithoutTheClipboardsThreadTheProgramRunsOnAndTheGrou
   ASSERT_EQ(report.rows.size(), 40u) << Log();
   EXPECT_TRUE(LogHas("thread start 1 failed")) << Log();
   EXPECT_TRUE(LogHas("thread \"剪贴板\" failed: ")) << Log();
-  const std::string why =
-      "剪贴板服务未能启动（系统暂时无法启动线程），群发无法把文字送到聊天窗口；其余功能照常。"
-      "重新启动本软件后可再试。";
-  EXPECT_TRUE(LogHas(why)) << Log();
+  EXPECT_TRUE(LogHas("剪贴板的线程无法启动，群发无法把文字送到聊天窗口；其余功能照常")) << Log();
+  // 群发设置 says in its one line why no chat can be found, and the window stays usable.
   Command("action 群发设置");
-  report = WaitFor(30s, [](const Report& r) { return !r.question.empty(); });
-  EXPECT_EQ(report.question, why);
+  const std::string said = "无法查找聊天窗口：剪贴板的线程无法启动";
+  report = WaitFor(30s, [&said](const Report& r) { return r.Text("标签_会话状态") == said; });
   EXPECT_TRUE(report.Shows("GroupSendWindow"));
-  Command("ok");
-  report = WaitFor(30s, [](const Report& r) { return r.question.empty(); });
+  EXPECT_EQ(report.Text("标签_会话状态"), said);
+  EXPECT_TRUE(report.question.empty()) << "no box in the way";
   Command("close-window GroupSendWindow");
   report = WaitFor(30s, [](const Report& r) { return !r.Shows("GroupSendWindow"); });
   // The rest runs as ever, up to its end by the user's Yes.

@@ -1,0 +1,275 @@
+// The real program's group send to chat windows that go wrong under it, on a private X server
+// with openbox: small Qt chat windows of the suite's own (tests/fixtures/chat_window) that take
+// real X input, one of which closes during the send, takes the focus away between the paste and
+// Enter, never fetches the paste, or never becomes active; a clipboard reader that fetches every
+// new text at once; and the exit question answered Yes during a send. A chat that cannot take a
+// text is skipped for it and no key lands elsewhere; the other chats get every text.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/files.h"
+#include "e2e/group_send_session.h"
+#include "e2e/program_run.h"
+#include "fixtures/irc_chat/x_desktop.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The advert the user types into 群发设置: two lines.
+constexpr const char* kAdvert = "蓝晴雨计划 每期更新\n欢迎加群交流！";
+
+// One chat window of the fixture program, with its own log.
+class ChatWindow {
+ public:
+  ChatWindow(const std::string& display, const fs::path& folder, const std::string& caption,
+             std::vector<std::string> options, const std::string& class_name = "LqChat")
+      : log_(folder / (caption + ".log")) {
+    std::vector<std::string> argv = {LQ_CHAT_WINDOW, "--class", class_name, "--log", log_.string()};
+    if (!caption.empty()) argv.insert(argv.end(), {"--caption", caption});
+    argv.insert(argv.end(), options.begin(), options.end());
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setenv("DISPLAY", display.c_str(), 1);
+      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+      const std::string out = log_.string() + ".out";
+      if (std::freopen(out.c_str(), "w", stdout) == nullptr ||
+          std::freopen(out.c_str(), "a", stderr) == nullptr)
+        ::_exit(126);
+      std::vector<char*> args;
+      for (std::string& arg : argv) args.push_back(arg.data());
+      args.push_back(nullptr);
+      ::execv(args[0], args.data());
+      ::_exit(127);
+    }
+    lq::e2e::Eventually(60s, [&] { return !Lines("ready").empty(); });
+    const std::vector<std::string> ready = Lines("ready");
+    if (!ready.empty()) window_ = std::stoul(ready.front());
+    ok_ = !ready.empty();
+  }
+  ~ChatWindow() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  ChatWindow(const ChatWindow&) = delete;
+  ChatWindow& operator=(const ChatWindow&) = delete;
+
+  bool Ok() const { return ok_; }
+  lq::testing::XWindowId Window() const { return window_; }
+  // Whether the program has ended (a window closing itself ends it).
+  bool Ended() {
+    if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
+    return pid_ <= 0;
+  }
+  // The log lines that begin with `what` and a space, that beginning taken off, unescaped.
+  std::vector<std::string> Lines(const std::string& what) const {
+    std::vector<std::string> found;
+    std::istringstream lines(lq::e2e::ReadFile(log_));
+    std::string line;
+    while (std::getline(lines, line))
+      if (line.compare(0, what.size() + 1, what + " ") == 0)
+        found.push_back(lq::e2e::Unescaped(line.substr(what.size() + 1)));
+    return found;
+  }
+  std::vector<std::string> Sent() const { return Lines("sent"); }
+
+ private:
+  fs::path log_;
+  pid_t pid_ = -1;
+  lq::testing::XWindowId window_ = 0;
+  bool ok_ = false;
+};
+
+class GroupSendToChatWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(desktop_.Ok()) << desktop_.Failure();
+    char pattern[] = "/tmp/lq_chat_window_e2e_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+  std::unique_ptr<ChatWindow> Chat(const std::string& caption, std::vector<std::string> options = {}) {
+    auto chat = std::make_unique<ChatWindow>(desktop_.Display(), folder_, caption, std::move(options));
+    EXPECT_TRUE(chat->Ok()) << caption;
+    return chat;
+  }
+  // The five texts as a chat that pastes them whole gets them.
+  static std::vector<std::string> Pasted(const std::vector<std::string>& texts) {
+    std::vector<std::string> pasted;
+    for (const std::string& text : texts) pasted.push_back(lq::e2e::WithLfLineEnds(text));
+    return pasted;
+  }
+  // Starts the program, fills its favourites texts and opens 群发设置 with `chats` chats listed;
+  // the five texts into `texts`. Why not, when it could not.
+  static std::string StartProgram(lq::e2e::GroupSendProgram& program, const std::string& display, int chats,
+                                  std::vector<std::string>* texts) {
+    if (!program.Ok()) return "no program folder or chart site";
+    if (!program.Start(display)) return "the program did not start\n" + program.Log();
+    if (!program.FillFavourites()) return "the favourites texts stayed empty\n" + program.Log();
+    if (!program.SetUpAutomaticSend(kAdvert, chats))
+      return "群发设置 did not list the chats or take the advert\n" + program.Log();
+    *texts = program.PassTexts();
+    return "";
+  }
+  // Waits until the send has ended: the window active before it is active again and the user's
+  // clipboard text is back.
+  bool SendEnded(lq::testing::XWindowId active, const std::string& clipboard) {
+    lq::testing::XDesktop desktop(desktop_.Display());
+    return lq::e2e::Eventually(300s, [&] {
+      return desktop.ActiveWindow() == active &&
+             lq::testing::ReadClipboard(desktop_.Display(), 10s) == clipboard;
+    });
+  }
+
+  lq::testing::DesktopSession desktop_;
+  fs::path folder_;
+};
+
+constexpr const char* kUserText = "用户的剪贴板";
+
+// A chat that closes itself after its second text: it has those two, the chat after it every
+// text, and no key goes to another window once it is gone.
+TEST_F(GroupSendToChatWindows, AChatClosedDuringTheSendIsSkippedAndTheOthersGetEveryText) {
+  auto closing = Chat("群一", {"--close-after", "2"});
+  auto whole = Chat("群二");
+  auto other =
+      std::make_unique<ChatWindow>(desktop_.Display(), folder_, "别的程序", std::vector<std::string>{},
+                                   "LqOther");  // a program not listed
+  lq::testing::ClipboardOwner user(desktop_.Display(), kUserText);
+  lq::e2e::GroupSendProgram program("programs=LqChat\n");
+  std::vector<std::string> texts;
+  ASSERT_EQ(StartProgram(program, desktop_.Display(), 2, &texts), "");
+  lq::testing::XDesktop desktop(desktop_.Display());
+  const lq::testing::XWindowId active = desktop.ActiveWindow();
+  program.StartSend();
+  EXPECT_TRUE(SendEnded(active, kUserText)) << program.Log();
+  const std::string status = program.SendStatus();
+  // the chat takes its last Return a moment after the send has pressed it
+  lq::e2e::Eventually(60s, [&] { return whole->Sent().size() >= texts.size(); });
+  EXPECT_TRUE(closing->Ended());
+  const std::vector<std::string> pasted = Pasted(texts);
+  EXPECT_EQ(closing->Sent(), std::vector<std::string>(pasted.begin(), pasted.begin() + 2));
+  EXPECT_EQ(whole->Sent(), pasted);
+  EXPECT_TRUE(other->Sent().empty());
+  std::printf("[ chat closed during the send ] status: %s\n", status.c_str());
+  EXPECT_NE(status.find("1 个会话收到全部 5 段内容"), std::string::npos) << status;
+  EXPECT_NE(status.find("窗口已关闭"), std::string::npos) << status;
+}
+
+// The user moves to another window between the paste and Enter (the chat itself moves the
+// focus when Ctrl+V comes, before it fetches the text): no Return goes to that window, the chat
+// sends nothing, and the next chat gets every text.
+TEST_F(GroupSendToChatWindows, FocusTakenBetweenPasteAndEnterSendsNoReturnElsewhere) {
+  auto stolen = Chat("群一", {"--steal-focus"});
+  auto whole = Chat("群二");
+  lq::testing::ClipboardOwner user(desktop_.Display(), kUserText);
+  lq::e2e::GroupSendProgram program("programs=LqChat\n");
+  std::vector<std::string> texts;
+  ASSERT_EQ(StartProgram(program, desktop_.Display(), 2, &texts), "");
+  lq::testing::XDesktop desktop(desktop_.Display());
+  const lq::testing::XWindowId active = desktop.ActiveWindow();
+  program.StartSend();
+  EXPECT_TRUE(SendEnded(active, kUserText)) << program.Log();
+  const std::string status = program.SendStatus();
+  // the chat takes its last Return a moment after the send has pressed it
+  lq::e2e::Eventually(60s, [&] { return whole->Sent().size() >= texts.size(); });
+  EXPECT_EQ(stolen->Lines("elsewhere"), std::vector<std::string>{});  // no key reached the other window
+  EXPECT_EQ(stolen->Sent(), std::vector<std::string>{});
+  EXPECT_EQ(whole->Sent(), Pasted(texts));
+  std::printf("[ focus taken between paste and Enter ] status: %s\n", status.c_str());
+  EXPECT_NE(status.find("1 个会话收到全部 5 段内容"), std::string::npos) << status;
+  EXPECT_NE(status.find("焦点被移走"), std::string::npos) << status;
+}
+
+// A clipboard reader fetches every text the send puts on the clipboard at once; a chat that
+// never pastes is not taken to have pasted: it gets no Return. The next chat gets every text.
+TEST_F(GroupSendToChatWindows, AClipboardReaderFetchingAtOnceIsNotTakenForAPaste) {
+  auto reader = std::make_unique<ChatWindow>(desktop_.Display(), folder_, "reader",
+                                             std::vector<std::string>{"--clipboard-reader"});
+  ASSERT_TRUE(reader->Ok());
+  auto deaf = Chat("群一", {"--ignore-paste"});
+  auto whole = Chat("群二");
+  lq::testing::ClipboardOwner user(desktop_.Display(), kUserText);
+  lq::e2e::GroupSendProgram program("programs=LqChat\n");
+  std::vector<std::string> texts;
+  ASSERT_EQ(StartProgram(program, desktop_.Display(), 2, &texts), "");
+  lq::testing::XDesktop desktop(desktop_.Display());
+  const lq::testing::XWindowId active = desktop.ActiveWindow();
+  const std::size_t fetched_before = reader->Lines("fetched").size();
+  program.StartSend();
+  EXPECT_TRUE(SendEnded(active, kUserText)) << program.Log();
+  const std::string status = program.SendStatus();
+  // the chat takes its last Return a moment after the send has pressed it
+  lq::e2e::Eventually(60s, [&] { return whole->Sent().size() >= texts.size(); });
+  EXPECT_GE(reader->Lines("fetched").size() - fetched_before, texts.size());  // it did fetch each text
+  EXPECT_EQ(deaf->Sent(), std::vector<std::string>{});
+  EXPECT_EQ(whole->Sent(), Pasted(texts));
+  std::printf("[ clipboard reader ] status: %s\n", status.c_str());
+  EXPECT_NE(status.find("1 个会话收到全部 5 段内容"), std::string::npos) << status;
+  EXPECT_NE(status.find("会话没有取走粘贴内容"), std::string::npos) << status;
+}
+
+// A chat whose window refuses the focus never becomes active: it gets no key at all, and the
+// next chat gets every text.
+TEST_F(GroupSendToChatWindows, AWindowThatNeverBecomesActiveGetsNoKey) {
+  auto refusing = Chat("群一", {"--refuse-focus"});
+  auto whole = Chat("群二");
+  lq::testing::ClipboardOwner user(desktop_.Display(), kUserText);
+  lq::e2e::GroupSendProgram program("programs=LqChat\n");
+  std::vector<std::string> texts;
+  ASSERT_EQ(StartProgram(program, desktop_.Display(), 2, &texts), "");
+  lq::testing::XDesktop desktop(desktop_.Display());
+  const lq::testing::XWindowId active = desktop.ActiveWindow();
+  program.StartSend();
+  EXPECT_TRUE(SendEnded(active, kUserText)) << program.Log();
+  const std::string status = program.SendStatus();
+  // the chat takes its last Return a moment after the send has pressed it
+  lq::e2e::Eventually(60s, [&] { return whole->Sent().size() >= texts.size(); });
+  EXPECT_EQ(refusing->Sent(), std::vector<std::string>{});
+  EXPECT_EQ(whole->Sent(), Pasted(texts));
+  std::printf("[ window never active ] status: %s\n", status.c_str());
+  EXPECT_NE(status.find("1 个会话收到全部 5 段内容"), std::string::npos) << status;
+  EXPECT_NE(status.find("窗口未能激活"), std::string::npos) << status;
+}
+
+// 是 to the exit question while a send waits on chats that are slow to fetch each paste: the
+// process ends within 2 s of the answer, by itself and with exit status 0, before the send
+// has reached its last chat.
+TEST_F(GroupSendToChatWindows, YesEndsTheProgramDuringAGroupSendWithinTwoSeconds) {
+  std::vector<std::unique_ptr<ChatWindow>> chats;
+  for (const char* caption : {"群一", "群二", "群三", "群四"})
+    chats.push_back(Chat(caption, {"--paste-delay", "800"}));
+  lq::testing::ClipboardOwner user(desktop_.Display(), kUserText);
+  lq::e2e::GroupSendProgram program("programs=LqChat\n");
+  std::vector<std::string> texts;
+  ASSERT_EQ(StartProgram(program, desktop_.Display(), 4, &texts), "");
+  program.StartSend();
+  // the send is under way: the first chat has its first text
+  ASSERT_TRUE(lq::e2e::Eventually(120s, [&] { return !chats.front()->Sent().empty(); })) << program.Log();
+  const auto [took, end] = program.CloseAnsweringYes();
+  std::printf("[ exit after Yes during a send ] %lld ms\n", static_cast<long long>(took.count()));
+  EXPECT_GE(took.count(), 0) << "still running a minute after the answer\n" << program.Log();
+  EXPECT_LT(took, 2000ms) << program.Log();
+  EXPECT_EQ(end.signal, 0) << program.Log();
+  EXPECT_EQ(end.exit_code, 0) << program.Log();
+  EXPECT_LT(chats.back()->Sent().size(), texts.size());  // the send had not reached its end
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+#pragma once
+// The real program on a desktop of the test's own, driven as a user drives a group send: a
+// copy of lqplan in a folder of its own with lqycq.ini naming the chart-site simulator as its
+// draw sources and the chat programs it sends to, a probe loaded into it reporting what it
+// shows and acting on the test's commands (see probe.cpp).
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "e2e/files.h"
+#include "e2e/probe_report.h"
+#include "e2e/program_run.h"
+#include "fixtures/chart_site/chart_site_server.h"
+
+namespace lq::e2e {
+
+using namespace std::chrono_literals;
+
+// The lines a chat that sends one message a line (as HexChat does) sends of `text`: each line
+// without its trailing blanks, the empty ones left out.
+inline std::vector<std::string> MessageLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  const auto end_line = [&] {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+    line.clear();
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      end_line();
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += text[i];
+    }
+  }
+  end_line();
+  return lines;
+}
+
+// `text` with every line end (CR LF, CR) written as LF, as pasted on this desktop.
+inline std::string WithLfLineEnds(const std::string& text) {
+  std::string lf;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      lf += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      lf += text[i];
+    }
+  }
+  return lf;
+}
+
+class GroupSendProgram {
+ public:
+  // The program's draws: 40 periods, oldest first, from the simulator.
+  static std::string Draws() {
+    std::string draws;
+    for (int i = 1; i <= 40; ++i) {
+      char line[32];
+      std::snprintf(line, sizeof line, "180101%03d %05d\n", i, (i * 7919 + 17) % 100000);
+      draws += line;
+    }
+    return draws;
+  }
+
+  // A folder with the program and its lqycq.ini: `group_send` is the [group_send] section's body.
+  explicit GroupSendProgram(const std::string& group_send) {
+    ok_ = site_.Running() && site_.SetDraws(Draws());
+    folder_ = MakeProgramFolder("/tmp/lq_group_send_e2e_XXXXXX", LQ_LQPLAN_PATH);
+    ok_ = ok_ && !folder_.empty();
+    if (!ok_) return;
+    WriteFile(Program() / "lqycq.ini",
+              "[sources]\nchart_page_host=" + site_.Host() + "\nchart_data_host=" + site_.Host() +
+                  "\n[maker]\nweb_server=" + site_.Url("") + "\ndownload_server=" + site_.Url("") +
+                  "\n[group_send]\n" + group_send);
+  }
+  ~GroupSendProgram() { EndProgramAndRemove(pid_, folder_); }
+  GroupSendProgram(const GroupSendProgram&) = delete;
+  GroupSendProgram& operator=(const GroupSendProgram&) = delete;
+
+  bool Ok() const { return ok_; }
+  std::filesystem::path Program() const { return folder_ / "program"; }
+  long long Pid() const { return report_pid_; }
+
+  // Starts the program on `display` and waits until its draw list is filled and its timer runs.
+  bool Start(const std::string& display) {
+    pid_ = StartProgramOnDisplay(
+        Program(), display,
+        {{"LQ_E2E_REPORT", (Program() / "report").string()}, {"LD_PRELOAD", LQ_PROBE_PATH}});
+    if (pid_ <= 0) return false;
+    const ProbeReport report =
+        WaitFor(120s, [](const ProbeReport& r) { return r.rows.size() == 40 && r.timer == 1; });
+    report_pid_ = report.pid;
+    return report.rows.size() == 40;
+  }
+
+  // Ticks the favourites box of one kind of each group (三星, 二星, 定位), each followed by the
+  // rebuild that shows its lines: the three favourites texts are then not empty.
+  bool FillFavourites() {
+    const std::pair<const char*, const char*> kinds[] = {{"选择框_搜藏夹_后三定位", "编辑框_三星收藏夹"},
+                                                         {"选择框_搜藏夹_后二定位", "编辑框_二星收藏夹"},
+                                                         {"选择框_搜藏夹_个位定位", "编辑框_定位收藏夹"}};
+    for (const auto& [box, text] : kinds) {
+      Command(std::string("click ") + box);
+      const std::string name = text;
+      if (WaitFor(120s, [&](const ProbeReport& r) { return !r.Text(name).empty(); }).Text(name).empty())
+        return false;
+    }
+    return true;
+  }
+
+  // Opens 群发设置 and waits until its list holds `chats` rows.
+  bool OpenGroupSendWindow(int chats) {
+    Command("action 群发设置");
+    const ProbeReport report = WaitFor(120s, [&](const ProbeReport& r) { return r.chats == chats; });
+    if (report.chats != chats)
+      std::fprintf(stderr, "群发设置 lists %d chats: %s\n", report.chats,
+                   report.Text("标签_会话状态").c_str());
+    return report.chats == chats;
+  }
+
+  // As a user sets up the automatic send: in 群发设置 the advert typed, 自动群发 ticked, 保存设置
+  // (its box answered), and 群发设置 opened again with `chats` chats listed and the advert shown.
+  bool SetUpAutomaticSend(const std::string& advert, int chats) {
+    if (!OpenGroupSendWindow(chats)) return false;
+    std::string typed;
+    for (char c : advert) typed += c == '\n' ? std::string("\\n") : std::string(1, c);
+    Command("set-text 编辑框1 " + typed);
+    if (!ShowsAdvert(advert)) return Failed("the advert was not taken");
+    Command("click-exact 选择框_自动群发");
+    Command("click-exact 按钮_保存设置");
+    if (WaitFor(60s, [](const ProbeReport& r) { return !r.question.empty(); }).question.empty())
+      return Failed("保存设置 showed no box");
+    Command("ok");
+    if (WaitFor(60s, [](const ProbeReport& r) {
+          return r.question.empty() && !r.Shows("GroupSendWindow");
+        }).Shows("GroupSendWindow"))
+      return Failed("群发设置 stayed open after 保存设置");
+    if (!OpenGroupSendWindow(chats)) return false;
+    return ShowsAdvert(advert) || Failed("群发设置 did not show the saved advert");
+  }
+  bool ShowsAdvert(const std::string& advert) {
+    return WaitFor(60s, [&](const ProbeReport& r) { return r.Text("编辑框1") == advert; }).Text("编辑框1") ==
+           advert;
+  }
+  static bool Failed(const char* why) {
+    std::fprintf(stderr, "%s\n", why);
+    return false;
+  }
+
+  // The five texts a send takes as the program shows them now, in pass order: the three
+  // favourites boxes, the draw notice built from the lottery box and the top draw, the advert.
+  std::vector<std::string> PassTexts() {
+    const ProbeReport r =
+        WaitFor(60s, [](const ProbeReport& r) { return !r.rows.empty() && r.texts.size() >= 5; });
+    const std::string notice = "\r\n" + r.Text("组合框_开奖") + r.TopPeriod() + "期 开奖号码为：【" +
+                               (r.rows.empty() ? "" : r.rows.front().second) + "】";
+    return {r.Text("编辑框_三星收藏夹"), r.Text("编辑框_二星收藏夹"), r.Text("编辑框_定位收藏夹"), notice,
+            r.Text("编辑框1")};
+  }
+
+  // The status bar's line once a send has ended ("群发完成：…"), also kept as the bar's tool tip
+  // once the message has gone; empty when none came.
+  std::string SendStatus() {
+    const auto done = [](const ProbeReport& r) { return r.status_tip.rfind("群发完成", 0) == 0; };
+    const ProbeReport report = WaitFor(120s, done);
+    return done(report) ? report.status_tip : std::string();
+  }
+
+  // 测试群发 (with 自动群发 ticked, as SetUpAutomaticSend leaves it).
+  void StartSend() { Command("click-exact 按钮_测试发送"); }
+
+  // Reads the probe's report until `done` holds; the last report either way.
+  ProbeReport WaitFor(std::chrono::milliseconds limit, const std::function<bool(const ProbeReport&)>& done) {
+    ProbeReport report;
+    Eventually(limit, [&] {
+      report = ReadProbeReport(Program() / "report");
+      return done(report);
+    });
+    return report;
+  }
+  ProbeReport Report() { return ReadProbeReport(Program() / "report"); }
+
+  // Leaves a command for the probe, once it has taken the one before.
+  void Command(const std::string& command) {
+    Eventually(60s, [&] { return !std::filesystem::exists(Program() / "report.command"); });
+    WriteFile(Program() / "report.command.part", command + "\n");
+    std::filesystem::rename(Program() / "report.command.part", Program() / "report.command");
+  }
+
+  // Closes the main window, answers Yes, and returns how long the process took to end after
+  // the click (-1 ms when it did not end within a minute) and its end.
+  std::pair<std::chrono::milliseconds, ProgramEnd> CloseAnsweringYes() {
+    Command("close");
+    ProbeReport report = WaitFor(60s, [](const ProbeReport& r) { return r.question == "您确定关闭程序？"; });
+    if (report.question != "您确定关闭程序？") return {-1ms, {}};
+    Command("yes");
+    report = WaitFor(60s, [](const ProbeReport& r) { return r.answered_ns != 0; });
+    const long long answered = report.answered_ns;
+    int status = 0;
+    const bool ended = Eventually(60s, [&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; });
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long ended_ns = static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+    if (!ended) return {-1ms, {}};
+    pid_ = -1;
+    return {std::chrono::milliseconds((ended_ns - answered) / 1'000'000), ProgramEndOf(status)};
+  }
+
+  std::string Log() { return ReadFile(Program() / "lqplan.log"); }
+
+ private:
+  lq::testing::ChartSiteServer site_{{"--order", "oldest"}};
+  std::filesystem::path folder_;
+  pid_t pid_ = -1;
+  long long report_pid_ = 0;
+  bool ok_ = false;
+};
+
+}  // namespace lq::e2e
