@@ -16,6 +16,7 @@ struct ProgramSettings {
   // the first of gnome-calculator, kcalc, galculator, xcalc found on PATH ("" when none is).
   std::string calculator;
   std::string update_public_key;  // [update] public_key: Ed25519 key (hex) that signs releases
+  std::string settings_file;      // where these were read from ("" when from nowhere)
 };
 
 }  // namespace lq
