@@ -155,7 +155,11 @@ QWidget* MainWindow::OpenToolWindow(ToolWindow which) {
     if (owner != nullptr && made->parentWidget() != owner) made->setParent(owner);
     // An owned window is a dialog of its owner to the window manager (WM_TRANSIENT_FOR names
     // the owner), so it stays above the main window; it keeps its minimise and maximise boxes.
+    // Changing the flags would take the window's place for that of its frame: it keeps its own.
+    const QRect placed = made->geometry();
+    const bool moved = made->testAttribute(Qt::WA_Moved);
     made->setWindowFlags(owner != nullptr ? kOwnedWindowFlags : made->windowFlags() | Qt::Window);
+    if (moved) made->setGeometry(placed);
     if (traits.modal) made->setWindowModality(Qt::ApplicationModal);
     return made;
   });
