@@ -47,7 +47,8 @@ void SetUpGraphics() {
 
 // Brings the engine up ahead of the first box, one step a call, on the window's thread; returns
 // whether a step is left. Step 0 sets up the shared graphics contexts, step 1 starts the engine
-// (its default profile), step 2 loads an empty page, which starts the first page process.
+// (its default profile), step 2 shows a box off the screen with an empty page, which sets up its
+// drawing and starts the first page process (the box goes once the page is in).
 extern "C" Q_DECL_EXPORT bool LqWarmBrowser(int step) {
   switch (step) {
     case 0:
@@ -57,9 +58,13 @@ extern "C" Q_DECL_EXPORT bool LqWarmBrowser(int step) {
       QWebEngineProfile::defaultProfile();
       return true;
     case 2: {
-      auto* page = new QWebEnginePage(QCoreApplication::instance());
-      QObject::connect(page, &QWebEnginePage::loadFinished, page, &QObject::deleteLater);
-      page->setHtml(QStringLiteral("<html></html>"));
+      // A box that is never on the screen, shown so that its drawing is set up too.
+      auto* view = new QWebEngineView();
+      view->setAttribute(Qt::WA_DontShowOnScreen);
+      QObject::connect(view, &QWebEngineView::loadFinished, view, &QObject::deleteLater);
+      view->resize(200, 100);
+      view->show();
+      view->setHtml(QStringLiteral("<html></html>"));
       return false;
     }
     default:
