@@ -75,13 +75,14 @@ class GroupSendProgram {
   // A folder with the program and its lqycq.ini: `group_send` is the [group_send] section's body.
   explicit GroupSendProgram(const std::string& group_send) {
     ok_ = site_.Running() && site_.SetDraws(Draws());
-    folder_ = MakeProgramFolder("/tmp/lq_group_send_e2e_XXXXXX", LQ_LQPLAN_PATH);
-    ok_ = ok_ && !folder_.empty();
     if (!ok_) return;
-    WriteFile(Program() / "lqycq.ini",
-              "[sources]\nchart_page_host=" + site_.Host() + "\nchart_data_host=" + site_.Host() +
-                  "\n[maker]\nweb_server=" + site_.Url("") + "\ndownload_server=" + site_.Url("") +
-                  "\n[group_send]\n" + group_send);
+    folder_ =
+        MakeProgramFolder("/tmp/lq_group_send_e2e_XXXXXX", LQ_LQPLAN_PATH,
+                          "[sources]\nchart_page_host=" + site_.Host() + "\nchart_data_host=" + site_.Host() +
+                              "\n[maker]\nweb_server=" + site_.Url("") +
+                              "\ndownload_server=" + site_.Url("") + "\n[group_send]\n" + group_send)
+            .root;
+    ok_ = !folder_.empty();
   }
   ~GroupSendProgram() { EndProgramAndRemove(pid_, folder_); }
   GroupSendProgram(const GroupSendProgram&) = delete;

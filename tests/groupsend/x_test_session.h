@@ -8,7 +8,9 @@ namespace lq::test {
 
 class XvfbServer {
  public:
-  XvfbServer();  // starts Xvfb on a free display; Ok() tells whether it came up
+  // Starts Xvfb on a free display with one screen of this size ("WxHxDepth"); Ok() tells
+  // whether it came up.
+  explicit XvfbServer(const std::string& screen = "1024x768x24");
   ~XvfbServer();
   bool Ok() const { return !display_.empty(); }
   const std::string& Display() const { return display_; }

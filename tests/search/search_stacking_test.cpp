@@ -5,75 +5,18 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 #include <QWindow>
 
 #include "groupsend/x_test_session.h"
 #include "ui/search/search_progress_window.h"
 #include "ui_main/window_fixture.h"
+#include "ui_main/x_desktop.h"
 
 namespace lq::ui {
 namespace {
 
-using test::U;
-
-// The standard output of a short program, "" when it cannot run.
-QString Run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  if (!process.waitForFinished(30000)) {
-    process.kill();
-    process.waitForFinished();
-    return {};
-  }
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The windows named by a root window property, in its order.
-QList<WId> RootWindows(const char* property) {
-  const QString text = Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QString::fromLatin1(property)});
-  QList<WId> ids;
-  const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
-  for (auto it = hex.globalMatch(text.section(QLatin1Char('#'), 1)); it.hasNext();)
-    ids << static_cast<WId>(it.next().captured(0).toULongLong(nullptr, 16));
-  return ids;
-}
-
-bool WindowManagerRunning() { return !RootWindows("_NET_SUPPORTING_WM_CHECK").isEmpty(); }
-
-WId ActiveWindow() {
-  const QList<WId> ids = RootWindows("_NET_ACTIVE_WINDOW");
-  return ids.isEmpty() ? 0 : ids.front();
-}
-
-// Where the window stands in the window manager's stacking order, from the bottom; -1 when
-// it is not managed.
-int StackingPlace(const QWidget* w) {
-  return static_cast<int>(RootWindows("_NET_CLIENT_LIST_STACKING").indexOf(w->winId()));
-}
-
-// A real click of the left button at a point of `w`, through the X server.
-void ClickThroughServer(const QWidget* w, QPoint at) {
-  const QPoint global = w->mapToGlobal(at);
-  Run(QStringLiteral("xdotool"),
-      {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-       QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
-}
-
-// A point of `w` that no window in `others` covers.
-QPoint UncoveredPoint(const QWidget* w, const QList<const QWidget*>& others) {
-  for (int y = 10; y < w->height(); y += 20) {
-    for (int x = 10; x < w->width(); x += 20) {
-      const QPoint global = w->mapToGlobal(QPoint(x, y));
-      bool covered = false;
-      for (const QWidget* other : others) covered = covered || other->frameGeometry().contains(global);
-      if (!covered) return {x, y};
-    }
-  }
-  return {-1, -1};
-}
+using namespace test;
 
 class SearchStackingTest : public QObject {
   Q_OBJECT
@@ -84,8 +27,7 @@ class SearchStackingTest : public QObject {
  private slots:
   void initTestCase() {
     if (QGuiApplication::platformName() != QStringLiteral("xcb")) QSKIP("no private X server (Xvfb)");
-    for (const char* tool : {"openbox", "xprop", "xdotool"})
-      if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) QSKIP(tool);
+    if (const QString tool = MissingDesktopTool(); !tool.isEmpty()) QSKIP(qPrintable(tool));
     QVERIFY(!WindowManagerRunning());  // the server is this test's own
     window_manager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     QVERIFY(window_manager_.waitForStarted());

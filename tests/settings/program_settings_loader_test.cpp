@@ -59,6 +59,7 @@ class ProgramSettingsLoaderTest : public QObject {
     const ProgramSettings settings = LoadProgramSettings(folder.path());
     const QString ini = folder.filePath(QStringLiteral("lqycq.ini"));
     QVERIFY(QFile::exists(ini));
+    QCOMPARE(QString::fromStdString(settings.settings_file), ini);  // named where the program tells of it
     struct stat info {};
     QCOMPARE(stat(QFile::encodeName(ini).constData(), &info), 0);
     QCOMPARE(info.st_mode & 0777, 0600u);

@@ -624,13 +624,39 @@ class MainWindowCommandsTest : public QObject {
     QCOMPARE(boxes[0].icon, MessageIcon::None);
   }
 
-  void emptySiteAndCalculatorDoNothing() {
+  void emptySiteDoesNothing() {
     std::vector<QString> actions;
     ShellSeam::SetRecorder([&](ShellSeam::Action, const QString& what) { actions.push_back(what); });
     ClickToolbar(f.window, 12);
-    ClickToolbar(f.window, 14);
     QVERIFY(actions.empty());
     QCOMPARE(Shown().size(), 0u);
+  }
+
+  // No calculator on the machine, or one named that cannot start: "计算器" says which programs
+  // were looked for and where to name one, and starts nothing.
+  void missingCalculatorIsTold_data() {
+    QTest::addColumn<QString>("calculator");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("none found") << QString() << U("已查找：gnome-calculator、kcalc、galculator、xcalc");
+    QTest::newRow("cannot start") << U("/nonexistent/lq-calculator --mode=1")
+                                  << U("计算器程序“/nonexistent/lq-calculator --mode=1”无法启动");
+  }
+  void missingCalculatorIsTold() {
+    QFETCH(QString, calculator);
+    QFETCH(QString, says);
+    f.Close();
+    ProgramSettings settings;
+    settings.calculator = calculator.toStdString();
+    settings.settings_file = "/home/user/lqplan/lqycq.ini";
+    f.Open(settings);
+    ClickToolbar(f.window, 14);  // the program really is started: it cannot be
+    const auto boxes = Shown();
+    QCOMPARE(boxes.size(), 1u);
+    QVERIFY2(boxes[0].text.contains(says), qPrintable(boxes[0].text));
+    QVERIFY(boxes[0].text.contains(U("/home/user/lqplan/lqycq.ini 的 [tools] 一节")));
+    QVERIFY(boxes[0].text.contains(U("calculator=gnome-calculator")));
+    QCOMPARE(boxes[0].caption, U("计算器"));
+    QCOMPARE(boxes[0].icon, MessageIcon::Warning);
   }
 
   // ---- start-up and start window ----

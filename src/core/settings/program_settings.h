@@ -31,6 +31,7 @@ struct ProgramSettings {
   std::string calculator;
   std::string update_public_key;  // [update] public_key: Ed25519 key (hex) that signs releases
   GroupSendSettings group_send;   // [group_send]
+  std::string settings_file;      // where these were read from ("" when from nowhere)
 };
 
 }  // namespace lq

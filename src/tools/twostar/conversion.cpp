@@ -1,6 +1,7 @@
 #include "tools/twostar/conversion.h"
 
 #include <bitset>
+#include <vector>
 
 #include "core/text/number_text.h"
 #include "tools/twostar/normalisers.h"
@@ -17,6 +18,19 @@ bool AllDigits(std::string_view item, std::size_t length) {
   return true;
 }
 
+// The items of a list text in which a line break (CR LF, LF or CR alone) separates numbers as
+// a blank does: a column of numbers, or lines of them pasted from a file or another tool.
+std::vector<std::string> ItemsOf(std::string_view text) {
+  std::string blanks;
+  blanks.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    blanks += c == '\r' || c == '\n' ? ' ' : c;
+  }
+  return SplitItems(blanks);
+}
+
 std::string_view LastTwoBytes(std::string_view item) {
   return item.size() <= 2 ? item : item.substr(item.size() - 2);
 }
@@ -26,7 +40,7 @@ std::string_view LastTwoBytes(std::string_view item) {
 std::string TwoStarToThreeStar(std::string_view two_star) {
   std::string out;
   std::bitset<100> seen;
-  for (const auto& item : SplitItems(two_star)) {
+  for (const auto& item : ItemsOf(two_star)) {
     if (!AllDigits(item, 2)) continue;
     const std::size_t index = static_cast<std::size_t>((item[0] - '0') * 10 + (item[1] - '0'));
     if (seen.test(index)) continue;
@@ -42,7 +56,7 @@ std::string TwoStarToThreeStar(std::string_view two_star) {
 
 std::string ThreeStarToTwoStar(std::string_view three_star) {
   std::string endings;
-  for (const auto& item : SplitItems(three_star)) {
+  for (const auto& item : ItemsOf(three_star)) {
     endings += LastTwoBytes(item);
     endings += ' ';
   }
@@ -56,7 +70,7 @@ std::optional<std::string> IntersectThreeStarWithTwoStar(std::string_view three_
                                                          std::string_view two_star) {
   if (three_star.empty()) return std::nullopt;
   std::string out;
-  for (const auto& item : SplitItems(three_star)) {
+  for (const auto& item : ItemsOf(three_star)) {
     if (!AllDigits(item, 3)) continue;
     if (two_star.find(LastTwoBytes(item)) != std::string_view::npos) out += item + " ";
   }

@@ -1,5 +1,6 @@
 #pragma once
-// The conversion window's operations over list texts.
+// The conversion window's operations over list texts. The lists they read are split into items
+// at every blank and at every line break (CR LF, LF or CR alone).
 #include <cstddef>
 #include <optional>
 #include <string>

@@ -37,8 +37,6 @@ constexpr std::string_view kDefaultIni =
     "skip_titles=QQ, Media viewer, HexChat, * /  - HexChat, Network List - HexChat\n"
     "send_with_ctrl_return=\n";
 
-constexpr const char* kCalculators[] = {"gnome-calculator", "kcalc", "galculator", "xcalc"};
-
 // Creates the file, owner-only, only when nothing is there; the result does not matter (a
 // folder that cannot be written leaves the program on its defaults).
 void CreateDefaultFile(const QString& path) {
@@ -77,6 +75,7 @@ ProgramSettings LoadProgramSettings(const QString& folder) {
   if (!QFile::exists(path)) CreateDefaultFile(path);
 
   ProgramSettings settings;
+  settings.settings_file = QFile::encodeName(path).toStdString();
   const QSettings ini(path, QSettings::IniFormat);
   Read(ini, "database/password", settings.database_password);
   Read(ini, "sources/chart_page_host", settings.chart_page_host);
@@ -91,7 +90,7 @@ ProgramSettings LoadProgramSettings(const QString& folder) {
   ReadList(ini, "group_send/send_with_ctrl_return", settings.group_send.send_with_ctrl_return);
 
   if (settings.calculator.empty()) {
-    for (const char* program : kCalculators) {
+    for (const char* program : kCalculatorPrograms) {
       const QString found = QStandardPaths::findExecutable(QString::fromLatin1(program));
       if (!found.isEmpty()) {
         settings.calculator = found.toStdString();

@@ -24,16 +24,16 @@ void OpenInBrowser(const QString& url) {
   QDesktopServices::openUrl(QUrl::fromUserInput(url));
 }
 
-void StartProgram(const QString& command) {
-  if (command.trimmed().isEmpty()) return;
+bool StartProgram(const QString& command) {
+  if (command.trimmed().isEmpty()) return false;
   if (TheRecorder()) {
     TheRecorder()(ShellSeam::Action::StartProgram, command);
-    return;
+    return true;
   }
   QStringList parts = QProcess::splitCommand(command);
-  if (parts.isEmpty()) return;
+  if (parts.isEmpty()) return false;
   const QString program = parts.takeFirst();
-  QProcess::startDetached(program, parts);
+  return QProcess::startDetached(program, parts);
 }
 
 }  // namespace lq::ui

@@ -8,9 +8,9 @@ namespace lq::ui {
 
 // Opens `url` in the default browser. An empty address opens nothing. Reports nothing.
 void OpenInBrowser(const QString& url);
-// Starts `command` (a program, optionally with arguments) detached. An empty command or a
-// program that cannot start passes silently.
-void StartProgram(const QString& command);
+// Starts `command` (a program, optionally with arguments) detached. Returns whether it started:
+// false for an empty command and for a program that cannot start (not found, not executable).
+bool StartProgram(const QString& command);
 
 // Test seam: while a recorder is set, the two calls above only report to it.
 struct ShellSeam {

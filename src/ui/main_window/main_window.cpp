@@ -37,6 +37,9 @@ constexpr ToolWindowTraits kToolWindows[kToolWindowCount] = {
     {false, false},  // GroupSend
 };
 
+constexpr Qt::WindowFlags kOwnedWindowFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                              Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
 // The caption the window takes at start-up.
 const char kCaption[] = "重庆时时彩计划";
 
@@ -150,7 +153,13 @@ QWidget* MainWindow::OpenToolWindow(ToolWindow which) {
     QWidget* made = factory(owner);
     if (made == nullptr) return nullptr;
     if (owner != nullptr && made->parentWidget() != owner) made->setParent(owner);
-    made->setWindowFlag(Qt::Window, true);
+    // An owned window is a dialog of its owner to the window manager (WM_TRANSIENT_FOR names
+    // the owner), so it stays above the main window; it keeps its minimise and maximise boxes.
+    // Changing the flags would take the window's place for that of its frame: it keeps its own.
+    const QRect placed = made->geometry();
+    const bool moved = made->testAttribute(Qt::WA_Moved);
+    made->setWindowFlags(owner != nullptr ? kOwnedWindowFlags : made->windowFlags() | Qt::Window);
+    if (moved) made->setGeometry(placed);
     if (traits.modal) made->setWindowModality(Qt::ApplicationModal);
     return made;
   });

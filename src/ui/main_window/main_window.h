@@ -106,6 +106,9 @@ class MainWindow : public QMainWindow {
   void OnManualImportMenu();
   void OnExitMenu();
   void OnOpenSiteMenu();
+  // "计算器": starts the calculator program; when there is none or it cannot start, a message box
+  // names the programs looked for and where to name one.
+  void OnCalculatorClicked();
   void OnAddDrawClicked();
   void OnManualUpdateClicked();
   void OnLotteryComboSelected();

@@ -1,5 +1,6 @@
 // The menu bar, the toolbar strip and their commands, and the roll-up menu's page choice.
 #include <QAction>
+#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -7,6 +8,7 @@
 #include <QToolBar>
 
 #include "ui/common/message_box.h"
+#include "ui/common/program_settings_loader.h"
 #include "ui/common/shell.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/plan_menu.h"
@@ -84,7 +86,7 @@ void MainWindow::OnToolbarClicked(int index) {
       OpenInBrowser(QString::fromStdString(settings_.site_url));
       break;
     case 14:
-      StartProgram(QString::fromStdString(settings_.calculator));
+      OnCalculatorClicked();
       break;
     case 16:
       OpenToolWindow(ToolWindow::GroupSend);
@@ -100,6 +102,26 @@ void MainWindow::OnToolbarClicked(int index) {
     default:
       break;  // separators and indexes outside the bar
   }
+}
+
+void MainWindow::OnCalculatorClicked() {
+  const QString command = QString::fromStdString(settings_.calculator);
+  if (StartProgram(command)) return;
+  QStringList looked_for;
+  for (const char* program : kCalculatorPrograms) looked_for << QString::fromLatin1(program);
+  const QString file = settings_.settings_file.empty() ? QString::fromLatin1(kProgramSettingsFileName)
+                                                       : QFile::decodeName(settings_.settings_file.c_str());
+  const QString where = QStringLiteral(
+                            "请在设置文件 %1 的 [tools] 一节写上要启动的计算器程序，例如：\n"
+                            "calculator=gnome-calculator\n然后重新启动本软件。")
+                            .arg(file);
+  const QString text =
+      command.trimmed().isEmpty()
+          ? QStringLiteral("没有找到计算器程序。\n已查找：%1，都未安装。\n请安装其中之一，或")
+                    .arg(looked_for.join(QStringLiteral("、"))) +
+                where
+          : QStringLiteral("计算器程序“%1”无法启动。\n").arg(command) + where;
+  ShowMessageBox(this, text, QStringLiteral("计算器"), MessageIcon::Warning);
 }
 
 void MainWindow::OnPlanMenuItem(int folder, int item) {

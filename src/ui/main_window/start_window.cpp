@@ -1,6 +1,7 @@
 #include "ui/main_window/start_window.h"
 
 #include "ui/common/message_box.h"
+#include "ui/common/window_slot.h"
 #include "ui/main_window/main_window.h"
 
 namespace lq::ui {
@@ -17,6 +18,7 @@ MainWindow* LoadStartWindow(const std::function<MainWindow*()>& make) {
                    MessageIcon::Critical);
     return nullptr;
   }
+  FitOnScreen(window);
   window->show();
   QMetaObject::invokeMethod(window, &MainWindow::OnMainWindowCreated, Qt::QueuedConnection);
   return window;

@@ -12,6 +12,7 @@
 #include "core/search/search_texts.h"
 #include "core/settings/formula_library.h"
 #include "core/state/state_data.h"
+#include "ui/common/window_slot.h"
 
 namespace lq::ui {
 
@@ -139,6 +140,7 @@ BestFormulaWindow* OpenBestFormulaWindow(const std::string& search_result, const
   if (!g_window) {
     g_window = new BestFormulaWindow(std::move(apply), nullptr);
     if (main_window != nullptr) g_window->move(PlaceBelowBars(main_window));
+    FitOnScreen(g_window);
     g_window->show();
   } else {
     if (g_window->isMinimized()) g_window->showNormal();

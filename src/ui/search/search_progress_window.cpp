@@ -9,6 +9,7 @@
 #include "core/search/search_texts.h"
 #include "core/text/number_text.h"
 #include "ui/common/message_box.h"
+#include "ui/common/window_slot.h"
 
 namespace lq::ui {
 
@@ -114,6 +115,7 @@ SearchProgressWindow* OpenSearchProgressWindow(const std::string& formula_count_
       const QWidget* top = owner->window();
       g_window->move(top->geometry().center() - g_window->rect().center());
     }
+    FitOnScreen(g_window);
     g_window->show();
   } else {
     RaiseSearchProgressWindow();
