@@ -22,14 +22,17 @@
 #include <fstream>
 #include <functional>
 
+#include "../common/process_cpu.h"
+#include "../common/x11_ping.h"
 #include "e2e/probe_report.h"
 #include "e2e/program_run.h"
-#include "window_ping.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace lq::bench;
+using Clock = PingClock;
+using namespace std::chrono_literals;
 using Report = lq::e2e::ProbeReport;
 
 // The program and its browser module in a folder of their own, the probe loaded, the browser
