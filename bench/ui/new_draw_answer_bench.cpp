@@ -109,12 +109,7 @@ class ProgramRun {
   }
   pid_t Pid() const { return pid_; }
   Report WaitFor(std::chrono::seconds limit, const std::function<bool(const Report&)>& done) const {
-    Report report;
-    lq::e2e::Eventually(limit, [&] {
-      report = lq::e2e::ReadProbeReport(folder_ / "report");
-      return done(report);
-    });
-    return report;
+    return lq::e2e::WaitForReport(folder_ / "report", limit, done);
   }
 
  private:

@@ -140,16 +140,7 @@ struct DrawUpdater::Impl : std::enable_shared_from_this<DrawUpdater::Impl> {
       }
     }
     if (!restart) return;
-    state.SetUpdateTimerMs(0);
-    {
-      std::lock_guard lock(mutex);
-      if (stopped) {
-        EndLocked();
-        return;
-      }
-      if (StartFetchLocked()) return;
-    }
-    FetchNotStarted();
+    StartFetch();
   }
 
   void Start() {
@@ -162,6 +153,11 @@ struct DrawUpdater::Impl : std::enable_shared_from_this<DrawUpdater::Impl> {
       }
       busy = true;
     }
+    StartFetch();
+  }
+
+  // The timer stops while a fetch runs; a fetch that cannot start sets it going again.
+  void StartFetch() {
     state.SetUpdateTimerMs(0);
     {
       std::lock_guard lock(mutex);

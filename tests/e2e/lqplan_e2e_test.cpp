@@ -68,12 +68,7 @@ class LqplanEndToEnd : public ::testing::Test {
   }
   // Reads the probe's report until `done` holds; the last report either way.
   Report WaitFor(std::chrono::seconds limit, const std::function<bool(const Report&)>& done) {
-    Report report;
-    lq::e2e::Eventually(limit, [&] {
-      report = lq::e2e::ReadProbeReport(folder_ / "report");
-      return done(report);
-    });
-    return report;
+    return lq::e2e::WaitForReport(folder_ / "report", limit, done);
   }
   std::string Log() {
     std::ifstream in(folder_ / "lqplan.log");

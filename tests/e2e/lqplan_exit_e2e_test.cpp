@@ -133,12 +133,7 @@ class LqplanHostileSites : public ::testing::Test {
   }
   // Reads the probe's report until `done` holds; the last report either way.
   Report WaitFor(std::chrono::seconds limit, const std::function<bool(const Report&)>& done) {
-    Report report;
-    lq::e2e::Eventually(limit, [&] {
-      report = lq::e2e::ReadProbeReport(folder_ / "report");
-      return done(report);
-    });
-    return report;
+    return lq::e2e::WaitForReport(folder_ / "report", limit, done);
   }
   // Waits until the site has seen `count` requests whose line holds `target`.
   bool WaitForRequests(const std::string& target, int count, std::chrono::seconds limit) {

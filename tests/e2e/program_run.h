@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "probe_report.h"
+
 namespace lq::e2e {
 
 // Polls `done` until it holds or `limit` has passed; whether it held. The bound is generous: a
@@ -29,6 +31,18 @@ inline bool Eventually(std::chrono::milliseconds limit, const std::function<bool
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return done();
+}
+
+// Reads the probe's report in `report_file` until `done` holds, for at most `limit`; the last
+// report either way.
+inline ProbeReport WaitForReport(const std::filesystem::path& report_file, std::chrono::milliseconds limit,
+                                 const std::function<bool(const ProbeReport&)>& done) {
+  ProbeReport report;
+  Eventually(limit, [&] {
+    report = ReadProbeReport(report_file);
+    return done(report);
+  });
+  return report;
 }
 
 // The child's part of starting `folder`/lqplan: a process group of its own (so the caller ends

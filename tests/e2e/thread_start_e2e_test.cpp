@@ -63,12 +63,7 @@ class ThreadStartEndToEnd : public ::testing::Test {
     ASSERT_GT(pid_, 0);
   }
   Report WaitFor(std::chrono::seconds limit, const std::function<bool(const Report&)>& done) {
-    Report report;
-    lq::e2e::Eventually(limit, [&] {
-      report = lq::e2e::ReadProbeReport(folder_ / "report");
-      return done(report);
-    });
-    return report;
+    return lq::e2e::WaitForReport(folder_ / "report", limit, done);
   }
   void Command(const std::string& command) {
     lq::e2e::WriteFile(folder_ / "report.command.part", command);
