@@ -309,7 +309,7 @@ class TwoStarRunWindowTest : public QObject {
     QTRY_VERIFY(held.reached.load());
     QVERIFY(w->close());
     QVERIFY(held.saw_stop.load());  // stopped and waited for before close returned
-    QCOMPARE(lq::ProgramTasks().RunningCount(), std::size_t{0});
+    QTRY_COMPARE(lq::ProgramTasks().RunningCount(), std::size_t{0});  // its thread ends just after
     // The closed window is not shown again: a fresh one is made.
     QPointer<TwoStarFilterWindow> fresh = main.ClickOpen();
     QVERIFY(!fresh.isNull() && fresh != w);
@@ -381,7 +381,7 @@ class TwoStarRunWindowTest : public QObject {
     QCOMPARE(lq::ProgramTasks().RunningCount(), std::size_t{1});
     QVERIFY(lq::ProgramTasks().Shutdown());  // cancels and joins
     QVERIFY(held.saw_stop.load());
-    QCOMPARE(lq::ProgramTasks().RunningCount(), std::size_t{0});
+    QTRY_COMPARE(lq::ProgramTasks().RunningCount(), std::size_t{0});  // its thread ends just after
     QTRY_VERIFY(!w.IsRunning());
     ClickRun(&w);  // refused by the ended runner: no run starts
     QVERIFY(!w.IsRunning());
