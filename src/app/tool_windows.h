@@ -47,6 +47,11 @@ TaskHandle StartProgramSend(AppState& state, DesktopServices& desktop, TaskRunne
 // list, the flags and the suffix text as they stand when it is called.
 GroupSendInputs MakeGroupSendInputs(AppState& state);
 
+// Pastes from the desktop's clipboard into the list boxes are read through `clipboard` off the
+// window's thread, when the windows are on an X display (the toolkit reads them otherwise).
+// The clipboard outlives the program's tasks.
+void ReadPastesThrough(platform::ChatClipboard& clipboard);
+
 // The toolbar's tool windows: "三星缩水" and "二星缩水" owned by the main window, "交集工具",
 // "倍投工具" and "群发设置" without an owner. The group-send window's discovery and its test
 // send run as tasks of `tasks`, which is shut down before the state and the desktop go.
