@@ -85,15 +85,20 @@ GroupSendInputs MakeGroupSendInputs(AppState& state) {
   };
 }
 
-void ReadPastesThrough(platform::ChatClipboard& clipboard) {
-  if (QGuiApplication::platformName() != QStringLiteral("xcb")) return;
+DesktopServices::~DesktopServices() {
+  if (reads_pastes) SetClipboardReader(nullptr);
+}
+
+bool ReadPastesThrough(platform::ChatClipboard& clipboard) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) return false;
   SetClipboardReader([&clipboard](std::stop_token stop) { return clipboard.Text(stop); });
+  return true;
 }
 
 void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, DesktopServices& desktop,
                         TaskRunner& tasks) {
   if (dynamic_cast<platform::X11ClipboardOwner*>(desktop.clipboard.get()) != nullptr)
-    ReadPastesThrough(*desktop.clipboard);
+    desktop.reads_pastes = ReadPastesThrough(*desktop.clipboard);
   window.SetToolWindowFactory(ToolWindow::ThreeStarFilter,
                               [](QWidget* owner) -> QWidget* { return new ThreeStarFilterWindow(owner); });
   window.SetToolWindowFactory(ToolWindow::TwoStarFilter,
