@@ -1,7 +1,7 @@
 // Pastes into the three-star window's list boxes on a real X display, the clipboard held by
 // another program (an X11 clipboard owner of its own connection) and read the program's way:
-// through its own reader, off the window's thread. A copy of the program's own is pasted by the
-// toolkit, as before.
+// through its own reader, off the window's thread; an owner that never answers keeps only the box
+// waiting. A copy of the program's own is pasted by the toolkit, as before.
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -19,6 +19,7 @@
 #include "app/tool_windows.h"
 #include "core/jobs/task_runner.h"
 #include "platform/x11_clipboard.h"
+#include "silent_clipboard_owner.h"
 #include "ui/common/memo_box.h"
 #include "ui/common/message_box.h"
 #include "ui/three_star_filter/three_star_filter_window.h"
@@ -124,6 +125,30 @@ class DesktopPasteTest : public QObject {
     QCOMPARE(MessageBoxSeam::Shown().back().caption, U("提示"));
     QCOMPARE(base_->toPlainText(), U("111 "));
     QTRY_VERIFY(!base_->isReadOnly());
+  }
+
+  // An owner that never answers keeps the box busy, not the window: the key's turn ends while
+  // the read waits; once the read gives up the box is free and as it was. Closing the window
+  // meanwhile ends the read.
+  void ownerThatNeverAnswersKeepsOnlyTheBoxWaiting() {
+    base_->setPlainText(U("111 "));
+    base_->moveCursor(QTextCursor::End);
+    {
+      SilentClipboardOwner hung;
+      QVERIFY(hung.Owns());
+      PressPaste(base_);
+      QVERIFY(base_->isReadOnly());  // the read goes on, the window's thread does not wait for it
+      QTest::keyClick(base_, Qt::Key_5);
+      QTRY_VERIFY_WITH_TIMEOUT(!base_->isReadOnly(), 30000);
+      QCOMPARE(base_->toPlainText(), U("111 "));
+
+      PressPaste(base_);
+      QVERIFY(base_->isReadOnly());
+      window_->close();
+      QTRY_VERIFY(window_.isNull());
+      QVERIFY(lq::ProgramTasks().WaitIdle(std::chrono::minutes(1)));
+    }
+    QVERIFY(MessageBoxSeam::Shown().empty());
   }
 
   // A list the program itself put on the clipboard is pasted by the toolkit, tidied as well.
