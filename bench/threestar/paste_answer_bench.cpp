@@ -9,6 +9,9 @@
 // that much memory (a minor page fault a page, the transferred text, its UTF-16 and UTF-8 forms),
 // which the later ones reuse from the allocator.
 //
+// The paste goes the program's way on an X display: the clipboard read through the program's
+// own reader off the window's thread; the window is measured until the paste has landed.
+//
 // Target: the window answers within 100 ms of any paste under the 16 MiB limit, beyond the
 // transfer (beyond_transfer_ms).
 //
@@ -33,9 +36,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/tool_windows.h"
+#include "core/jobs/task_runner.h"
+#include "platform/x11_clipboard.h"
 #include "tools/threestar/number_list.h"
 #include "ui/common/message_box.h"
 #include "ui/three_star_filter/three_star_filter_window.h"
@@ -181,7 +188,11 @@ void BM_PasteAnswer(benchmark::State& state) {
     const auto from = PingClock::now();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
     QApplication::sendEvent(base, &press);
-    // The box shown again, and the pings sent meanwhile answered.
+    // The paste landed (the box filled, no longer busy), shown, and the pings sent meanwhile
+    // answered.
+    const auto landed_by = PingClock::now() + std::chrono::seconds(30);
+    while ((base->toPlainText().isEmpty() || base->isReadOnly()) && PingClock::now() < landed_by)
+      RunEvents(5);
     RunEvents(300);
     const long faults = MinorFaults() - faults_before;
     const double ms = pinger.Longest(0, from, PingClock::now()).ms;
@@ -232,9 +243,13 @@ BENCHMARK(BM_PasteAnswer)
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   lq::ui::MessageBoxSeam::SetAutoAnswer(true);
+  // The program's own clipboard reader, as the program wires it on an X display.
+  std::unique_ptr<lq::platform::X11ClipboardOwner> clipboard = lq::platform::X11ClipboardOwner::Start();
+  if (clipboard) lq::app::ReadPastesThrough(*clipboard);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  lq::ProgramTasks().Shutdown();  // no paste reads the clipboard any more
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "app/tool_windows.h"
 
+#include <QGuiApplication>
 #include <QStatusBar>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "platform/x11_clipboard.h"
 #include "ui/bet_calculator/bet_calculator_window.h"
 #include "ui/common/hand_back.h"
+#include "ui/common/memo_box.h"
 #include "ui/conversion/conversion_window.h"
 #include "ui/group_send/group_send_window.h"
 #include "ui/main_window/main_window.h"
@@ -83,8 +85,20 @@ GroupSendInputs MakeGroupSendInputs(AppState& state) {
   };
 }
 
+DesktopServices::~DesktopServices() {
+  if (reads_pastes) SetClipboardReader(nullptr);
+}
+
+bool ReadPastesThrough(platform::ChatClipboard& clipboard) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) return false;
+  SetClipboardReader([&clipboard](std::stop_token stop) { return clipboard.Text(stop); });
+  return true;
+}
+
 void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, DesktopServices& desktop,
                         TaskRunner& tasks) {
+  if (dynamic_cast<platform::X11ClipboardOwner*>(desktop.clipboard.get()) != nullptr)
+    desktop.reads_pastes = ReadPastesThrough(*desktop.clipboard);
   window.SetToolWindowFactory(ToolWindow::ThreeStarFilter,
                               [](QWidget* owner) -> QWidget* { return new ThreeStarFilterWindow(owner); });
   window.SetToolWindowFactory(ToolWindow::TwoStarFilter,

@@ -29,10 +29,13 @@ struct DesktopServices {
   GroupSendSettings settings;    // [group_send] of lqycq.ini, set once it is read
   bool wayland_session = false;  // WAYLAND_DISPLAY set, or XDG_SESSION_TYPE=wayland
   std::string problem;           // a display without a clipboard owner: why; "" otherwise
+  bool reads_pastes = false;     // the list boxes' pastes are read through `clipboard`
   // Gets every send's report, on the send's thread (InstallToolWindows shows it in the main
   // window's status bar).
   std::function<void(const GroupSendReport&)> report_send;
   static std::unique_ptr<DesktopServices> Open();
+  // Pastes read through its clipboard (ReadPastesThrough) go back to the toolkit.
+  ~DesktopServices();
 };
 
 // Whether the session is a Wayland one, from the environment.
@@ -46,6 +49,11 @@ TaskHandle StartProgramSend(AppState& state, DesktopServices& desktop, TaskRunne
 // lottery text, row 0 of the draw list (period and number of one draw), and a copy of the
 // list, the flags and the suffix text as they stand when it is called.
 GroupSendInputs MakeGroupSendInputs(AppState& state);
+
+// Pastes from the desktop's clipboard into the list boxes are read through `clipboard` off the
+// window's thread, when the windows are on an X display (the toolkit reads them otherwise).
+// The clipboard outlives the program's tasks. Whether it is read so.
+bool ReadPastesThrough(platform::ChatClipboard& clipboard);
 
 // The toolbar's tool windows: "三星缩水" and "二星缩水" owned by the main window, "交集工具",
 // "倍投工具" and "群发设置" without an owner. The group-send window's discovery and its test

@@ -19,6 +19,11 @@
 #include <QTextCursor>
 #include <QtTest>
 #include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <stop_token>
+#include <string>
 #include <thread>
 
 #include "core/jobs/task_runner.h"
@@ -27,6 +32,7 @@
 #include "tools/threestar/filter_run.h"
 #include "tools/threestar/tables.h"
 #include "ui/common/control_text.h"
+#include "ui/common/memo_box.h"
 #include "ui/common/message_box.h"
 #include "ui/common/open_file_dialog.h"
 #include "ui/three_star_filter/digit_label.h"
@@ -40,6 +46,77 @@ using lq::ui::ThreeStarFilterWindow;
 namespace {
 
 QString U(const char* text) { return QString::fromUtf8(text); }
+
+// The desktop's clipboard as another program holds it, read the way the program reads it when
+// it has a display (off the window's thread). While held, a read waits until it is let go or
+// stopped, as a slow owner's transfer does.
+class DesktopClipboard {
+ public:
+  DesktopClipboard() {
+    // The toolkit's clipboard is not empty, as on a display where another program holds it.
+    QGuiApplication::clipboard()->setText(U("toolkit"));
+    lq::ui::SetClipboardReader([this](std::stop_token stop) {
+      std::unique_lock lock(mutex_);
+      ++reads_;
+      changed_.notify_all();
+      changed_.wait(lock, stop, [this] { return !held_; });
+      if (stop.stop_requested()) {
+        stopped_ = true;
+        return std::string();
+      }
+      return text_;
+    });
+  }
+  // The reads end before the reader goes.
+  ~DesktopClipboard() {
+    LetGo();
+    lq::ui::SetClipboardReader(nullptr);
+    lq::ProgramTasks().WaitIdle(std::chrono::minutes(1));
+  }
+  void Hold(std::string text) {
+    const std::lock_guard lock(mutex_);
+    text_ = std::move(text);
+    held_ = true;
+  }
+  void Give(std::string text) {
+    Hold(std::move(text));
+    LetGo();
+  }
+  void LetGo() {
+    const std::lock_guard lock(mutex_);
+    held_ = false;
+    changed_.notify_all();
+  }
+  int Reads() {
+    const std::lock_guard lock(mutex_);
+    return reads_;
+  }
+  bool Stopped() {
+    const std::lock_guard lock(mutex_);
+    return stopped_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable_any changed_;
+  std::string text_;
+  bool held_ = false;
+  int reads_ = 0;
+  bool stopped_ = false;
+};
+
+// 100000 numbers one a line, ended by CR LF and by a lone CR in turn, each number of 000-999 a
+// hundred times.
+std::string ThousandNumbersAHundredTimes() {
+  std::string lines;
+  for (int i = 0; i < 100000; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d", i % 1000);
+    lines += number;
+    lines += i % 2 ? "\r" : "\r\n";
+  }
+  return lines;
+}
 
 }  // namespace
 
@@ -446,6 +523,115 @@ class ThreeStarWindowTest : public QObject {
       QVERIFY(Get<QLabel>(label)->text().isEmpty());
     }
     QVERIFY(MessageBoxSeam::Shown().empty());
+  }
+
+  // A long paste from another program's clipboard is read, counted and tidied off the window's
+  // thread: the box is busy meanwhile (no edit, no second paste), then holds the tidy list and
+  // its count as after leaving it; the text around the cursor counts with it.
+  void longPasteFromTheDesktopLandsTidied() {
+    DesktopClipboard desktop;
+    Tick("选择框_大底");
+    const struct {
+      const char* box;
+      const char* label;
+    } boxes[] = {{"编辑框结果1", "标签24"},
+                 {"编辑框_A", "标签19"},
+                 {"编辑框_B", "标签23"},
+                 {"编辑框_垃圾大底", "标签2"}};
+    for (const auto& [name, label] : boxes) {
+      auto* box = Get<QPlainTextEdit>(name);
+      box->setPlainText(U("12"));
+      box->setFocus();
+      box->moveCursor(QTextCursor::End);
+      const int reads = desktop.Reads();
+      desktop.Hold("3 " + ThousandNumbersAHundredTimes());
+      PressPaste(box);
+      QTRY_COMPARE(desktop.Reads(), reads + 1);
+      QVERIFY(box->isReadOnly());
+      QTest::keyClick(box, Qt::Key_5);
+      PressPaste(box);
+      QCOMPARE(box->toPlainText(), U("12"));
+
+      desktop.LetGo();
+      QTRY_VERIFY2(!box->isReadOnly(), name);
+      const QString tidy = box->toPlainText();
+      QVERIFY2(tidy.startsWith(U("000 001 002 ")) && tidy.endsWith(U("998 999 ")), name);
+      QCOMPARE(tidy.size(), 4000);
+      QCOMPARE(Get<QLabel>(label)->text(), U("一共输入了:1000注!"));
+      QCOMPARE(desktop.Reads(), reads + 1);  // the second paste was refused, not read
+
+      // A short paste goes in as it is, in place of the selection.
+      box->setPlainText(U("1289"));
+      QTextCursor cursor = box->textCursor();
+      cursor.setPosition(2);
+      cursor.setPosition(4, QTextCursor::KeepAnchor);
+      box->setTextCursor(cursor);
+      desktop.Give("3\r\n456");
+      PressPaste(box);
+      QTRY_COMPARE(box->toPlainText(), U("123\n456"));
+      QVERIFY(!box->isReadOnly());
+      box->undo();
+      QCOMPARE(box->toPlainText(), U("1289"));
+    }
+    QVERIFY(MessageBoxSeam::Shown().empty());
+  }
+
+  // Past the limit a paste from another program's clipboard is refused with the message, the box
+  // unchanged and free again; a clipboard without text changes nothing.
+  void pasteFromTheDesktopBeyondTheLimitIsRefused() {
+    DesktopClipboard desktop;
+    Tick("选择框_大底");
+    const std::size_t limit = 16 * 1024 * 1024;
+    auto* box = Get<QPlainTextEdit>("编辑框结果1");
+    box->setPlainText(U("111 "));
+    box->setFocus();
+    box->moveCursor(QTextCursor::End);
+    MessageBoxSeam::ClearShown();
+    desktop.Hold(std::string(limit - 3, '1'));  // with "111 " one past the limit
+    PressPaste(box);
+    QTRY_VERIFY(box->isReadOnly());
+    desktop.LetGo();
+    QTRY_COMPARE(MessagesShown(), QStringList{U("粘贴的内容超过16MB，无法粘贴！")});
+    QCOMPARE(box->toPlainText(), U("111 "));
+    QVERIFY(!box->isReadOnly());
+
+    // Two-byte characters count two bytes each.
+    MessageBoxSeam::ClearShown();
+    std::string two_byte;
+    for (std::size_t i = 0; i < limit / 2 - 1; ++i) two_byte += "一";
+    desktop.Give(two_byte);
+    PressPaste(box);
+    QTRY_COMPARE(MessagesShown(), QStringList{U("粘贴的内容超过16MB，无法粘贴！")});
+    QCOMPARE(box->toPlainText(), U("111 "));
+
+    MessageBoxSeam::ClearShown();
+    const int reads = desktop.Reads();
+    desktop.Give("");
+    PressPaste(box);
+    QTRY_COMPARE(desktop.Reads(), reads + 1);
+    QTRY_VERIFY(!box->isReadOnly());
+    QCOMPARE(box->toPlainText(), U("111 "));
+    QVERIFY(MessageBoxSeam::Shown().empty());
+  }
+
+  // Closing the window while a long paste is read stops the read; nothing lands anywhere.
+  void closingDuringAPasteStopsIt() {
+    DesktopClipboard desktop;
+    Tick("选择框_大底");
+    auto* box = Get<QPlainTextEdit>("编辑框结果1");
+    box->setFocus();
+    desktop.Hold(ThousandNumbersAHundredTimes());
+    PressPaste(box);
+    QTRY_COMPARE(desktop.Reads(), 1);
+    window_->close();
+    QTRY_VERIFY(window_.isNull());
+    QTRY_VERIFY(desktop.Stopped());
+    QVERIFY(lq::ProgramTasks().WaitIdle(std::chrono::minutes(1)));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(MessageBoxSeam::Shown().empty());
+    window_ = ClickOpen();  // a new window, its box as ever
+    QVERIFY(window_);
+    QVERIFY(Get<QPlainTextEdit>("编辑框结果1")->toPlainText().isEmpty());
   }
 
   void runShowsTheEngineResult() {

@@ -15,9 +15,16 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QtTest>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <stop_token>
+#include <string>
 
+#include "core/jobs/task_runner.h"
 #include "tools/twostar/number_list.h"
 #include "ui/common/control_table.h"
+#include "ui/common/memo_box.h"
 #include "ui/common/message_box.h"
 #include "ui/common/open_file_dialog.h"
 #include "ui/two_star_filter/two_star_filter_window.h"
@@ -332,6 +339,50 @@ class TwoStarControlsWindowTest : public QObject {
       QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
       QCOMPARE(box->toPlainText(), Q("12\n34"));
     }
+  }
+
+  // A long paste read off the window's thread from another program's clipboard (as the program
+  // reads it on a display) lands tidied in the base box, with its count; the box is busy till then.
+  void LongPasteFromTheDesktopLandsTidied() {
+    TwoStarFilterWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    std::string lines = "2 ";  // 100000 numbers one a line, each of 00-99 a thousand times
+    for (int i = 0; i < 100000; ++i)
+      lines += QStringLiteral("%1\r\n").arg(i % 100, 2, 10, QLatin1Char('0')).toStdString();
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    bool held = true;
+    QGuiApplication::clipboard()->setText(Q("toolkit"));  // not empty, as when another program holds it
+    lq::ui::SetClipboardReader([&](std::stop_token stop) {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, stop, [&] { return !held; });
+      return lines;
+    });
+    const auto let_go = [&] {
+      const std::lock_guard lock(mutex);
+      held = false;
+      changed.notify_all();
+    };
+    struct Done {
+      std::function<void()> let_go;
+      ~Done() {  // the read ends before what it reads goes
+        let_go();
+        lq::ProgramTasks().WaitIdle(std::chrono::minutes(1));
+        lq::ui::SetClipboardReader(nullptr);
+      }
+    } done{let_go};
+    auto* box = Find<QPlainTextEdit>(&w, "编辑框2");
+    box->setPlainText(Q("1"));
+    box->setFocus();
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QTRY_VERIFY(box->isReadOnly());
+    QCOMPARE(box->toPlainText(), Q("1"));
+    let_go();
+    QTRY_VERIFY(!box->isReadOnly());
+    QCOMPARE(TextOf(&w, "标签11"), std::string("大底注数：100注！"));
+    QVERIFY(box->toPlainText().contains(Q("12")) && box->toPlainText().size() < 1000);
   }
 
   void SetOperationsAndMerge() {

@@ -203,8 +203,13 @@ void ThreeStarFilterWindow::ConnectHandlers() {
     // the box.
     SetPasteLimit(box, static_cast<qsizetype>(threestar::kMaxThreeStarFileBytes),
                   [this] { Message("粘贴的内容超过16MB，无法粘贴！", true); });
-    SetLongPasteTidy(box, kTidiedPasteChars,
-                     [this, box](const std::string& text) { NormaliseBox(box, text); });
+    SetLongPasteTidy(
+        box, kTidiedPasteChars,
+        [this, box, anywhere = box == junk_box_](const std::string& text) -> std::function<void()> {
+          auto out = anywhere ? threestar::NormaliseJunkBase(text) : threestar::NormaliseThreeStarInput(text);
+          if (!out) return {};
+          return [this, box, out = std::move(*out)] { ShowNormalised(box, out); };
+        });
   }
 }
 
@@ -229,14 +234,17 @@ bool ThreeStarFilterWindow::eventFilter(QObject* watched, QEvent* event) {
 void ThreeStarFilterWindow::NormaliseBox(QPlainTextEdit* box, const std::string& text) {
   // The junk list takes three digits anywhere; the other lists numbers between separators.
   const bool anywhere = box == junk_box_;
+  const auto out = anywhere ? threestar::NormaliseJunkBase(text) : threestar::NormaliseThreeStarInput(text);
+  if (out) ShowNormalised(box, *out);
+}
+
+void ThreeStarFilterWindow::ShowNormalised(QPlainTextEdit* box, const threestar::NormalisedInput& out) {
   QLabel* label = box == base_box_ ? base_count_
                   : box == a_box_  ? Find<QLabel>("标签19")
                   : box == b_box_  ? Find<QLabel>("标签23")
                                    : Find<QLabel>("标签2");
-  const auto out = anywhere ? threestar::NormaliseJunkBase(text) : threestar::NormaliseThreeStarInput(text);
-  if (!out) return;
-  box->setPlainText(QString::fromStdString(out->list));
-  label->setText(QString::fromStdString(out->count_text));
+  box->setPlainText(QString::fromStdString(out.list));
+  label->setText(QString::fromStdString(out.count_text));
 }
 
 void ThreeStarFilterWindow::AppendPairChoice(QComboBox* combo, QLineEdit* pair_box) {

@@ -9,6 +9,7 @@
 
 #include "core/jobs/task_runner.h"
 #include "tools/threestar/controls.h"
+#include "tools/threestar/normalisers.h"
 #include "ui/common/control_map.h"
 #include "ui/three_star_filter/window_port.h"
 
@@ -54,6 +55,7 @@ class ThreeStarFilterWindow : public QWidget {
   void LoadThreeStarBaseFile();
   // The tidy form of `text` (the text of a list box) into that box, its count into its label.
   void NormaliseBox(QPlainTextEdit* box, const std::string& text);
+  void ShowNormalised(QPlainTextEdit* box, const threestar::NormalisedInput& out);
   void ShowSetResult(const std::string& list, const std::string& count_text);
   void CheckPrizeNumber();
   void CopyResultToClipboard();

@@ -186,11 +186,19 @@ void TwoStarFilterWindow::ConnectHandlers() {
         });
   }
   SetLongPasteTidy(controls_.As<QPlainTextEdit>(S("编辑框2")), kTidiedPasteChars,
-                   [this](const std::string& text) { OnTwoStarBaseLostFocus(text); });
+                   [this](const std::string& text) -> std::function<void()> {
+                     return [this, parsed = twostar::ParseTwoStarBase(text)] {
+                       SetText(S("编辑框2"), parsed.text);
+                       SetText(S("标签11"), parsed.label);
+                     };
+                   });
   for (const auto& [box, label] : ListBoxes()) {
     SetLongPasteTidy(controls_.As<QPlainTextEdit>(box), kTidiedPasteChars,
-                     [this, box = box, label = label](const std::string& text) {
-                       NormaliseTwoStarInput(box, label, text);
+                     [this, box = box, label = label](const std::string& text) -> std::function<void()> {
+                       return [this, box, label, normalised = twostar::NormaliseTwoStarInput(text)] {
+                         SetText(box, normalised.text);
+                         SetText(label, normalised.label);
+                       };
                      });
   }
   on_click(S("按钮1"), [this] { LoadTwoStarBaseFile(); });
