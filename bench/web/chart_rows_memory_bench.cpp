@@ -6,7 +6,8 @@
 //
 // Each shape runs in a fresh process (the program starts itself once per shape), so that no
 // shape's heap serves the next. `peak_growth_MB` is the process's peak resident size
-// (getrusage ru_maxrss) after the parse over its peak before it, with the answer already built;
+// (getrusage ru_maxrss) after the parse over its peak before it, with the answer already built
+// and one row of it read before (see RunShape);
 // `parse_cpu_ms` is the best of three parses in CPU time (page faults included; a busy machine's
 // waits not). The target: the growth stays within one answer's cap.
 #include <sys/resource.h>
@@ -69,6 +70,10 @@ std::string Answer(std::size_t cell_bytes, int& rows) {
 int RunShape(std::size_t cell_bytes) {
   int rows = 0;
   const std::string text = Answer(cell_bytes, rows);
+  // a first small answer, as a running program has read before: the code of the search and of
+  // the parse is then in memory (about half a megabyte of the program's and the libraries' pages,
+  // taken once a process), and the peak's growth is what this answer takes
+  lq::DrawLinesFromChartData(text.substr(0, text.find("<tr>", 1)));
   const double before = PeakMegabytes();
   std::size_t out_bytes = lq::DrawLinesFromChartData(text).size();
   const double growth = PeakMegabytes() - before;
