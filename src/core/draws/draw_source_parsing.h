@@ -48,15 +48,16 @@ std::string DrawLinesFromChartData(std::string_view text, const CancelToken* can
 void AppendDrawLine(std::string* lines, std::string_view period, std::string_view number);
 
 // The bytes of row text of a batch of rows of many lengths that DrawLineCollector decides at once
-// (see there); a batch of few lengths holds up to a sixteenth as many rows.
+// (see there); a batch of few lengths holds up to as many rows.
 inline constexpr std::size_t kDrawLineBatchBytes = 256u << 10;
 
 // The lines of one source built with the rule of AppendDrawLine, whatever the rows look like. A
 // row waits at the end of the lines until its batch is decided; then the batch's rows found in
 // the lines before them are dropped and the rest close up, so the rows take no room of their own.
-// A batch of rows of at most a few lengths (as real answers are) is decided with one rolling hash
+// A batch of rows of at most eight lengths (as real answers are) is decided with one rolling hash
 // a length over the lines kept so far, each hit compared byte for byte: its memory is a few words
-// a row, and a batch holds up to batch_bytes / 16 rows. A batch of rows of more lengths is decided
+// a row, less than the markup a row of an answer stands in, and a batch holds up to batch_bytes
+// rows (an answer at its cap is one batch). A batch of rows of more lengths is decided
 // with an Aho-Corasick automaton of its rows, fed the lines kept so far: about 24 bytes a row
 // byte, so such a batch holds up to batch_bytes of rows (a longer row is a batch alone), and the
 // automaton's buffers serve every batch. Each batch reads the lines kept before it once more, so
@@ -100,7 +101,8 @@ class DrawLineCollector {
   std::vector<std::uint64_t> hashes_;
   std::vector<std::uint32_t> first_alike_;  // the first row of the batch with the same text
   std::vector<unsigned char> seen_;
-  std::vector<std::uint32_t> slots_;  // open addressing: row + 1, 0 when free
+  std::vector<std::uint32_t> slots_;  // open addressing: a row of each text
+  std::vector<unsigned char> tags_;   // 0 for a free slot, else eight bits of its row's hash
   std::unique_ptr<Automaton> automaton_;
 };
 

@@ -245,7 +245,7 @@ std::uint64_t PowMod(std::uint64_t base, std::size_t exponent) {
 DrawLineCollector::DrawLineCollector(const CancelToken* cancel, std::size_t batch_bytes)
     : cancel_(cancel),
       batch_bytes_(batch_bytes == 0 ? 1 : batch_bytes),
-      batch_rows_(batch_bytes / 16 == 0 ? 1 : batch_bytes / 16) {}
+      batch_rows_(batch_bytes == 0 ? 1 : batch_bytes) {}
 
 DrawLineCollector::~DrawLineCollector() = default;
 
@@ -321,7 +321,14 @@ bool DrawLineCollector::DecideByHashes() {
   std::size_t slot_count = 16;
   while (slot_count < 2 * rows) slot_count *= 2;
   const std::size_t mask = slot_count - 1;
-  slots_.assign(slot_count, 0);
+  slots_.resize(slot_count);
+  tags_.assign(slot_count, 0);
+  // texts a byte apart have hashes a step apart: the slot and the tag come from the hash mixed
+  const auto mixed = [](std::uint64_t hash) { return hash * 0x9E3779B97F4A7C15u; };
+  const auto slot_of = [&](std::uint64_t hash) { return static_cast<std::size_t>(mixed(hash) >> 24) & mask; };
+  const auto tag_of = [&](std::uint64_t hash) {
+    return static_cast<unsigned char>((mixed(hash) >> 56) | 1u);
+  };
   hashes_.resize(rows);
   first_alike_.resize(rows);
   seen_.assign(rows, 0);
@@ -331,12 +338,13 @@ bool DrawLineCollector::DecideByHashes() {
     const std::string_view row = Row(i);
     hashes_[i] = HashOf(row);
     first_alike_[i] = static_cast<std::uint32_t>(i);
-    for (std::size_t s = hashes_[i] & mask;; s = (s + 1) & mask) {
-      if (slots_[s] == 0) {
-        slots_[s] = static_cast<std::uint32_t>(i + 1);
+    for (std::size_t s = slot_of(hashes_[i]);; s = (s + 1) & mask) {
+      if (tags_[s] == 0) {
+        tags_[s] = tag_of(hashes_[i]);
+        slots_[s] = static_cast<std::uint32_t>(i);
         break;
       }
-      const std::size_t other = slots_[s] - 1;
+      const std::size_t other = slots_[s];
       if (hashes_[other] == hashes_[i] && Row(other) == row) {
         first_alike_[i] = static_cast<std::uint32_t>(other);
         break;
@@ -345,13 +353,18 @@ bool DrawLineCollector::DecideByHashes() {
   }
   // one rolling window a length over the lines kept so far, then over each row kept in its turn
   struct Window {
-    std::size_t length;
-    std::uint64_t power;  // base^length
+    std::size_t length = 0;
     std::uint64_t hash = 0;
+    std::uint64_t leaving[256] = {};  // what a byte leaving the window takes off its hash
   };
   const std::uint64_t base = HashBase();
-  std::vector<Window> windows;
-  for (const std::size_t length : lengths_) windows.push_back({length, PowMod(base, length)});
+  std::vector<Window> windows(lengths_.size());
+  for (std::size_t k = 0; k < lengths_.size(); ++k) {
+    windows[k].length = lengths_[k];
+    const std::uint64_t power = PowMod(base, lengths_[k]);
+    for (unsigned byte = 0; byte < 256; ++byte)
+      windows[k].leaving[byte] = kHashPrime - MulMod(byte + 1u, power);
+  }
   std::size_t scanned = 0;
   const auto scan_to = [&](std::size_t end) {
     const auto* text = reinterpret_cast<const unsigned char*>(lines_.data());
@@ -362,10 +375,12 @@ bool DrawLineCollector::DecideByHashes() {
         w.hash = AddMod(MulMod(w.hash, base), in);
         if (scanned + 1 < w.length) continue;
         if (scanned >= w.length) {
-          w.hash = AddMod(w.hash, kHashPrime - MulMod(text[scanned - w.length] + 1u, w.power));
+          w.hash = AddMod(w.hash, w.leaving[text[scanned - w.length]]);
         }
-        for (std::size_t s = w.hash & mask; slots_[s] != 0; s = (s + 1) & mask) {
-          const std::size_t row = slots_[s] - 1;
+        const unsigned char tag = tag_of(w.hash);
+        for (std::size_t s = slot_of(w.hash); tags_[s] != 0; s = (s + 1) & mask) {
+          if (tags_[s] != tag) continue;
+          const std::size_t row = slots_[s];
           if (seen_[row] || hashes_[row] != w.hash ||
               ends_[row] - 2 - (row == 0 ? kept_ : ends_[row - 1]) != w.length)
             continue;
