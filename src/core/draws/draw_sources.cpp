@@ -365,29 +365,29 @@ bool DrawLineCollector::DecideByHashes() {
     for (unsigned byte = 0; byte < 256; ++byte)
       windows[k].leaving[byte] = kHashPrime - MulMod(byte + 1u, power);
   }
+  // each window in its turn over the new bytes (a row found is marked whichever finds it first)
   std::size_t scanned = 0;
   const auto scan_to = [&](std::size_t end) {
     const auto* text = reinterpret_cast<const unsigned char*>(lines_.data());
-    for (; scanned < end; ++scanned) {
-      if (scanned % kBytesBetweenCancelChecks == 0 && Stopped(cancel_)) return false;
-      const std::uint64_t in = text[scanned] + 1u;
-      for (Window& w : windows) {
-        w.hash = AddMod(MulMod(w.hash, base), in);
-        if (scanned + 1 < w.length) continue;
-        if (scanned >= w.length) {
-          w.hash = AddMod(w.hash, w.leaving[text[scanned - w.length]]);
-        }
-        const unsigned char tag = tag_of(w.hash);
-        for (std::size_t s = slot_of(w.hash); tags_[s] != 0; s = (s + 1) & mask) {
-          if (tags_[s] != tag) continue;
+    const unsigned char* tags = tags_.data();
+    for (Window& w : windows) {
+      std::uint64_t hash = w.hash;
+      for (std::size_t at = scanned; at < end; ++at) {
+        if (at % kBytesBetweenCancelChecks == 0 && Stopped(cancel_)) return false;
+        hash = AddMod(MulMod(hash, base), text[at] + 1u);
+        if (at + 1 < w.length) continue;
+        if (at >= w.length) hash = AddMod(hash, w.leaving[text[at - w.length]]);
+        const unsigned char tag = tag_of(hash);
+        for (std::size_t s = slot_of(hash); tags[s] != 0; s = (s + 1) & mask) {
+          if (tags[s] != tag) continue;
           const std::size_t row = slots_[s];
-          if (seen_[row] || hashes_[row] != w.hash ||
-              ends_[row] - 2 - (row == 0 ? kept_ : ends_[row - 1]) != w.length)
-            continue;
-          if (Row(row) == std::string_view(lines_).substr(scanned + 1 - w.length, w.length)) seen_[row] = 1;
+          if (seen_[row] || hashes_[row] != hash || Row(row).size() != w.length) continue;
+          if (Row(row) == std::string_view(lines_).substr(at + 1 - w.length, w.length)) seen_[row] = 1;
         }
       }
+      w.hash = hash;
     }
+    scanned = end;
     return true;
   };
   if (!scan_to(kept_)) return false;
