@@ -268,14 +268,10 @@ void DrawLineCollector::Append(std::string_view period, std::string_view number)
   const bool new_length =
       !many_lengths_ && std::find(lengths_.begin(), lengths_.end(), length) == lengths_.end();
   const std::size_t waiting = lines_.size() - kept_;
-  if (!ends_.empty()) {
-    if (new_length && lengths_.size() == kHashedLengths && waiting >= batch_bytes_) {
-      Decide();  // a batch of few lengths that has grown large stays one
-    } else if ((many_lengths_ || (new_length && lengths_.size() == kHashedLengths)) &&
-               waiting + length + 2 > batch_bytes_) {
-      Decide();  // a batch of many lengths stays within its bytes
-    }
-  }
+  // a row of one length too many turns a batch into one of many lengths, which stays within
+  // batch_bytes_: a batch that cannot take the row so is decided first, by its few lengths
+  const bool becomes_many = many_lengths_ || (new_length && lengths_.size() == kHashedLengths);
+  if (!ends_.empty() && becomes_many && waiting + length + 2 > batch_bytes_) Decide();
   if (!many_lengths_ && std::find(lengths_.begin(), lengths_.end(), length) == lengths_.end()) {
     if (lengths_.size() == kHashedLengths) {
       many_lengths_ = true;
