@@ -1,12 +1,15 @@
 // Peak memory and time of reading a chart-data answer at the source's size cap (8 MB) whose rows
-// have number cells of 5 (the real shape), 100, 1,000 or 10,000 bytes, every row's cell its own.
+// have number cells of 5 (the real shape), 100, 1,000 or 10,000 bytes, every row's cell its own,
+// and answers whose cells take many lengths (6 to 105, 6 to 1,005 and 6 to 10,005 bytes, shown
+// as "~100" and so on: the rows an automaton decides).
 //
 //   chart_rows_memory_bench            every shape, each in a process of its own
-//   chart_rows_memory_bench CELL_BYTES one shape in this process
+//   chart_rows_memory_bench CELL_BYTES one shape in this process (-N: lengths 6 to N + 5)
 //
 // Each shape runs in a fresh process (the program starts itself once per shape), so that no
 // shape's heap serves the next. `peak_growth_MB` is the process's peak resident size
-// (getrusage ru_maxrss) after the parse over its peak before it, with the answer already built;
+// (getrusage ru_maxrss) after the parse over its peak before it, with the answer already built
+// and one row of it read before (see RunShape);
 // `parse_cpu_ms` is the best of three parses in CPU time (page faults included; a busy machine's
 // waits not). The target: the growth stays within one answer's cap.
 #include <sys/resource.h>
@@ -24,7 +27,7 @@
 namespace {
 
 constexpr std::size_t kAnswerCap = 8u << 20;
-constexpr int kShapes[] = {5, 100, 1'000, 10'000};
+constexpr int kShapes[] = {5, 100, 1'000, 10'000, -100, -1'000, -10'000};
 
 double PeakMegabytes() {
   rusage usage{};
@@ -39,7 +42,8 @@ double CpuMilliseconds() {
 }
 
 // Rows until the answer reaches the cap; the cell of row k begins with k, so no two are alike.
-std::string Answer(std::size_t cell_bytes, int& rows) {
+// A negative `shape` gives the cells lengths from 6 to 5 - shape bytes, row after row.
+std::string Answer(int shape, int& rows) {
   std::string text;
   text.reserve(kAnswerCap);
   std::uint32_t x = 2026;
@@ -50,6 +54,9 @@ std::string Answer(std::size_t cell_bytes, int& rows) {
                                           "<tr><td class='p' >%06d-%03d</td><td class='g'></td><td "
                                           "class='a' ><strong class='r'>",
                                           180101 + rows / 1000, rows % 1000);
+    const std::size_t cell_bytes =
+        shape > 0 ? static_cast<std::size_t>(shape)
+                  : 6 + static_cast<std::size_t>(rows) * 7'919 % static_cast<std::size_t>(-shape);
     std::string cell = std::to_string(rows);
     if (cell.size() > cell_bytes) cell.erase(0, cell.size() - cell_bytes);
     while (cell.size() < cell_bytes) {
@@ -66,9 +73,13 @@ std::string Answer(std::size_t cell_bytes, int& rows) {
   return text;
 }
 
-int RunShape(std::size_t cell_bytes) {
+int RunShape(int shape) {
   int rows = 0;
-  const std::string text = Answer(cell_bytes, rows);
+  const std::string text = Answer(shape, rows);
+  // a first small answer, as a running program has read before: the code of the search and of
+  // the parse is then in memory (about half a megabyte of the program's and the libraries' pages,
+  // taken once a process), and the peak's growth is what this answer takes
+  lq::DrawLinesFromChartData(text.substr(0, text.find("<tr>", 1)));
   const double before = PeakMegabytes();
   std::size_t out_bytes = lq::DrawLinesFromChartData(text).size();
   const double growth = PeakMegabytes() - before;
@@ -78,7 +89,8 @@ int RunShape(std::size_t cell_bytes) {
     out_bytes = lq::DrawLinesFromChartData(text).size();
     best_ms = std::min(best_ms, CpuMilliseconds() - start);
   }
-  std::printf("%10zu %8d %9.2f %9.2f %15.1f %9.1f\n", cell_bytes, rows,
+  const std::string name = shape > 0 ? std::to_string(shape) : "~" + std::to_string(-shape);
+  std::printf("%10s %8d %9.2f %9.2f %15.1f %9.1f\n", name.c_str(), rows,
               static_cast<double>(text.size()) / (1 << 20), static_cast<double>(out_bytes) / (1 << 20),
               growth, best_ms);
   return growth <= static_cast<double>(kAnswerCap) / (1 << 20) ? 0 : 2;
@@ -87,7 +99,7 @@ int RunShape(std::size_t cell_bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2) return RunShape(static_cast<std::size_t>(std::strtoul(argv[1], nullptr, 10)));
+  if (argc == 2) return RunShape(static_cast<int>(std::strtol(argv[1], nullptr, 10)));
   std::printf("%10s %8s %9s %9s %15s %9s\n", "cell_bytes", "rows", "answer_MB", "lines_MB", "peak_growth_MB",
               "parse_cpu_ms");
   std::fflush(stdout);

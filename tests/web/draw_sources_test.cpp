@@ -416,6 +416,35 @@ TEST(DrawLineCollector, SmallBatchesFollowTheSubstringRule) {
   }
 }
 
+// Rows of many lengths, decided in batches of a few hundred bytes or of one: each batch is searched
+// for in all the lines kept before it, rows longer than a batch and rows of one length among them.
+TEST(DrawLineCollector, RowsOfManyLengthsFollowTheSubstringRule) {
+  std::mt19937 random(41);
+  const std::string alphabet = "019 \r\n";
+  auto part = [&](std::size_t max_length) {
+    std::string p(random() % (max_length + 1), '0');
+    for (char& c : p) c = alphabet[random() % alphabet.size()];
+    return p;
+  };
+  for (const std::size_t batch : {16, 64, 400, 4096}) {
+    for (int run = 0; run < 60; ++run) {
+      std::string reference;
+      DrawLineCollector collector(nullptr, batch);
+      for (int k = 0; k < 150; ++k) {
+        const bool alike = (k / 40) % 2 == 1;  // a stretch of rows of one length now and then
+        const std::string period = alike ? "1" + std::to_string(random() % 10) : part(random() % 8 ? 8 : 90);
+        const std::string number = alike ? std::to_string(100 + random() % 10) : part(6);
+        AppendDrawLine(&reference, period, number);
+        collector.Append(period, number);
+        if (random() % 32 == 0) {
+          ASSERT_EQ(collector.Lines(), reference) << batch << " " << run << " " << k;
+        }
+      }
+      ASSERT_EQ(collector.TakeLines(), reference) << batch << " " << run;
+    }
+  }
+}
+
 // Rows of 100,000-byte cells over several batches of the real size: rows that stand in lines of
 // earlier batches (a whole line, a line's middle, across a line break) are dropped, a row longer
 // than a batch is decided alone, and the rest kept.

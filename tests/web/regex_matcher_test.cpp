@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace lq {
 namespace {
@@ -230,6 +231,51 @@ TEST(RegexMatcher, SearchOverTheCallersTextReadsAsASearchOverACopy) {
     }
     EXPECT_EQ(copy.Replace("[$&]"), over.Replace("[$&]")) << pattern;
   }
+}
+
+// Matches handed over one at a time are the matches of a search that keeps them all, groups that
+// took no part, empty matches, bad bytes and failed searches included.
+TEST(RegexMatcher, MatchesOneAtATimeAreTheMatchesKept) {
+  const std::string subject = "<b>1</b>\xff<B>二</B>\n<b></b>ab12-x 34- 中x";
+  const std::string backtracking = std::string(40, 'a') + "b";
+  struct Case {
+    const char* pattern;
+    const std::string& subject;
+  } cases[] = {{"<b>(.*?)</b>", subject},
+               {"(\\d)(\\d)-(x)?", subject},
+               {"x*", subject},
+               {"^<b>", subject},
+               {"[", subject},
+               {"(a+)+$", backtracking}};
+  for (const Case& c : cases) {
+    RegexMatcher kept;
+    RegexMatcher streamed;
+    const bool kept_ran = kept.Create(c.pattern, c.subject);
+    std::vector<std::string> found;
+    const bool streamed_ran = streamed.ForEachMatch(c.pattern, c.subject, [&](const RegexMatcher::Found& m) {
+      EXPECT_EQ(c.subject.substr(m.Position(), m.Text().size()), m.Text()) << c.pattern;
+      std::string row(m.Text());
+      for (int j = 0; j <= 4; ++j) row += "|" + std::string(m.Group(j));
+      found.push_back(row);
+    });
+    EXPECT_EQ(streamed_ran, kept_ran) << c.pattern;
+    std::vector<std::string> expected;
+    for (int i = 1; i <= kept.MatchCount(); ++i) {
+      std::string row = kept.MatchText(i);
+      for (int j = 0; j <= 4; ++j) row += "|" + kept.SubMatchText(i, j);
+      expected.push_back(row);
+    }
+    EXPECT_EQ(found, expected) << c.pattern;
+    EXPECT_EQ(streamed.MatchCount(), 0);
+  }
+  // a cancelled search hands nothing over and fails
+  CancelToken cancelled;
+  cancelled.Cancel();
+  RegexMatcher m;
+  m.SetCancel(&cancelled);
+  int handed = 0;
+  EXPECT_FALSE(m.ForEachMatch("(b)", subject, [&](const RegexMatcher::Found&) { ++handed; }));
+  EXPECT_EQ(handed, 0);
 }
 
 }  // namespace

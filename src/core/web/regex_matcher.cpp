@@ -107,7 +107,12 @@ bool RegexMatcher::Create(std::string_view pattern, std::string_view subject, bo
                           bool multiline, bool global, bool quote_marker) {
   Clear();
   owned_subject_.assign(subject);
-  if (Search(pattern, owned_subject_, case_sensitive, multiline, global, quote_marker)) return true;
+  std::vector<Match> found;
+  const auto keep = [&](const Match& m) { found.push_back(m); };
+  if (Search(pattern, owned_subject_, case_sensitive, multiline, global, quote_marker, keep)) {
+    matches_ = std::move(found);
+    return true;
+  }
   Clear();  // nothing of a failed search is kept
   return false;
 }
@@ -115,13 +120,48 @@ bool RegexMatcher::Create(std::string_view pattern, std::string_view subject, bo
 bool RegexMatcher::CreateOverText(std::string_view pattern, std::string_view subject, bool case_sensitive,
                                   bool multiline, bool global, bool quote_marker) {
   Clear();
-  if (Search(pattern, subject, case_sensitive, multiline, global, quote_marker)) return true;
+  std::vector<Match> found;
+  const auto keep = [&](const Match& m) { found.push_back(m); };
+  if (Search(pattern, subject, case_sensitive, multiline, global, quote_marker, keep)) {
+    matches_ = std::move(found);
+    return true;
+  }
   Clear();
   return false;
 }
 
+bool RegexMatcher::ForEachMatch(std::string_view pattern, std::string_view subject,
+                                const std::function<void(const Found&)>& on_match, bool case_sensitive,
+                                bool multiline, bool quote_marker) {
+  Clear();
+  Found found;
+  found.subject_ = subject;
+  const auto hand_over = [&](const Match& m) {
+    found.match_ = &m;
+    on_match(found);
+  };
+  const bool ran = Search(pattern, subject, case_sensitive, multiline, true, quote_marker, hand_over);
+  Clear();
+  return ran;
+}
+
+std::string_view RegexMatcher::Found::Group(int j) const {
+  const Match& m = *static_cast<const Match*>(match_);
+  if (j < 1 || j > static_cast<int>(m.groups.size())) return {};
+  const Span& s = m.groups[static_cast<std::size_t>(j - 1)];
+  return s.set ? subject_.substr(s.begin, s.end - s.begin) : std::string_view();
+}
+
+std::string_view RegexMatcher::Found::Text() const {
+  const Span& s = static_cast<const Match*>(match_)->whole;
+  return subject_.substr(s.begin, s.end - s.begin);
+}
+
+std::size_t RegexMatcher::Found::Position() const { return static_cast<const Match*>(match_)->whole.begin; }
+
 bool RegexMatcher::Search(std::string_view pattern, std::string_view subject, bool case_sensitive,
-                          bool multiline, bool global, bool quote_marker) {
+                          bool multiline, bool global, bool quote_marker,
+                          const std::function<void(const Match&)>& on_match) {
   pattern_ = quote_marker ? ReplaceAll(std::string(pattern), kQuoteMarker, "\"") : std::string(pattern);
 
   std::unique_ptr<pcre2_compile_context, CompileContextDeleter> ccontext(
@@ -166,7 +206,8 @@ bool RegexMatcher::Search(std::string_view pattern, std::string_view subject, bo
   const uint32_t checked = valid_utf ? PCRE2_NO_UTF_CHECK : 0u;
   std::size_t offset = 0;
   uint32_t match_options = 0;
-  std::vector<Match> found;
+  Match m;  // one match at a time, its group table reused
+  m.groups.resize(group_count);
   while (offset <= length) {
     if (cancel_ != nullptr && cancel_->IsCancelled()) {
       owned_subject_.clear();
@@ -194,20 +235,17 @@ bool RegexMatcher::Search(std::string_view pattern, std::string_view subject, bo
       subject_ = {};
       return false;
     }
-    Match m;
     m.whole = {ov[0], ov[1], true};
-    m.groups.resize(group_count);
     for (uint32_t g = 1; g <= group_count; ++g) {
-      if (g < static_cast<uint32_t>(rc) && ov[2 * g] != PCRE2_UNSET) {
-        m.groups[g - 1] = {ov[2 * g], ov[2 * g + 1], true};
-      }
+      m.groups[g - 1] = g < static_cast<uint32_t>(rc) && ov[2 * g] != PCRE2_UNSET
+                            ? Span{ov[2 * g], ov[2 * g + 1], true}
+                            : Span{};
     }
-    found.push_back(std::move(m));
+    on_match(m);
     if (!global) break;
     offset = ov[1];
     match_options = ov[0] == ov[1] ? (PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED) : 0;
   }
-  matches_ = std::move(found);
   searched_ = true;
   return true;
 }

@@ -9,6 +9,7 @@
 // hostile page) stops at the engine's match limit and counts as a failed search. Every
 // failure is silent: false, 0 or an empty text. A matcher belongs to one thread.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,30 @@ class RegexMatcher {
   // large page).
   bool CreateOverText(std::string_view pattern, std::string_view subject, bool case_sensitive = false,
                       bool multiline = true, bool global = true, bool quote_marker = false);
+
+  // One match of ForEachMatch, valid during the call it is handed to.
+  class Found {
+   public:
+    // Text of group j (1-based); "" for a group that took no part in the match and out of range.
+    std::string_view Group(int j) const;
+    // The whole match and its 0-based byte offset in the subject.
+    std::string_view Text() const;
+    std::size_t Position() const;
+
+   private:
+    friend class RegexMatcher;
+    std::string_view subject_;
+    const void* match_ = nullptr;
+  };
+
+  // As CreateOverText with every match, but each match is handed to `on_match` as it is found
+  // and none is kept, so the memory does not grow with the matches (a large page read once).
+  // MatchCount() stays 0 and Replace() gives "". True when the search ran to its end; false for
+  // an invalid pattern, a search the engine gave up on, or a cancelled one (matches handed over
+  // before the failure stand).
+  bool ForEachMatch(std::string_view pattern, std::string_view subject,
+                    const std::function<void(const Found&)>& on_match, bool case_sensitive = false,
+                    bool multiline = true, bool quote_marker = false);
 
   // Searches from now on stop between two matches once `cancel` is set and count as failed
   // (the token must outlive the searches; nullptr: never stop).
@@ -71,7 +96,7 @@ class RegexMatcher {
 
   void Clear();
   bool Search(std::string_view pattern, std::string_view subject, bool case_sensitive, bool multiline,
-              bool global, bool quote_marker);
+              bool global, bool quote_marker, const std::function<void(const Match&)>& on_match);
 
   std::string pattern_;
   std::string owned_subject_;  // the subject's copy (Create)
