@@ -38,7 +38,7 @@ bool IsProgramWindow(const ClientWindow& window, const std::vector<std::string>&
 
 bool IsSkippedTitle(const std::string& title, const std::vector<std::string>& patterns) {
   return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
-    return fnmatch(pattern.c_str(), title.c_str(), FNM_NOESCAPE) == 0;
+    return fnmatch(pattern.c_str(), title.c_str(), FNM_NOESCAPE | FNM_PATHNAME) == 0;
   });
 }
 

@@ -75,7 +75,7 @@ class GroupSendProgram {
   // A folder with the program and its lqycq.ini: `group_send` is the [group_send] section's body.
   explicit GroupSendProgram(const std::string& group_send) {
     ok_ = site_.Running() && site_.SetDraws(Draws());
-    folder_ = MakeProgramFolder("/tmp/lq_group_send_e2e_XXXXXX", LQ_LQPLAN_PATH);
+    folder_ = MakeProgramFolder("/tmp/lq_group_send_e2e_XXXXXX", LQ_LQPLAN_PATH).root;
     ok_ = ok_ && !folder_.empty();
     if (!ok_) return;
     WriteFile(Program() / "lqycq.ini",
