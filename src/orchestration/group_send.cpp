@@ -218,6 +218,8 @@ std::string SendReportText(const GroupSendReport& r) {
   if (r.lack == DesktopLack::NoClientList)
     return "群发未进行：窗口管理器没有提供窗口列表（_NET_CLIENT_LIST）";
   if (r.lack == DesktopLack::NoXTest) return "群发未进行：X 服务器没有 XTEST 扩展，无法按键";
+  if (r.lack == DesktopLack::NoXResource)
+    return "群发未进行：X 服务器没有 X-Resource 扩展，无法确认会话取走了粘贴内容";
   if (r.cancelled) return "群发已中止";
   if (r.chats == 0) return "群发：群发名单中没有会话，未发送";
   if (r.texts == 0 && r.empty_texts > 0)

@@ -129,6 +129,9 @@ TEST_F(ChatDiscoveryTest, TheSummarySaysHowManyOrWhyNone) {
             "找到 2 个聊天窗口（Wayland 会话：只列出在 XWayland 下运行的程序）");
   desktop.SetLack(DesktopLack::NoXTest);
   EXPECT_EQ(DiscoverySummary(Discover()), "找到 2 个聊天窗口，但 X 服务器没有 XTEST 扩展，无法按键群发");
+  desktop.SetLack(DesktopLack::NoXResource);
+  EXPECT_EQ(DiscoverySummary(Discover()),
+            "找到 2 个聊天窗口，但 X 服务器没有 X-Resource 扩展，无法确认会话取走了粘贴内容，不能群发");
   desktop.SetLack(DesktopLack::NoClientList);
   EXPECT_EQ(Discover().chats.size(), 0u);
   EXPECT_EQ(

@@ -188,9 +188,10 @@ TEST_F(GroupSendTest, AFetchByAnotherProgramAfterCtrlVIsNoPaste) {
 
 TEST_F(GroupSendTest, ADesktopThatCannotBeReachedSendsNothingAndSaysWhy) {
   desktop.SetLack(platform::DesktopLack::NoXTest);
-  const GroupSendReport report = Send();
+  EXPECT_EQ(SendReportText(Send()), "群发未进行：X 服务器没有 XTEST 扩展，无法按键");
+  desktop.SetLack(platform::DesktopLack::NoXResource);
+  EXPECT_EQ(SendReportText(Send()), "群发未进行：X 服务器没有 X-Resource 扩展，无法确认会话取走了粘贴内容");
   EXPECT_TRUE(desktop.Keys().empty());
-  EXPECT_EQ(SendReportText(report), "群发未进行：X 服务器没有 XTEST 扩展，无法按键");
 }
 
 TEST_F(GroupSendTest, AKeyboardWithoutTheKeysSkipsEveryChatAndSaysWhy) {
