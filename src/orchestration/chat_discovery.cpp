@@ -38,7 +38,7 @@ bool IsProgramWindow(const ClientWindow& window, const std::vector<std::string>&
 
 bool IsSkippedTitle(const std::string& title, const std::vector<std::string>& patterns) {
   return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
-    return fnmatch(pattern.c_str(), title.c_str(), FNM_NOESCAPE) == 0;
+    return fnmatch(pattern.c_str(), title.c_str(), FNM_NOESCAPE | FNM_PATHNAME) == 0;
   });
 }
 
@@ -83,7 +83,10 @@ std::string DiscoverySummary(const ChatDiscovery& d) {
   }
   if (d.lack == DesktopLack::NoClientList)
     return "未找到聊天窗口：窗口管理器没有提供窗口列表（_NET_CLIENT_LIST），请在支持 EWMH 的窗口管理器下使用";
-  const std::string no_xtest = d.lack == DesktopLack::NoXTest ? "X 服务器没有 XTEST 扩展，无法按键群发" : "";
+  const std::string no_xtest = d.lack == DesktopLack::NoXTest ? "X 服务器没有 XTEST 扩展，无法按键群发"
+                               : d.lack == DesktopLack::NoXResource
+                                   ? "X 服务器没有 X-Resource 扩展，无法确认会话取走了粘贴内容，不能群发"
+                                   : "";
   if (!d.chats.empty()) {
     std::string line = "找到 " + std::to_string(d.chats.size()) + " 个聊天窗口";
     if (!no_xtest.empty()) line += "，但 " + no_xtest;

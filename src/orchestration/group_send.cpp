@@ -108,10 +108,10 @@ class UserDesk {
   bool touched_ = false;
 };
 
-// One text into one chat; nullopt when it was sent, else why not. No key goes out unless the
-// chat is the active window at that moment.
+// One text (not empty, its line ends the desktop's) into one chat; nullopt when it was sent,
+// else why not. No key goes out unless the chat is the active window at that moment.
 std::optional<ChatSkip> SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserDesk& desk,
-                                       WindowHandle chat, const std::string& text, KeyChord send_key,
+                                       WindowHandle chat, const std::string& lf_text, KeyChord send_key,
                                        std::stop_token stop) {
   const auto gone_or = [&](ChatSkip otherwise) {
     return desktop.IsWindow(chat) ? otherwise : ChatSkip::Closed;
@@ -122,12 +122,12 @@ std::optional<ChatSkip> SendTextToChat(ChatDesktop& desktop, ChatClipboard& clip
   };
   if (!desktop.IsWindow(chat)) return ChatSkip::Closed;
   desk.Touched();
-  if (!clipboard.SetText(WithLinuxLineEnds(text))) return ChatSkip::Clipboard;
+  if (!clipboard.SetText(lf_text)) return ChatSkip::Clipboard;
   if (desktop.ActiveWindow() != chat) desktop.RequestActivation(chat);
   if (!desktop.WaitUntilActive(chat, kActivationTimeout, stop)) return gone_or(ChatSkip::NotActive);
   const std::uint64_t mark = clipboard.FetchMark();
   if (!desktop.PressKeys(chat, KeyChord::CtrlV)) return not_pressed();
-  if (!clipboard.WaitUntilFetchedAfter(mark, kPasteTimeout, stop)) return gone_or(ChatSkip::NotPasted);
+  if (!clipboard.WaitUntilFetchedAfter(mark, chat, kPasteTimeout, stop)) return gone_or(ChatSkip::NotPasted);
   if (!desktop.PressKeys(chat, send_key)) return not_pressed();
   return std::nullopt;
 }
@@ -169,8 +169,10 @@ GroupSendReport SendToChats(const GroupSendInputs& inputs, ChatDesktop& desktop,
   }
   const ChatHandleList chats = inputs.chat_handles;  // the chats as the send starts
   report.chats = static_cast<int>(chats.size());
-  for (const SendPass& pass : kPasses) report.texts += inputs.flags.*pass.flag == 1 ? 1 : 0;
-  if (chats.empty() || report.texts == 0) return report;
+  int flagged = 0;
+  for (const SendPass& pass : kPasses) flagged += inputs.flags.*pass.flag == 1 ? 1 : 0;
+  report.texts = flagged;
+  if (chats.empty() || flagged == 0) return report;
   report.lack = desktop.Lack();
   if (report.lack != platform::DesktopLack::Reachable) return report;
 
@@ -185,9 +187,14 @@ GroupSendReport SendToChats(const GroupSendInputs& inputs, ChatDesktop& desktop,
     UserDesk desk(desktop, clipboard, stop);
     for (const SendPass& pass : kPasses) {
       if (inputs.flags.*pass.flag != 1) continue;
+      bool any_text = false;  // whether the pass had a text for some chat
       for (WindowHandle chat : chats) {
         if (cancel.IsCancelled()) break;
-        const std::string text = pass.text(inputs);
+        // An empty paste followed by Return would send whatever the user had typed in the
+        // chat: an empty text goes nowhere.
+        const std::string text = WithLinuxLineEnds(pass.text(inputs));
+        if (text.empty()) continue;
+        any_text = true;
         const auto key = send_keys.find(chat);
         const auto skip = SendTextToChat(desktop, clipboard, desk, chat, text,
                                          key == send_keys.end() ? KeyChord::Return : key->second, stop);
@@ -196,8 +203,10 @@ GroupSendReport SendToChats(const GroupSendInputs& inputs, ChatDesktop& desktop,
         ++report.skips_by_reason[static_cast<int>(*skip)];
         skipped.insert(chat);
       }
+      if (!any_text && !cancel.IsCancelled()) ++report.empty_texts;
     }
   }
+  report.texts = flagged - report.empty_texts;
   report.cancelled = cancel.IsCancelled();
   report.complete = report.cancelled ? 0 : report.chats - static_cast<int>(skipped.size());
   return report;
@@ -209,11 +218,16 @@ std::string SendReportText(const GroupSendReport& r) {
   if (r.lack == DesktopLack::NoClientList)
     return "群发未进行：窗口管理器没有提供窗口列表（_NET_CLIENT_LIST）";
   if (r.lack == DesktopLack::NoXTest) return "群发未进行：X 服务器没有 XTEST 扩展，无法按键";
+  if (r.lack == DesktopLack::NoXResource)
+    return "群发未进行：X 服务器没有 X-Resource 扩展，无法确认会话取走了粘贴内容";
   if (r.cancelled) return "群发已中止";
   if (r.chats == 0) return "群发：群发名单中没有会话，未发送";
+  if (r.texts == 0 && r.empty_texts > 0)
+    return "群发：要发送的 " + std::to_string(r.empty_texts) + " 段内容都是空的，未发送";
   if (r.texts == 0) return "群发：没有勾选要发送的内容，未发送";
   std::string line =
       "群发完成：" + std::to_string(r.complete) + " 个会话收到全部 " + std::to_string(r.texts) + " 段内容";
+  if (r.empty_texts > 0) line += "（" + std::to_string(r.empty_texts) + " 段内容为空，未发送）";
   if (r.skips == 0) return line;
   static const char* const kReasons[kChatSkipKinds] = {"窗口已关闭",   "窗口未能激活",
                                                        "焦点被移走",   "会话没有取走粘贴内容",

@@ -44,9 +44,11 @@ inline constexpr int kChatSkipKinds = 6;
 
 struct GroupSendReport {
   int chats = 0;     // chats in the list as the send began
-  int texts = 0;     // texts each chat was to get (passes whose flag is 1)
+  int texts = 0;     // texts each chat was to get (passes whose flag is 1 and text not empty)
   int complete = 0;  // chats that got every one of them
-  int skips = 0;     // texts not sent to a chat
+  // passes whose flag is 1 but whose text was empty for every chat: sent to none, no skip
+  int empty_texts = 0;
+  int skips = 0;  // texts not sent to a chat
   std::array<int, kChatSkipKinds> skips_by_reason{};
   bool cancelled = false;  // stopped before its end (the program's exit)
   platform::DesktopLack lack = platform::DesktopLack::Reachable;  // why nothing could be sent

@@ -34,21 +34,18 @@ std::uint64_t MemoryClipboard::FetchMark() {
   return fetch_serial_;
 }
 
-bool MemoryClipboard::WaitUntilFetchedAfter(std::uint64_t mark, std::chrono::milliseconds timeout,
-                                            std::stop_token stop) {
+bool MemoryClipboard::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle chat,
+                                            std::chrono::milliseconds timeout, std::stop_token stop) {
   std::unique_lock lock(mutex_);
-  const auto fetched_after = [this, mark] {
-    std::set<std::string> before;
-    for (const FetchRecord& f : fetches_)
-      if (f.generation == generation_ && f.serial <= mark) before.insert(f.requestor);
+  const auto fetched_after = [this, mark, chat] {
     return std::any_of(fetches_.begin(), fetches_.end(), [&](const FetchRecord& f) {
-      return f.generation == generation_ && f.serial > mark && before.count(f.requestor) == 0;
+      return f.generation == generation_ && f.serial > mark && f.requestor == chat;
     });
   };
   return changed_.wait_for(lock, stop, timeout, fetched_after);
 }
 
-std::string MemoryClipboard::Fetch(const std::string& requestor) {
+std::string MemoryClipboard::Fetch(WindowHandle requestor) {
   std::lock_guard lock(mutex_);
   fetches_.push_back({++fetch_serial_, generation_, requestor});
   changed_.notify_all();
@@ -239,7 +236,7 @@ bool MemoryDesktop::PressKeys(WindowHandle window, KeyChord chord) {
     Window& target = it->second;
     keys_.push_back({window, chord});
     if (chord == KeyChord::CtrlV) {
-      if (target.pastes && clipboard_) target.input += clipboard_->Fetch("chat " + std::to_string(window));
+      if (target.pastes && clipboard_) target.input += clipboard_->Fetch(window);
     } else {
       sent_.push_back({window, target.input, chord});
       target.input.clear();

@@ -19,17 +19,18 @@ namespace lq::platform {
 
 class MemoryClipboard : public ChatClipboard {
  public:
-  // The requestor name of a clipboard manager (fetches every new text at once).
-  static constexpr const char* kManager = "clipboard manager";
+  // The window of a clipboard manager's program (fetches every new text at once).
+  static constexpr WindowHandle kManager = 0xFFFF0001;
 
   std::string Text(std::stop_token stop) override;
   bool SetText(const std::string& text) override;
   std::uint64_t FetchMark() override;
-  bool WaitUntilFetchedAfter(std::uint64_t mark, std::chrono::milliseconds timeout,
+  bool WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle chat, std::chrono::milliseconds timeout,
                              std::stop_token stop) override;
 
-  // What a pasting program does: fetches the text as `requestor`.
-  std::string Fetch(const std::string& requestor);
+  // What a pasting program does: fetches the text from a window of its own. In memory every
+  // window is a program of its own (its own X client).
+  std::string Fetch(WindowHandle requestor);
   // A clipboard manager runs: every text set from now on is fetched at once.
   void SetManagerFetches(bool fetches);
   // From now on SetText fails (and leaves the clipboard as it is).
@@ -49,7 +50,7 @@ class MemoryClipboard : public ChatClipboard {
   struct FetchRecord {
     std::uint64_t serial;
     std::uint64_t generation;
-    std::string requestor;
+    WindowHandle requestor;
   };
   mutable std::mutex mutex_;
   mutable std::condition_variable_any changed_;

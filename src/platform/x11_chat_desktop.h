@@ -51,6 +51,7 @@ class X11ChatDesktop : public ChatDesktop {
   XId type_normal_;
   XId time_probe_;
   bool xtest_ = false;
+  bool xresource_ = false;  // the X-Resource extension: which client made a window
 };
 
 }  // namespace lq::platform

@@ -2,12 +2,12 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XRes.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <set>
 
 #include "core/jobs/failure_report.h"
 #include "core/jobs/thread_start.h"
@@ -156,10 +156,54 @@ bool X11ClipboardOwner::RunOnOwner(const std::function<void()>& command) {
 }
 
 void X11ClipboardOwner::Fetched(std::uint64_t serial, std::uint64_t generation, unsigned long requestor) {
+  const unsigned long client = ClientOf(requestor);
   std::lock_guard lock(mutex_);
   if (generation != generation_) return;
-  fetches_.push_back({serial, generation, requestor});
+  fetches_.push_back({serial, generation, client});
   changed_.notify_all();
+}
+
+// The server gives each client a range of ids: a base and a mask of the bits the client
+// chooses; every window a client makes has an id in its range.
+unsigned long X11ClipboardOwner::ClientOf(unsigned long xid) {
+  Display* d = state_->display;
+  int event_base = 0;
+  int error_base = 0;
+  if (xid == 0 || !XResQueryExtension(d, &event_base, &error_base)) return 0;
+  int count = 0;
+  XResClient* clients = nullptr;
+  if (!XResQueryClients(d, &count, &clients)) return 0;
+  unsigned long base = 0;
+  for (int i = 0; i < count && base == 0; ++i)
+    if ((xid & ~clients[i].resource_mask) == clients[i].resource_base) base = clients[i].resource_base;
+  XFree(clients);
+  return base;
+}
+
+void X11ClipboardOwner::FinishServing() {
+  State& s = *state_;
+  XSync(s.display, False);
+  while (XPending(s.display) > 0) {
+    XEvent event;
+    XNextEvent(s.display, &event);
+    Dispatch(&event);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
+  const auto served = [this, &s](const XEvent& e) {
+    XEvent event = e;
+    Dispatch(&event);
+    return s.transfers.empty();
+  };
+  while (!s.transfers.empty()) {
+    {
+      std::lock_guard lock(mutex_);
+      if (stop_) return;
+    }
+    const auto slice =
+        std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(kPollSliceMs));
+    if (!WaitForEvent(s.display, slice, served, nullptr) && std::chrono::steady_clock::now() >= deadline)
+      return;  // a requestor that stopped taking its pieces keeps no new text waiting
+  }
 }
 
 // Answers another program's request for the clipboard, and writes the next INCR piece when a
@@ -332,6 +376,8 @@ bool X11ClipboardOwner::SetText(const std::string& text) {
   bool owned = false;
   RunOnOwner([this, &text, &owned] {
     State& s = *state_;
+    // A paste of the text before still being served gets that text, whole, first.
+    FinishServing();
     // A real server time stamp for the ownership: append nothing to a property and read
     // the time of its change.
     XChangeProperty(s.display, s.window, s.timestamp, XA_INTEGER, 8, PropModeAppend, nullptr, 0);
@@ -375,16 +421,17 @@ std::uint64_t X11ClipboardOwner::FetchMark() {
   return mark;
 }
 
-bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, std::chrono::milliseconds timeout,
-                                              std::stop_token stop) {
+// A fetch is the chat's paste when the window that asked for the text belongs to the chat's
+// own X client: a clipboard manager or another reader fetching at the same moment is not.
+bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle chat,
+                                              std::chrono::milliseconds timeout, std::stop_token stop) {
+  unsigned long chat_client = 0;
+  RunOnOwner([this, chat, &chat_client] { chat_client = ClientOf(chat); });
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, stop, timeout, [this, mark] {
-    std::set<unsigned long> before;
-    for (const Fetch& f : fetches_)
-      if (f.serial <= mark) before.insert(f.requestor);
-    return std::any_of(fetches_.begin(), fetches_.end(), [&](const Fetch& f) {
-      return f.generation == generation_ && f.serial > mark && before.count(f.requestor) == 0;
-    });
+  return changed_.wait_for(lock, stop, timeout, [this, mark, chat_client] {
+    return chat_client != 0 && std::any_of(fetches_.begin(), fetches_.end(), [&](const Fetch& f) {
+             return f.generation == generation_ && f.serial > mark && f.client == chat_client;
+           });
   });
 }
 

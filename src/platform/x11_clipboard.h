@@ -2,8 +2,8 @@
 // The X11 clipboard (the CLIPBOARD selection, ICCCM) with an owner of our own: a thread with
 // its own connection that serves the text it holds whenever another program asks for it (a
 // large text in INCR pieces), so a paste works while the thread that put the text there waits
-// for the paste. It counts who fetched which text, so a paste can be told from a clipboard
-// manager's fetch.
+// for the paste. It notes which X client fetched which text (by the X-Resource extension), so
+// a chat's paste can be told from a clipboard manager's fetch.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -31,7 +31,7 @@ class X11ClipboardOwner : public ChatClipboard {
   std::string Text(std::stop_token stop) override;
   bool SetText(const std::string& text) override;
   std::uint64_t FetchMark() override;
-  bool WaitUntilFetchedAfter(std::uint64_t mark, std::chrono::milliseconds timeout,
+  bool WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle chat, std::chrono::milliseconds timeout,
                              std::stop_token stop) override;
 
  private:
@@ -39,7 +39,7 @@ class X11ClipboardOwner : public ChatClipboard {
   struct Fetch {
     std::uint64_t serial;      // when its request came (see FetchMark)
     std::uint64_t generation;  // which text
-    unsigned long requestor;   // the asking program's window
+    unsigned long client;      // the asking program's X client (its resource base), 0 unknown
   };
   explicit X11ClipboardOwner(std::unique_ptr<State> state);
   // Runs `command` on the owner thread and waits for it; false (not run) once the thread is
@@ -48,6 +48,12 @@ class X11ClipboardOwner : public ChatClipboard {
   void Run();
   void Dispatch(void* event);
   void Fetched(std::uint64_t serial, std::uint64_t generation, unsigned long requestor);
+  // The resource base of the X client that made `xid`; 0 when the server cannot tell (no
+  // X-Resource extension, or no client holds that range). Owner thread only.
+  unsigned long ClientOf(unsigned long xid);
+  // Serves the requests at the server and the INCR transfers under way until those end, at
+  // most kAnswerTimeout long. Owner thread only.
+  void FinishServing();
 
   std::unique_ptr<State> state_;
   std::mutex mutex_;

@@ -226,6 +226,30 @@ TEST_F(GroupSendToChatWindows, AClipboardReaderFetchingAtOnceIsNotTakenForAPaste
   EXPECT_NE(status.find("会话没有取走粘贴内容"), std::string::npos) << status;
 }
 
+// With the favourites texts still empty (no kind ticked for them) the send pastes nothing for
+// them and presses no Return: what the user had typed in a chat would go out with it. The chat
+// gets the notice and the advert only, and is not counted as skipped.
+TEST_F(GroupSendToChatWindows, EmptyTextsGoToNoChat) {
+  auto chat = Chat("群一");
+  lq::testing::ClipboardOwner user(desktop_.Display(), kUserText);
+  lq::e2e::GroupSendProgram program("programs=LqChat\n");
+  ASSERT_TRUE(program.Ok());
+  ASSERT_TRUE(program.Start(desktop_.Display())) << program.Log();
+  ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 1)) << program.Log();
+  const std::vector<std::string> texts = program.PassTexts();
+  ASSERT_EQ(texts.size(), 5u);
+  for (std::size_t i = 0; i < 3; ++i) ASSERT_EQ(texts[i], "") << "favourites text " << i + 1;
+  lq::testing::XDesktop desktop(desktop_.Display());
+  const lq::testing::XWindowId active = desktop.ActiveWindow();
+  program.StartSend();
+  EXPECT_TRUE(SendEnded(active, kUserText)) << program.Log();
+  const std::string status = program.SendStatus();
+  lq::e2e::Eventually(60s, [&] { return chat->Sent().size() >= 2; });
+  EXPECT_EQ(chat->Sent(), Pasted({texts[3], texts[4]}));
+  std::printf("[ empty favourites texts ] status: %s\n", status.c_str());
+  EXPECT_EQ(status, "群发完成：1 个会话收到全部 2 段内容（3 段内容为空，未发送）");
+}
+
 // A chat whose window refuses the focus never becomes active: it gets no key at all, and the
 // next chat gets every text.
 TEST_F(GroupSendToChatWindows, AWindowThatNeverBecomesActiveGetsNoKey) {

@@ -42,6 +42,8 @@ TEST_F(ChatDiscoveryTest, ChatsAreTitledNormalWindowsOfTheListedPrograms) {
       {"Hexchat", "hexchat", "tester @ irc.test / #alpha - HexChat", true, true},
       {"Hexchat", "hexchat", "tester @ irc.test / bob - HexChat", true, true},  // a private chat
       {"Hexchat", "hexchat", "tester @ irc.test /  - HexChat", true, false},    // a server window
+      {"Hexchat", "hexchat", "tester @ lqtest - HexChat", true, false},         // one of a network
+      {"Hexchat", "hexchat", "tester @ lqtest / #a/b - HexChat", true, true},   // '/' in a channel
       {"Hexchat", "hexchat", "HexChat", true, false},                           // not connected yet
       {"Hexchat", "hexchat", "Network List - HexChat", false, false},
       {"Hexchat", "hexchat", "", true, false},
@@ -66,6 +68,11 @@ TEST_F(ChatDiscoveryTest, PatternsAndProgramsFollowTheSettings) {
   EXPECT_FALSE(IsSkippedTitle("nick @ net / #c - HexChat", {"* /  - HexChat"}));
   EXPECT_TRUE(IsSkippedTitle("群1", {"群?"}));
   EXPECT_FALSE(IsSkippedTitle("hexchat", {"HexChat"}));  // titles keep their case
+  // "*" and "?" stop at '/': a pattern without one matches no title with one.
+  EXPECT_TRUE(IsSkippedTitle("nick @ net - HexChat", {"* @ * - HexChat"}));
+  EXPECT_FALSE(IsSkippedTitle("nick @ net / #c - HexChat", {"* @ * - HexChat"}));
+  EXPECT_FALSE(IsSkippedTitle("a/b", {"a?b"}));
+  EXPECT_TRUE(IsSkippedTitle("看图/1", {"看图/*"}));
   platform::ClientWindow mine{0x1000, "聊天", "my-chat", "MyChat", true};
   EXPECT_FALSE(IsChatWindow(mine, settings));
   settings.programs = {"mychat"};
@@ -122,6 +129,9 @@ TEST_F(ChatDiscoveryTest, TheSummarySaysHowManyOrWhyNone) {
             "找到 2 个聊天窗口（Wayland 会话：只列出在 XWayland 下运行的程序）");
   desktop.SetLack(DesktopLack::NoXTest);
   EXPECT_EQ(DiscoverySummary(Discover()), "找到 2 个聊天窗口，但 X 服务器没有 XTEST 扩展，无法按键群发");
+  desktop.SetLack(DesktopLack::NoXResource);
+  EXPECT_EQ(DiscoverySummary(Discover()),
+            "找到 2 个聊天窗口，但 X 服务器没有 X-Resource 扩展，无法确认会话取走了粘贴内容，不能群发");
   desktop.SetLack(DesktopLack::NoClientList);
   EXPECT_EQ(Discover().chats.size(), 0u);
   EXPECT_EQ(

@@ -81,16 +81,32 @@ TEST_F(GroupSendTest, FivePassesChatByChatTheUsersDeskPutBack) {
   EXPECT_EQ(SendReportText(report), "群发完成：2 个会话收到全部 5 段内容");
 }
 
-TEST_F(GroupSendTest, FlagsOfZeroSkipTheirPassesEmptyTextsAreStillSent) {
+// An empty text goes to no chat: a paste of nothing followed by Return would send whatever the
+// user had typed there. The chat is not skipped for it.
+TEST_F(GroupSendTest, FlagsOfZeroSkipTheirPassesEmptyTextsGoNowhere) {
   flags = {.auto_send = 1, .three_star = 0, .two_star = 2, .position = 1, .draw_notice = 1, .suffix = 1};
   position = "";
   suffix = "";
   chats = {a};
+  clipboard.SetText("mine");
   const GroupSendReport report = Send();
-  EXPECT_EQ(desktop.SentLines(),
-            (std::vector<Sent>{{a, ""}, {a, "\n重庆时时彩期 开奖号码为：【】"}, {a, ""}}));
-  EXPECT_EQ(report.texts, 3);
+  EXPECT_EQ(desktop.SentLines(), (std::vector<Sent>{{a, "\n重庆时时彩期 开奖号码为：【】"}}));
+  EXPECT_EQ(desktop.Keys().size(), 2u);  // Ctrl+V and Return, for the notice only
+  EXPECT_EQ(desktop.ActivationRequests(), 1);
   EXPECT_EQ(reads, 0);
+  EXPECT_EQ(clipboard.Held(), "mine");
+  EXPECT_EQ(report, (GroupSendReport{.chats = 1, .texts = 1, .complete = 1, .empty_texts = 2}));
+  EXPECT_EQ(SendReportText(report), "群发完成：1 个会话收到全部 1 段内容（2 段内容为空，未发送）");
+
+  // Every text empty: no chat gets a key.
+  flags = {.auto_send = 0, .three_star = 1, .position = 1, .suffix = 1};
+  three_star = "";
+  chats = {a, b};
+  const GroupSendReport nothing = Send();
+  EXPECT_EQ(desktop.Keys().size(), 2u);
+  EXPECT_EQ(desktop.ActivationRequests(), 1);
+  EXPECT_EQ(nothing, (GroupSendReport{.chats = 2, .texts = 0, .complete = 2, .empty_texts = 3}));
+  EXPECT_EQ(SendReportText(nothing), "群发：要发送的 3 段内容都是空的，未发送");
 }
 
 TEST_F(GroupSendTest, AnEmptyListSendsNothingAndLeavesTheClipboard) {
@@ -154,11 +170,28 @@ TEST_F(GroupSendTest, AClipboardManagersFetchIsNoPaste) {
   EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::NotPasted)], 1);
 }
 
+// A reader in another program that fetches the text just as Ctrl+V goes to a chat that never
+// pastes is no paste either: only a fetch by the chat's own program counts.
+TEST_F(GroupSendTest, AFetchByAnotherProgramAfterCtrlVIsNoPaste) {
+  const WindowHandle reader = desktop.AddWindow("Reader", "剪贴板");
+  desktop.SetPastes(b, false);
+  desktop.SetKeyHook([&](const MemoryDesktop::Key& key) {
+    if (key.chord == KeyChord::CtrlV) clipboard.Fetch(reader);
+  });
+  flags = {.auto_send = 0, .three_star = 1, .two_star = 1};
+  const GroupSendReport report = Send();
+  EXPECT_EQ(desktop.SentLines(), (std::vector<Sent>{{a, "三星计划\n第二行"}, {a, "二星计划"}}));
+  EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::NotPasted)], 2);
+  EXPECT_EQ(SendReportText(report),
+            "群发完成：1 个会话收到全部 2 段内容；1 个会话有跳过，共跳过 2 次（会话没有取走粘贴内容 2 次）");
+}
+
 TEST_F(GroupSendTest, ADesktopThatCannotBeReachedSendsNothingAndSaysWhy) {
   desktop.SetLack(platform::DesktopLack::NoXTest);
-  const GroupSendReport report = Send();
+  EXPECT_EQ(SendReportText(Send()), "群发未进行：X 服务器没有 XTEST 扩展，无法按键");
+  desktop.SetLack(platform::DesktopLack::NoXResource);
+  EXPECT_EQ(SendReportText(Send()), "群发未进行：X 服务器没有 X-Resource 扩展，无法确认会话取走了粘贴内容");
   EXPECT_TRUE(desktop.Keys().empty());
-  EXPECT_EQ(SendReportText(report), "群发未进行：X 服务器没有 XTEST 扩展，无法按键");
 }
 
 TEST_F(GroupSendTest, AKeyboardWithoutTheKeysSkipsEveryChatAndSaysWhy) {

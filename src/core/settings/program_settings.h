@@ -11,9 +11,12 @@ struct GroupSendSettings {
   // programs: the messengers, by WM_CLASS (instance or class part, compared without case).
   std::vector<std::string> programs = {"QQ", "WeChat", "TelegramDesktop", "telegram-desktop", "Hexchat"};
   // skip_titles: titles of those programs' own windows that are no chats (main, login, lists,
-  // viewers); each a pattern of the whole title, "*" any text, "?" one character, case counts.
-  std::vector<std::string> skip_titles = {"QQ", "Media viewer", "HexChat", "* /  - HexChat",
-                                          "Network List - HexChat"};
+  // viewers); each a pattern of the whole title, "*" any text and "?" one character but neither
+  // a '/', which only a '/' in the pattern matches; case counts. HexChat's server windows are
+  // "nick @ network - HexChat" (or "nick @ network /  - HexChat"), its channel and private
+  // chats "nick @ network / #channel - HexChat".
+  std::vector<std::string> skip_titles = {
+      "QQ", "Media viewer", "HexChat", "* @ * - HexChat", "* /  - HexChat", "Network List - HexChat"};
   // send_with_ctrl_return: the programs (as in `programs`) whose chats send a line on
   // Ctrl+Return; the others get Return.
   std::vector<std::string> send_with_ctrl_return;

@@ -34,7 +34,7 @@ constexpr std::string_view kDefaultIni =
     "\n"
     "[group_send]\n"
     "programs=QQ, WeChat, TelegramDesktop, telegram-desktop, Hexchat\n"
-    "skip_titles=QQ, Media viewer, HexChat, * /  - HexChat, Network List - HexChat\n"
+    "skip_titles=QQ, Media viewer, HexChat, * @ * - HexChat, * /  - HexChat, Network List - HexChat\n"
     "send_with_ctrl_return=\n";
 
 // Creates the file, owner-only, only when nothing is there; the result does not matter (a
