@@ -32,54 +32,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The desktop, the server, HexChat and the listener, for the whole run.
-struct Chat {
-  fs::path folder;
-  std::unique_ptr<lq::testing::DesktopSession> desktop;
-  std::unique_ptr<lq::testing::IrcServer> server;
-  std::unique_ptr<lq::testing::IrcListener> listener;
-  std::unique_ptr<lq::testing::HexChat> hexchat;
-  std::string failure;
-
-  Chat() {
-    char pattern[] = "/tmp/lq_hexchat_bench_XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) {
-      failure = "no folder";
-      return;
-    }
-    folder = pattern;
-    desktop = std::make_unique<lq::testing::DesktopSession>();
-    if (!desktop->Ok()) {
-      failure = desktop->Failure();
-      return;
-    }
-    server = std::make_unique<lq::testing::IrcServer>(folder, "lqtest");
-    if (!server->Ok()) {
-      failure = "ngircd did not start";
-      return;
-    }
-    listener = std::make_unique<lq::testing::IrcListener>(folder, server->Port(),
-                                                          std::vector<std::string>{"#alpha", "#beta"});
-    if (!listener->Ok()) {
-      failure = "the listener did not join";
-      return;
-    }
-    hexchat = std::make_unique<lq::testing::HexChat>(folder, desktop->Display(), *server,
-                                                     std::vector<std::string>{"#alpha", "#beta"});
-    if (!hexchat->Ok()) failure = "HexChat: " + hexchat->Failure();
-  }
-  ~Chat() {
-    hexchat.reset();
-    listener.reset();
-    server.reset();
-    desktop.reset();
-    std::error_code ec;
-    if (!folder.empty()) fs::remove_all(folder, ec);
-  }
-};
+using Chat = lq::testing::RealChat;
 
 Chat& TheChat() {
-  static Chat chat;
+  static Chat chat("/tmp/lq_hexchat_bench_XXXXXX");
   return chat;
 }
 

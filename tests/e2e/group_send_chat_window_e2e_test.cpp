@@ -138,11 +138,23 @@ class GroupSendToChatWindows : public ::testing::Test {
     });
   }
 
+  // Presses 测试群发 and waits until the send has ended with the user's clipboard text (kUserText)
+  // and active window back; the status bar's line about it.
+  std::string Send(lq::e2e::GroupSendProgram& program);
+
   lq::testing::DesktopSession desktop_;
   fs::path folder_;
 };
 
 constexpr const char* kUserText = "用户的剪贴板";
+
+std::string GroupSendToChatWindows::Send(lq::e2e::GroupSendProgram& program) {
+  lq::testing::XDesktop desktop(desktop_.Display());
+  const lq::testing::XWindowId active = desktop.ActiveWindow();
+  program.StartSend();
+  EXPECT_TRUE(SendEnded(active, kUserText)) << program.Log();
+  return program.SendStatus();
+}
 
 // A chat that closes itself after its second text: it has those two, the chat after it every
 // text, and no key goes to another window once it is gone.
@@ -156,11 +168,7 @@ TEST_F(GroupSendToChatWindows, AChatClosedDuringTheSendIsSkippedAndTheOthersGetE
   lq::e2e::GroupSendProgram program("programs=LqChat\n");
   std::vector<std::string> texts;
   ASSERT_EQ(StartProgram(program, desktop_.Display(), 2, &texts), "");
-  lq::testing::XDesktop desktop(desktop_.Display());
-  const lq::testing::XWindowId active = desktop.ActiveWindow();
-  program.StartSend();
-  EXPECT_TRUE(SendEnded(active, kUserText)) << program.Log();
-  const std::string status = program.SendStatus();
+  const std::string status = Send(program);
   // the chat takes its last Return a moment after the send has pressed it
   lq::e2e::Eventually(60s, [&] { return whole->Sent().size() >= texts.size(); });
   EXPECT_TRUE(closing->Ended());
@@ -183,11 +191,7 @@ TEST_F(GroupSendToChatWindows, FocusTakenBetweenPasteAndEnterSendsNoReturnElsewh
   lq::e2e::GroupSendProgram program("programs=LqChat\n");
   std::vector<std::string> texts;
   ASSERT_EQ(StartProgram(program, desktop_.Display(), 2, &texts), "");
-  lq::testing::XDesktop desktop(desktop_.Display());
-  const lq::testing::XWindowId active = desktop.ActiveWindow();
-  program.StartSend();
-  EXPECT_TRUE(SendEnded(active, kUserText)) << program.Log();
-  const std::string status = program.SendStatus();
+  const std::string status = Send(program);
   // the chat takes its last Return a moment after the send has pressed it
   lq::e2e::Eventually(60s, [&] { return whole->Sent().size() >= texts.size(); });
   EXPECT_EQ(stolen->Lines("elsewhere"), std::vector<std::string>{});  // no key reached the other window
@@ -210,12 +214,8 @@ TEST_F(GroupSendToChatWindows, AClipboardReaderFetchingAtOnceIsNotTakenForAPaste
   lq::e2e::GroupSendProgram program("programs=LqChat\n");
   std::vector<std::string> texts;
   ASSERT_EQ(StartProgram(program, desktop_.Display(), 2, &texts), "");
-  lq::testing::XDesktop desktop(desktop_.Display());
-  const lq::testing::XWindowId active = desktop.ActiveWindow();
   const std::size_t fetched_before = reader->Lines("fetched").size();
-  program.StartSend();
-  EXPECT_TRUE(SendEnded(active, kUserText)) << program.Log();
-  const std::string status = program.SendStatus();
+  const std::string status = Send(program);
   // the chat takes its last Return a moment after the send has pressed it
   lq::e2e::Eventually(60s, [&] { return whole->Sent().size() >= texts.size(); });
   EXPECT_GE(reader->Lines("fetched").size() - fetched_before, texts.size());  // it did fetch each text
@@ -239,11 +239,7 @@ TEST_F(GroupSendToChatWindows, EmptyTextsGoToNoChat) {
   const std::vector<std::string> texts = program.PassTexts();
   ASSERT_EQ(texts.size(), 5u);
   for (std::size_t i = 0; i < 3; ++i) ASSERT_EQ(texts[i], "") << "favourites text " << i + 1;
-  lq::testing::XDesktop desktop(desktop_.Display());
-  const lq::testing::XWindowId active = desktop.ActiveWindow();
-  program.StartSend();
-  EXPECT_TRUE(SendEnded(active, kUserText)) << program.Log();
-  const std::string status = program.SendStatus();
+  const std::string status = Send(program);
   lq::e2e::Eventually(60s, [&] { return chat->Sent().size() >= 2; });
   EXPECT_EQ(chat->Sent(), Pasted({texts[3], texts[4]}));
   std::printf("[ empty favourites texts ] status: %s\n", status.c_str());
@@ -259,11 +255,7 @@ TEST_F(GroupSendToChatWindows, AWindowThatNeverBecomesActiveGetsNoKey) {
   lq::e2e::GroupSendProgram program("programs=LqChat\n");
   std::vector<std::string> texts;
   ASSERT_EQ(StartProgram(program, desktop_.Display(), 2, &texts), "");
-  lq::testing::XDesktop desktop(desktop_.Display());
-  const lq::testing::XWindowId active = desktop.ActiveWindow();
-  program.StartSend();
-  EXPECT_TRUE(SendEnded(active, kUserText)) << program.Log();
-  const std::string status = program.SendStatus();
+  const std::string status = Send(program);
   // the chat takes its last Return a moment after the send has pressed it
   lq::e2e::Eventually(60s, [&] { return whole->Sent().size() >= texts.size(); });
   EXPECT_EQ(refusing->Sent(), std::vector<std::string>{});
