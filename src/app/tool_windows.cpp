@@ -1,7 +1,9 @@
 #include "app/tool_windows.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,14 +110,29 @@ void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, Deskt
   window.SetToolWindowFactory(ToolWindow::BetCalculator,
                               [](QWidget*) -> QWidget* { return new BetCalculatorWindow(); });
   AppState& state = window.State();
-  // After each send the main window's status bar says how it went (one line, for a while).
+  // After each send the status bar's first part says how it went for a while (cut to the part's
+  // width, whole in its tool tip and the bar's), then its own text is back. The other parts
+  // (period, number, countdown) stay in view: a passing message of the bar would hide them.
   QStatusBar* bar = window.statusBar();
-  desktop.report_send = [bar, to_bar = HandBack(bar)](const GroupSendReport& report) {
-    to_bar([bar, text = QString::fromStdString(SendReportText(report))] {
-      bar->showMessage(text, kSendReportShownMs);
-      bar->setToolTip(text);
+  QLabel* note = bar->findChild<QLabel*>(QStringLiteral("状态条1_0"));
+  if (note != nullptr) {
+    auto* back_to_own_text = new QTimer(note);
+    back_to_own_text->setSingleShot(true);
+    back_to_own_text->setInterval(kSendReportShownMs);
+    QObject::connect(back_to_own_text, &QTimer::timeout, note, [note, own = note->text()] {
+      note->setText(own);
+      note->setToolTip(QString());
     });
-  };
+    desktop.report_send = [bar, note, back_to_own_text,
+                           to_note = HandBack(note)](const GroupSendReport& report) {
+      to_note([bar, note, back_to_own_text, text = QString::fromStdString(SendReportText(report))] {
+        note->setText(note->fontMetrics().elidedText(text, Qt::ElideRight, note->width()));
+        note->setToolTip(text);
+        bar->setToolTip(text);
+        back_to_own_text->start();
+      });
+    };
+  }
   window.SetToolWindowFactory(
       ToolWindow::GroupSend, [&state, &tasks, &database, &desktop](QWidget*) -> QWidget* {
         GroupSendWindowContext context;

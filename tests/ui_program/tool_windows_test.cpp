@@ -38,6 +38,12 @@ class ToolWindowsTest : public QObject {
   std::unique_ptr<TaskRunner> tasks_;  // the group-send window's tasks, joined after each test
 
   void ClickToolbar(const char* caption) { ClickToolbarButton(*fixture_.window, caption); }
+  QLabel* StatusPart(int part) {
+    return fixture_.window->statusBar()->findChild<QLabel*>(U("状态条1_") + QString::number(part));
+  }
+  // The line the status bar's first part gives about the last send, whole (the part itself may
+  // show it cut to its width).
+  QString SendLine() { return StatusPart(0)->toolTip(); }
 
   QWidget* TopLevel(const char* object_name) {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -161,10 +167,12 @@ class ToolWindowsTest : public QObject {
     QVERIFY(tasks_->WaitIdle(std::chrono::minutes(1)));
     using Sent = platform::MemoryDesktop::Sent;
     QCOMPARE(desktop.SentLines(), (std::vector<Sent>{{chat, "三星块"}}));
-    QTRY_COMPARE(fixture_.window->statusBar()->currentMessage(), U("群发完成：1 个会话收到全部 1 段内容"));
+    QTRY_COMPARE(SendLine(), U("群发完成：1 个会话收到全部 1 段内容"));
+    QCOMPARE(StatusPart(0)->text(), SendLine());
+    for (int part : {2, 4, 7, 8})  // period, number and countdown stay in view
+      QVERIFY(!StatusPart(part)->isHidden());
 
     // 群发设置 lists the chat and shows 自动群发 ticked; 测试群发 sends the five texts.
-    fixture_.window->statusBar()->clearMessage();
     ClickToolbar("群发设置");
     QWidget* window = fixture_.window->ToolWindowOpen(ToolWindow::GroupSend);
     QVERIFY(window != nullptr);
@@ -172,8 +180,12 @@ class ToolWindowsTest : public QObject {
     QVERIFY(window->findChild<QCheckBox*>(U("选择框_自动群发"))->isChecked());
     QTest::mouseClick(window->findChild<QPushButton*>(U("按钮_测试发送")), Qt::LeftButton);
     QVERIFY(tasks_->WaitIdle(std::chrono::minutes(1)));
-    QCOMPARE(desktop.SentLines().size(), std::size_t{6});
-    QTRY_COMPARE(fixture_.window->statusBar()->currentMessage(), U("群发完成：1 个会话收到全部 5 段内容"));
+    // The two empty favourites texts and the empty advert go to no chat: pressing Return on
+    // them would send whatever the user had typed there. The notice of an empty list is sent.
+    QCOMPARE(
+        desktop.SentLines(),
+        (std::vector<Sent>{{chat, "三星块"}, {chat, "三星块"}, {chat, "\n重庆时时彩期 开奖号码为：【】"}}));
+    QTRY_COMPARE(SendLine(), U("群发完成：1 个会话收到全部 2 段内容（3 段内容为空，未发送）"));
   }
 
   void groupSendAdvertIsRecordOnesFieldWhateverRecordIsCurrent() {
