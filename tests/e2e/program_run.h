@@ -89,7 +89,7 @@ inline pid_t StartProgramUnderXvfb(const std::filesystem::path& folder,
 }
 
 // The program on the X server `display` the test runs (beside other X clients of the test, such
-// as the fake messenger); see StartProgram.
+// as the chat windows of the group-send tests); see StartProgram.
 inline pid_t StartProgramOnDisplay(const std::filesystem::path& folder, const std::string& display,
                                    std::vector<std::pair<std::string, std::string>> environment) {
   environment.emplace_back("DISPLAY", display);
