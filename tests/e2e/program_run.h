@@ -18,20 +18,10 @@
 #include <utility>
 #include <vector>
 
+#include "eventually.h"
 #include "probe_report.h"
 
 namespace lq::e2e {
-
-// Polls `done` until it holds or `limit` has passed; whether it held. The bound is generous: a
-// loaded machine only makes the wait longer, never the outcome different.
-inline bool Eventually(std::chrono::milliseconds limit, const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return done();
-}
 
 // Reads the probe's report in `report_file` until `done` holds, for at most `limit`; the last
 // report either way.

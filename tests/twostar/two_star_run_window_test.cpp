@@ -9,6 +9,8 @@
 #include <QtTest>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -100,13 +102,25 @@ struct HeldRun {
     TwoStarFilterWindow::SetMessagePointHook([this, at_point](std::stop_token stop) {
       if (++points != at_point) return;
       reached = true;
-      while (!release && !stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::unique_lock lock(mutex);
+      // Wakes when the test lets the run go on, or when the run is stopped.
+      released.wait(lock, stop, [this] { return release; });
       saw_stop = stop.stop_requested();
     });
   }
   ~HeldRun() { TwoStarFilterWindow::SetMessagePointHook(nullptr); }
   std::atomic<int> points{0};
-  std::atomic<bool> reached{false}, release{false}, saw_stop{false};
+  void Release() {
+    {
+      std::lock_guard lock(mutex);
+      release = true;
+    }
+    released.notify_all();
+  }
+  std::atomic<bool> reached{false}, saw_stop{false};
+  std::mutex mutex;
+  std::condition_variable_any released;
+  bool release = false;  // under `mutex`
 };
 
 // `count` numbers of the list form, not sorted, with repeats: a base list a run takes long on.
@@ -233,7 +247,7 @@ class TwoStarRunWindowTest : public QObject {
     QTRY_VERIFY(fired);
     QTest::mouseClick(Find<lq::ui::ClickLabel>(&w, "透明标签1"), Qt::LeftButton);  // 按钮_十位0 chosen
     QVERIFY(!Find(&w, "按钮_十位0")->isEnabled());
-    held.release = true;
+    held.Release();
     QTRY_VERIFY(!w.IsRunning());
     // The digit was chosen after its stage had run: the result is the run's as it started.
     QCOMPARE(TextOf(&w, "编辑框过程2"), CoreResult(o));
@@ -250,7 +264,7 @@ class TwoStarRunWindowTest : public QObject {
     ClickRun(&w);
     QTRY_VERIFY(held.reached.load());
     SetTextOf(&w, "编辑框过滤1", "6");
-    held.release = true;
+    held.Release();
     QTRY_VERIFY(!w.IsRunning());
     const std::string expected = CoreResult(o, [&](MemoryRunPort& p, int point) {
       if (point == 3) p.texts["编辑框过滤1"] = "6";
@@ -286,7 +300,7 @@ class TwoStarRunWindowTest : public QObject {
     QCOMPARE(lq::ProgramTasks().RunningCount(), std::size_t{1});  // one run, not two
     // An option the run reads later still counts: the 胆码 boxes are read per number.
     Find<QCheckBox>(&w, "选择框_出0个2")->setChecked(true);
-    held.release = true;
+    held.Release();
     QTRY_VERIFY(!w.IsRunning());
     const std::string expected = CoreResult(o, [](MemoryRunPort& p, int point) {
       if (point == 1) p.ticked.insert("选择框_出0个2");
