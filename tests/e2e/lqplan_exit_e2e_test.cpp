@@ -249,6 +249,32 @@ TEST_F(LqplanHostileSites, CloseDuringASlowVersionCheckEndsTheProgram) {
   ASSERT_TRUE(site_.Configure("version=missing"));
 }
 
+// A redirect, then an answer whose first header line is folded, from the version server and
+// from source 1: the program goes on (the other source fills the list) through several such
+// answers, and then ends as the user asks.
+TEST_F(LqplanHostileSites, ARedirectToAFoldedAnswerEndsNothing) {
+  ASSERT_TRUE(site_.Configure("version=folded&source1=folded&source2=ok"));
+  site_.ClearRequests();
+  StartProgram();
+  // the version check's chain and two draw updates' chains have met the folded answer, and
+  // the program (with its X server) is still there
+  int status = 0;
+  bool ended = false;
+  ASSERT_TRUE(lq::e2e::Eventually(120s, [&] {
+    ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
+    return ended || Count(ProgramRequests(site_), "/test/folded-answer") >= 3;
+  })) << Log();
+  if (ended) pid_ = -1;
+  ASSERT_FALSE(ended) << "ended by signal " << lq::e2e::ProgramEndOf(status).signal << "\n" << Log();
+  const Report report = WaitFor(60s, [](const Report& r) { return r.rows.size() == 40; });
+  EXPECT_EQ(report.rows.size(), 40u) << Log();
+  EXPECT_FALSE(ProcessGone(report.pid)) << Log();
+  const std::chrono::milliseconds took = CloseAnsweringYes();
+  EXPECT_GE(took.count(), 0) << Log();
+  EXPECT_LT(took, 2000ms) << Log();
+  ASSERT_TRUE(site_.Configure("version=missing&source1=ok"));
+}
+
 // The other two ways of closing, taken while the draw update waits on a silent site.
 TEST_F(LqplanHostileSites, MenuAndToolbarExitEndTheProgramWhileASiteIsSilent) {
   struct CloseWay {

@@ -219,6 +219,51 @@ TEST_F(HttpRequestTest, Redirects) {
   EXPECT_EQ(status_, kHttpNoResponse);
 }
 
+// A redirect, then an answer whose first header line is folded: no earlier answer's headers
+// are reached (each hop starts afresh), and the answer is refused as a whole.
+TEST_F(HttpRequestTest, FoldedFirstHeaderAfterARedirectIsRefused) {
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(Get("/test/folded"), "");
+    EXPECT_EQ(status_, kHttpNoResponse);
+  }
+  EXPECT_EQ(Get("/test/folded-answer"), "");
+  EXPECT_EQ(status_, kHttpNoResponse);
+}
+
+// Odd header blocks, alone and at the end of a redirect chain: each is refused or read whole,
+// and the request after them is sound.
+TEST_F(HttpRequestTest, OddHeaderLinesAreRefusedOrReadSafely) {
+  struct Case {
+    const char* name;
+    const char* answer;
+    const char* body;  // nullptr: refused
+  } cases[] = {
+      {"fold-first", "HTTP/1.1 200 OK\r\n :\r\nContent-Length: 2\r\n\r\nok", nullptr},
+      {"fold-tab-first", "HTTP/1.1 200 OK\r\n\tx\r\nContent-Length: 2\r\n\r\nok", nullptr},
+      {"fold-later", "HTTP/1.1 200 OK\r\nX-A: 1\r\n 2\r\n\t3\r\nContent-Length: 2\r\n\r\nok", "ok"},
+      {"fold-only-blank", "HTTP/1.1 200 OK\r\nX-A: 1\r\n \r\nContent-Length: 2\r\n\r\nok", "ok"},
+      {"no-colon", "HTTP/1.1 200 OK\r\nnonsense\r\nContent-Length: 2\r\n\r\nok", nullptr},
+      {"colon-first", "HTTP/1.1 200 OK\r\n:\r\nContent-Length: 2\r\n\r\nok", "ok"},
+      {"bare-lf", "HTTP/1.1 200 OK\nX-A: 1\n\nok", "ok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(site_->PutPage(c.name, c.answer));
+    for (const std::string& target :
+         {"/test/raw/" + std::string(c.name), "/test/redirect?to=/test/raw/" + std::string(c.name)}) {
+      const std::string text = Get(target);
+      if (c.body) {
+        EXPECT_EQ(text, c.body) << target;
+        EXPECT_EQ(status_, "200 OK") << target;
+      } else {
+        EXPECT_EQ(text, "") << target;
+        EXPECT_EQ(status_, kHttpNoResponse) << target;
+      }
+      EXPECT_EQ(Get("/test/echo").rfind("GET /test/echo HTTP/1.1", 0), 0u);
+    }
+  }
+}
+
 TEST_F(HttpRequestTest, ReceivedCookiesAndMerging) {
   std::string received;
   std::string headers;
@@ -431,6 +476,37 @@ TEST_F(HttpRequestTest, SizeCapEndsHugeAndEndlessAnswers) {
   Get("/test/big?mb=1", o);
   EXPECT_EQ(status_, "200 OK");
   EXPECT_EQ(bytes.size(), 1u << 20);
+}
+
+// The cap holds over a whole redirect chain: an answer that fits alone is refused at the end
+// of a chain whose earlier answers already took most of the cap.
+TEST_F(HttpRequestTest, SizeCapCoversTheWholeRedirectChain) {
+  const auto escaped = [](const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      if (c == '?' || c == '=' || c == '&' || c == '%') {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+        out += hex;
+      } else {
+        out += c;
+      }
+    }
+    return out;
+  };
+  std::string chain = "/test/big?mb=0.001";  // 1048 bytes
+  for (int i = 0; i < 5; ++i) chain = "/test/redirect?to=" + escaped(chain);
+  HttpRequestOptions o;
+  HttpStop stop = HttpStop::None;
+  o.max_response_bytes = 1500;
+  o.stopped_by = &stop;
+  EXPECT_EQ(Get("/test/big?mb=0.001", o).size(), 1048u);
+  EXPECT_EQ(stop, HttpStop::None);
+  EXPECT_EQ(Get(chain, o), "");
+  EXPECT_EQ(stop, HttpStop::SizeCap);
+  o.max_response_bytes = 8000;
+  EXPECT_EQ(Get(chain, o).size(), 1048u);
+  EXPECT_EQ(stop, HttpStop::None);
 }
 
 TEST_F(HttpRequestTest, CancelEndsAWaitingRequestAndStopsOneNotStarted) {

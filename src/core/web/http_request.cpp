@@ -23,11 +23,15 @@ constexpr int kMaxRedirects = 10;
 struct EasyDeleter {
   void operator()(CURL* h) const { curl_easy_cleanup(h); }
 };
+struct ShareDeleter {
+  void operator()(CURLSH* s) const { curl_share_cleanup(s); }
+};
 struct ListDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
+using Share = std::unique_ptr<CURLSH, ShareDeleter>;
 
 bool GlobalInit() {
   static std::once_flag once;
@@ -50,8 +54,13 @@ struct Transfer {
   // The limits of the whole request, shared by its hops.
   const CancelToken* cancel = nullptr;
   std::optional<std::chrono::steady_clock::time_point> deadline;
-  std::size_t max_bytes = 0;  // 0: no cap
+  std::size_t max_bytes = 0;      // 0: no cap, else over the whole chain
+  std::size_t earlier_bytes = 0;  // header and body bytes of the chain's earlier hops
   HttpStop stop = HttpStop::None;
+  // The latest response's header block has no header line yet (only its status line).
+  bool before_first_header = false;
+  // A header block the program will not read (a continuation line with nothing to continue).
+  bool odd_headers = false;
 };
 
 // Whether the request must end now (cancelled or past its deadline); records why.
@@ -66,7 +75,7 @@ bool MustStop(Transfer* t) {
 }
 
 bool OverCap(Transfer* t, std::size_t size) {
-  if (t->max_bytes == 0 || size <= t->max_bytes) return false;
+  if (t->max_bytes == 0 || t->earlier_bytes + size <= t->max_bytes) return false;
   t->stop = HttpStop::SizeCap;
   return true;
 }
@@ -77,12 +86,26 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   Touch(t);
   std::string_view line(data, size * count);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (line.substr(0, 5) == "HTTP/") {  // a new response (interim, proxy or final) starts
     t->header_block.clear();
     t->headers_complete = false;
     t->body.clear();
+    t->before_first_header = true;
+  } else if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+    // A continuation line belongs to the header before it; with none before it, the block is
+    // not one the program reads.
+    if (t->before_first_header) {
+      t->odd_headers = true;
+      return 0;
+    }
+  } else if (!line.empty() && line.find(':') == std::string_view::npos) {
+    // Neither a header nor the block's end: refused whatever the engine's version would do.
+    t->odd_headers = true;
+    return 0;
+  } else {
+    t->before_first_header = false;
   }
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (OverCap(t, t->header_block.size() + line.size())) return 0;  // endless headers
   if (line.empty()) {
     t->headers_complete = true;
@@ -163,7 +186,7 @@ std::string UrlWithoutFragment(const std::string& target) { return target.substr
 // the step that failed, or nullptr.
 const char* ConfigureHop(CURL* h, const UrlParts& url, int method, const std::string& body,
                          bool send_credentials, const HttpRequestOptions& o, const std::string& cookie_list,
-                         HeaderList* headers, Transfer* transfer) {
+                         CURLSH* cookie_share, HeaderList* headers, Transfer* transfer) {
   // Through a plain-HTTP proxy the request line carries the whole address (the fragment
   // stays behind); otherwise the target goes exactly as written, fragment included.
   const bool via_proxy = !o.proxy.empty() && !url.secure;
@@ -212,11 +235,15 @@ const char* ConfigureHop(CURL* h, const UrlParts& url, int method, const std::st
   }
 
   // Automatic cookies (cookies set along a redirect chain go with its next requests) only when
-  // a cookie list is passed; the engine keeps its cookies for the handle's lifetime only.
-  if (o.cookies && curl_easy_setopt(h, CURLOPT_COOKIEFILE, "") != CURLE_OK) {
+  // a cookie list is passed; the hops share them through the request's share object, which
+  // lives as long as the request.
+  if (cookie_share && (curl_easy_setopt(h, CURLOPT_SHARE, cookie_share) != CURLE_OK ||
+                       curl_easy_setopt(h, CURLOPT_COOKIEFILE, "") != CURLE_OK)) {
     return kHttpCookieOptionFailed;
   }
-  // Redirects are followed hop by hop here, so that each hop keeps its request target whole.
+  // Redirects are followed hop by hop here, so that each hop keeps its request target whole;
+  // every hop is a transfer handle of its own, so nothing of an earlier answer is reachable
+  // from a later one.
   if (curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L) != CURLE_OK) return kHttpRedirectOptionFailed;
 
   std::vector<std::string> lines;
@@ -277,8 +304,13 @@ std::string HttpRequest(const std::string& url, const HttpRequestOptions& o) {
   if (!GlobalInit()) return fail(kHttpNoService);
   UrlParts parts;
   if (!http_protocol::CrackUrl(url, &parts)) return fail(kHttpBadUrl);
-  Easy easy(curl_easy_init());
-  if (!easy) return fail(kHttpSessionFailed);
+  Share cookie_share;
+  if (o.cookies) {
+    cookie_share.reset(curl_share_init());
+    if (!cookie_share ||
+        curl_share_setopt(cookie_share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE) != CURLSHE_OK)
+      return fail(kHttpCookieOptionFailed);
+  }
 
   const std::string cookie_list = o.cookies ? *o.cookies : std::string();
   const UrlParts first = parts;
@@ -289,9 +321,14 @@ std::string HttpRequest(const std::string& url, const HttpRequestOptions& o) {
     deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(o.deadline_ms);
   if (o.stopped_by) *o.stopped_by = HttpStop::None;
   Transfer t;
+  std::size_t chain_bytes = 0;
   for (int hop = 0;; ++hop) {
+    // A fresh handle for every hop; made after the header list it points to, so it ends first.
     HeaderList headers;
+    Easy easy(curl_easy_init());
+    if (!easy) return fail(kHttpSessionFailed);
     t = Transfer();
+    t.earlier_bytes = chain_bytes;
     t.cancel = o.cancel;
     t.deadline = deadline;
     t.max_bytes = o.max_response_bytes;
@@ -300,14 +337,15 @@ std::string HttpRequest(const std::string& url, const HttpRequestOptions& o) {
       return fail(hop == 0 ? kHttpSendFailed : kHttpNoResponse);
     }
     const bool same_server = parts.host == first.host && parts.port == first.port;
-    if (const char* failure =
-            ConfigureHop(easy.get(), parts, method, body, same_server, o, cookie_list, &headers, &t)) {
+    if (const char* failure = ConfigureHop(easy.get(), parts, method, body, same_server, o, cookie_list,
+                                           cookie_share.get(), &headers, &t)) {
       return fail(failure);
     }
     const CURLcode rc = Perform(easy.get(), &t);
     curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &t.status_code);
     // Only a final response whose header block has ended counts as read.
-    const bool headers_read = t.headers_complete && t.status_code >= 200;
+    const bool headers_read = t.headers_complete && t.status_code >= 200 && !t.odd_headers;
+    if (t.odd_headers) return fail(kHttpNoResponse);
     if (t.stop != HttpStop::None) {  // cancelled, past the deadline or over the cap: nothing
       if (o.stopped_by) *o.stopped_by = t.stop;
       if (headers_read) return fail(kHttpReadFailed);
@@ -332,6 +370,7 @@ std::string HttpRequest(const std::string& url, const HttpRequestOptions& o) {
       body.clear();
     }
     parts = std::move(next);
+    chain_bytes += t.header_block.size() + t.body.size();
   }
 
   if (t.header_block.empty()) return {};

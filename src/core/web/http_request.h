@@ -11,7 +11,9 @@
 // tag, or from GBK when it declares none; cut at the first zero byte. On a failure before the
 // body is read it returns "" and leaves a numbered failure text (700-713) in `status_text`;
 // nothing is shown or logged. It blocks its caller's thread, so never call it on the GUI thread.
-// https certificates are always verified.
+// https certificates are always verified. Each hop of a redirect chain is a transfer of its
+// own; a header block with a line that is no header (no ":", or a continuation of nothing) is
+// refused as no answer (712).
 //
 // Besides the time-out of every phase, each request has a whole-request deadline and a cap on
 // the size of its answer, and may be given a cancel token: when any of the three ends it, the
@@ -82,7 +84,7 @@ struct HttpRequestOptions {
   const CancelToken* cancel = nullptr;
   // The whole request, redirects and body included, ends after this long; 0 or less: never.
   int deadline_ms = kDefaultHttpLimits.deadline_ms;
-  // An answer whose body (or header block) grows beyond this ends the request; 0: no cap.
+  // The request ends when its answers, redirects included, grow beyond this; 0: no cap.
   std::size_t max_response_bytes = kDefaultHttpLimits.max_response_bytes;
   HttpStop* stopped_by = nullptr;  // out: why the request was ended early (None when it was not)
 
