@@ -16,6 +16,7 @@
 
 #include "app/command_line.h"
 #include "app/tool_windows.h"
+#include "app/x_server_loss.h"
 #include "core/jobs/job_runner.h"
 #include "core/jobs/task_runner.h"
 #include "core/settings/program_settings.h"
@@ -44,7 +45,8 @@
 #include "ui/voice/voice_player.h"
 
 // Last: the X11 headers define macros that clash with Qt names.
-#include "platform/x11_support.h"  // NOLINT
+#include "platform/x11_connection_loss.h"  // NOLINT
+#include "platform/x11_support.h"          // NOLINT
 
 namespace {
 
@@ -186,6 +188,8 @@ void ReleaseGlobals(ProgramGlobals& globals) {
   QList<QPointer<QWidget>> left;
   for (QWidget* widget : QApplication::topLevelWidgets()) left.append(widget);
   for (const QPointer<QWidget>& widget : left) delete widget.data();  // owned ones go with their owner
+  // The globals go next: the X server's loss no longer closes their database.
+  lq::platform::EndWhenXServerGoes({});
 }
 
 int ProgramEntry(int argc, char** argv) {
@@ -204,6 +208,9 @@ int ProgramEntry(int argc, char** argv) {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   lq::ui::QuietBrowserDiagnostics();
   QApplication app(argc, argv);
+  // Losing the X server ends the program at once, with its own status, whichever connection
+  // learns of it first.
+  lq::app::EndProgramWhenXServerGoes(app);
   lq::ui::InstallQtTranslations(app);  // standard buttons and dialogs in Chinese when available
   lq::app::ShowTheProgramIcon();
   // Leaving the message loop, whatever way, is the program's end.
@@ -221,6 +228,8 @@ int ProgramEntry(int argc, char** argv) {
       !hint.empty())
     std::fprintf(stderr, "%s\n", hint.c_str());
   globals->desktop->settings = settings.group_send;
+  // The settings database is closed before the end the X server's loss brings.
+  lq::platform::EndWhenXServerGoes([g = globals.get()] { g->database.DbClose(); });
   globals->draw_updater = MakeDrawUpdater(*globals, settings);
   // Without the job runner's worker no update, recompute or search could run: the program ends.
   if (!globals->runner.WorkerStarted()) {

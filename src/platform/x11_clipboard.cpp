@@ -11,6 +11,7 @@
 
 #include "core/jobs/failure_report.h"
 #include "core/jobs/thread_start.h"
+#include "platform/x11_connection_loss.h"
 #include "platform/x11_support.h"
 
 namespace lq::platform {
@@ -79,6 +80,7 @@ std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::Start(const char* display_
     if (error) *error = "无法连接 X 显示";
     return nullptr;
   }
+  WatchXConnection(state->display);
   if (pipe2(state->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
     XCloseDisplay(state->display);
     if (error) *error = "剪贴板无法建立";

@@ -17,10 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/settings_database.h"
 #include "e2e/files.h"
 #include "e2e/group_send_session.h"
 #include "e2e/program_run.h"
 #include "fixtures/irc_chat/x_desktop.h"
+#include "platform/x11_connection_loss.h"
 
 namespace {
 
@@ -286,6 +288,53 @@ TEST_F(GroupSendToChatWindows, YesEndsTheProgramDuringAGroupSendWithinTwoSeconds
   EXPECT_EQ(end.signal, 0) << program.Log();
   EXPECT_EQ(end.exit_code, 0) << program.Log();
   EXPECT_LT(chats.back()->Sent().size(), texts.size());  // the send had not reached its end
+}
+
+// The X server killed under the program: idle, during a send and with 群发设置 open. The
+// program ends by itself with its own exit status (no signal, so no core file), and its
+// settings database opens afterwards with its records.
+class XServerLoss : public GroupSendToChatWindows {
+ protected:
+  void ExpectCleanEnd(lq::e2e::GroupSendProgram& program, const char* when) {
+    desktop_.KillServer();
+    const std::optional<lq::e2e::ProgramEnd> end = program.WaitForEnd(60s);
+    ASSERT_TRUE(end.has_value()) << "still running a minute after the X server's end\n" << program.Log();
+    std::printf("[ X server gone, %s ] exit status %d, signal %d\n", when, end->exit_code, end->signal);
+    EXPECT_EQ(end->signal, 0) << program.Log();
+    EXPECT_EQ(end->exit_code, lq::platform::kXServerGoneExitCode) << program.Log();
+    lq::SettingsDatabase database;
+    ASSERT_TRUE(database.DbOpen((program.Program() / "lqycq.dll").string(), "mzk")) << program.Log();
+    EXPECT_GT(database.DbRecordCount(), 0);
+  }
+};
+
+TEST_F(XServerLoss, IdleProgramEndsWithItsOwnStatus) {
+  lq::e2e::GroupSendProgram program("programs=LqChat\n");
+  ASSERT_TRUE(program.Ok());
+  ASSERT_TRUE(program.Start(desktop_.Display())) << program.Log();
+  ExpectCleanEnd(program, "idle");
+}
+
+TEST_F(XServerLoss, ProgramWithGroupSendWindowOpenEndsWithItsOwnStatus) {
+  auto chat = Chat("群一");
+  lq::e2e::GroupSendProgram program("programs=LqChat\n");
+  ASSERT_TRUE(program.Ok());
+  ASSERT_TRUE(program.Start(desktop_.Display())) << program.Log();
+  ASSERT_TRUE(program.OpenGroupSendWindow(1)) << program.Log();
+  ExpectCleanEnd(program, "群发设置 open");
+}
+
+TEST_F(XServerLoss, ProgramEndsWithItsOwnStatusDuringASend) {
+  std::vector<std::unique_ptr<ChatWindow>> chats;
+  for (const char* caption : {"群一", "群二", "群三"})
+    chats.push_back(Chat(caption, {"--paste-delay", "800"}));
+  lq::e2e::GroupSendProgram program("programs=LqChat\n");
+  std::vector<std::string> texts;
+  ASSERT_EQ(StartProgram(program, desktop_.Display(), 3, &texts), "");
+  program.StartSend();
+  // the send is under way: the first chat has its first text
+  ASSERT_TRUE(lq::e2e::Eventually(120s, [&] { return !chats.front()->Sent().empty(); })) << program.Log();
+  ExpectCleanEnd(program, "during a send");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,15 @@ class GroupSendProgram {
     if (!ended) return {-1ms, {}};
     pid_ = -1;
     return {std::chrono::milliseconds((ended_ns - answered) / 1'000'000), ProgramEndOf(status)};
+  }
+
+  // Waits for the program's end; nullopt when it is still running after `limit`.
+  std::optional<ProgramEnd> WaitForEnd(std::chrono::milliseconds limit) {
+    int status = 0;
+    if (pid_ <= 0 || !Eventually(limit, [&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }))
+      return std::nullopt;
+    pid_ = -1;
+    return ProgramEndOf(status);
   }
 
   std::string Log() { return ReadFile(Program() / "lqplan.log"); }
