@@ -45,6 +45,7 @@
 #include "ui/voice/voice_player.h"
 
 // Last: the X11 headers define macros that clash with Qt names.
+#include "platform/shader_cache.h"
 #include "platform/x11_connection_loss.h"  // NOLINT
 #include "platform/x11_support.h"          // NOLINT
 
@@ -197,6 +198,10 @@ int ProgramEntry(int argc, char** argv) {
   lq::app::NameTheProgram();
   if (const std::optional<int> status = lq::app::HandleCommandLine(argc, argv)) return *status;
   lq::platform::InitX11Threads();
+  // Before any GL use (the browser engine, in this process or one it starts): the GL driver's
+  // shader cache in the program's cache folder, or off when that has no room.
+  lq::platform::ApplyShaderCacheEnvironment(
+      (lq::ui::CurrentProgramFiles().cache_folder + QStringLiteral("/mesa_shader_cache")).toStdString());
   // With advert pages to show, the browser module comes before the application object, so
   // the browser engine shares GL contexts; otherwise neither it nor the GL driver is loaded
   // until a browser opens. The engine refuses to run as root without the sandbox switch.
