@@ -101,3 +101,42 @@ TEST(Gbk, ValidUtf8) {
 
 }  // namespace
 }  // namespace lq
+
+namespace lq {
+namespace {
+
+// Each maximal part of a sequence that went wrong becomes one U+FFFD; what is right stays.
+TEST(Utf8Replacement, WhatUnicodeDoesNotHaveBecomesOneReplacementPerPart) {
+  const std::string r = "\xEF\xBF\xBD";
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain ascii", "plain ascii"},
+      {"开奖√\xF0\x9F\x98\x80", "开奖√\xF0\x9F\x98\x80"},  // a four-byte character stays
+      {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},            // U+10FFFF, the last one
+      {"a\xF4\x90\x80\x80z", "a" + r + r + r + r + "z"},   // U+110000
+      {"\xF5\x80\x80\x80", r + r + r + r},
+      {"\xF8\x88\x80\x80\x80", r + r + r + r + r},  // old five-byte form
+      {"\xFC\x84\x80\x80\x80\x80", r + r + r + r + r + r},
+      {"\xED\xA0\x80", r + r + r},       // a high surrogate
+      {"\xED\xBF\xBF", r + r + r},       // a low surrogate
+      {"\xED\x9F\xBF", "\xED\x9F\xBF"},  // U+D7FF, just below them
+      {"\xC0\xAF", r + r},               // overlong '/'
+      {"\xC1\xBF", r + r},
+      {"\xE0\x80\xAF", r + r + r},
+      {"\xE0\x9F\xBF", r + r + r},
+      {"\xF0\x80\x80\xAF", r + r + r + r},
+      {"\xF0\x8F\xBF\xBF", r + r + r + r},
+      {"\xE4\xB8", r},             // cut short at the end: one part
+      {"\xE4\xB8z", r + "z"},      // cut short before an ascii byte
+      {"\xF0\x9F\x98z", r + "z"},  // three of four bytes
+      {"\x80\xBF", r + r},         // lone continuation bytes
+      {"\xFE\xFF", r + r},
+  };
+  for (const auto& [in, expected] : cases) {
+    EXPECT_EQ(ReplaceInvalidUtf8(in), expected) << in;
+    EXPECT_TRUE(IsValidUtf8(ReplaceInvalidUtf8(in))) << in;
+    EXPECT_EQ(IsValidUtf8(in), in == expected) << in;
+  }
+}
+
+}  // namespace
+}  // namespace lq

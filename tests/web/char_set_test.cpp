@@ -53,5 +53,32 @@ TEST(DecodePageText, ZeroByteAndBadDeclarations) {
   EXPECT_TRUE(IsValidUtf8(DecodePageText("\x81\x30\xff\xfe\x80 binary")));
 }
 
+// A page in any declared set whose bytes would decode to what Unicode does not have: every text
+// that comes out is valid UTF-8 (in a set of two-byte characters the byte after a broken one
+// may go with it); in UTF-8 each part of such a sequence becomes U+FFFD.
+TEST(DecodePageText, WhatUnicodeDoesNotHaveIsReplacedForEveryDeclaredSet) {
+  const std::string r = "\xEF\xBF\xBD";
+  const std::string hostile[] = {
+      "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80", "\xFC\x84\x80\x80\x80\x80", "\xED\xA0\x80",
+      "\xC0\xAF",         "\xE0\x80\xAF",         "\xF0\x80\x80\xAF",         "+2DiA-",
+      "\xFF\xFE"};
+  for (const char* set : {"utf-8", "UTF8", "utf-7", "gbk", "gb18030", "big5", "iso-8859-1", "windows-1252",
+                          "koi8-r", "shift_jis", "euc-kr", ""}) {
+    const std::string head = *set ? std::string("<meta charset=\"") + set + "\">" : std::string("<p>");
+    for (const std::string& bytes : hostile) {
+      const std::string text = DecodePageText(head + "a" + bytes + "z");
+      SCOPED_TRACE(std::string(set) + ": " + bytes);
+      EXPECT_TRUE(IsValidUtf8(text));
+      EXPECT_EQ(text.rfind(head + "a", 0), 0u) << text;
+    }
+  }
+  // in UTF-8 each part of a hostile sequence becomes U+FFFD (the rest of the page stays)
+  const std::string page = "<meta charset=\"utf-8\">";
+  EXPECT_EQ(DecodePageText(page + "a\xF4\x90\x80\x80z"), page + "a" + r + r + r + r + "z");
+  EXPECT_EQ(DecodePageText(page + "a\xED\xA0\x80z"), page + "a" + r + r + r + "z");
+  EXPECT_EQ(DecodePageText(page + "a\xC0\xAFz"), page + "a" + r + r + "z");
+  EXPECT_EQ(DecodePageText(page + "开奖\xF0\x9F\x98\x80"), page + "开奖\xF0\x9F\x98\x80");
+}
+
 }  // namespace
 }  // namespace lq

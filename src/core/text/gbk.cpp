@@ -104,4 +104,47 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
+std::string ReplaceInvalidUtf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    // The sequence's length and the range its second byte must lie in.
+    std::size_t len = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) low = 0xA0;   // overlong below
+      if (c == 0xED) high = 0x9F;  // surrogates above
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) low = 0x90;   // overlong below
+      if (c == 0xF4) high = 0x8F;  // beyond U+10FFFF above
+    }
+    std::size_t k = 1;  // bytes of the sequence that are right so far
+    if (len > 0) {
+      while (k < len && i + k < s.size()) {
+        const auto cc = static_cast<unsigned char>(s[i + k]);
+        if (k == 1 ? (cc < low || cc > high) : (cc & 0xC0) != 0x80) break;
+        ++k;
+      }
+    }
+    if (len > 0 && k == len) {
+      out.append(s.substr(i, len));
+    } else {
+      out.append("\xEF\xBF\xBD");
+    }
+    i += k;
+  }
+  return out;
+}
+
 }  // namespace lq

@@ -18,4 +18,10 @@ bool ConvertToUtf8(std::string_view bytes, const std::string& charset, std::stri
 // Whether the bytes are valid UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 
+// The bytes with every part that is no UTF-8 of a Unicode character replaced by U+FFFD: code
+// points beyond U+10FFFF (F4 90.., F5..FF, the old five- and six-byte forms), surrogates
+// (ED A0..ED BF ..) and overlong forms (C0, C1, E0 80..9F, F0 80..8F). Each maximal part of a
+// sequence that went wrong becomes one U+FFFD, as the Unicode standard recommends.
+std::string ReplaceInvalidUtf8(std::string_view bytes);
+
 }  // namespace lq

@@ -35,10 +35,12 @@ std::string DeclaredCharset(std::string_view text) {
 std::string DecodePageText(std::string_view body_bytes) {
   const std::string_view text = body_bytes.substr(0, body_bytes.find('\0'));
   const std::string charset = DeclaredCharset(text);
-  if (charset.empty()) return GbkToUtf8(text);
+  if (charset.empty()) return ReplaceInvalidUtf8(GbkToUtf8(text));
   std::string converted;
   if (!ConvertToUtf8(text, IconvName(charset), &converted)) return {};
-  return converted;
+  // Whatever the converter let through that Unicode does not have is replaced here, the same
+  // way for every set.
+  return ReplaceInvalidUtf8(converted);
 }
 
 }  // namespace lq

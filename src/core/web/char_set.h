@@ -11,7 +11,8 @@ std::string DeclaredCharset(std::string_view text);
 
 // The body text of a response as UTF-8: the bytes up to the first zero byte, converted from
 // the declared character set, or from GBK when the page declares none. A declared set that
-// cannot be converted from gives "". Bytes invalid in their set become U+FFFD.
+// cannot be converted from gives "". Bytes invalid in their set, and whatever would decode to
+// no Unicode character (beyond U+10FFFF, a surrogate, an overlong form), become U+FFFD.
 std::string DecodePageText(std::string_view body_bytes);
 
 }  // namespace lq
