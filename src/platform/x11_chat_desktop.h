@@ -31,6 +31,18 @@ class X11ChatDesktop : public ChatDesktop {
  private:
   using XId = unsigned long;  // Xlib's Window and Atom
 
+  // Asks for the root's property changes while it lives; then stops asking and reads what came.
+  class RootChangesWhileAlive {
+   public:
+    explicit RootChangesWhileAlive(X11ChatDesktop& desktop);
+    ~RootChangesWhileAlive();
+    RootChangesWhileAlive(const RootChangesWhileAlive&) = delete;
+    RootChangesWhileAlive& operator=(const RootChangesWhileAlive&) = delete;
+
+   private:
+    X11ChatDesktop& desktop_;
+  };
+
   explicit X11ChatDesktop(_XDisplay* display);
   void DrainEventsLocked();
   bool IsWindowLocked(XId window);

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <poll.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -10,12 +11,13 @@ namespace lq::platform {
 
 namespace {
 std::once_flag g_threads_once;
-std::once_flag g_handler_once;
 std::mutex g_errors_mutex;
 // Error counts of the connections that belong to the layers; errors on them never end
 // the program.
 std::map<Display*, unsigned long> g_error_counts;
-XErrorHandler g_previous_handler = nullptr;
+// The handler that was in place before CountError: errors of other connections go to it.
+std::atomic<XErrorHandler> g_previous_handler{nullptr};
+std::mutex g_install_mutex;
 
 int CountError(Display* display, XErrorEvent* event) {
   {
@@ -26,7 +28,17 @@ int CountError(Display* display, XErrorEvent* event) {
       return 0;
     }
   }
-  return g_previous_handler ? g_previous_handler(display, event) : 0;
+  const XErrorHandler previous = g_previous_handler.load();
+  return previous ? previous(display, event) : 0;
+}
+
+// Makes CountError the process's X error handler again when another library (the GL driver
+// loaded with the browser engine, a toolkit) has put its own in place since; that one then
+// handles the errors of the connections that are not the layers'.
+void InstallCountError() {
+  std::lock_guard lock(g_install_mutex);
+  const XErrorHandler current = XSetErrorHandler(CountError);
+  if (current != CountError) g_previous_handler = current;
 }
 
 unsigned long ErrorCount(Display* display) {
@@ -40,13 +52,14 @@ void InitX11Threads() {
 }
 
 X11ErrorTrap::X11ErrorTrap(Display* display) : display_(display) {
-  std::call_once(g_handler_once, [] { g_previous_handler = XSetErrorHandler(CountError); });
+  InstallCountError();
   start_ = ErrorCount(display_);
 }
 
 X11ErrorTrap::~X11ErrorTrap() = default;
 
 bool X11ErrorTrap::Failed() {
+  InstallCountError();
   XSync(display_, False);
   return ErrorCount(display_) != start_;
 }

@@ -14,7 +14,8 @@ namespace lq::platform {
 void InitX11Threads();
 
 // While a trap is alive, X errors on its connection are counted instead of ending the
-// program (a window of another program can vanish between two calls).
+// program (a window of another program can vanish between two calls). The trap puts its
+// handler back in place when another library has replaced the process's X error handler.
 class X11ErrorTrap {
  public:
   explicit X11ErrorTrap(Display* display);
