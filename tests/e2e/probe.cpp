@@ -17,6 +17,9 @@
 //   click-exact N  clicks the button or check box named N, in whichever visible window holds it
 //   set-text N T  puts the text T (\n for a line end) into the edit box named N of a visible
 //                 window, as typed
+// The bet calculator's process (lqplan-calculator) reports into LQ_E2E_REPORT + ".calculator"
+// and takes its commands from that + ".command"; a browser box 超文本浏览框1 is reported with its
+// page's title.
 // The combo boxes named (comma-separated) in LQ_E2E_COMBOS are reported with their current
 // index, and the download window's two labels while it shows.
 // With LQ_E2E_BRIEF=1 the report lists the draw list's top row only (and its row count), so that
@@ -30,6 +33,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -169,6 +173,10 @@ QString Report() {
         if (auto* shown = w->findChild<QLabel*>(QString::fromUtf8(label)))
           text += QStringLiteral("label ") + shown->objectName() + QLatin1Char(' ') + shown->text() +
                   QLatin1Char('\n');
+    // The calculator's page, once its title is in (the page shown).
+    if (QWidget* page = w->findChild<QWidget*>(QStringLiteral("超文本浏览框1")))
+      text += QStringLiteral("text 超文本浏览框1 ") + Escaped(page->property("title").toString()) +
+              QLatin1Char('\n');
     if (w->objectName() == QLatin1String("GroupSendWindow")) {
       if (auto* chats = w->findChild<QTreeWidget*>(QStringLiteral("列表框")))
         text += QStringLiteral("chats %1\n").arg(chats->topLevelItemCount());
@@ -227,8 +235,12 @@ QString Report() {
 }
 
 void StartProbe() {
-  const QString path = qEnvironmentVariable("LQ_E2E_REPORT");
+  QString path = qEnvironmentVariable("LQ_E2E_REPORT");
   if (path.isEmpty()) return;
+  // The bet calculator's process (started by the program, the probe loaded into it as well)
+  // reports and takes commands beside the program, as LQ_E2E_REPORT + ".calculator".
+  if (QFileInfo(QCoreApplication::applicationFilePath()).fileName() == QLatin1String("lqplan-calculator"))
+    path += QStringLiteral(".calculator");
   auto* timer = new QTimer(QCoreApplication::instance());
   QObject::connect(timer, &QTimer::timeout, [path] {
     QFile command_file(path + QStringLiteral(".command"));
