@@ -17,7 +17,7 @@ constexpr char kProcessName[] = "倍投计算器进程";
 }  // namespace
 
 QString CalculatorProgram() {
-  return QDir(CurrentProgramFiles().module_folder).filePath(QStringLiteral("lqplan-calculator"));
+  return QDir(CurrentProgramFiles().module_folder).filePath(QString::fromLatin1(kCalculatorProgramName));
 }
 
 QProcess* OpenBetCalculator(QObject* owner) {
