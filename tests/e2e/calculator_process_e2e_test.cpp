@@ -334,6 +334,10 @@ TEST_F(CalculatorProcess, OnlyTheMainWindowAtStartAndTheEngineOnlyWithTheCalcula
   for (const Seen& s : watch.Of(program)) program_windows.push_back(s.name);
   EXPECT_EQ(program_windows, std::vector<std::string>{"重庆时时彩计划"});
 
+  // Neither process told the user of the engine's set-up in English.
+  EXPECT_EQ(Log().find("AA_ShareOpenGLContexts"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("initialized from a plugin"), std::string::npos) << Log();
+
   // A second click brings the same window forward: no second process.
   Command("action 倍投工具");
   ASSERT_TRUE(lq::e2e::Eventually(30s, [&] { return CommandTaken(); }));
