@@ -97,7 +97,8 @@ class ProgramRun {
     // module beside the program, the engine not turned off.
     const fs::path module = fs::path(LQ_LQPLAN_PATH).parent_path() / "liblqbrowser.so";
     std::error_code ec;
-    if (!fs::exists(folder_ / "lqplan-calculator") || !fs::copy_file(module, folder_ / "liblqbrowser.so", ec)) {
+    if (!fs::exists(folder_ / "lqplan-calculator") ||
+        !fs::copy_file(module, folder_ / "liblqbrowser.so", ec)) {
       std::fprintf(stderr, "the calculator program or the browser module is missing beside the program\n");
       return;
     }
