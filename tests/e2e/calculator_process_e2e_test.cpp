@@ -210,16 +210,28 @@ bool MapsWebEngine(long pid) {
 
 class CalculatorProcess : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(x_.Ok());
-    // The window manager on the test's X server.
+  // One X server with its window manager for the tests of this program.
+  static void SetUpTestSuite() {
+    x_ = new lq::test::XvfbServer("1600x1200x24");
+    if (!x_->Ok()) return;
     window_manager_ = ::fork();
     if (window_manager_ == 0) {
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      ::setenv("DISPLAY", x_.Display().c_str(), 1);
+      ::setenv("DISPLAY", x_->Display().c_str(), 1);
       ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
       ::_exit(127);
     }
+  }
+  static void TearDownTestSuite() {
+    if (window_manager_ > 0) {
+      ::kill(window_manager_, SIGKILL);
+      ::waitpid(window_manager_, nullptr, 0);
+    }
+    delete x_;
+    x_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(x_->Ok());
     ASSERT_GT(window_manager_, 0);
     ASSERT_TRUE(lq::e2e::Eventually(30s, [&] { return WindowManagerUp(); })) << "openbox did not start";
     run_ = lq::e2e::MakeProgramFolder("/tmp/lqplan_calculator_XXXXXX", LQ_LQPLAN_PATH,
@@ -231,16 +243,10 @@ class CalculatorProcess : public ::testing::Test {
     ASSERT_FALSE(error) << error.message();
     ASSERT_TRUE(fs::exists(run_.folder / "lqplan-calculator"));
   }
-  void TearDown() override {
-    lq::e2e::EndProgramAndRemove(pid_, run_.root);
-    if (window_manager_ > 0) {
-      ::kill(window_manager_, SIGKILL);
-      ::waitpid(window_manager_, nullptr, 0);
-    }
-  }
+  void TearDown() override { lq::e2e::EndProgramAndRemove(pid_, run_.root); }
 
   bool WindowManagerUp() {
-    Display* display = XOpenDisplay(x_.Display().c_str());
+    Display* display = XOpenDisplay(x_->Display().c_str());
     if (display == nullptr) return false;
     Atom type = 0;
     int format = 0;
@@ -257,7 +263,7 @@ class CalculatorProcess : public ::testing::Test {
 
   // The program on the test's X server with the probe, the browser engine on.
   void Start() {
-    pid_ = lq::e2e::StartProgramOnDisplay(run_.folder, x_.Display(),
+    pid_ = lq::e2e::StartProgramOnDisplay(run_.folder, x_->Display(),
                                           {{"LQ_E2E_REPORT", (run_.root / "report").string()},
                                            {"LD_PRELOAD", LQ_PROBE_PATH},
                                            {"QTWEBENGINE_DISABLE_SANDBOX", "1"},
@@ -290,14 +296,14 @@ class CalculatorProcess : public ::testing::Test {
     return calculator;
   }
 
-  lq::test::XvfbServer x_{"1600x1200x24"};
-  pid_t window_manager_ = -1;
+  static inline lq::test::XvfbServer* x_ = nullptr;
+  static inline pid_t window_manager_ = -1;
   lq::e2e::ProgramFolder run_;
   pid_t pid_ = -1;
 };
 
 TEST_F(CalculatorProcess, OnlyTheMainWindowAtStartAndTheEngineOnlyWithTheCalculator) {
-  ScreenWatch watch(x_.Display());
+  ScreenWatch watch(x_->Display());
   ASSERT_TRUE(watch.Ok());
   Start();
   // Start-up done: the main window shown, the settings database opened and read.
@@ -367,3 +373,27 @@ TEST_F(CalculatorProcess, OnlyTheMainWindowAtStartAndTheEngineOnlyWithTheCalcula
 }
 
 }  // namespace
+
+TEST_F(CalculatorProcess, TheProgramsEndEndsTheCalculatorInOrder) {
+  Start();
+  ASSERT_TRUE(lq::e2e::Eventually(120s, [&] {
+    const lq::e2e::ProbeReport r = Report();
+    return r.window == "重庆时时彩计划" && r.timer == 1;
+  })) << Log();
+  const long calculator = OpenCalculator();
+  ASSERT_GT(calculator, 0);
+  const std::set<long> tree = Tree(calculator);
+  // 退出软件 and Yes to each question: the program ends, and the calculator with it.
+  Command("menu-exit");
+  int status = 0;
+  ASSERT_TRUE(lq::e2e::Eventually(60s, [&] {
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) return true;
+    if (CommandTaken() && !Report().question.empty()) Command("yes");
+    return false;
+  })) << Log();
+  pid_ = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(lq::e2e::Eventually(30s, [&] { return !AnyRunning(tree); }));
+  // Ended in order: nothing killed under the program's feet, nothing said in English.
+  EXPECT_EQ(Log().find("QProcess"), std::string::npos) << Log();
+}

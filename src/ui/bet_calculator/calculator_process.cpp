@@ -13,6 +13,7 @@ namespace lq::ui {
 namespace {
 
 constexpr char kProcessName[] = "倍投计算器进程";
+constexpr int kEndWaitMs = 3000;  // for the calculator's orderly end
 
 }  // namespace
 
@@ -32,6 +33,15 @@ QProcess* OpenBetCalculator(QObject* owner) {
   // Its messages go where the program's go; its standard input is the program's pipe.
   process->setProcessChannelMode(QProcess::ForwardedChannels);
   QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+  // When `owner` goes (the program ending), the calculator ends in order, the engine's own
+  // processes with it, before the program goes on.
+  QObject::connect(owner, &QObject::destroyed, process, [process] {
+    if (process->state() == QProcess::NotRunning) return;
+    process->closeWriteChannel();
+    process->terminate();
+    if (!process->waitForFinished(kEndWaitMs)) process->kill();
+    process->waitForFinished(kEndWaitMs);
+  });
   process->start(CalculatorProgram(), {});
   if (process->waitForStarted()) return process;
   delete process;
