@@ -1,6 +1,6 @@
 # Installing the program as a Linux desktop program, and its Debian package.
 #
-#   cmake --install build [--prefix /usr]     the program, its browser module, menu entry,
+#   cmake --install build [--prefix /usr]     the program, its browser module and calculator, menu entry,
 #                                             icons, AppStream metainfo, manual page
 #   cd build-deb && cpack -G DEB              the .deb (scripts/package.sh builds it)
 #
@@ -12,6 +12,7 @@ set(LQ_RESOURCES ${PROJECT_SOURCE_DIR}/resources)
 
 install(TARGETS lqplan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS lqbrowser LIBRARY DESTINATION ${LQ_INSTALL_MODULE_DIR})
+install(TARGETS lqplan-calculator RUNTIME DESTINATION ${LQ_INSTALL_MODULE_DIR})
 install(FILES ${LQ_RESOURCES}/desktop/${LQ_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${LQ_RESOURCES}/desktop/${LQ_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${LQ_RESOURCES}/desktop/icons/${LQ_APP_ID}.svg

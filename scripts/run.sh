@@ -25,9 +25,10 @@ fi
 # The demo keeps its own settings database and lqycq.ini beside its own copy of the program.
 demo_dir="$build/demo"
 mkdir -p "$demo_dir"
-# The browser module sits beside the program (the bet calculator and advert panes load it);
+# The browser module and the calculator program sit beside the program (the bet calculator and
+# the advert panes load the module);
 # the marker keeps the copy's files beside it.
-for file in lqplan liblqbrowser.so lqplan.portable; do
+for file in lqplan lqplan-calculator liblqbrowser.so lqplan.portable; do
   if [ -e "$build/bin/$file" ] && { [ ! -e "$demo_dir/$file" ] || [ "$build/bin/$file" -nt "$demo_dir/$file" ]; }; then
     cp -f "$build/bin/$file" "$demo_dir/$file"
   fi

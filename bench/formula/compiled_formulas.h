@@ -13,7 +13,13 @@
 
 #include "core/formula/round_as_written.h"
 
-namespace lq::bench::compiled {
+// compiled_plain.cpp compiles the same functions once more with plain arithmetic (no value
+// rounded as written), in a namespace of their own: the floor of plain compiled C++.
+#ifndef LQ_COMPILED_NAMESPACE
+#define LQ_COMPILED_NAMESPACE compiled
+#endif
+
+namespace lq::bench::LQ_COMPILED_NAMESPACE {
 
 enum class Outcome : unsigned char {
   Value,        // `value` is set: its text (WriteReal) is the evaluator's
@@ -32,6 +38,11 @@ struct V {
 
 // The value as written: an exact integer needs only the size check.
 [[gnu::always_inline]] inline bool Written(double v, bool whole, double& written) {
+#ifdef LQ_COMPILED_PLAIN
+  static_cast<void>(whole);
+  written = v;
+  return true;
+#endif
   if (whole) {
     written = v;
     return std::fabs(v) < 1e13;
@@ -58,7 +69,9 @@ template <char Op, bool First>
   if (!Written(v, whole, written)) return Outcome::Unsupported;
   if constexpr (!First) {
     const bool negative = std::signbit(left.value);
+#ifndef LQ_COMPILED_PLAIN
     if (negative && std::signbit(written)) return Outcome::Unsupported;  // two signs would meet
+#endif
     written = negative ? -written : written;
   }
   left = {written, whole};
@@ -83,6 +96,10 @@ template <Group G>
                                          : 1 / std::tan(x);
   if (!std::isfinite(r)) return Outcome::Failed;
   result.whole = false;
+#ifdef LQ_COMPILED_PLAIN
+  result.value = r;
+  return Outcome::Value;
+#endif
   return formula::RoundAsWritten(r, result.value) ? Outcome::Value : Outcome::Unsupported;
 }
 
@@ -107,4 +124,4 @@ std::string ReplaceLetterDigits(std::string_view formula, const int (&digits)[10
 // `inputs`; "" when all agree, else the first difference. `evaluated` counts the evaluator's turns.
 std::string CheckCompiledLibrary(std::span<const std::array<int, 10>> inputs, long long& evaluated);
 
-}  // namespace lq::bench::compiled
+}  // namespace lq::bench::LQ_COMPILED_NAMESPACE

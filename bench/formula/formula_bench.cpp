@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "compiled_formulas.h"
+#include "compiled_plain.h"
 #include "core/formula/evaluate_formula.h"
 #include "core/formula/formula_steps.h"
 #include "core/settings/formula_library.h"
@@ -102,7 +103,11 @@ const std::vector<std::array<int, 10>>& RoundDigits() {
 // same formula compiled to C++ (compiled_formulas.h) plus writing its value text, the same text
 // as the evaluator's (checked before timing); where the compiled code answers that the text
 // leaves its ground, the evaluator's own turn is in the floor (`floor_evaluated` of the rounds).
-// `ratio` is the evaluator's median over the floor's.
+// `ratio` is the evaluator's median over the floor's. Beside it the plain floor: the same compiled
+// functions in plain arithmetic (no value rounded as written) plus std::to_chars of the value
+// (compiled_plain.h), `ratio_plain` the evaluator's median over that one's: what the evaluator
+// costs over plain compiled C++, where `ratio` says what it costs beyond writing every value as
+// the program writes it.
 void TimeMedians(benchmark::State& state, const std::vector<TimedFormula>& formulas) {
   const auto& digits = RoundDigits();
   const bool compiled = !formulas.empty() && formulas.front().compiled >= 0;
@@ -116,6 +121,7 @@ void TimeMedians(benchmark::State& state, const std::vector<TimedFormula>& formu
   }
   std::vector<double> evaluator(formulas.size(), 1e18);
   std::vector<double> floor(formulas.size(), 1e18);
+  std::vector<double> plain(formulas.size(), 1e18);
   char text[lq::kRealTextCapacity];
   for (auto _ : state) {
     for (std::size_t k = 0; k < formulas.size(); ++k) {
@@ -132,6 +138,14 @@ void TimeMedians(benchmark::State& state, const std::vector<TimedFormula>& formu
         benchmark::ClobberMemory();
       }
       floor[k] = std::min(floor[k], (ThreadCpuNanoseconds() - start) / kMedianRounds);
+      start = ThreadCpuNanoseconds();
+      for (const auto& d : digits) {
+        const int(&letters)[10] = *reinterpret_cast<const int(*)[10]>(d.data());
+        benchmark::DoNotOptimize(lq::bench::compiled_plain::PlainValueText(
+            static_cast<std::size_t>(formulas[k].compiled), letters, text));
+        benchmark::ClobberMemory();
+      }
+      plain[k] = std::min(plain[k], (ThreadCpuNanoseconds() - start) / kMedianRounds);
     }
   }
   const auto median = [](std::vector<double> v) {
@@ -146,6 +160,8 @@ void TimeMedians(benchmark::State& state, const std::vector<TimedFormula>& formu
   if (!compiled) return;
   state.counters["floor_median_ns"] = median(floor);
   state.counters["ratio"] = median(evaluator) / median(floor);
+  state.counters["plain_floor_median_ns"] = median(plain);
+  state.counters["ratio_plain"] = median(evaluator) / median(plain);
   state.counters["floor_evaluated"] =
       static_cast<double>(evaluated) / static_cast<double>(formulas.size() * digits.size());
 }

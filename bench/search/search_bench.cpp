@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "compiled_formulas.h"
+#include "compiled_plain.h"
 #include "core/settings/formula_library.h"
 #include "core/state/app_state.h"
 #include "core/text/number_text.h"
@@ -144,11 +145,28 @@ double FloorSeconds(const std::vector<std::array<int, 10>>& rounds, long long& e
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The plain floor: the same predictions' values in plain compiled arithmetic (no value rounded as
+// written), each written by std::to_chars (compiled_plain.h).
+double PlainFloorSeconds(const std::vector<std::array<int, 10>>& rounds) {
+  const auto start = std::chrono::steady_clock::now();
+  char text[32];
+  std::size_t length = 0;
+  for (std::size_t k = 0; k < bench::compiled_plain::LibrarySize(); ++k) {
+    for (const auto& round : rounds) {
+      const int(&letters)[10] = *reinterpret_cast<const int(*)[10]>(round.data());
+      length += bench::compiled_plain::PlainValueText(k, letters, text);
+    }
+  }
+  benchmark::DoNotOptimize(length);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // The worst case as the program runs it (chunks over every core) and on one thread, and the
 // one-thread floor in the same run: the best of the iterations of each. `ratio` is the program's
 // run over the floor, `ratio_one_thread` the one-thread run over it (the same work on both
-// sides). The floor gives the evaluator's value texts, which is checked once for every formula
-// and round before timing.
+// sides); `ratio_one_thread_plain` the one-thread run over the plain floor (plain compiled
+// arithmetic and std::to_chars, no value rounded as written). The floor gives the evaluator's value texts,
+// which is checked once for every formula and round before timing.
 void BM_SearchAgainstFloor(benchmark::State& bench) {
   AppState state;
   FillState(state, 10000, 0);
@@ -164,6 +182,7 @@ void BM_SearchAgainstFloor(benchmark::State& bench) {
   double search = 1e9;
   double one_thread = 1e9;
   double floor = 1e9;
+  double plain_floor = 1e9;
   const auto seconds_since = [](std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
@@ -177,12 +196,15 @@ void BM_SearchAgainstFloor(benchmark::State& bench) {
     one_thread = std::min(one_thread, seconds_since(start));
     long long ignored = 0;
     floor = std::min(floor, FloorSeconds(rounds, ignored));
+    plain_floor = std::min(plain_floor, PlainFloorSeconds(rounds));
   }
   bench.counters["search_ms"] = search * 1e3;
   bench.counters["floor_ms"] = floor * 1e3;
   bench.counters["one_thread_ms"] = one_thread * 1e3;
   bench.counters["ratio"] = search / floor;
   bench.counters["ratio_one_thread"] = one_thread / floor;
+  bench.counters["plain_floor_ms"] = plain_floor * 1e3;
+  bench.counters["ratio_one_thread_plain"] = one_thread / plain_floor;
   bench.counters["floor_evaluated"] =
       static_cast<double>(evaluated) /
       static_cast<double>(rounds.size() * bench::compiled::CompiledLibrary().size());

@@ -93,10 +93,20 @@ class ProgramRun {
         "[sources]\nchart_page_host=" + site.Host() + "\nchart_data_host=" + site.Host() + "\n");
     if (!run_.Made()) return;
     folder_ = run_.folder;
+    // As a user's copy has it: the calculator program (MakeProgramFolder copies it) and the browser
+    // module beside the program, the engine not turned off.
+    const fs::path module = fs::path(LQ_LQPLAN_PATH).parent_path() / "liblqbrowser.so";
+    std::error_code ec;
+    if (!fs::exists(folder_ / "lqplan-calculator") ||
+        !fs::copy_file(module, folder_ / "liblqbrowser.so", ec)) {
+      std::fprintf(stderr, "the calculator program or the browser module is missing beside the program\n");
+      return;
+    }
     pid_ = lq::e2e::StartProgram(folder_,
                                  {{"LQ_E2E_REPORT", (folder_ / "report").string()},
                                   {"LQ_E2E_BRIEF", "1"},
-                                  {"LD_PRELOAD", LQ_PROBE_PATH}},
+                                  {"LD_PRELOAD", LQ_PROBE_PATH},
+                                  {"LQ_NO_WEB_ENGINE", "0"}},
                                  false, false);
   }
   ~ProgramRun() {

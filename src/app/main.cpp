@@ -257,8 +257,6 @@ int ProgramEntry(int argc, char** argv) {
     ReleaseGlobals(*globals);
     return 1;
   }
-  // The browser engine starts ahead of the first window with a browser box (倍投工具).
-  lq::ui::WarmUpBrowser(window);
   // The message loop: ends with the main window (or the update's end of the program), with the
   // code the end was given.
   const int code = app.exec();

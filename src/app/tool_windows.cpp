@@ -15,7 +15,7 @@
 #include "platform/unreachable_desktop.h"
 #include "platform/x11_chat_desktop.h"
 #include "platform/x11_clipboard.h"
-#include "ui/bet_calculator/bet_calculator_window.h"
+#include "ui/bet_calculator/calculator_process.h"
 #include "ui/common/hand_back.h"
 #include "ui/common/memo_box.h"
 #include "ui/conversion/conversion_window.h"
@@ -107,8 +107,11 @@ void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, Deskt
                               [](QWidget* owner) -> QWidget* { return new TwoStarFilterWindow(owner); });
   window.SetToolWindowFactory(ToolWindow::Conversion,
                               [](QWidget*) -> QWidget* { return new ConversionWindow(); });
-  window.SetToolWindowFactory(ToolWindow::BetCalculator,
-                              [](QWidget*) -> QWidget* { return new BetCalculatorWindow(); });
+  // The calculator's window is another process's: no window of this one to keep in the slot.
+  window.SetToolWindowFactory(ToolWindow::BetCalculator, [&window](QWidget*) -> QWidget* {
+    OpenBetCalculator(&window);
+    return nullptr;
+  });
   AppState& state = window.State();
   // After each send the status bar's first part says how it went for a while (cut to the part's
   // width, whole in its tool tip and the bar's), then its own text is back. The other parts

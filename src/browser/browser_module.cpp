@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QWebEnginePage>
-#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 // The engine's own set-up of its shared GL contexts. It runs by itself when the engine is
@@ -44,33 +43,6 @@ void SetUpGraphics() {
 }
 
 }  // namespace
-
-// Brings the engine up ahead of the first box, one step a call, on the window's thread; returns
-// whether a step is left. Step 0 sets up the shared graphics contexts, step 1 starts the engine
-// (its default profile), step 2 shows a box off the screen with an empty page, which sets up its
-// drawing and starts the first page process (the box goes once the page is in).
-extern "C" Q_DECL_EXPORT bool LqWarmBrowser(int step) {
-  switch (step) {
-    case 0:
-      SetUpGraphics();
-      return true;
-    case 1:
-      QWebEngineProfile::defaultProfile();
-      return true;
-    case 2: {
-      // A box that is never on the screen, shown so that its drawing is set up too.
-      auto* view = new QWebEngineView();
-      view->setAttribute(Qt::WA_DontShowOnScreen);
-      QObject::connect(view, &QWebEngineView::loadFinished, view, &QObject::deleteLater);
-      view->resize(200, 100);
-      view->show();
-      view->setHtml(QStringLiteral("<html></html>"));
-      return false;
-    }
-    default:
-      return false;
-  }
-}
 
 // A browser box (a QWebEngineView); `alert` (may be null) shows the page's alerts.
 extern "C" Q_DECL_EXPORT QWidget* LqCreateBrowser(QWidget* parent, AlertFunction alert) {

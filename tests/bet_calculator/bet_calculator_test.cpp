@@ -155,8 +155,9 @@ class BetCalculatorTest : public QObject {
     lq::ui::test::ClickToolbarButton(*main_.window, "倍投工具");
     window_ =
         qobject_cast<BetCalculatorWindow*>(main_.window->ToolWindowOpen(lq::ui::ToolWindow::BetCalculator));
-    QVERIFY(QDir().rmdir(path));
     QVERIFY(window_ != nullptr);
+    QSignalSpy loaded(View(), &QWebEngineView::loadFinished);
+    QVERIFY(QDir().rmdir(path));
     QCOMPARE(MessageBoxSeam::Shown().size(), std::size_t{1});
     const lq::ui::MessageRecord& box = MessageBoxSeam::Shown().front();
     QVERIFY2(box.text.contains(QStringLiteral("倍投计算器的页面无法写入")), qPrintable(box.text));
@@ -164,6 +165,12 @@ class BetCalculatorTest : public QObject {
     QVERIFY2(box.text.contains(QStringLiteral("同名的文件夹已存在")), qPrintable(box.text));
     QCOMPARE(QDir(folder).entryList({QStringLiteral(".倍投器.html.*")}, QDir::Hidden | QDir::Files),
              QStringList());
+    // The page shows all the same, from the program's own bytes (no browser error page).
+    QVERIFY(loaded.wait(20000));
+    QVERIFY(loaded.first().first().toBool());
+    QCOMPARE(page()->title(), QStringLiteral("倍投计算器"));
+    QCOMPARE(RunJs(page(), QStringLiteral("document.getElementsByName('dataInput').length")).toInt(), 10);
+    QCOMPARE(Compute().size(), 20);
   }
 
   void defaultsGiveTheKnownFirstRows() {

@@ -31,14 +31,16 @@ OpenAt RealOpenAt() {
   return f;
 }
 
-// The watched folder (resolved) when this process is the program; empty otherwise.
+// The watched folder (resolved) when this process is the program's; empty otherwise.
 const std::string& WatchedFolder() {
   static const std::string folder = [] {
     const char* dir = getenv("LQ_E2E_WATCH_DIR");
     char exe[PATH_MAX] = {};
     if (dir == nullptr || readlink("/proc/self/exe", exe, sizeof exe - 1) <= 0) return std::string();
     const char* base = strrchr(exe, '/');
-    if (base == nullptr || strcmp(base + 1, "lqplan") != 0) return std::string();
+    // The program, or its bet calculator's process.
+    if (base == nullptr || (strcmp(base + 1, "lqplan") != 0 && strcmp(base + 1, "lqplan-calculator") != 0))
+      return std::string();
     char resolved[PATH_MAX];
     return realpath(dir, resolved) != nullptr ? std::string(resolved) + "/" : std::string();
   }();

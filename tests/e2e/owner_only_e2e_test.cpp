@@ -76,11 +76,14 @@ class OwnerOnlyFiles : public ::testing::TestWithParam<mode_t> {
   // The probe's report (see probe.cpp) and its commands.
   std::string Report() { return ReadFile(root_ / "report"); }
   bool Reported(const std::string& line) { return Report().find(line + "\n") != std::string::npos; }
-  void Command(const std::string& command) {
-    WriteFile(root_ / "report.command.part", command + "\n");
-    fs::rename(root_ / "report.command.part", root_ / "report.command");
+  // `report` names the process: "report" the program, "report.calculator" its calculator.
+  void Command(const std::string& command, const std::string& report = "report") {
+    WriteFile(root_ / (report + ".command.part"), command + "\n");
+    fs::rename(root_ / (report + ".command.part"), root_ / (report + ".command"));
   }
-  bool CommandTaken() { return !fs::exists(root_ / "report.command"); }
+  bool CommandTaken(const std::string& report = "report") {
+    return !fs::exists(root_ / (report + ".command"));
+  }
   std::string Log() { return ReadFile(folder_ / "lqplan.log"); }
 
   std::vector<Created> CreatedFiles() {
@@ -127,8 +130,12 @@ TEST_P(OwnerOnlyFiles, EveryFileTheProgramWritesIsOwnerOnlyFromItsFirstByte) {
   ASSERT_TRUE(lq::e2e::Eventually(30s, [&] { return fs::exists(folder_ / "倍投器.html"); })) << Log();
   // The calculator closed, then 退出软件 and Yes to each question until the program has ended.
   ASSERT_TRUE(lq::e2e::Eventually(30s, [&] { return CommandTaken(); }));
-  Command("close-window BetCalculatorWindow");
-  ASSERT_TRUE(lq::e2e::Eventually(30s, [&] { return CommandTaken(); }));
+  // The calculator's window is its own process's.
+  ASSERT_TRUE(lq::e2e::Eventually(30s, [&] {
+    return ReadFile(root_ / "report.calculator").find("shown BetCalculatorWindow\n") != std::string::npos;
+  })) << Log();
+  Command("close-window BetCalculatorWindow", "report.calculator");
+  ASSERT_TRUE(lq::e2e::Eventually(30s, [&] { return CommandTaken("report.calculator"); }));
   Command("menu-exit");
   ASSERT_TRUE(lq::e2e::Eventually(60s,
                                   [&] {
@@ -138,7 +145,7 @@ TEST_P(OwnerOnlyFiles, EveryFileTheProgramWritesIsOwnerOnlyFromItsFirstByte) {
                                     return false;
                                   }))
       << Report() << Log();
-  ExpectFolderOwnerOnly({"lqplan", "lqplan.portable", "lqplan.log"});
+  ExpectFolderOwnerOnly({"lqplan", "lqplan-calculator", "lqplan.portable", "lqplan.log"});
 
   // The second run, with the servers named in the settings file (changed in place, so it keeps
   // the program's mode): an update is offered, accepted, downloaded and installed.
@@ -169,7 +176,7 @@ TEST_P(OwnerOnlyFiles, EveryFileTheProgramWritesIsOwnerOnlyFromItsFirstByte) {
   ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return fs::exists(folder_ / "marker"); }))
       << ReadFile(root_ / "boxes") << Log();
   ASSERT_TRUE(lq::e2e::Eventually(30s, [&] { return !fs::exists(folder_ / "5update.sh"); }));
-  ExpectFolderOwnerOnly({"lqplan", "lqplan.portable", "lqplan.log", "marker"});
+  ExpectFolderOwnerOnly({"lqplan", "lqplan-calculator", "lqplan.portable", "lqplan.log", "marker"});
 
   // Every file and folder the program made, as it was when made.
   const std::vector<Created> created = CreatedFiles();

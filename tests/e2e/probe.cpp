@@ -17,6 +17,10 @@
 //   click-exact N  clicks the button or check box named N, in whichever visible window holds it
 //   set-text N T  puts the text T (\n for a line end) into the edit box named N of a visible
 //                 window, as typed
+// The bet calculator's process (lqplan-calculator) reports into LQ_E2E_REPORT + ".calculator"
+// and takes its commands from that + ".command"; a browser box 超文本浏览框1 is reported with its
+// page's title, and "titled <ns>" (CLOCK_MONOTONIC) when that title first came in; the program's
+// report says "acted <ns>" when the probe last triggered an action.
 // The combo boxes named (comma-separated) in LQ_E2E_COMBOS are reported with their current
 // index, and the download window's two labels while it shows.
 // With LQ_E2E_BRIEF=1 the report lists the draw list's top row only (and its row count), so that
@@ -30,6 +34,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -42,6 +47,8 @@
 namespace {
 
 QString g_answered;  // "answered <ns>" once the probe has clicked Yes
+QString g_acted;     // "acted <ns>" when the probe last triggered an action
+QString g_titled;    // "titled <ns>" when the calculator's page title came in
 
 QWidget* MainWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -67,11 +74,35 @@ void TriggerAction(const QString& text) {
   if (QWidget* main = MainWindow()) {
     for (QAction* action : main->findChildren<QAction*>()) {
       if (action->text() == text) {
-        QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            action,
+            [action] {
+              g_acted = QStringLiteral("acted %1\n").arg(MonotonicNs());
+              action->trigger();
+            },
+            Qt::QueuedConnection);
         return;
       }
     }
   }
+}
+
+// In the calculator's process: notes when the page's title first comes in (the page parsed and
+// committed to the box), looked at every 5 ms from the start.
+void WatchPageTitle() {
+  auto* timer = new QTimer(QCoreApplication::instance());
+  QObject::connect(timer, &QTimer::timeout, [timer] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      QWidget* page = w->findChild<QWidget*>(QStringLiteral("超文本浏览框1"));
+      if (page == nullptr || page->property("title").toString().isEmpty() ||
+          page->property("title").toString().startsWith(QLatin1String("data:")))
+        continue;
+      g_titled = QStringLiteral("titled %1\n").arg(MonotonicNs());
+      timer->stop();
+      return;
+    }
+  });
+  timer->start(5);
 }
 
 // Clicks, queued, the first button or check box whose name begins with `prefix`: the main
@@ -158,7 +189,7 @@ QString Escaped(QString text) {
 }
 
 QString Report() {
-  QString text = QStringLiteral("pid %1\n").arg(::getpid()) + g_answered;
+  QString text = QStringLiteral("pid %1\n").arg(::getpid()) + g_answered + g_acted + g_titled;
   if (QMessageBox* box = OpenQuestion())
     text += QStringLiteral("question ") + box->text() + QLatin1Char('\n');
   for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -169,6 +200,10 @@ QString Report() {
         if (auto* shown = w->findChild<QLabel*>(QString::fromUtf8(label)))
           text += QStringLiteral("label ") + shown->objectName() + QLatin1Char(' ') + shown->text() +
                   QLatin1Char('\n');
+    // The calculator's page, once its title is in (the page shown).
+    if (QWidget* page = w->findChild<QWidget*>(QStringLiteral("超文本浏览框1")))
+      text += QStringLiteral("text 超文本浏览框1 ") + Escaped(page->property("title").toString()) +
+              QLatin1Char('\n');
     if (w->objectName() == QLatin1String("GroupSendWindow")) {
       if (auto* chats = w->findChild<QTreeWidget*>(QStringLiteral("列表框")))
         text += QStringLiteral("chats %1\n").arg(chats->topLevelItemCount());
@@ -227,8 +262,14 @@ QString Report() {
 }
 
 void StartProbe() {
-  const QString path = qEnvironmentVariable("LQ_E2E_REPORT");
+  QString path = qEnvironmentVariable("LQ_E2E_REPORT");
   if (path.isEmpty()) return;
+  // The bet calculator's process (started by the program, the probe loaded into it as well)
+  // reports and takes commands beside the program, as LQ_E2E_REPORT + ".calculator".
+  if (QFileInfo(QCoreApplication::applicationFilePath()).fileName() == QLatin1String("lqplan-calculator")) {
+    path += QStringLiteral(".calculator");
+    WatchPageTitle();
+  }
   auto* timer = new QTimer(QCoreApplication::instance());
   QObject::connect(timer, &QTimer::timeout, [path] {
     QFile command_file(path + QStringLiteral(".command"));

@@ -15,6 +15,8 @@ namespace lq::e2e {
 struct ProbeReport {
   long long pid = 0;
   long long answered_ns = 0;  // monotonic time of the probe's Yes click
+  long long acted_ns = 0;     // monotonic time the probe last triggered an action
+  long long titled_ns = 0;    // monotonic time the calculator's page title came in
   std::string question;
   std::vector<std::string> shown;                         // objectNames of the visible top-level windows
   int chats = -1;                                         // rows of 群发设置's chat list while it shows
@@ -71,6 +73,10 @@ inline ProbeReport ReadProbeReport(const std::filesystem::path& path) {
       words >> report.pid;
     } else if (key == "answered") {
       words >> report.answered_ns;
+    } else if (key == "acted") {
+      words >> report.acted_ns;
+    } else if (key == "titled") {
+      words >> report.titled_ns;
     } else if (key == "question") {
       std::getline(words >> std::ws, report.question);
     } else if (key == "shown") {

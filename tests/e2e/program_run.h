@@ -36,16 +36,16 @@ inline ProbeReport WaitForReport(const std::filesystem::path& report_file, std::
 }
 
 // The child's part of starting `folder`/lqplan: a process group of its own (so the caller ends
-// the program, and the X server started for it, together), the browser engine off,
-// `environment` set, its output in `folder`/lqplan.log, and the folder as its current one when
-// `in_folder`.
+// the program, and the X server started for it, together), the browser engine off (unless
+// `environment` sets LQ_NO_WEB_ENGINE=0), `environment` set, its output in `folder`/lqplan.log, and the
+// folder as its current one when `in_folder`.
 inline void PrepareProgramChild(const std::filesystem::path& folder,
                                 const std::vector<std::pair<std::string, std::string>>& environment,
                                 bool in_folder) {
   ::setsid();
+  ::setenv("LQ_NO_WEB_ENGINE", "1", 1);  // unless `environment` turns it on ("0")
   for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-  ::setenv("LQ_NO_WEB_ENGINE", "1", 1);
   if (in_folder && ::chdir(folder.c_str()) != 0) ::_exit(127);
   const std::string log = (folder / "lqplan.log").string();
   std::freopen(log.c_str(), "w", stdout);
@@ -86,11 +86,16 @@ inline pid_t StartProgramOnDisplay(const std::filesystem::path& folder, const st
   return StartProgram(folder, environment, false, false);
 }
 
-// A portable copy of `lqplan` in `folder`: the program and the marker that keeps its files
+// A portable copy of `lqplan` in `folder`: the program, its calculator program (the bet
+// calculator's window, lqplan-calculator beside it) and the marker that keeps its files
 // (lqycq.ini, lqycq.dll, ...) beside it, as in the build folder.
 inline bool CopyPortableProgram(const std::filesystem::path& lqplan, const std::filesystem::path& folder) {
   std::error_code error;
   if (!std::filesystem::copy_file(lqplan, folder / "lqplan", error)) return false;
+  const std::filesystem::path calculator = lqplan.parent_path() / "lqplan-calculator";
+  if (std::filesystem::exists(calculator) &&
+      !std::filesystem::copy_file(calculator, folder / "lqplan-calculator", error))
+    return false;
   std::ofstream(folder / "lqplan.portable") << "portable copy for a test\n";
   return true;
 }

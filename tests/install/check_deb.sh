@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Debian package that scripts/package.sh built: its fields and dependencies (the
-# libraries dpkg-shlibdeps found, the X11 platform plugin), its file list (the program and its
-# module, menu entry, icons, metainfo, manual page, copyright and change log; no marker of a
-# portable copy, nothing under /usr/local), that the program it holds answers --version and
+# libraries dpkg-shlibdeps found, the X11 platform plugin), its file list (the program, its
+# module and calculator program, menu entry, icons, metainfo, manual page, copyright and change
+# log; no marker of a portable copy, nothing under /usr/local), that the program it holds answers --version and
 # --help without a display and checks for no update, and lintian: no error, and no warning
 # but those the README accepts.
 #   check_deb.sh <lqplan_VERSION_ARCH.deb>
@@ -26,6 +26,7 @@ grep -q "libsqlite3" <<<"$depends" && fail "Depends names libsqlite3 (SQLCipher 
 files=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 for wanted in ./usr/bin/lqplan "./usr/lib/$multiarch/lqplan/liblqbrowser.so" \
+  "./usr/lib/$multiarch/lqplan/lqplan-calculator" \
   "./usr/share/applications/$id.desktop" "./usr/share/metainfo/$id.metainfo.xml" \
   "./usr/share/icons/hicolor/scalable/apps/$id.svg" ./usr/share/man/man1/lqplan.1.gz \
   ./usr/share/doc/lqplan/copyright ./usr/share/doc/lqplan/changelog.gz; do

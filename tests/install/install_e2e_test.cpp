@@ -119,14 +119,17 @@ class InstalledProgram : public ::testing::Test {
     return true;
   }
   lq::e2e::ProbeReport Report() { return lq::e2e::ReadProbeReport(root_ / "report"); }
-  void Command(const std::string& command) {
-    WriteFile(root_ / "report.command.part", command + "\n");
-    fs::rename(root_ / "report.command.part", root_ / "report.command");
+  // `report` names the process: "report" the program, "report.calculator" its calculator.
+  void Command(const std::string& command, const std::string& report = "report") {
+    WriteFile(root_ / (report + ".command.part"), command + "\n");
+    fs::rename(root_ / (report + ".command.part"), root_ / (report + ".command"));
   }
-  bool CommandTaken() { return !fs::exists(root_ / "report.command"); }
-  void CommandAndWait(const std::string& command) {
-    Command(command);
-    ASSERT_TRUE(lq::e2e::Eventually(30s, [&] { return CommandTaken(); })) << command;
+  bool CommandTaken(const std::string& report = "report") {
+    return !fs::exists(root_ / (report + ".command"));
+  }
+  void CommandAndWait(const std::string& command, const std::string& report = "report") {
+    Command(command, report);
+    ASSERT_TRUE(lq::e2e::Eventually(30s, [&] { return CommandTaken(report); })) << command;
   }
   std::string Log() { return ReadFile(root_ / "lqplan.log"); }
   // 退出软件 and Yes to each question until the program has ended.
@@ -172,14 +175,24 @@ TEST_F(InstalledProgram, KeepsItsFilesInTheXdgFoldersAndLeavesUpdatesToThePackag
   EXPECT_TRUE(fs::is_regular_file(Config() / "lqycq.ini"));
   const int saved_index = Report().combos[kCombo] == 6 ? 7 : 6;
 
-  // The bet calculator: its page in the cache folder, shown by the module installed for it.
+  // The bet calculator: its page in the cache folder, shown in the calculator's own process (the
+  // program installed for it) by the module installed for it; the program holds no engine.
   CommandAndWait("action 倍投工具");
+  const fs::path calculator_report = root_ / "report.calculator";
   ASSERT_TRUE(lq::e2e::Eventually(90s, [&] {
-    return fs::exists(Cache() / "倍投器.html") &&
-           ReadFile("/proc/" + std::to_string(Report().pid) + "/maps").find(module.string()) !=
+    const lq::e2e::ProbeReport calculator = lq::e2e::ReadProbeReport(calculator_report);
+    return fs::exists(Cache() / "倍投器.html") && calculator.Text("超文本浏览框1") == "倍投计算器" &&
+           ReadFile("/proc/" + std::to_string(calculator.pid) + "/maps").find(module.string()) !=
                std::string::npos;
   })) << Log();
-  CommandAndWait("close-window BetCalculatorWindow");
+  const long long calculator_pid = lq::e2e::ReadProbeReport(calculator_report).pid;
+  std::error_code no_link;
+  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(calculator_pid) + "/exe", no_link),
+            fs::weakly_canonical(program_.parent_path() / LQ_INSTALLED_MODULE_DIR / "lqplan-calculator"));
+  EXPECT_EQ(ReadFile("/proc/" + std::to_string(Report().pid) + "/maps").find("WebEngine"), std::string::npos);
+  CommandAndWait("close-window BetCalculatorWindow", "report.calculator");
+  ASSERT_TRUE(
+      lq::e2e::Eventually(30s, [&] { return !fs::exists("/proc/" + std::to_string(calculator_pid)); }));
 
   // A plan kind's period count, saved.
   CommandAndWait("select " + kCombo + " " + std::to_string(saved_index));

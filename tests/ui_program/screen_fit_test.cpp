@@ -43,10 +43,8 @@ std::optional<int> Field(const QString& text, const QString& label) {
 
 // Where the window stands with its frame, in the X server's pixels, as the X server and the window
 // manager (_NET_FRAME_EXTENTS) tell it; nothing before the window is framed and on the screen.
-std::optional<QRect> FrameOf(const QWidget* w) {
-  if (w == nullptr || !w->isVisible() || w->windowHandle() == nullptr || !w->windowHandle()->isExposed())
-    return std::nullopt;
-  const QString id = QString::number(w->winId());
+std::optional<QRect> FrameOfWindow(WId window) {
+  const QString id = QString::number(window);
   const QString extents =
       RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
   const QStringList e = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','));
@@ -60,6 +58,23 @@ std::optional<QRect> FrameOf(const QWidget* w) {
   return QRect(*x, *y, *width, *height)
       .marginsAdded(QMargins(e[0].trimmed().toInt(), e[2].trimmed().toInt(), e[1].trimmed().toInt(),
                              e[3].trimmed().toInt()));
+}
+
+std::optional<QRect> FrameOf(const QWidget* w) {
+  if (w == nullptr || !w->isVisible() || w->windowHandle() == nullptr || !w->windowHandle()->isExposed())
+    return std::nullopt;
+  return FrameOfWindow(w->winId());
+}
+
+// The window manager's client whose process is `pid` (_NET_WM_PID); 0 when none is.
+WId ClientOfProcess(qint64 pid) {
+  for (const WId id : RootWindows("_NET_CLIENT_LIST")) {
+    const QString text =
+        RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id),
+                                          QStringLiteral("-notype"), QStringLiteral("_NET_WM_PID")});
+    if (text.section(QLatin1Char('='), 1).trimmed() == QString::number(pid)) return id;
+  }
+  return 0;
 }
 
 // The screen's available area in the X server's pixels.
@@ -203,6 +218,34 @@ class ScreenFitTest : public QObject {
     QFETCH(QString, caption);
     QFETCH(int, which);
     ClickToolbar(caption.toUtf8().constData());
+    if (static_cast<ToolWindow>(which) == ToolWindow::BetCalculator) {
+      // The calculator's window is its own process's: a top-level window of the desktop with the
+      // program's caption, framed within the screen.
+      auto* process = main_->findChild<QProcess*>(U("倍投计算器进程"));
+      QVERIFY(process != nullptr);
+      WId client = 0;
+      std::optional<QRect> frame;
+      QVERIFY2(QTest::qWaitFor(
+                   [&] {
+                     client = ClientOfProcess(process->processId());
+                     frame = client != 0 ? FrameOfWindow(client) : std::nullopt;
+                     return frame && AreaOf(main_).contains(*frame);
+                   },
+                   60000),
+               qPrintable(QStringLiteral("client %1").arg(client)));
+      QVERIFY(RunTool(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), QString::number(client), QStringLiteral("_NET_WM_NAME")})
+                  .contains(U("蓝晴雨-倍投计算器")));
+      // Its size as the window's own (869 x 443), in the server's pixels.
+      const QString info =
+          RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(client)});
+      const double ratio = main_->devicePixelRatioF();
+      const int width = Field(info, QStringLiteral("Width")).value_or(0),
+                height = Field(info, QStringLiteral("Height")).value_or(0);
+      QVERIFY2(std::abs(width - 869 * ratio) <= 1 && std::abs(height - 443 * ratio) <= 1,
+               qPrintable(QStringLiteral("%1x%2").arg(width).arg(height)));
+      return;
+    }
     QWidget* w = main_->ToolWindowOpen(static_cast<ToolWindow>(which));
     QVERIFY(w != nullptr);
     QVERIFY2(OpensWithinTheScreen(w), qPrintable(Where(w)));

@@ -178,7 +178,7 @@ def main():
         "// do not edit by hand.",
         '#include "compiled_formulas.h"',
         "",
-        "namespace lq::bench::compiled {",
+        "namespace lq::bench::LQ_COMPILED_NAMESPACE {",
         "",
         "namespace {",
         "",
@@ -203,7 +203,7 @@ def main():
     out.append("")
     out.append("std::span<const CompiledFormula> CompiledLibrary() { return kFormulas; }")
     out.append("")
-    out.append("}  // namespace lq::bench::compiled")
+    out.append("}  // namespace lq::bench::LQ_COMPILED_NAMESPACE")
     with open(output, "w", encoding="utf-8") as f:
         f.write("\n".join(out) + "\n")
 

@@ -46,7 +46,7 @@ void BetCalculatorWindow::OnBetCalculatorWindowCreated() {
   page_path_ = CurrentProgramFiles().CalculatorPage();
   PrepareFolder(CurrentProgramFiles().cache_folder);
   // Written afresh, owner-only: the browser reads it as this user. A page that cannot be written
-  // is said so; a page written before, left as it was, is still shown.
+  // is said so, and the page is shown from the program's own bytes.
   const QByteArray page = CalculatorPageBytes();
   const FileWriteResult written =
       WriteOwnerOnlyFile(QFile::encodeName(page_path_).toStdString(),
@@ -56,6 +56,10 @@ void BetCalculatorWindow::OnBetCalculatorWindowCreated() {
                    QStringLiteral("倍投计算器的页面无法写入：\n%1\n%2")
                        .arg(QDir::toNativeSeparators(page_path_), QString::fromStdString(written.Reason())),
                    QStringLiteral("提示"), MessageIcon::Warning);
+    // The page is the program's own: shown from its bytes, as written, all the same.
+    browser_->setProperty("url", QUrl(QStringLiteral("data:text/html;charset=gb2312;base64,") +
+                                      QString::fromLatin1(page.toBase64())));
+    return;
   }
   browser_->setProperty("url", QUrl::fromLocalFile(page_path_));
 }

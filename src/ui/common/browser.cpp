@@ -1,14 +1,9 @@
 #include "ui/common/browser.h"
 
 #include <QLibrary>
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
-#include "core/jobs/task_runner.h"
-#include "ui/common/hand_back.h"
 #include "ui/common/message_box.h"
-#include "ui/common/program_end.h"
 #include "ui/common/program_files.h"
 
 namespace lq::ui {
@@ -22,32 +17,14 @@ void ShowAlert(QWidget* view, const QString& title, const QString& message) {
   ShowMessageBox(view, message, title, MessageIcon::Warning);
 }
 
-using WarmFunction = bool (*)(int step);
-
-struct ModuleFunctions {
-  CreateFunction create = nullptr;
-  WarmFunction warm = nullptr;
-};
-
 // Loads the module on first use, from whichever thread asks first.
-const ModuleFunctions& Module() {
-  static const ModuleFunctions functions = [] {
+CreateFunction Creator() {
+  static const CreateFunction create = [] {
     QLibrary module(CurrentProgramFiles().module_folder + QStringLiteral("/liblqbrowser"));
     module.setLoadHints(QLibrary::ExportExternalSymbolsHint);
-    return ModuleFunctions{reinterpret_cast<CreateFunction>(module.resolve("LqCreateBrowser")),
-                           reinterpret_cast<WarmFunction>(module.resolve("LqWarmBrowser"))};
+    return reinterpret_cast<CreateFunction>(module.resolve("LqCreateBrowser"));
   }();
-  return functions;
-}
-
-CreateFunction Creator() { return Module().create; }
-
-// One step of the engine's start on the window's thread, the next one queued behind the events
-// that wait by then.
-void WarmStep(const QPointer<QObject>& context, int step) {
-  if (!context || ProgramEnding() || Module().warm == nullptr) return;
-  if (!Module().warm(step)) return;
-  QTimer::singleShot(0, context, [context, step] { WarmStep(context, step + 1); });
+  return create;
 }
 
 }  // namespace
@@ -55,15 +32,6 @@ void WarmStep(const QPointer<QObject>& context, int step) {
 bool LoadBrowserModule() {
   if (qEnvironmentVariableIntValue("LQ_NO_WEB_ENGINE") != 0) return false;
   return Creator() != nullptr;
-}
-
-void WarmUpBrowser(QObject* context) {
-  if (context == nullptr || qEnvironmentVariableIntValue("LQ_NO_WEB_ENGINE") != 0) return;
-  // Loading the module (the engine's libraries with it) takes a while and touches no widget.
-  ProgramTasks().Start("浏览器预热", [back = HandBack(context), context](const CancelToken& cancel) {
-    if (Module().warm == nullptr || cancel.IsCancelled()) return;
-    back([context] { WarmStep(QPointer<QObject>(context), 0); });
-  });
 }
 
 QWidget* CreateBrowser(QWidget* parent) {

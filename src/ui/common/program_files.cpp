@@ -30,11 +30,13 @@ QString XdgFolder(QStandardPaths::StandardLocation location, const char* usual) 
   return QDir::cleanPath(base + QLatin1Char('/') + QLatin1String(kProgramName));
 }
 
-QString RunningProgramFolder() {
+std::filesystem::path RunningProgram() {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? QString() : QString::fromStdString(program.parent_path().string());
+  return error ? std::filesystem::path() : program;
 }
+QString RunningProgramFolder() { return QString::fromStdString(RunningProgram().parent_path().string()); }
+QString RunningProgramName() { return QString::fromStdString(RunningProgram().filename().string()); }
 
 }  // namespace
 
@@ -69,8 +71,13 @@ ProgramFiles FindProgramFiles(const QString& program_folder, const QString& inst
 }
 
 const ProgramFiles& CurrentProgramFiles() {
-  static const ProgramFiles files =
-      FindProgramFiles(RunningProgramFolder(), QString::fromUtf8(LQ_INSTALLED_MODULE_DIR));
+  static const ProgramFiles files = [] {
+    ProgramFiles found = FindProgramFiles(RunningProgramFolder(), QString::fromUtf8(LQ_INSTALLED_MODULE_DIR));
+    // The bet calculator's program lives among the modules, beside the browser module.
+    if (RunningProgramName() == QLatin1String(kCalculatorProgramName))
+      found.module_folder = found.program_folder;
+    return found;
+  }();
   return files;
 }
 

@@ -13,6 +13,8 @@ namespace lq::ui {
 
 inline constexpr char kPortableMarkerName[] = "lqplan.portable";
 inline constexpr char kCalculatorPageName[] = "倍投器.html";
+// The bet calculator's window runs in this program, beside the browser module.
+inline constexpr char kCalculatorProgramName[] = "lqplan-calculator";
 
 struct ProgramFiles {
   bool portable = false;
