@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "app/command_line.h"
+#include "app/draw_source_setup.h"
 #include "app/tool_windows.h"
 #include "core/jobs/job_runner.h"
 #include "core/jobs/task_runner.h"
@@ -34,6 +35,7 @@
 #include "ui/common/qt_translations.h"
 #include "ui/common/start_notes.h"
 #include "ui/common/thread_start_failure.h"
+#include "ui/common/user_language.h"
 #include "ui/main_window/advert_panel.h"
 #include "ui/main_window/kind_handlers.h"
 #include "ui/main_window/main_window.h"
@@ -72,6 +74,7 @@ struct ProgramGlobals {
   lq::app::ChatAutoSend auto_send{state, *desktop, lq::ProgramTasks()};
   ProgramNewDrawChain new_draw_chain{*this};
   lq::JobRunner runner{lq::ui::MainThreadPoster()};
+  std::unique_ptr<lq::app::DrawSourceSetup> sources;  // the sites the updater's fetch asks
   std::unique_ptr<lq::DrawUpdater> draw_updater;
 };
 
@@ -101,10 +104,11 @@ void ProgramNewDrawChain::StartRefreshAll() {
   lq::PostRefreshAllPlansThread(g_.runner, g_.state, &g_.auto_send);
 }
 
-// The draw updater's parts: the two sources of the INI's hosts, and the new-draw chain.
+// The draw updater's parts: the two sources (the INI's hosts until others are saved), and the
+// new-draw chain.
 std::unique_ptr<lq::DrawUpdater> MakeDrawUpdater(ProgramGlobals& g, const lq::ProgramSettings& settings) {
-  auto fetch = [settings](const lq::CancelToken& cancel) { return lq::FetchDrawSources(settings, cancel); };
-  return std::make_unique<lq::DrawUpdater>(g.state, g.runner, lq::ProgramTasks(), std::move(fetch),
+  g.sources = std::make_unique<lq::app::DrawSourceSetup>(settings.chart_page_host, settings.chart_data_host);
+  return std::make_unique<lq::DrawUpdater>(g.state, g.runner, lq::ProgramTasks(), g.sources->Fetch(),
                                            g.new_draw_chain);
 }
 
@@ -137,6 +141,8 @@ void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
   hooks.start_draw_update = [&g] {
     if (g.draw_updater && !lq::ui::ProgramEnding()) g.draw_updater->Start();
   };
+  g.sources->Install(window, lq::ui::CurrentProgramFiles().SettingsFile(),
+                     [&window] { window.StartDrawUpdate(); });
   hooks.close_database = [&g] { g.database.DbClose(); };
   window.SetHooks(std::move(hooks));
   // The main window goes only after the user's Yes (or at the end): the program ends with it,
@@ -217,7 +223,9 @@ int ProgramEntry(int argc, char** argv) {
   auto globals = std::make_unique<ProgramGlobals>();
   const lq::ui::ProgramFiles& files = PrepareProgramFiles();
   const lq::ProgramSettings settings = lq::ui::LoadProgramSettings(files.config_folder);
-  if (const std::string hint = lq::ui::ChartSiteHint(settings, files.SettingsFile().toStdString());
+  if (const std::string hint = lq::ui::ChartSiteHint(
+          settings, files.SettingsFile().toStdString(), lq::ui::UserReadsChinese(),
+          files.portable ? lq::ui::DemoScriptBeside(files.program_folder.toStdString()) : std::string());
       !hint.empty())
     std::fprintf(stderr, "%s\n", hint.c_str());
   globals->desktop->settings = settings.group_send;
