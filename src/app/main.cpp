@@ -14,8 +14,10 @@
 #include <memory>
 #include <optional>
 
+#include "app/bring_to_front.h"
 #include "app/command_line.h"
 #include "app/draw_source_setup.h"
+#include "app/single_instance.h"
 #include "app/tool_windows.h"
 #include "core/jobs/job_runner.h"
 #include "core/jobs/task_runner.h"
@@ -198,6 +200,11 @@ int ProgramEntry(int argc, char** argv) {
   // --help and --version answer without a display; a wrong option ends the program here.
   lq::app::NameTheProgram();
   if (const std::optional<int> status = lq::app::HandleCommandLine(argc, argv)) return *status;
+  // One copy per user and data folder: a later start shows the running copy's window and ends.
+  const std::unique_ptr<lq::app::SingleInstance> instance = lq::app::SingleInstance::Claim(
+      lq::ui::CurrentProgramFiles().data_folder,
+      lq::app::SingleInstance::RuntimeFolder(lq::ui::CurrentProgramFiles().config_folder));
+  if (!instance->First()) return lq::app::HandOverToRunningCopy(*instance);
   lq::platform::InitX11Threads();
   // With advert pages to show, the browser module comes before the application object, so
   // the browser engine shares GL contexts; otherwise neither it nor the GL driver is loaded
@@ -212,6 +219,7 @@ int ProgramEntry(int argc, char** argv) {
   QApplication app(argc, argv);
   lq::ui::InstallQtTranslations(app);  // standard buttons and dialogs in Chinese when available
   lq::app::ShowTheProgramIcon();
+  instance->ListenForLaterStarts(lq::app::BringMainWindowToFront);
   // Leaving the message loop, whatever way, is the program's end.
   QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { lq::ui::MarkProgramEnding(); });
 
