@@ -1,6 +1,8 @@
 // What the program learns, and tells, when it asks a chart site for draws: a site written
 // wrongly, one that refuses, one that is down, one that answers without a draw table, one that
 // answers with draws; each against the chart-site simulator or a port nothing listens on.
+#include "core/draws/draw_source_report.h"
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -10,7 +12,6 @@
 #include <string>
 
 #include "core/draws/chart_host.h"
-#include "core/draws/draw_source_report.h"
 #include "core/draws/draw_sources.h"
 #include "fixtures/chart_site/chart_site_server.h"
 
@@ -35,8 +36,8 @@ int RefusingPort() {
 }
 
 TEST(ChartHost, AcceptsHostAndPortForms) {
-  for (const char* good : {"", "example.com", "example.com:8080", "127.0.0.1", "127.0.0.1:1", "localhost:65535",
-                           "a-b.c-d.example", "[::1]", "[::1]:8080"})
+  for (const char* good : {"", "example.com", "example.com:8080", "127.0.0.1", "127.0.0.1:1",
+                           "localhost:65535", "a-b.c-d.example", "[::1]", "[::1]:8080"})
     EXPECT_EQ(ChartHostProblem(good), "") << good;
 }
 

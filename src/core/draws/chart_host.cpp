@@ -23,7 +23,8 @@ std::string PortProblem(std::string_view port) {
     number = number * 10 + (c - '0');
     if (number > 65535) break;
   }
-  if (number < 1 || number > 65535) return "端口 " + Quoted(port) + " 超出范围：端口必须是 1 到 65535 之间的数字。";
+  if (number < 1 || number > 65535)
+    return "端口 " + Quoted(port) + " 超出范围：端口必须是 1 到 65535 之间的数字。";
   return {};
 }
 
@@ -77,7 +78,8 @@ std::string ChartHostProblem(std::string_view value) {
         return "主机名 " + Quoted(host) + " 里有不能用的字符 " + Quoted(std::string_view(&c, 1)) +
                "：主机名只能由字母、数字、“-”和“.”组成。";
     }
-    if (host.front() == '.' || host.front() == '-' || host.back() == '-' || host.find("..") != std::string_view::npos)
+    if (host.front() == '.' || host.front() == '-' || host.back() == '-' ||
+        host.find("..") != std::string_view::npos)
       return "主机名 " + Quoted(host) + " 的写法不对：例如 example.com 或 127.0.0.1。";
   }
   if (has_port) return PortProblem(port);

@@ -9,7 +9,9 @@ namespace {
 
 constexpr char kHowToSet[] = "请点菜单 号码管理 → 数据源设置，填写开奖网站（主机名:端口）";
 
-bool Failed(const SourceReport& r) { return r.state != SourceState::Answered && r.state != SourceState::NotSet; }
+bool Failed(const SourceReport& r) {
+  return r.state != SourceState::Answered && r.state != SourceState::NotSet;
+}
 
 }  // namespace
 

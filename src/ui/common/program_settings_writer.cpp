@@ -94,7 +94,8 @@ QString SaveIniKeys(const QString& path, const std::vector<IniKeyValue>& keys) {
       return QStringLiteral("无法读取设置文件 %1：%2").arg(path, file.errorString());
     text = file.readAll().toStdString();
   }
-  const FileWriteResult written = WriteOwnerOnlyFile(QFile::encodeName(path).toStdString(), WithIniKeys(text, keys));
+  const FileWriteResult written =
+      WriteOwnerOnlyFile(QFile::encodeName(path).toStdString(), WithIniKeys(text, keys));
   if (written) return {};
   return QStringLiteral("无法写入设置文件 %1：%2").arg(path, QString::fromStdString(written.Reason()));
 }

@@ -74,9 +74,10 @@ DrawSourcesWindow::DrawSourcesWindow(DrawSourcesContext context, QWidget* parent
   form->addRow(QString(), data_check_);
   layout->addLayout(form);
 
-  auto* file = new QLabel(QStringLiteral("保存在设置文件 %1 的 [sources] 一节（chart_page_host、chart_data_host）。")
-                              .arg(context_.settings_file),
-                          this);
+  auto* file =
+      new QLabel(QStringLiteral("保存在设置文件 %1 的 [sources] 一节（chart_page_host、chart_data_host）。")
+                     .arg(context_.settings_file),
+                 this);
   file->setObjectName(QStringLiteral("标签_数据源文件"));
   file->setWordWrap(true);
   file->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -116,8 +117,8 @@ bool DrawSourcesWindow::SaveSources() {
   if (!CheckBoxes()) return false;
   const std::string page = page_->text().trimmed().toStdString();
   const std::string data = data_->text().trimmed().toStdString();
-  const QString problem = SaveIniKeys(context_.settings_file, {{"sources", "chart_page_host", page},
-                                                              {"sources", "chart_data_host", data}});
+  const QString problem = SaveIniKeys(
+      context_.settings_file, {{"sources", "chart_page_host", page}, {"sources", "chart_data_host", data}});
   if (!problem.isEmpty()) {
     save_problem_->setText(problem + QStringLiteral("\n新的网站仍会用到本次运行结束。"));
     save_problem_->show();

@@ -37,12 +37,12 @@ class DrawSourcesWindow : public QDialog {
   bool CheckBoxes();
 
   DrawSourcesContext context_;
-  QLineEdit* page_ = nullptr;        // 编辑框_图表页网站
-  QLineEdit* data_ = nullptr;        // 编辑框_图表数据网站
-  QLabel* page_check_ = nullptr;     // 标签_图表页网站检查
-  QLabel* data_check_ = nullptr;     // 标签_图表数据网站检查
-  QLabel* save_problem_ = nullptr;   // 标签_保存结果
-  QPushButton* save_ = nullptr;      // 按钮_保存数据源
+  QLineEdit* page_ = nullptr;       // 编辑框_图表页网站
+  QLineEdit* data_ = nullptr;       // 编辑框_图表数据网站
+  QLabel* page_check_ = nullptr;    // 标签_图表页网站检查
+  QLabel* data_check_ = nullptr;    // 标签_图表数据网站检查
+  QLabel* save_problem_ = nullptr;  // 标签_保存结果
+  QPushButton* save_ = nullptr;     // 按钮_保存数据源
 };
 
 // Binds the menu item "数据源设置" (and the status bar's link) to a DrawSourcesWindow over the
