@@ -19,6 +19,7 @@
 #include "app/draw_source_setup.h"
 #include "app/single_instance.h"
 #include "app/tool_windows.h"
+#include "app/user_home.h"
 #include "core/jobs/job_runner.h"
 #include "core/jobs/task_runner.h"
 #include "core/settings/program_settings.h"
@@ -199,6 +200,15 @@ void ReleaseGlobals(ProgramGlobals& globals) {
 int ProgramEntry(int argc, char** argv) {
   // --help and --version answer without a display; a wrong option ends the program here.
   lq::app::NameTheProgram();
+  // Without HOME (a service's start) the files still go into the user's own folders.
+  if (!lq::app::EnsureUserHome()) {
+    std::fputs(
+        lq::ui::UserReadsChinese()
+            ? "lqplan: 找不到用户的主文件夹：HOME 未设置，密码数据库中也没有；请设置 HOME 后再启动。\n"
+            : "lqplan: no home folder: HOME is not set and the password database names none; set HOME.\n",
+        stderr);
+    return 1;
+  }
   if (const std::optional<int> status = lq::app::HandleCommandLine(argc, argv)) return *status;
   // One copy per user and data folder: a later start shows the running copy's window and ends.
   const std::unique_ptr<lq::app::SingleInstance> instance = lq::app::SingleInstance::Claim(
