@@ -14,8 +14,12 @@
 #include <memory>
 #include <optional>
 
+#include "app/bring_to_front.h"
 #include "app/command_line.h"
+#include "app/draw_source_setup.h"
+#include "app/single_instance.h"
 #include "app/tool_windows.h"
+#include "app/user_home.h"
 #include "app/x_server_loss.h"
 #include "core/jobs/job_runner.h"
 #include "core/jobs/task_runner.h"
@@ -35,6 +39,7 @@
 #include "ui/common/qt_translations.h"
 #include "ui/common/start_notes.h"
 #include "ui/common/thread_start_failure.h"
+#include "ui/common/user_language.h"
 #include "ui/main_window/advert_panel.h"
 #include "ui/main_window/kind_handlers.h"
 #include "ui/main_window/main_window.h"
@@ -75,6 +80,7 @@ struct ProgramGlobals {
   lq::app::ChatAutoSend auto_send{state, *desktop, lq::ProgramTasks()};
   ProgramNewDrawChain new_draw_chain{*this};
   lq::JobRunner runner{lq::ui::MainThreadPoster()};
+  std::unique_ptr<lq::app::DrawSourceSetup> sources;  // the sites the updater's fetch asks
   std::unique_ptr<lq::DrawUpdater> draw_updater;
 };
 
@@ -104,10 +110,11 @@ void ProgramNewDrawChain::StartRefreshAll() {
   lq::PostRefreshAllPlansThread(g_.runner, g_.state, &g_.auto_send);
 }
 
-// The draw updater's parts: the two sources of the INI's hosts, and the new-draw chain.
+// The draw updater's parts: the two sources (the INI's hosts until others are saved), and the
+// new-draw chain.
 std::unique_ptr<lq::DrawUpdater> MakeDrawUpdater(ProgramGlobals& g, const lq::ProgramSettings& settings) {
-  auto fetch = [settings](const lq::CancelToken& cancel) { return lq::FetchDrawSources(settings, cancel); };
-  return std::make_unique<lq::DrawUpdater>(g.state, g.runner, lq::ProgramTasks(), std::move(fetch),
+  g.sources = std::make_unique<lq::app::DrawSourceSetup>(settings.chart_page_host, settings.chart_data_host);
+  return std::make_unique<lq::DrawUpdater>(g.state, g.runner, lq::ProgramTasks(), g.sources->Fetch(),
                                            g.new_draw_chain);
 }
 
@@ -140,6 +147,8 @@ void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
   hooks.start_draw_update = [&g] {
     if (g.draw_updater && !lq::ui::ProgramEnding()) g.draw_updater->Start();
   };
+  g.sources->Install(window, lq::ui::CurrentProgramFiles().SettingsFile(),
+                     [&window] { window.StartDrawUpdate(); });
   hooks.close_database = [&g] { g.database.DbClose(); };
   window.SetHooks(std::move(hooks));
   // The main window goes only after the user's Yes (or at the end): the program ends with it,
@@ -196,7 +205,21 @@ void ReleaseGlobals(ProgramGlobals& globals) {
 int ProgramEntry(int argc, char** argv) {
   // --help and --version answer without a display; a wrong option ends the program here.
   lq::app::NameTheProgram();
+  // Without HOME (a service's start) the files still go into the user's own folders.
+  if (!lq::app::EnsureUserHome()) {
+    std::fputs(
+        lq::ui::UserReadsChinese()
+            ? "lqplan: 找不到用户的主文件夹：HOME 未设置，密码数据库中也没有；请设置 HOME 后再启动。\n"
+            : "lqplan: no home folder: HOME is not set and the password database names none; set HOME.\n",
+        stderr);
+    return 1;
+  }
   if (const std::optional<int> status = lq::app::HandleCommandLine(argc, argv)) return *status;
+  // One copy per user and data folder: a later start shows the running copy's window and ends.
+  const std::unique_ptr<lq::app::SingleInstance> instance = lq::app::SingleInstance::Claim(
+      lq::ui::CurrentProgramFiles().data_folder,
+      lq::app::SingleInstance::RuntimeFolder(lq::ui::CurrentProgramFiles().config_folder));
+  if (!instance->First()) return lq::app::HandOverToRunningCopy(*instance);
   lq::platform::InitX11Threads();
   // Before any GL use (the browser engine, in this process or one it starts): the GL driver's
   // shader cache in the program's cache folder, or off when that has no room.
@@ -218,6 +241,7 @@ int ProgramEntry(int argc, char** argv) {
   lq::app::EndProgramWhenXServerGoes(app);
   lq::ui::InstallQtTranslations(app);  // standard buttons and dialogs in Chinese when available
   lq::app::ShowTheProgramIcon();
+  instance->ListenForLaterStarts(lq::app::BringMainWindowToFront);
   // Leaving the message loop, whatever way, is the program's end.
   QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { lq::ui::MarkProgramEnding(); });
 
@@ -229,7 +253,9 @@ int ProgramEntry(int argc, char** argv) {
   auto globals = std::make_unique<ProgramGlobals>();
   const lq::ui::ProgramFiles& files = PrepareProgramFiles();
   const lq::ProgramSettings settings = lq::ui::LoadProgramSettings(files.config_folder);
-  if (const std::string hint = lq::ui::ChartSiteHint(settings, files.SettingsFile().toStdString());
+  if (const std::string hint = lq::ui::ChartSiteHint(
+          settings, files.SettingsFile().toStdString(), lq::ui::UserReadsChinese(),
+          files.portable ? lq::ui::DemoScriptBeside(files.program_folder.toStdString()) : std::string());
       !hint.empty())
     std::fprintf(stderr, "%s\n", hint.c_str());
   globals->desktop->settings = settings.group_send;

@@ -10,12 +10,17 @@
 
 namespace lq {
 
-DrawSourceTexts FetchDrawSources(const ProgramSettings& settings, const CancelToken& cancel) {
+DrawSourceTexts FetchDrawSources(const std::string& chart_page_host, const std::string& chart_data_host,
+                                 const CancelToken& cancel) {
   DrawSourceTexts texts;
-  texts.chart_page = FetchDrawsFromChartPage(settings.chart_page_host, &cancel);
+  texts.chart_page = FetchDrawsFromChartPage(chart_page_host, &cancel, {}, &texts.chart_page_report);
   if (cancel.IsCancelled()) return {};
-  texts.chart_data = FetchDrawsFromChartData(settings.chart_data_host, &cancel);
+  texts.chart_data = FetchDrawsFromChartData(chart_data_host, &cancel, &texts.chart_data_report);
   return texts;
+}
+
+DrawSourceTexts FetchDrawSources(const ProgramSettings& settings, const CancelToken& cancel) {
+  return FetchDrawSources(settings.chart_page_host, settings.chart_data_host, cancel);
 }
 
 DrawUpdateOutcome UpdateDraws(AppState& state, const DrawSourceTexts& sources, NewDrawChain* chain,

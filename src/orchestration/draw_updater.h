@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/draws/draw_source_report.h"
 #include "core/jobs/job_runner.h"
 #include "core/jobs/task_runner.h"
 #include "core/settings/program_settings.h"
@@ -17,14 +18,20 @@ namespace lq {
 
 inline constexpr int kDrawUpdateIntervalMs = 15000;
 
-// What the two sources gave: lines "period number\r\n", "" for a source that failed.
+// What the two sources gave: lines "period number\r\n", "" for a source that failed, and
+// what became of asking each.
 struct DrawSourceTexts {
   std::string chart_page;  // source 1
   std::string chart_data;  // source 2
+  SourceReport chart_page_report;
+  SourceReport chart_data_report;
 };
 
-// Source 1 (the chart page) then source 2 (the chart data) of the settings' two hosts. Once
-// `cancel` is set no further request starts and the texts are empty.
+// Source 1 (the chart page) then source 2 (the chart data) of the two hosts. Once `cancel` is
+// set no further request starts and the texts are empty.
+DrawSourceTexts FetchDrawSources(const std::string& chart_page_host, const std::string& chart_data_host,
+                                 const CancelToken& cancel);
+// The same for the settings' two hosts.
 DrawSourceTexts FetchDrawSources(const ProgramSettings& settings, const CancelToken& cancel);
 
 // The new-draw chain, run on every new draw in this order; the announcement only while

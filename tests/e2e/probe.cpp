@@ -15,8 +15,8 @@
 //   close-window N closes the window named N
 //   select C I     chooses item I of the main window's combo box named C, as a user does
 //   click-exact N  clicks the button or check box named N, in whichever visible window holds it
-//   set-text N T  puts the text T (\n for a line end) into the edit box named N of a visible
-//                 window, as typed
+//   set-text N T  puts the text T (\n for a line end) into the edit box (or line box) named N
+//                 of a visible window, as typed
 // The bet calculator's process (lqplan-calculator) reports into LQ_E2E_REPORT + ".calculator"
 // and takes its commands from that + ".command"; a browser box 超文本浏览框1 is reported with its
 // page's title, and "titled <ns>" (CLOCK_MONOTONIC) when that title first came in; the program's
@@ -36,6 +36,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -142,6 +143,7 @@ void RunCommand(const QString& command) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (!w->isVisible()) continue;
       if (auto* box = w->findChild<QPlainTextEdit*>(name)) box->setPlainText(typed);
+      if (auto* line = w->findChild<QLineEdit*>(name)) line->setText(typed);
     }
   } else if (command.startsWith(QLatin1String("close-window "))) {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -235,6 +237,8 @@ QString Report() {
   for (int part = 0; part < 9; ++part)
     if (auto* label = main->findChild<QLabel*>(QStringLiteral("状态条1_%1").arg(part)))
       text += QStringLiteral("status %1 ").arg(part) + Escaped(label->text()) + QLatin1Char('\n');
+  if (auto* sources = main->findChild<QLabel*>(QStringLiteral("状态条1_数据源")))
+    text += QStringLiteral("text 状态条1_数据源 ") + Escaped(sources->text()) + QLatin1Char('\n');
   if (auto* bar = main->findChild<QStatusBar*>()) {
     text += QStringLiteral("statusmessage ") + Escaped(bar->currentMessage()) + QLatin1Char('\n');
     text += QStringLiteral("statustip ") + Escaped(bar->toolTip()) + QLatin1Char('\n');

@@ -44,6 +44,22 @@ expect 0 "$tmp/data/lqplan/lqycq.dll" env HOME="$tmp/home" XDG_DATA_HOME="$tmp/d
 expect 0 "$tmp/home/.cache/lqplan" env -u XDG_CACHE_HOME HOME="$tmp/home" "$tmp/bin/lqplan" --help
 expect 0 "Updates come through the package manager" env HOME="$tmp/home" "$tmp/bin/lqplan" --help
 [ -z "$(ls -A "$tmp/home")" ] || fail "--help wrote into HOME: $(ls -A "$tmp/home")"
+
+# Without HOME the folders are those of the user's home in the password database.
+home=$(getent passwd "$(id -u)" | cut -d: -f6)
+expect 0 "$home/.config/lqplan/lqycq.ini" env -u HOME -u XDG_CONFIG_HOME "$tmp/bin/lqplan" --help
+out=$(env -u HOME -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME "$tmp/bin/lqplan" --help)
+grep -q " /\.\(local\|config\|cache\)" <<<"$out" && fail "without HOME, files under /: $out"
+
+# The sources' keys with examples; in Chinese under a Chinese locale.
+expect 0 "chart_page_host=www.example.com" env LC_ALL=C.UTF-8 "$program" --help
+expect 0 "chart_data_host=127.0.0.1:8080" env LC_ALL=C.UTF-8 "$program" --help
+expect 0 "用法：" env -u LC_ALL -u LC_MESSAGES LANG=zh_CN.UTF-8 "$program" --help
+expect 0 "号码管理 → 数据源设置" env -u LC_ALL -u LC_MESSAGES LANG=zh_CN.UTF-8 "$program" --help
+expect 0 "chart_page_host=www.example.com" env -u LC_ALL LANG=zh_CN.UTF-8 LC_MESSAGES=zh_CN.UTF-8 "$program" --help
+expect 0 "设置文件       $folder/lqycq.ini" env LC_ALL=zh_CN.UTF-8 "$program" --help
+out=$(env LC_ALL=zh_CN.UTF-8 "$program" --help)
+grep -q "Usage\|Options\|Displays" <<<"$out" && fail "English in the Chinese --help: $out"
 [ "$(ls -A "$tmp/bin")" = "lqplan" ] || fail "--help wrote beside the program: $(ls -A "$tmp/bin")"
 
 if [ "$failures" -ne 0 ]; then

@@ -231,13 +231,21 @@ class ProgramSettingsLoaderTest : public QObject {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("lqycq.ini"));
     if (!ini.isEmpty()) WriteAll(path, ini);
-    const std::string line = lq::ui::ChartSiteHint(LoadProgramSettings(folder.path()), path.toStdString());
+    const ProgramSettings settings = LoadProgramSettings(folder.path());
+    const std::string line =
+        lq::ui::ChartSiteHint(settings, path.toStdString(), false, "/src/scripts/run.sh");
     QCOMPARE(!line.empty(), hint);
     if (!hint) return;
     QVERIFY(line.find('\n') == std::string::npos);
     QVERIFY(line.find(path.toStdString()) != std::string::npos);
     QVERIFY(line.find("[sources] chart_page_host") != std::string::npos);
-    QVERIFY(line.find("scripts/run.sh --demo") != std::string::npos);
+    QVERIFY(line.find("/src/scripts/run.sh --demo") != std::string::npos);
+    // Chinese for a Chinese locale; an installed copy has no demo script and names none.
+    const std::string chinese = lq::ui::ChartSiteHint(settings, path.toStdString(), true);
+    QVERIFY(chinese.find("未设置开奖网站") != std::string::npos);
+    QVERIFY(chinese.find("数据源设置") != std::string::npos);
+    QVERIFY(chinese.find("[sources]") != std::string::npos);
+    QVERIFY(chinese.find("run.sh") == std::string::npos);
   }
 
   // The browser engine's dump stays off the terminal unless the user's environment asks.

@@ -206,6 +206,29 @@ TEST(SettingsStartTest, FileThatCannotBeOpenedIsReportedAndLeftAlone) {
   }
 }
 
+// A file written with another password is most likely whole: the message names the key to
+// put back and says not to delete the file. A file that is cut off or empty gets no such word.
+TEST(SettingsStartTest, WrongPasswordNamesTheKeyAndSparesTheFile) {
+  test::TempFolder folder;
+  const std::string path = folder.File("lqycq.dll");
+  ASSERT_TRUE(WriteBuiltInDatabase(path, "mzk"));
+  SettingsDatabase db;
+  std::string problem = OpenSettingsDatabaseAtStart(db, folder.Path(), "other").problem;
+  EXPECT_NE(problem.find("[database] password"), std::string::npos) << problem;
+  EXPECT_NE(problem.find("多半完好"), std::string::npos) << problem;
+  EXPECT_NE(problem.find("不要删除"), std::string::npos) << problem;
+  EXPECT_TRUE(OpenSettingsDatabaseAtStart(db, folder.Path(), "mzk").problem.empty());
+  db.DbClose();
+
+  test::WriteBytes(path, test::ReadBytes(path).substr(0, 1000));
+  problem = OpenSettingsDatabaseAtStart(db, folder.Path(), "mzk").problem;
+  EXPECT_NE(problem.find(path), std::string::npos) << problem;
+  EXPECT_EQ(problem.find("多半完好"), std::string::npos) << problem;
+  test::WriteBytes(path, "");
+  problem = OpenSettingsDatabaseAtStart(db, folder.Path(), "mzk").problem;
+  EXPECT_EQ(problem.find("多半完好"), std::string::npos) << problem;
+}
+
 TEST(SettingsStartTest, MissingFolderIsReported) {
   test::TempFolder folder;
   const std::string missing = folder.File("no-such-folder");

@@ -233,7 +233,7 @@ class MainWindowLayoutTest : public QObject {
     for (QAction* a : menus[0]->menu()->actions()) first << a->text();
     for (QAction* a : menus[1]->menu()->actions())
       second << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(first, UL({"手动导入", "手动更新", "退出软件"}));
+    QCOMPARE(first, UL({"手动导入", "手动更新", "数据源设置", "退出软件"}));
     QCOMPARE(second, UL({"关于程序", "-", "打开官网"}));
 
     QVERIFY(f.Find<QGroupBox>(QStringLiteral("分组框1")));

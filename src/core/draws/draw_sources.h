@@ -10,16 +10,21 @@
 #include <functional>
 #include <string>
 
+#include "core/draws/draw_source_report.h"
 #include "core/jobs/cancel_token.h"
 
 namespace lq {
 
 // Source 1: the five-star basic chart page. `clock` gives the time whose local day completes
-// period cells without their year (DrawLinesFromChartPage); unset, the system clock.
+// period cells without their year (DrawLinesFromChartPage); unset, the system clock. `report`,
+// when given, receives what became of the request. A host that is no "host[:port]"
+// (ChartHostProblem) is not asked.
 std::string FetchDrawsFromChartPage(const std::string& host, const CancelToken* cancel = nullptr,
-                                    const std::function<std::time_t()>& clock = {});
+                                    const std::function<std::time_t()>& clock = {},
+                                    SourceReport* report = nullptr);
 
 // Source 2: the chart-data service (the last 100 periods).
-std::string FetchDrawsFromChartData(const std::string& host, const CancelToken* cancel = nullptr);
+std::string FetchDrawsFromChartData(const std::string& host, const CancelToken* cancel = nullptr,
+                                    SourceReport* report = nullptr);
 
 }  // namespace lq

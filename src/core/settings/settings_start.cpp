@@ -1,11 +1,31 @@
 #include "core/settings/settings_start.h"
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "core/settings/built_in_records.h"
 
 namespace lq {
+
+namespace {
+
+// Whether the file at `path` looks like a whole encrypted database: a regular file of whole
+// pages (every page size is a multiple of 512 bytes) that is no plain SQLite file. Such a file
+// that does not open with the password was most likely written with another one.
+bool LooksLikeAnEncryptedDatabase(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  const auto size = std::filesystem::file_size(path, error);
+  if (error || size == 0 || size % 512 != 0) return false;
+  char head[16] = {};
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(head, sizeof head)) return false;
+  return std::memcmp(head, "SQLite format 3", 16) != 0;
+}
+
+}  // namespace
 
 SettingsStartReport OpenSettingsDatabaseAtStart(SettingsDatabase& database, const std::string& folder,
                                                 const std::string& password) {
@@ -17,7 +37,12 @@ SettingsStartReport OpenSettingsDatabaseAtStart(SettingsDatabase& database, cons
     report.created = WriteBuiltInDatabase(report.path, password);
   }
   if (!database.DbOpen(report.path, password)) {
-    report.problem = "无法打开设置数据库文件：" + report.path + "\n设置将无法读取，也无法保存。";
+    report.problem = "无法打开设置数据库文件：" + report.path + "\n";
+    if (!report.created && LooksLikeAnEncryptedDatabase(report.path))
+      report.problem +=
+          "多半是设置文件 lqycq.ini 中 [database] password 的密码与建立这个数据库时的密码不同；"
+          "数据库文件本身多半完好，请不要删除它：把 [database] password 改回原来的密码后重新启动本软件。\n";
+    report.problem += "设置将无法读取，也无法保存。";
   } else if (database.IsReadOnly()) {
     report.problem = "设置数据库文件不可写：" + report.path + "\n设置将无法保存。";
   }

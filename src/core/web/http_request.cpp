@@ -294,6 +294,27 @@ bool ResolveRedirect(const UrlParts& from, const std::string& location, UrlParts
 
 bool IsRedirect(long code) { return code == 301 || code == 302 || code == 303 || code == 307 || code == 308; }
 
+HttpFailure FailureOf(CURLcode rc, const Transfer& t) {
+  if (t.stop == HttpStop::Deadline) return HttpFailure::TimedOut;
+  if (t.stop != HttpStop::None) return HttpFailure::Other;
+  switch (rc) {
+    case CURLE_COULDNT_CONNECT:
+      return HttpFailure::Refused;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return HttpFailure::HostNotFound;
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_ABORTED_BY_CALLBACK:  // nothing moved for the idle time-out
+      return HttpFailure::TimedOut;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+      return HttpFailure::Closed;
+    default:
+      return HttpFailure::Other;
+  }
+}
+
 }  // namespace
 
 std::string HttpRequest(const std::string& url, const HttpRequestOptions& o) {
@@ -320,6 +341,7 @@ std::string HttpRequest(const std::string& url, const HttpRequestOptions& o) {
   if (o.deadline_ms > 0)
     deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(o.deadline_ms);
   if (o.stopped_by) *o.stopped_by = HttpStop::None;
+  if (o.failure) *o.failure = HttpFailure::None;
   Transfer t;
   std::size_t chain_bytes = 0;
   for (int hop = 0;; ++hop) {
@@ -334,6 +356,7 @@ std::string HttpRequest(const std::string& url, const HttpRequestOptions& o) {
     t.max_bytes = o.max_response_bytes;
     if (MustStop(&t)) {  // cancelled before this hop: no request goes out
       if (o.stopped_by) *o.stopped_by = t.stop;
+      if (o.failure) *o.failure = FailureOf(CURLE_OK, t);
       return fail(hop == 0 ? kHttpSendFailed : kHttpNoResponse);
     }
     const bool same_server = parts.host == first.host && parts.port == first.port;
@@ -348,12 +371,14 @@ std::string HttpRequest(const std::string& url, const HttpRequestOptions& o) {
     if (t.odd_headers) return fail(kHttpNoResponse);
     if (t.stop != HttpStop::None) {  // cancelled, past the deadline or over the cap: nothing
       if (o.stopped_by) *o.stopped_by = t.stop;
+      if (o.failure) *o.failure = FailureOf(rc, t);
       if (headers_read) return fail(kHttpReadFailed);
       return fail(hop == 0 && !t.connected ? kHttpSendFailed : kHttpNoResponse);
     }
     if (rc != CURLE_OK && !headers_read) {
       // Redirects belong to waiting for the response; so does anything after the request left.
       const bool send_failed = hop == 0 && (!t.connected || rc == CURLE_SEND_ERROR);
+      if (o.failure) *o.failure = FailureOf(rc, t);
       return fail(send_failed ? kHttpSendFailed : kHttpNoResponse);
     }
     if (rc != CURLE_OK && o.status_text) *o.status_text = kHttpReadFailed;  // keep what came

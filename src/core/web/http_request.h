@@ -41,6 +41,11 @@ enum HttpMethod : int {
 // Why a request was ended before its answer was complete.
 enum class HttpStop { None, Cancelled, Deadline, SizeCap };
 
+// Why no answer came, as far as the network tells: the site's machine refused the connection
+// (nothing listens on that port), its name is not known, it did not answer in time, or it
+// closed or broke the connection; Other for what fits none of these.
+enum class HttpFailure { None, Refused, HostNotFound, TimedOut, Closed, Other };
+
 // A whole-request deadline and an answer-size cap.
 struct HttpLimits {
   int deadline_ms;
@@ -87,6 +92,7 @@ struct HttpRequestOptions {
   // The request ends when its answers, redirects included, grow beyond this; 0: no cap.
   std::size_t max_response_bytes = kDefaultHttpLimits.max_response_bytes;
   HttpStop* stopped_by = nullptr;  // out: why the request was ended early (None when it was not)
+  HttpFailure* failure = nullptr;  // out: why no answer came (None when one did)
 
   void SetLimits(const HttpLimits& limits) {
     deadline_ms = limits.deadline_ms;

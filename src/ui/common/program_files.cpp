@@ -90,8 +90,20 @@ bool UpdatesInstallHere(const ProgramFiles& files) {
          ::access(QFile::encodeName(files.program_folder).constData(), W_OK) == 0;
 }
 
-QString DescribeProgramFiles(const ProgramFiles& files) {
+QString DescribeProgramFiles(const ProgramFiles& files, bool chinese) {
   QString text;
+  if (chinese) {
+    text += files.portable
+                ? QStringLiteral("文件（便携版：程序旁有 %1，文件都放在程序旁边）：\n")
+                      .arg(QString::fromLatin1(kPortableMarkerName))
+                : QStringLiteral("文件（安装版；程序旁放有 %1 的便携版则把文件都放在程序旁边）：\n")
+                      .arg(QString::fromLatin1(kPortableMarkerName));
+    text += QStringLiteral("  设置文件       %1\n").arg(files.SettingsFile());
+    text += QStringLiteral("  设置数据库     %1\n").arg(files.DatabaseFile());
+    text += QStringLiteral("  缓存           %1（倍投器网页%2）\n")
+                .arg(files.cache_folder, files.portable ? QStringLiteral("、更新的下载") : QString());
+    return text;
+  }
   if (files.portable) {
     text += QStringLiteral("Files (a portable copy: %1 lies beside the program):\n")
                 .arg(QString::fromLatin1(kPortableMarkerName));

@@ -47,7 +47,7 @@ bool PrepareFolder(const QString& folder);
 // installed copy is updated by the package manager.
 bool UpdatesInstallHere(const ProgramFiles& files);
 
-// The folders, one a line, for --help.
-QString DescribeProgramFiles(const ProgramFiles& files);
+// The folders, one a line, for --help; in Chinese when `chinese`.
+QString DescribeProgramFiles(const ProgramFiles& files, bool chinese = false);
 
 }  // namespace lq::ui

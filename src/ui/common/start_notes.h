@@ -12,7 +12,13 @@ namespace lq::ui {
 void QuietBrowserDiagnostics();
 
 // One line telling where to set the chart sites when neither is set ("" when one is), for a
-// first start that would otherwise show an empty draw list without a word.
-std::string ChartSiteHint(const ProgramSettings& settings, const std::string& ini_path);
+// first start that would otherwise show an empty draw list without a word; in Chinese when
+// `chinese`. `demo_script`, when not empty, is a script beside the program that starts a demo.
+std::string ChartSiteHint(const ProgramSettings& settings, const std::string& ini_path, bool chinese,
+                          const std::string& demo_script = {});
+
+// scripts/run.sh of the source tree a portable copy was built in ("" when there is none, as in
+// an installed copy).
+std::string DemoScriptBeside(const std::string& program_folder);
 
 }  // namespace lq::ui

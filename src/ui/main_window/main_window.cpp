@@ -35,6 +35,7 @@ constexpr ToolWindowTraits kToolWindows[kToolWindowCount] = {
     {false, false},  // Conversion
     {false, false},  // BetCalculator
     {false, false},  // GroupSend
+    {false, true},   // DrawSources
 };
 
 constexpr Qt::WindowFlags kOwnedWindowFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -59,8 +59,9 @@ enum class ToolWindow {
   Conversion,       // "交集工具": no owner
   BetCalculator,    // "倍投工具": no owner
   GroupSend,        // "群发设置": no owner
+  DrawSources,      // "数据源设置": modal, no owner
 };
-inline constexpr int kToolWindowCount = 7;
+inline constexpr int kToolWindowCount = 8;
 
 // Makes a tool window. `owner` is the main window for owned windows and nullptr otherwise;
 // a modal window should be a QDialog (it is run with exec()).
@@ -96,9 +97,10 @@ class MainWindow : public QMainWindow {
   const KindControls& Kind(int record) const;  // record 1..45
   const std::array<KindControls, kPlanKindCount>& Kinds() const { return kinds_; }
   QPlainTextEdit* FavouritesBox(FavouritesText which) const;
-  QTabWidget* InnerTab(std::string_view name) const;  // nullptr for an unknown name
-  QLabel* StatusPart(int part) const;                 // 0..8
-  QWidget* ToolWindowOpen(ToolWindow which) const;    // the open window, nullptr when none
+  QTabWidget* InnerTab(std::string_view name) const;       // nullptr for an unknown name
+  QLabel* StatusPart(int part) const;                      // 0..8
+  QLabel* SourcesLabel() const { return sources_label_; }  // 状态条1_数据源
+  QWidget* ToolWindowOpen(ToolWindow which) const;         // the open window, nullptr when none
 
   // ---- commands ----
   void OnToolbarClicked(int index);
@@ -118,6 +120,12 @@ class MainWindow : public QMainWindow {
   void StartDrawUpdate();
   // Opens a tool window, or brings the open one to the front; nullptr while no factory is set.
   QWidget* OpenToolWindow(ToolWindow which);
+
+  // The chart sites' state in the status bar; `attention` when no draw can come as things
+  // stand (no site set, or none answered): the text then stands out and offers the settings.
+  void ShowSourcesState(const QString& text, bool attention);
+  // New chart sites saved while the program runs.
+  void SetChartHosts(const std::string& chart_page_host, const std::string& chart_data_host);
 
   // Re-reads the given parts of the state into the widgets (main thread).
   void RefreshFromState(std::uint32_t changes);
@@ -164,6 +172,7 @@ class MainWindow : public QMainWindow {
   std::map<std::string, QLineEdit*, std::less<>> mirrors_;
   std::map<std::string, QTabWidget*, std::less<>> inner_tabs_;
   std::array<QLabel*, 9> status_parts_{};
+  QLabel* sources_label_ = nullptr;
 
   DrawListView* draw_list_ = nullptr;
   QComboBox* lottery_combo_ = nullptr;

@@ -27,6 +27,8 @@ void MainWindow::BuildMenus() {
   QMenu* numbers = menuBar()->addMenu(QStringLiteral("号码管理(&R)"));
   QAction* import = numbers->addAction(QStringLiteral("手动导入"));
   numbers->addAction(QStringLiteral("手动更新"));  // has no handler: choosing it does nothing
+  QAction* sources = numbers->addAction(QStringLiteral("数据源设置"));
+  sources->setObjectName(QStringLiteral("菜单_数据源设置"));
   QAction* exit = numbers->addAction(QStringLiteral("退出软件"));
 
   QMenu* about = menuBar()->addMenu(QStringLiteral("关于软件"));
@@ -35,6 +37,7 @@ void MainWindow::BuildMenus() {
   QAction* site = about->addAction(QStringLiteral("打开官网"));
 
   connect(import, &QAction::triggered, this, &MainWindow::OnManualImportMenu);
+  connect(sources, &QAction::triggered, this, [this] { OpenToolWindow(ToolWindow::DrawSources); });
   connect(exit, &QAction::triggered, this, &MainWindow::OnExitMenu);
   connect(site, &QAction::triggered, this, &MainWindow::OnOpenSiteMenu);
 }

@@ -1,7 +1,11 @@
-// The status bar 状态条1 and the countdown to the next draw.
+// The status bar 状态条1 and the countdown to the next draw. Above its nine parts a line
+// says how the chart sites answer, so a user always knows why draws come or do not.
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
+#include "core/draws/draw_source_report.h"
 #include "ui/main_window/countdown.h"
 #include "ui/main_window/main_window.h"
 
@@ -33,15 +37,45 @@ void MainWindow::BuildStatusBar() {
   auto* bar = new QStatusBar(this);
   bar->setObjectName(QStringLiteral("状态条1"));
   bar->setSizeGripEnabled(false);
+  auto* rows = new QWidget(bar);
+  auto* rows_layout = new QVBoxLayout(rows);
+  rows_layout->setContentsMargins(0, 0, 0, 0);
+  rows_layout->setSpacing(1);
+  sources_label_ = new QLabel(rows);
+  sources_label_->setObjectName(QStringLiteral("状态条1_数据源"));
+  sources_label_->setWordWrap(true);
+  sources_label_->setTextFormat(Qt::PlainText);
+  rows_layout->addWidget(sources_label_);
+  auto* parts = new QHBoxLayout();
+  parts->setContentsMargins(0, 0, 0, 0);
+  parts->setSpacing(6);
   for (int part = 0; part < 9; ++part) {
-    auto* label = new QLabel(QString::fromUtf8(kParts[part].text), bar);
+    auto* label = new QLabel(QString::fromUtf8(kParts[part].text), rows);
     label->setObjectName(QStringLiteral("状态条1_") + QString::number(part));
     label->setFixedWidth(kParts[part].width);
     if (kParts[part].width == 0) label->setVisible(false);
-    bar->addWidget(label);
+    parts->addWidget(label);
     status_parts_[static_cast<std::size_t>(part)] = label;
   }
+  parts->addStretch(1);
+  rows_layout->addLayout(parts);
+  bar->addWidget(rows, 1);
   setStatusBar(bar);
+  // Before the first update: no site, or the sites about to be asked.
+  const bool none = settings_.chart_page_host.empty() && settings_.chart_data_host.empty();
+  ShowSourcesState(QString::fromStdString(none ? DescribeSources({}, {}, {}) : AskingSourcesText()), none);
+}
+
+void MainWindow::ShowSourcesState(const QString& text, bool attention) {
+  sources_label_->setText(text);
+  sources_label_->setToolTip(text);
+  sources_label_->setProperty("attention", attention);
+  sources_label_->setStyleSheet(attention ? QStringLiteral("color: #b00000; font-weight: bold;") : QString());
+}
+
+void MainWindow::SetChartHosts(const std::string& chart_page_host, const std::string& chart_data_host) {
+  settings_.chart_page_host = chart_page_host;
+  settings_.chart_data_host = chart_data_host;
 }
 
 QLabel* MainWindow::StatusPart(int part) const {

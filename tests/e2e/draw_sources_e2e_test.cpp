@@ -1,0 +1,139 @@
+// The chart sites set in the window, end to end: the real program with no site set says so in
+// its status bar; the sites typed into 数据源设置 and saved bring the simulator's draws without a
+// restart and are kept in lqycq.ini; a site that refuses is named with the reason; a value with
+// a comment after the port is refused in the window, before anything is asked.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "fixtures/chart_site/chart_site_server.h"
+#include "probe_report.h"
+#include "program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Report = lq::e2e::ProbeReport;
+
+// A loopback port nothing listens on: bound, never listened on, then closed.
+int RefusingPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof addr;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) != 0)
+    return 0;
+  const int port = ntohs(addr.sin_port);
+  ::close(fd);
+  return port;
+}
+
+class DrawSourcesEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(site_.Running());
+    std::string draws;
+    for (int i = 1; i <= 40; ++i) {
+      char line[32];
+      std::snprintf(line, sizeof line, "180101%03d %05d\n", i, (i * 7919 + 17) % 100000);
+      draws += line;
+    }
+    ASSERT_TRUE(site_.SetDraws(draws));
+    // A fresh install's file: every key there, no site set; a note of the user's own.
+    run_ =
+        lq::e2e::MakeProgramFolder("/tmp/lqplan_sources_XXXXXX", LQ_LQPLAN_PATH,
+                                   "; my own note\n[database]\npassword=mzk\n\n[sources]\nchart_page_host=\n"
+                                   "chart_data_host=\n\n[maker]\nweb_server=\n");
+    ASSERT_TRUE(run_.Made());
+    pid_ = lq::e2e::StartProgramUnderXvfb(
+        run_.folder, {{"LQ_E2E_REPORT", (run_.folder / "report").string()}, {"LD_PRELOAD", LQ_PROBE_PATH}});
+    ASSERT_GT(pid_, 0);
+  }
+  void TearDown() override { lq::e2e::EndProgramAndRemove(pid_, run_.root); }
+
+  Report WaitFor(std::chrono::seconds limit, const std::function<bool(const Report&)>& done) {
+    return lq::e2e::WaitForReport(run_.folder / "report", limit, done);
+  }
+  void Command(const std::string& command) {
+    ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return !fs::exists(run_.folder / "report.command"); }));
+    const fs::path part = run_.folder / "report.command.part";
+    std::ofstream(part) << command << "\n";
+    fs::rename(part, run_.folder / "report.command");
+  }
+  // Opens 数据源设置 from the menu, types both sites and saves.
+  void SetSitesInWindow(const std::string& page, const std::string& data) {
+    Command("action 数据源设置");
+    WaitFor(60s, [](const Report& r) { return r.Shows("DrawSourcesWindow"); });
+    Command("set-text 编辑框_图表页网站 " + page);
+    Command("set-text 编辑框_图表数据网站 " + data);
+    Command("click-exact 按钮_保存数据源");
+  }
+  std::string Ini() {
+    std::ifstream in(run_.Ini());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string Log() {
+    std::ifstream in(run_.folder / "lqplan.log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  lq::testing::ChartSiteServer site_{{"--order", "oldest"}};
+  lq::e2e::ProgramFolder run_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(DrawSourcesEndToEnd, SitesSetInTheWindowBringDrawsWithoutARestart) {
+  const std::string kLine = "状态条1_数据源";
+  // A first start with no site: the window says why no draw comes and where to set them.
+  Report report = WaitFor(
+      60s, [&](const Report& r) { return r.Text(kLine).find("未设置开奖网站") != std::string::npos; });
+  ASSERT_NE(report.Text(kLine).find("未设置开奖网站"), std::string::npos) << Log();
+  EXPECT_NE(report.Text(kLine).find("数据源设置"), std::string::npos);
+  EXPECT_EQ(report.row_count, 0);
+  const long long pid = report.pid;
+
+  // A comment after the port is refused in the window: nothing saved, nothing asked.
+  Command("action 数据源设置");
+  WaitFor(60s, [](const Report& r) { return r.Shows("DrawSourcesWindow"); });
+  Command("set-text 编辑框_图表页网站 " + site_.Host() + " # test site");
+  Command("click-exact 按钮_保存数据源");
+  Command("close-window DrawSourcesWindow");
+  report = WaitFor(60s, [](const Report& r) { return !r.Shows("DrawSourcesWindow"); });
+  EXPECT_FALSE(report.Shows("DrawSourcesWindow"));
+  EXPECT_EQ(Ini().find("# test site"), std::string::npos) << Ini();
+  EXPECT_EQ(site_.Requests().find("/gaopin_cqssc/"), std::string::npos);
+
+  // Both sites typed and saved: the simulator's draws come, the same process still running.
+  SetSitesInWindow(site_.Host(), site_.Host());
+  report = WaitFor(60s, [](const Report& r) { return r.row_count == 40; });
+  ASSERT_EQ(report.row_count, 40) << Log();
+  EXPECT_EQ(report.pid, pid);
+  EXPECT_EQ(report.TopPeriod(), "180101040");
+  report = WaitFor(
+      30s, [&](const Report& r) { return r.Text(kLine).find("开奖网站已应答 40 期") != std::string::npos; });
+  EXPECT_NE(report.Text(kLine).find("开奖网站已应答 40 期（"), std::string::npos) << report.Text(kLine);
+  const std::string ini = Ini();
+  EXPECT_NE(ini.find("chart_page_host=" + site_.Host() + "\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("chart_data_host=" + site_.Host() + "\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("; my own note\n"), std::string::npos) << ini;
+
+  // A site that refuses: its address and the reason in the status bar.
+  const std::string refusing = "127.0.0.1:" + std::to_string(RefusingPort());
+  SetSitesInWindow(refusing, "");
+  report = WaitFor(60s, [&](const Report& r) { return r.Text(kLine).find("拒绝连接") != std::string::npos; });
+  EXPECT_NE(report.Text(kLine).find("没有收到开奖号码"), std::string::npos) << report.Text(kLine);
+  EXPECT_NE(report.Text(kLine).find("网站1拒绝连接（" + refusing), std::string::npos) << report.Text(kLine);
+}
+
+}  // namespace
