@@ -221,6 +221,7 @@ int ProgramEntry(int argc, char** argv) {
       !hint.empty())
     std::fprintf(stderr, "%s\n", hint.c_str());
   globals->desktop->settings = settings.group_send;
+  if (!settings.settings_file.empty()) globals->desktop->settings_file = settings.settings_file;
   globals->draw_updater = MakeDrawUpdater(*globals, settings);
   // Without the job runner's worker no update, recompute or search could run: the program ends.
   if (!globals->runner.WorkerStarted()) {
