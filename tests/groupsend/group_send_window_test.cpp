@@ -129,7 +129,7 @@ class GroupSendWindowTest : public QObject {
     GroupSendWindow window(program.Context());
 
     QCOMPARE(window.windowTitle(), QStringLiteral("群发设置=蓝晴雨"));
-    QCOMPARE(window.size(), QSize(366, 696));
+    QCOMPARE(window.size(), QSize(366, 730));
     QCOMPARE(Find<QGroupBox>(&window, "分组框1")->title(), QStringLiteral("群发名单"));
     QCOMPARE(Find<QGroupBox>(&window, "分组框2")->title(), QStringLiteral("广告词句"));
     QCOMPARE(Find<QLabel>(&window, "透明标签1")->text(), QStringLiteral("双击取消不要发送的窗口！"));
@@ -383,6 +383,7 @@ class GroupSendWindowTest : public QObject {
     QCOMPARE(others->count(), 1);
     QCOMPARE(others->itemText(0), QStringLiteral("XTerm"));
     QCOMPARE(title->text(), QStringLiteral("已把 LqChat 加入 /tmp/x/lqycq.ini 的 [group_send] programs"));
+    QVERIFY(title->heightForWidth(title->width()) <= title->height());
     QCOMPARE(Status(&window), QStringLiteral("找到 2 个聊天窗口"));
   }
 

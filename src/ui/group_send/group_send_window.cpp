@@ -21,9 +21,9 @@ namespace lq::ui {
 
 namespace {
 const QString kCaption = QStringLiteral("群发设置");
-constexpr int kWindowHeight = 696;
+constexpr int kWindowHeight = 730;
 constexpr int kStatusTop = 538;
-constexpr int kStatusHeight = 90;
+constexpr int kStatusHeight = 110;
 constexpr int kOtherTop = kStatusTop + kStatusHeight + 4;
 
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, QRect geometry, bool ticked) {
