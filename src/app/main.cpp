@@ -261,6 +261,7 @@ int ProgramEntry(int argc, char** argv) {
   globals->desktop->settings = settings.group_send;
   // The settings database is closed before the end the X server's loss brings.
   lq::platform::EndWhenXServerGoes([g = globals.get()] { g->database.DbClose(); });
+  if (!settings.settings_file.empty()) globals->desktop->settings_file = settings.settings_file;
   globals->draw_updater = MakeDrawUpdater(*globals, settings);
   // Without the job runner's worker no update, recompute or search could run: the program ends.
   if (!globals->runner.WorkerStarted()) {

@@ -18,6 +18,7 @@
 #include "ui/bet_calculator/calculator_process.h"
 #include "ui/common/hand_back.h"
 #include "ui/common/memo_box.h"
+#include "ui/common/program_settings_writer.h"
 #include "ui/conversion/conversion_window.h"
 #include "ui/group_send/group_send_window.h"
 #include "ui/main_window/main_window.h"
@@ -156,6 +157,14 @@ void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, Deskt
         // The send is a task: it waits on the chats, and neither the windows nor the jobs wait
         // for it.
         context.send_to_chats = [&state, &tasks, &desktop] { StartProgramSend(state, desktop, tasks); };
+        context.settings_file = desktop.settings_file;
+        // The file first; the settings the next send and window read only once it holds it.
+        context.add_program = [&desktop](const std::string& program, std::string* error) {
+          if (!AddGroupSendProgram(QString::fromStdString(desktop.settings_file), program, error))
+            return false;
+          desktop.settings.programs = WithProgram(desktop.settings.programs, program);
+          return true;
+        };
         return new GroupSendWindow(std::move(context));
       });
 }

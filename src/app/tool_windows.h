@@ -26,10 +26,11 @@ namespace lq::app {
 struct DesktopServices {
   std::unique_ptr<platform::ChatDesktop> windows;
   std::unique_ptr<platform::ChatClipboard> clipboard;
-  GroupSendSettings settings;    // [group_send] of lqycq.ini, set once it is read
-  bool wayland_session = false;  // WAYLAND_DISPLAY set, or XDG_SESSION_TYPE=wayland
-  std::string problem;           // a display without a clipboard owner: why; "" otherwise
-  bool reads_pastes = false;     // the list boxes' pastes are read through `clipboard`
+  GroupSendSettings settings;               // [group_send] of lqycq.ini, set once it is read
+  std::string settings_file = "lqycq.ini";  // lqycq.ini's full path, once it is read
+  bool wayland_session = false;             // WAYLAND_DISPLAY set, or XDG_SESSION_TYPE=wayland
+  std::string problem;                      // a display without a clipboard owner: why; "" otherwise
+  bool reads_pastes = false;                // the list boxes' pastes are read through `clipboard`
   // Gets every send's report, on the send's thread (InstallToolWindows shows it in the main
   // window's status bar).
   std::function<void(const GroupSendReport&)> report_send;

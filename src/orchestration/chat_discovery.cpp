@@ -23,8 +23,15 @@ std::string Joined(const std::vector<std::string>& items, const char* separator)
   return text;
 }
 
-constexpr const char* kProgramsKey = "lqycq.ini [group_send] programs";
-constexpr const char* kSkipKey = "lqycq.ini [group_send] skip_titles";
+// The programs as a line names them, with what follows them: all of a short list, the first
+// of a long one.
+constexpr std::size_t kProgramsNamed = 3;
+std::string Named(const std::vector<std::string>& programs) {
+  if (programs.size() <= kProgramsNamed) return Joined(programs, "、") + " ";
+  const std::vector<std::string> first(programs.begin(), programs.begin() + kProgramsNamed);
+  return Joined(first, "、") + " 等 " + std::to_string(programs.size()) + " 个程序";
+}
+
 }  // namespace
 
 bool IsProgramWindow(const ClientWindow& window, const std::vector<std::string>& programs) {
@@ -56,7 +63,9 @@ ChatDiscovery DiscoverChats(platform::ChatDesktop& desktop, const ChatHandleList
   if (found.lack == DesktopLack::NoDisplay || stop.stop_requested()) return found;
   std::map<platform::WindowHandle, ChatListEntry> chats;  // every chat open now
   std::vector<platform::WindowHandle> order;              // in the manager's order
-  for (const ClientWindow& window : desktop.ClientWindows()) {
+  const std::vector<ClientWindow> windows = desktop.ClientWindows();
+  found.other_programs = OtherPrograms(windows, settings.programs);
+  for (const ClientWindow& window : windows) {
     if (IsProgramWindow(window, settings.programs)) ++found.program_windows;
     if (!IsChatWindow(window, settings) || chats.count(window.handle) != 0) continue;
     chats[window.handle] = {window.handle, window.title,
@@ -75,14 +84,25 @@ ChatDiscovery DiscoverChats(platform::ChatDesktop& desktop, const ChatHandleList
   return found;
 }
 
-std::string DiscoverySummary(const ChatDiscovery& d) {
-  const std::string wayland_note = "Wayland 会话中只能找到在 XWayland 下运行的程序窗口";
+std::string WaylandNote() {
+  return "Wayland 会话：只能找到并送达在 XWayland 下运行的聊天程序窗口，原生 Wayland "
+         "程序的窗口无法列出，也收不到按键";
+}
+
+std::string DiscoverySummary(const ChatDiscovery& d, const std::string& settings_file) {
+  const std::string programs_key = settings_file + " 的 [group_send] programs";
+  const std::string skip_key = settings_file + " 的 [group_send] skip_titles";
+  const std::string wayland = d.wayland_session ? "（" + WaylandNote() + "）" : "";
   if (d.lack == DesktopLack::NoDisplay) {
-    return d.wayland_session ? "未找到聊天窗口：没有 X 显示（XWayland）；" + wayland_note
+    return d.wayland_session ? "未找到聊天窗口：没有 X 显示（XWayland 未运行）" + wayland
                              : "未找到聊天窗口：没有 X 显示（DISPLAY 未设置或无法连接），无法群发";
   }
-  if (d.lack == DesktopLack::NoClientList)
-    return "未找到聊天窗口：窗口管理器没有提供窗口列表（_NET_CLIENT_LIST），请在支持 EWMH 的窗口管理器下使用";
+  if (d.lack == DesktopLack::NoClientList) {
+    return d.wayland_session
+               ? "未找到聊天窗口：桌面还没有列出任何 XWayland 窗口（_NET_CLIENT_LIST）" + wayland
+               : "未找到聊天窗口：窗口管理器没有提供窗口列表（_NET_CLIENT_LIST），请在支持 EWMH "
+                 "的窗口管理器下使用";
+  }
   const std::string no_xtest = d.lack == DesktopLack::NoXTest ? "X 服务器没有 XTEST 扩展，无法按键群发"
                                : d.lack == DesktopLack::NoXResource
                                    ? "X 服务器没有 X-Resource 扩展，无法确认会话取走了粘贴内容，不能群发"
@@ -90,21 +110,19 @@ std::string DiscoverySummary(const ChatDiscovery& d) {
   if (!d.chats.empty()) {
     std::string line = "找到 " + std::to_string(d.chats.size()) + " 个聊天窗口";
     if (!no_xtest.empty()) line += "，但 " + no_xtest;
-    if (d.wayland_session) line += "（Wayland 会话：只列出在 XWayland 下运行的程序）";
-    return line;
+    return line + wayland;
   }
   std::string line;
   if (d.programs.empty()) {
-    line = "未找到聊天窗口：" + std::string(kProgramsKey) + " 没有列出聊天程序";
+    line = "未找到聊天窗口：" + programs_key + " 没有列出聊天程序";
   } else if (d.program_windows > 0) {
-    line = "未找到聊天窗口：" + Joined(d.programs, "、") + " 的 " + std::to_string(d.program_windows) +
-           " 个窗口都不是会话窗口（在 " + kSkipKey + " 中修改）";
+    line = "未找到聊天窗口：" + Named(d.programs) + "的 " + std::to_string(d.program_windows) +
+           " 个窗口都不是会话窗口（在 " + skip_key + " 中修改）";
   } else {
-    line = "未找到聊天窗口：没有 " + Joined(d.programs, "、") + " 的窗口（在 " + kProgramsKey + " 中修改）";
+    line = "未找到聊天窗口：没有 " + Named(d.programs) + "的窗口（在 " + programs_key + " 中修改）";
   }
-  if (d.wayland_session) line += "；" + wayland_note;
   if (!no_xtest.empty()) line += "；" + no_xtest;
-  return line;
+  return line + wayland;
 }
 
 }  // namespace lq

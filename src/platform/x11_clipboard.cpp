@@ -159,9 +159,10 @@ bool X11ClipboardOwner::RunOnOwner(const std::function<void()>& command) {
 
 void X11ClipboardOwner::Fetched(std::uint64_t serial, std::uint64_t generation, unsigned long requestor) {
   const unsigned long client = ClientOf(requestor);
+  const ProcessFacts process = ReadProcessFacts(ClientProcess(state_->display, requestor));
   std::lock_guard lock(mutex_);
   if (generation != generation_) return;
-  fetches_.push_back({serial, generation, client});
+  fetches_.push_back({serial, generation, client, process});
   changed_.notify_all();
 }
 
@@ -424,15 +425,23 @@ std::uint64_t X11ClipboardOwner::FetchMark() {
 }
 
 // A fetch is the chat's paste when the window that asked for the text belongs to the chat's
-// own X client: a clipboard manager or another reader fetching at the same moment is not.
+// own program: its X client, another connection of its process, or the desktop process of its
+// Wine server. A clipboard manager or another reader fetching at the same moment is not.
 bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle chat,
                                               std::chrono::milliseconds timeout, std::stop_token stop) {
   unsigned long chat_client = 0;
-  RunOnOwner([this, chat, &chat_client] { chat_client = ClientOf(chat); });
+  ProcessFacts chat_process;
+  RunOnOwner([this, chat, &chat_client, &chat_process] {
+    chat_client = ClientOf(chat);
+    chat_process = ReadProcessFacts(ClientProcess(state_->display, chat));
+  });
+  const auto chats_own = [&](const Fetch& f) {
+    return f.client == chat_client || FetchesForChat(f.process, chat_process);
+  };
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, stop, timeout, [this, mark, chat_client] {
+  return changed_.wait_for(lock, stop, timeout, [&] {
     return chat_client != 0 && std::any_of(fetches_.begin(), fetches_.end(), [&](const Fetch& f) {
-             return f.generation == generation_ && f.serial > mark && f.client == chat_client;
+             return f.generation == generation_ && f.serial > mark && chats_own(f);
            });
   });
 }

@@ -2,8 +2,8 @@
 // The X11 clipboard (the CLIPBOARD selection, ICCCM) with an owner of our own: a thread with
 // its own connection that serves the text it holds whenever another program asks for it (a
 // large text in INCR pieces), so a paste works while the thread that put the text there waits
-// for the paste. It notes which X client fetched which text (by the X-Resource extension), so
-// a chat's paste can be told from a clipboard manager's fetch.
+// for the paste. It notes which X client and process fetched which text (by the X-Resource
+// extension), so a chat's paste can be told from a clipboard manager's fetch.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/platform/chat_desktop.h"
+#include "platform/x11_client_identity.h"
 
 namespace lq::platform {
 
@@ -40,6 +41,7 @@ class X11ClipboardOwner : public ChatClipboard {
     std::uint64_t serial;      // when its request came (see FetchMark)
     std::uint64_t generation;  // which text
     unsigned long client;      // the asking program's X client (its resource base), 0 unknown
+    ProcessFacts process;      // that client's process, when the server tells it
   };
   explicit X11ClipboardOwner(std::unique_ptr<State> state);
   // Runs `command` on the owner thread and waits for it; false (not run) once the thread is

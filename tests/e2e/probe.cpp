@@ -148,9 +148,25 @@ void RunCommand(const QString& command) {
   } else if (command.startsWith(QLatin1String("close-window "))) {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->objectName() == argument) QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
+  } else if (command.startsWith(QLatin1String("grab "))) {
+    // A picture of a shown window as it is drawn now: "grab <window's name> <file>".
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->objectName() == argument.section(QLatin1Char(' '), 0, 0)) {
+        // Written whole under another name first, so a reader never sees part of it.
+        const QString file = argument.section(QLatin1Char(' '), 1);
+        if (w->grab().save(file + QStringLiteral(".part.png")))
+          QFile::rename(file + QStringLiteral(".part.png"), file);
+      }
   } else if (command.startsWith(QLatin1String("select "))) {
-    if (QWidget* main = MainWindow()) {
-      if (auto* combo = main->findChild<QComboBox*>(argument.section(QLatin1Char(' '), 0, 0))) {
+    // The main window's combo box of that name, else one of another shown window.
+    QList<QWidget*> windows = QApplication::topLevelWidgets();
+    std::stable_partition(windows.begin(), windows.end(), [](QWidget* w) { return w == MainWindow(); });
+    QComboBox* found = nullptr;
+    for (QWidget* w : windows)
+      if (found == nullptr && (w == MainWindow() || w->isVisible()))
+        found = w->findChild<QComboBox*>(argument.section(QLatin1Char(' '), 0, 0));
+    {
+      if (auto* combo = found) {
         // As a user's choice: the item made current, then "activated".
         const int index = argument.section(QLatin1Char(' '), 1).toInt();
         QMetaObject::invokeMethod(
@@ -213,6 +229,14 @@ QString Report() {
         text += QStringLiteral("text 编辑框1 ") + Escaped(advert->toPlainText()) + QLatin1Char('\n');
       if (auto* found = w->findChild<QLabel*>(QStringLiteral("标签_会话状态")))
         text += QStringLiteral("text 标签_会话状态 ") + Escaped(found->text()) + QLatin1Char('\n');
+      if (auto* others = w->findChild<QComboBox*>(QStringLiteral("组合框_其他程序"))) {
+        QStringList items;
+        for (int i = 0; i < others->count(); ++i) items << others->itemText(i);
+        text += QStringLiteral("text 组合框_其他程序 ") + Escaped(items.join(QLatin1Char('|'))) +
+                QLatin1Char('\n');
+      }
+      if (auto* title = w->findChild<QLabel*>(QStringLiteral("标签_其他程序窗口")))
+        text += QStringLiteral("text 标签_其他程序窗口 ") + Escaped(title->text()) + QLatin1Char('\n');
     }
   }
   QWidget* main = MainWindow();

@@ -28,36 +28,71 @@ class ChatDiscoveryTest : public ::testing::Test {
   GroupSendSettings settings;  // the defaults of lqycq.ini
 };
 
-// Which windows are chats, with the default settings: HexChat channel windows, chats of the
-// other programs by WM_CLASS instance or class in any case; not the programs' own windows, not
+// Which windows are chats, with the default settings: the WM_CLASS and titles the chat
+// programs' own windows carry on a Linux desktop (as their packages and users' window rules
+// show them), matched on instance or class in any case; not the programs' own windows, not
 // dialogs, not untitled windows, not other programs.
 TEST_F(ChatDiscoveryTest, ChatsAreTitledNormalWindowsOfTheListedPrograms) {
   const struct {
-    const char* class_name;
     const char* instance;
+    const char* class_name;
     const char* title;
     bool normal;
     bool chat;
   } cases[] = {
-      {"Hexchat", "hexchat", "tester @ irc.test / #alpha - HexChat", true, true},
-      {"Hexchat", "hexchat", "tester @ irc.test / bob - HexChat", true, true},  // a private chat
-      {"Hexchat", "hexchat", "tester @ irc.test /  - HexChat", true, false},    // a server window
-      {"Hexchat", "hexchat", "tester @ lqtest - HexChat", true, false},         // one of a network
-      {"Hexchat", "hexchat", "tester @ lqtest / #a/b - HexChat", true, true},   // '/' in a channel
-      {"Hexchat", "hexchat", "HexChat", true, false},                           // not connected yet
-      {"Hexchat", "hexchat", "Network List - HexChat", false, false},
-      {"Hexchat", "hexchat", "", true, false},
-      {"Hexchat", "hexchat", "tester @ irc.test / #alpha - HexChat", false, false},  // a dialog
-      {"QQ", "qq", "产品交流群", true, true},
-      {"QQ", "qq", "QQ", true, false},  // the main and login window
+      // QQ 3.x: a chat double-clicked into a window of its own; the main window, the picture
+      // viewer and the chat history are not chats.
+      {"qq", "QQ", "产品交流群", true, true},
+      {"qq", "QQ", "张三", true, true},
+      {"qq", "QQ", "QQ", true, false},
+      {"qq", "QQ", "图片查看器", true, false},
+      {"qq", "QQ", "与产品交流群的聊天记录", true, false},
+      {"qq", "QQ", "", true, false},
+      // WeChat 4.x: chats opened in windows of their own; main window, previews, popups.
       {"wechat", "wechat", "文件传输助手", true, true},
-      {"TelegramDesktop", "telegram-desktop", "Telegram", true, true},
-      {"TelegramDesktop", "telegram-desktop", "Media viewer", true, false},
-      {"Mousepad", "mousepad", "产品交流群", true, false},
-      {"XTerm", "hexchat", "an xterm named hexchat", true, true},  // the instance counts too
+      {"wechat", "wechat", "计划交流群(58)", true, true},
+      {"wechat", "wechat", "微信", true, false},
+      {"wechat", "wechat", "预览", true, false},
+      {"wechat", "wechat", "图片和视频", true, false},
+      {"wechat", "wechat", "wechat", true, false},
+      {"wechat", "WeChat", "文件传输助手", true, true},  // a package that spells it otherwise
+      // DingTalk.
+      {"com.alibabainc.dingtalk", "com.alibabainc.dingtalk", "研发群", true, true},
+      {"com.alibabainc.dingtalk", "com.alibabainc.dingtalk", "钉钉", true, false},
+      // WeCom under deepin-wine: its chats and untitled helper windows share the class of
+      // every Wine program; only the instance tells them.
+      {"wxwork.exe", "Wine", "客户群", true, true},
+      {"wxwork.exe", "Wine", "企业微信", true, false},
+      {"wxwork.exe", "Wine", "", true, false},
+      {"notepad.exe", "Wine", "客户群", true, false},  // another Wine program
+      // Feishu / Lark, and a package that renames it.
+      {"bytedance-feishu", "Bytedance-feishu", "项目群", true, true},
+      {"bytedance-feishu", "Bytedance-feishu", "飞书", true, false},
+      {"feishu", "feishu", "项目群", true, true},
+      {"bytedance-feishu", "Bytedance-feishu", "Lark", true, false},
+      // Telegram Desktop: the main window (with unread chats counted) is none; a chat opened
+      // in a window of its own is one.
+      {"telegram-desktop", "TelegramDesktop", "Telegram", true, false},
+      {"telegram-desktop", "TelegramDesktop", "Telegram (3)", true, false},
+      {"telegram-desktop", "TelegramDesktop", "Media viewer", true, false},
+      {"telegram-desktop", "TelegramDesktop", "计划频道", true, true},
+      // HexChat.
+      {"hexchat", "Hexchat", "tester @ irc.test / #alpha - HexChat", true, true},
+      {"hexchat", "Hexchat", "tester @ irc.test / bob - HexChat", true, true},  // a private chat
+      {"hexchat", "Hexchat", "tester @ irc.test /  - HexChat", true, false},    // a server window
+      {"hexchat", "Hexchat", "tester @ lqtest - HexChat", true, false},         // one of a network
+      {"hexchat", "Hexchat", "tester @ lqtest / #a/b - HexChat", true, true},   // '/' in a channel
+      {"hexchat", "Hexchat", "HexChat", true, false},                           // not connected yet
+      {"hexchat", "Hexchat", "Network List - HexChat", false, false},
+      {"hexchat", "Hexchat", "", true, false},
+      {"hexchat", "Hexchat", "tester @ irc.test / #alpha - HexChat", false, false},  // a dialog
+      // Other programs, whatever their titles.
+      {"mousepad", "Mousepad", "产品交流群", true, false},
+      {"xterm", "XTerm", "QQ", true, false},
+      {"hexchat", "XTerm", "an xterm named hexchat", true, true},  // the instance counts too
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.class_name) + " / " + c.title);
+    SCOPED_TRACE(std::string(c.instance) + " " + c.class_name + " / " + c.title);
     platform::ClientWindow window{0x1000, c.title, c.instance, c.class_name, c.normal};
     EXPECT_EQ(IsChatWindow(window, settings), c.chat);
   }
@@ -89,11 +124,11 @@ TEST_F(ChatDiscoveryTest, ListedChatsKeepTheirPlacesNewOnesFollowClosedOnesGo) {
   desktop.AddWindow("Hexchat", "me @ n /  - HexChat", "hexchat");
   const WindowHandle b = desktop.AddWindow("QQ", "群B", "qq");
   desktop.AddWindow("Mousepad", "群C");
-  const WindowHandle c = desktop.AddWindow("TelegramDesktop", "Telegram", "telegram-desktop");
+  const WindowHandle c = desktop.AddWindow("TelegramDesktop", "计划频道", "telegram-desktop");
   const ChatDiscovery first = Discover();
   EXPECT_EQ(Rows(first), (ChatListEntries{{a, "me @ n / #a - HexChat", "Hexchat"},
                                           {b, "群B", "QQ"},
-                                          {c, "Telegram", "TelegramDesktop"}}));
+                                          {c, "计划频道", "TelegramDesktop"}}));
   EXPECT_EQ(Discover(Handles(first)), first);
 
   // c listed first by an earlier discovery; b closed; a new chat d.
@@ -107,44 +142,76 @@ TEST_F(ChatDiscoveryTest, ListedChatsKeepTheirPlacesNewOnesFollowClosedOnesGo) {
   EXPECT_EQ(Handles(Discover(Handles(second))), ChatHandleList{d});
 }
 
+// Each line says how many chats, or why none and where the lists are changed (the settings
+// file's full path); on a Wayland session every line says what such a session reaches.
 TEST_F(ChatDiscoveryTest, TheSummarySaysHowManyOrWhyNone) {
+  const std::string ini = "/home/user/.config/lqplan/lqycq.ini";
+  const std::string wayland =
+      "（Wayland 会话：只能找到并送达在 XWayland 下运行的聊天程序窗口，原生 Wayland "
+      "程序的窗口无法列出，也收不到按键）";
+  const auto summary = [&](bool on_wayland) { return DiscoverySummary(Discover({}, on_wayland), ini); };
+  settings.programs = {"QQ", "Hexchat"};
+  EXPECT_EQ(summary(false),
+            "未找到聊天窗口：没有 QQ、Hexchat 的窗口（在 /home/user/.config/lqplan/lqycq.ini 的 [group_send] "
+            "programs 中修改）");
+  EXPECT_EQ(summary(true), summary(false) + wayland);
+  settings.programs = {"QQ", "Hexchat", "wechat", "feishu"};
   EXPECT_EQ(
-      DiscoverySummary(Discover()),
-      "未找到聊天窗口：没有 QQ、WeChat、TelegramDesktop、telegram-desktop、Hexchat 的窗口（在 lqycq.ini "
+      summary(false),
+      "未找到聊天窗口：没有 QQ、Hexchat、wechat 等 4 个程序的窗口（在 /home/user/.config/lqplan/lqycq.ini 的 "
       "[group_send] programs 中修改）");
-  EXPECT_EQ(
-      DiscoverySummary(Discover({}, true)),
-      "未找到聊天窗口：没有 QQ、WeChat、TelegramDesktop、telegram-desktop、Hexchat 的窗口（在 lqycq.ini "
-      "[group_send] programs 中修改）；Wayland 会话中只能找到在 XWayland 下运行的程序窗口");
+  settings.programs = {"QQ", "Hexchat"};
   desktop.AddWindow("QQ", "QQ", "qq");
   desktop.AddWindow("Hexchat", "Network List - HexChat", "hexchat", false);
   EXPECT_EQ(
-      DiscoverySummary(Discover()),
-      "未找到聊天窗口：QQ、WeChat、TelegramDesktop、telegram-desktop、Hexchat 的 2 个窗口都不是会话窗口（在 "
-      "lqycq.ini [group_send] skip_titles 中修改）");
+      summary(false),
+      "未找到聊天窗口：QQ、Hexchat 的 2 个窗口都不是会话窗口（在 /home/user/.config/lqplan/lqycq.ini 的 "
+      "[group_send] skip_titles 中修改）");
+  EXPECT_EQ(summary(true), summary(false) + wayland);
   desktop.AddWindow("QQ", "群1", "qq");
   desktop.AddWindow("QQ", "群2", "qq");
-  EXPECT_EQ(DiscoverySummary(Discover()), "找到 2 个聊天窗口");
-  EXPECT_EQ(DiscoverySummary(Discover({}, true)),
-            "找到 2 个聊天窗口（Wayland 会话：只列出在 XWayland 下运行的程序）");
+  EXPECT_EQ(summary(false), "找到 2 个聊天窗口");
+  EXPECT_EQ(summary(true), "找到 2 个聊天窗口" + wayland);
   desktop.SetLack(DesktopLack::NoXTest);
-  EXPECT_EQ(DiscoverySummary(Discover()), "找到 2 个聊天窗口，但 X 服务器没有 XTEST 扩展，无法按键群发");
+  EXPECT_EQ(summary(false), "找到 2 个聊天窗口，但 X 服务器没有 XTEST 扩展，无法按键群发");
   desktop.SetLack(DesktopLack::NoXResource);
-  EXPECT_EQ(DiscoverySummary(Discover()),
+  EXPECT_EQ(summary(false),
             "找到 2 个聊天窗口，但 X 服务器没有 X-Resource 扩展，无法确认会话取走了粘贴内容，不能群发");
   desktop.SetLack(DesktopLack::NoClientList);
   EXPECT_EQ(Discover().chats.size(), 0u);
   EXPECT_EQ(
-      DiscoverySummary(Discover()),
+      summary(false),
       "未找到聊天窗口：窗口管理器没有提供窗口列表（_NET_CLIENT_LIST），请在支持 EWMH 的窗口管理器下使用");
+  // A Wayland session before any X window maps: no advice to change the window manager.
+  EXPECT_EQ(summary(true), "未找到聊天窗口：桌面还没有列出任何 XWayland 窗口（_NET_CLIENT_LIST）" + wayland);
   desktop.SetLack(DesktopLack::NoDisplay);
-  EXPECT_EQ(DiscoverySummary(Discover()),
-            "未找到聊天窗口：没有 X 显示（DISPLAY 未设置或无法连接），无法群发");
-  EXPECT_EQ(DiscoverySummary(Discover({}, true)),
-            "未找到聊天窗口：没有 X 显示（XWayland）；Wayland 会话中只能找到在 XWayland 下运行的程序窗口");
+  EXPECT_EQ(summary(false), "未找到聊天窗口：没有 X 显示（DISPLAY 未设置或无法连接），无法群发");
+  EXPECT_EQ(summary(true), "未找到聊天窗口：没有 X 显示（XWayland 未运行）" + wayland);
   settings.programs.clear();
   desktop.SetLack(DesktopLack::Reachable);
-  EXPECT_EQ(DiscoverySummary(Discover()), "未找到聊天窗口：lqycq.ini [group_send] programs 没有列出聊天程序");
+  EXPECT_EQ(summary(false),
+            "未找到聊天窗口：/home/user/.config/lqplan/lqycq.ini 的 [group_send] programs 没有列出聊天程序");
+}
+
+// The other programs' windows, one line a program, for the user to add one: titled normal
+// windows only, not those of the listed programs, each program once (its case aside).
+TEST_F(ChatDiscoveryTest, OtherProgramsAreListedOnceEachWithATitle) {
+  desktop.AddWindow("QQ", "群1", "qq");
+  desktop.AddWindow("XTerm", "", "xterm");                 // untitled
+  desktop.AddWindow("XTerm", "user@host: ~", "xterm");     // the first titled one counts
+  desktop.AddWindow("XClock", "xclock", "xclock", false);  // no normal window
+  desktop.AddWindow("xterm", "second", "xterm");           // the same program in another case
+  desktop.AddWindow("", "no class", "");                   // without WM_CLASS
+  desktop.AddWindow("", "only an instance", "lqchat");
+  desktop.AddWindow("Mousepad", "笔记.txt", "mousepad");
+  EXPECT_EQ(Discover().other_programs, (std::vector<OtherProgram>{{"XTerm", "xterm", "user@host: ~"},
+                                                                  {"lqchat", "lqchat", "only an instance"},
+                                                                  {"Mousepad", "mousepad", "笔记.txt"}}));
+  // Added to the list, a program is no longer an other one, and its windows are chats.
+  settings.programs = WithProgram(settings.programs, "Mousepad");
+  EXPECT_EQ(WithProgram(settings.programs, "mousepad"), settings.programs);
+  EXPECT_EQ(Discover().other_programs.size(), 2u);
+  EXPECT_EQ(Discover().chats.size(), 2u);
 }
 
 }  // namespace

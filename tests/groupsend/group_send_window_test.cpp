@@ -2,6 +2,7 @@
 #include "ui/group_send/group_send_window.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -128,7 +129,7 @@ class GroupSendWindowTest : public QObject {
     GroupSendWindow window(program.Context());
 
     QCOMPARE(window.windowTitle(), QStringLiteral("群发设置=蓝晴雨"));
-    QCOMPARE(window.size(), QSize(366, 640));
+    QCOMPARE(window.size(), QSize(366, 730));
     QCOMPARE(Find<QGroupBox>(&window, "分组框1")->title(), QStringLiteral("群发名单"));
     QCOMPARE(Find<QGroupBox>(&window, "分组框2")->title(), QStringLiteral("广告词句"));
     QCOMPARE(Find<QLabel>(&window, "透明标签1")->text(), QStringLiteral("双击取消不要发送的窗口！"));
@@ -314,12 +315,76 @@ class GroupSendWindowTest : public QObject {
     program.AddChat("QQ");
     GroupSendWindow window(program.Context());
     QTRY_COMPARE(Status(&window),
-                 QStringLiteral("未找到聊天窗口：QQ、WeChat、TelegramDesktop、telegram-desktop、Hexchat 的 1 "
-                                "个窗口都不是会话窗口（在 lqycq.ini [group_send] skip_titles 中修改）"));
+                 QStringLiteral("未找到聊天窗口：QQ、WeChat、com.alibabainc.dingtalk 等 9 个程序的 1 "
+                                "个窗口都不是会话窗口（在 lqycq.ini 的 [group_send] skip_titles 中修改）"));
     auto context = program.Context();
     context.desktop_problem = "剪贴板的线程无法启动";
     GroupSendWindow broken(context);
     QCOMPARE(Status(&broken), QStringLiteral("无法查找聊天窗口：剪贴板的线程无法启动"));
+    // On a Wayland session the line says what such a session reaches, whatever it says first.
+    context.wayland_session = true;
+    GroupSendWindow on_wayland(context);
+    QCOMPARE(Status(&on_wayland), QStringLiteral("无法查找聊天窗口：剪贴板的线程无法启动（") +
+                                      QString::fromStdString(lq::WaylandNote()) + QStringLiteral("）"));
+    auto found = program.Context();
+    found.wayland_session = true;
+    found.settings_file = "/home/user/.config/lqplan/lqycq.ini";
+    GroupSendWindow found_on_wayland(found);
+    QTRY_COMPARE(
+        Status(&found_on_wayland),
+        QStringLiteral("未找到聊天窗口：QQ、WeChat、com.alibabainc.dingtalk 等 9 个程序的 1 "
+                       "个窗口都不是会话窗口（在 /home/user/.config/lqplan/lqycq.ini 的 [group_send] "
+                       "skip_titles 中修改）（") +
+            QString::fromStdString(lq::WaylandNote()) + QStringLiteral("）"));
+  }
+
+  // The programs of the other windows are offered with a title each; a click adds the chosen
+  // one to the chat programs (through the program's writer), and its windows are chats at once.
+  void otherProgramsAreOfferedAndOneIsAddedWithAClick() {
+    Program program;
+    program.AddChat("me @ n / #b - HexChat", "Hexchat");
+    program.desktop.AddWindow("LqChat", "计划群", "lqchat");
+    program.desktop.AddWindow("XTerm", "user@host: ~", "xterm");
+    std::vector<std::string> added;
+    bool refuse = true;
+    auto context = program.Context();
+    context.settings_file = "/tmp/x/lqycq.ini";
+    context.add_program = [&](const std::string& name, std::string* error) {
+      if (refuse) {
+        *error = "无法写入 /tmp/x/lqycq.ini：权限不够";
+        return false;
+      }
+      added.push_back(name);
+      return true;
+    };
+    GroupSendWindow window(context);
+    QTRY_COMPARE(Rows(&window), QStringList{QStringLiteral("me @ n / #b - HexChat|Hexchat")});
+    auto* others = Find<QComboBox>(&window, "组合框_其他程序");
+    QTRY_COMPARE(others->count(), 2);
+    QCOMPARE(others->itemText(0), QStringLiteral("LqChat"));
+    QCOMPARE(others->itemText(1), QStringLiteral("XTerm"));
+    auto* title = Find<QLabel>(&window, "标签_其他程序窗口");
+    QCOMPARE(title->text(), QStringLiteral("它的窗口：计划群"));
+    others->setCurrentIndex(1);
+    QCOMPARE(title->text(), QStringLiteral("它的窗口：user@host: ~"));
+    others->setCurrentIndex(0);
+
+    // A file that cannot be written: said, nothing added.
+    Click(&window, "按钮_加入程序");
+    QCOMPARE(title->text(), QStringLiteral("未能加入：无法写入 /tmp/x/lqycq.ini：权限不够"));
+    QCOMPARE(others->count(), 2);
+    QVERIFY(added.empty());
+
+    refuse = false;
+    Click(&window, "按钮_加入程序");
+    QCOMPARE(added, std::vector<std::string>{"LqChat"});
+    QTRY_COMPARE(Rows(&window), (QStringList{QStringLiteral("me @ n / #b - HexChat|Hexchat"),
+                                             QStringLiteral("计划群|LqChat")}));
+    QCOMPARE(others->count(), 1);
+    QCOMPARE(others->itemText(0), QStringLiteral("XTerm"));
+    QCOMPARE(title->text(), QStringLiteral("已把 LqChat 加入 /tmp/x/lqycq.ini 的 [group_send] programs"));
+    QVERIFY(title->heightForWidth(title->width()) <= title->height());
+    QCOMPARE(Status(&window), QStringLiteral("找到 2 个聊天窗口"));
   }
 
   void doubleClickDropsTheChatOfTheSelectedRowOnly() {

@@ -3,13 +3,16 @@
 #include "ui/common/program_settings_loader.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 
+#include "ui/common/program_settings_writer.h"
 #include "ui/common/start_notes.h"
 
 using lq::ProgramSettings;
@@ -204,6 +207,82 @@ class ProgramSettingsLoaderTest : public QObject {
     const lq::GroupSendSettings partial = LoadProgramSettings(folder.path()).group_send;
     QCOMPARE(partial.programs, List{"Hexchat"});
     QCOMPARE(partial.skip_titles, defaults.skip_titles);
+  }
+
+  // A program added from the group-send window: one line of the file changes, the user's other
+  // lines and comments stay, and the loader reads the program back; where the file has no key
+  // (or no section, or no file) the default list gets it; a name listed in any case changes
+  // nothing; a name the list cannot hold, or a file that cannot be written, is refused.
+  void AddedProgramIsWrittenIntoTheFile() {
+    using List = std::vector<std::string>;
+    using lq::ui::AddGroupSendProgram;
+    const List defaults = lq::GroupSendSettings{}.programs;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("lqycq.ini"));
+    std::string error;
+
+    const QByteArray mine =
+        "; my settings\n[tools]\ncalculator=xcalc\n\n[group_send]\n# which programs\nprograms = QQ, Hexchat\n"
+        "skip_titles=QQ\n";
+    WriteAll(path, mine);
+    QVERIFY(AddGroupSendProgram(path, "LqChat", &error));
+    QCOMPARE(ReadAll(path), QByteArray("; my settings\n[tools]\ncalculator=xcalc\n\n[group_send]\n# which "
+                                       "programs\nprograms=QQ, Hexchat, LqChat\nskip_titles=QQ\n"));
+    QCOMPARE(LoadProgramSettings(folder.path()).group_send.programs, (List{"QQ", "Hexchat", "LqChat"}));
+    QCOMPARE(LoadProgramSettings(folder.path()).calculator, std::string("xcalc"));
+    struct stat info {};
+    QCOMPARE(stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, 0600u);
+    // Listed already, in another case: the file stays as it is.
+    const QByteArray before = ReadAll(path);
+    QVERIFY(AddGroupSendProgram(path, "lqchat", &error));
+    QCOMPARE(ReadAll(path), before);
+
+    // No key: the defaults and the program, under the section; no section: one at the end.
+    WriteAll(path, "[group_send]\nskip_titles=QQ\n[tools]\ncalculator=\n");
+    QVERIFY(AddGroupSendProgram(path, "XTerm", &error));
+    List expected = defaults;
+    expected.push_back("XTerm");
+    QCOMPARE(LoadProgramSettings(folder.path()).group_send.programs, expected);
+    QCOMPARE(LoadProgramSettings(folder.path()).group_send.skip_titles, List{"QQ"});
+    WriteAll(path, "[tools]\r\ncalculator=xcalc\r\n");
+    QVERIFY(AddGroupSendProgram(path, "XTerm", &error));
+    QVERIFY(ReadAll(path).startsWith("[tools]\r\ncalculator=xcalc\r\n\r\n[group_send]\r\nprograms="));
+    QCOMPARE(LoadProgramSettings(folder.path()).group_send.programs, expected);
+    QCOMPARE(LoadProgramSettings(folder.path()).calculator, std::string("xcalc"));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(AddGroupSendProgram(path, "XTerm", &error));
+    QCOMPARE(LoadProgramSettings(folder.path()).group_send.programs, expected);
+
+    // A WM_CLASS is another program's text: nothing in it may add a line, an item or a key.
+    const QByteArray kept = ReadAll(path);
+    for (const std::string& bad :
+         std::vector<std::string>{"a,b", "a\nprograms=b", "a;b", "\"a\"", "a=b", "@Invalid()", "", " a",
+                                  "[x]", std::string(201, 'a'), std::string("a\rb")}) {
+      error.clear();
+      QVERIFY2(!AddGroupSendProgram(path, bad, &error), bad.c_str());
+      QVERIFY(!error.empty());
+      QCOMPARE(ReadAll(path), kept);
+    }
+    QVERIFY(AddGroupSendProgram(path, "com.alibabainc.dingtalk-2", &error));  // dots and dashes are fine
+    QVERIFY(AddGroupSendProgram(path, "微信", &error));
+    expected.push_back("com.alibabainc.dingtalk-2");
+    expected.push_back("微信");
+    QCOMPARE(LoadProgramSettings(folder.path()).group_send.programs, expected);
+
+    // A folder that cannot be written: refused with the reason, the file as it was.
+    if (geteuid() != 0) {
+      QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner);
+      QVERIFY(!AddGroupSendProgram(path, "Other", &error));
+      QVERIFY(error.find("无法写入") != std::string::npos);
+      QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QTemporaryDir gone;
+    const QString missing_folder = gone.filePath(QStringLiteral("no/such"));
+    error.clear();
+    QVERIFY(
+        !AddGroupSendProgram(QDir(missing_folder).filePath(QStringLiteral("lqycq.ini")), "Other", &error));
+    QVERIFY(error.find("无法写入") != std::string::npos);
   }
 
   void FolderThatCannotTakeTheFileGivesDefaults() {

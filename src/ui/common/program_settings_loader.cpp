@@ -5,7 +5,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/files/owner_only_file.h"
 
@@ -32,15 +34,27 @@ constexpr std::string_view kDefaultIni =
     "[update]\n"
     "public_key=\n"
     "\n"
-    "[group_send]\n"
-    "programs=QQ, WeChat, TelegramDesktop, telegram-desktop, Hexchat\n"
-    "skip_titles=QQ, Media viewer, HexChat, * @ * - HexChat, * /  - HexChat, Network List - HexChat\n"
-    "send_with_ctrl_return=\n";
+    "[group_send]\n";
+
+std::string Joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+  return text;
+}
+
+// The file as written when there is none: every key, the group send's lists as the program's
+// own defaults.
+std::string DefaultIni() {
+  const GroupSendSettings defaults;
+  return std::string(kDefaultIni) + "programs=" + Joined(defaults.programs) + "\n" +
+         "skip_titles=" + Joined(defaults.skip_titles) + "\n" +
+         "send_with_ctrl_return=" + Joined(defaults.send_with_ctrl_return) + "\n";
+}
 
 // Creates the file, owner-only, only when nothing is there; the result does not matter (a
 // folder that cannot be written leaves the program on its defaults).
 void CreateDefaultFile(const QString& path) {
-  WriteNewOwnerOnlyFile(QFile::encodeName(path).toStdString(), kDefaultIni);
+  WriteNewOwnerOnlyFile(QFile::encodeName(path).toStdString(), DefaultIni());
 }
 
 void Read(const QSettings& ini, const char* key, std::string& value) {

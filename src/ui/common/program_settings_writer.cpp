@@ -1,9 +1,13 @@
 #include "ui/common/program_settings_writer.h"
 
 #include <QFile>
+#include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "core/files/owner_only_file.h"
+#include "core/settings/program_settings.h"
+#include "orchestration/other_programs.h"
 
 namespace lq::ui {
 
@@ -35,11 +39,10 @@ std::vector<std::string> Lines(const std::string& text) {
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    if (end == std::string::npos) break;
     start = end + 1;
   }
   return lines;
@@ -76,13 +79,64 @@ void SetKey(std::vector<std::string>& lines, const IniKeyValue& kv) {
   lines.push_back(line);
 }
 
+// The value of `key` in `section`, trimmed; nothing when the file has no such line.
+std::optional<std::string> ValueOf(const std::vector<std::string>& lines, std::string_view section,
+                                   std::string_view key) {
+  bool in_section = false;
+  for (const std::string& line : lines) {
+    std::string_view name;
+    if (SectionOf(line, name)) {
+      in_section = name == section;
+    } else if (in_section && IsKeyLine(line, key)) {
+      const std::string_view t = Trimmed(line);
+      return std::string(Trimmed(t.substr(t.find('=') + 1)));
+    }
+  }
+  return std::nullopt;
+}
+
+constexpr std::size_t kLongestName = 200;
+
+// A name the file's list can hold as one item and read back the same: no list or line
+// separators, no quoting or escapes of the ini format, no comment or special-value start.
+bool FitsTheList(const std::string& name) {
+  if (name.empty() || name.size() > kLongestName) return false;
+  if (name.front() == ' ' || name.back() == ' ' || name.front() == '@') return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7f || c == ',' || c == ';' || c == '"' || c == '\\' || c == '=' || c == '#' ||
+           c == '[' || c == ']';
+  });
+}
+
+std::vector<std::string> Items(std::string_view value) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    const std::size_t comma = std::min(value.find(',', start), value.size());
+    std::string item;
+    for (const char c : Trimmed(value.substr(start, comma - start)))
+      if (c != '"') item += c;
+    if (const std::string_view t = Trimmed(item); !t.empty()) items.emplace_back(t);
+    start = comma + 1;
+  }
+  return items;
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
+  return out;
+}
+
 }  // namespace
 
 std::string WithIniKeys(const std::string& text, const std::vector<IniKeyValue>& keys) {
   std::vector<std::string> lines = Lines(text);
   for (const IniKeyValue& kv : keys) SetKey(lines, kv);
+  const std::string_view eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
   std::string out;
-  for (const std::string& line : lines) out += line + "\n";
+  for (const std::string& line : lines) (out += line) += eol;
   return out;
 }
 
@@ -98,6 +152,25 @@ QString SaveIniKeys(const QString& path, const std::vector<IniKeyValue>& keys) {
       WriteOwnerOnlyFile(QFile::encodeName(path).toStdString(), WithIniKeys(text, keys));
   if (written) return {};
   return QStringLiteral("无法写入设置文件 %1：%2").arg(path, QString::fromStdString(written.Reason()));
+}
+
+bool AddGroupSendProgram(const QString& path, const std::string& program, std::string* error) {
+  const auto fail = [error](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
+  if (!FitsTheList(program)) return fail("程序名“" + program + "”含有设置文件的列表中不能写的字符");
+  std::string text;
+  if (QFile file(path); file.exists()) {
+    if (!file.open(QIODevice::ReadOnly)) return fail("无法读取 " + path.toStdString());
+    text = file.readAll().toStdString();
+  }
+  const std::optional<std::string> value = ValueOf(Lines(text), "group_send", "programs");
+  const std::vector<std::string> listed = value ? Items(*value) : GroupSendSettings{}.programs;
+  const std::vector<std::string> wanted = WithProgram(listed, program);
+  if (value && wanted == listed) return true;
+  const QString why = SaveIniKeys(path, {{"group_send", "programs", Joined(wanted)}});
+  return why.isEmpty() || fail(why.toStdString());
 }
 
 }  // namespace lq::ui

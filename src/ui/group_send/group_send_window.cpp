@@ -1,7 +1,10 @@
 #include "ui/group_send/group_send_window.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,7 +21,10 @@ namespace lq::ui {
 
 namespace {
 const QString kCaption = QStringLiteral("群发设置");
-constexpr int kWindowHeight = 640;
+constexpr int kWindowHeight = 730;
+constexpr int kStatusTop = 538;
+constexpr int kStatusHeight = 110;
+constexpr int kOtherTop = kStatusTop + kStatusHeight + 4;
 
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, QRect geometry, bool ticked) {
   auto* box = new QCheckBox(text, parent);
@@ -120,9 +126,80 @@ void GroupSendWindow::BuildControls() {
 
   chat_status_ = new QLabel(this);
   chat_status_->setObjectName(QStringLiteral("标签_会话状态"));
-  chat_status_->setGeometry(12, 538, 344, kWindowHeight - 538 - 4);
+  chat_status_->setGeometry(12, kStatusTop, 344, kStatusHeight);
   chat_status_->setWordWrap(true);
   chat_status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  chat_status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+  // The programs of the other open windows, one of which the user may add to the chat
+  // programs with a click.
+  auto* other_caption = new QLabel(QStringLiteral("其他程序："), this);
+  other_caption->setObjectName(QStringLiteral("标签_其他程序"));
+  other_caption->setGeometry(12, kOtherTop, other_caption->sizeHint().width(), 26);
+  auto* add = new QPushButton(QStringLiteral("加入群发程序"), this);
+  add->setObjectName(QStringLiteral("按钮_加入程序"));
+  const int add_width = add->sizeHint().width();
+  add->setGeometry(width() - 10 - add_width, kOtherTop, add_width, 26);
+  other_programs_ = new QComboBox(this);
+  other_programs_->setObjectName(QStringLiteral("组合框_其他程序"));
+  const int combo_left = other_caption->x() + other_caption->width() + 4;
+  other_programs_->setGeometry(combo_left, kOtherTop, add->x() - 6 - combo_left, 26);
+  other_programs_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  other_title_ = new QLabel(this);
+  other_title_->setObjectName(QStringLiteral("标签_其他程序窗口"));
+  other_title_->setGeometry(12, kOtherTop + 28, 344, kWindowHeight - (kOtherTop + 28) - 2);
+  other_title_->setWordWrap(true);
+  other_title_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  connect(other_programs_, &QComboBox::currentIndexChanged, this, &GroupSendWindow::ShowOtherProgramTitle);
+  connect(add, &QPushButton::clicked, this, &GroupSendWindow::OnAddOtherProgram);
+}
+
+void GroupSendWindow::ShowOtherPrograms(const std::vector<OtherProgram>& others) {
+  // This program's own windows: its WM_CLASS is the program file's name and the
+  // application's name.
+  const QString own_instance = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+  const QString own_class = QCoreApplication::applicationName();
+  const QString chosen = other_programs_->currentText();
+  other_programs_->blockSignals(true);
+  other_programs_->clear();
+  for (const OtherProgram& other : others) {
+    const QString program = QString::fromStdString(other.program);
+    const QString instance = QString::fromStdString(other.instance);
+    if (instance.compare(own_instance, Qt::CaseInsensitive) == 0 ||
+        program.compare(own_class, Qt::CaseInsensitive) == 0)
+      continue;
+    other_programs_->addItem(program, QString::fromStdString(other.title));
+  }
+  other_programs_->setCurrentIndex(std::max(0, other_programs_->findText(chosen)));
+  other_programs_->blockSignals(false);
+  ShowOtherProgramTitle();
+}
+
+void GroupSendWindow::ShowOtherProgramTitle() {
+  if (!added_note_.isEmpty()) {
+    other_title_->setText(added_note_);
+    added_note_.clear();
+    return;
+  }
+  if (other_programs_->count() == 0) {
+    other_title_->setText(QStringLiteral("没有其他程序的窗口"));
+    return;
+  }
+  other_title_->setText(QStringLiteral("它的窗口：") + other_programs_->currentData().toString());
+}
+
+void GroupSendWindow::OnAddOtherProgram() {
+  if (other_programs_->count() == 0 || !context_.add_program) return;
+  const std::string program = other_programs_->currentText().toStdString();
+  std::string error;
+  if (!context_.add_program(program, &error)) {
+    other_title_->setText(QStringLiteral("未能加入：") + QString::fromStdString(error));
+    return;
+  }
+  context_.settings.programs = WithProgram(context_.settings.programs, program);
+  added_note_ = QStringLiteral("已把 ") + QString::fromStdString(program) + QStringLiteral(" 加入 ") +
+                QString::fromStdString(context_.settings_file) + QStringLiteral(" 的 [group_send] programs");
+  RunDiscovery();
 }
 
 void GroupSendWindow::ChangeSendData(const std::function<void(GroupSendData&)>& change) {
@@ -143,7 +220,8 @@ void GroupSendWindow::RunDiscovery() {
   const int run = ++discovery_run_;
   if (context_.desktop == nullptr || context_.tasks == nullptr || !context_.desktop_problem.empty()) {
     const std::string why = context_.desktop_problem.empty() ? "没有桌面连接" : context_.desktop_problem;
-    chat_status_->setText(QStringLiteral("无法查找聊天窗口：") + QString::fromStdString(why));
+    const std::string wayland = context_.wayland_session ? "（" + WaylandNote() + "）" : "";
+    chat_status_->setText(QStringLiteral("无法查找聊天窗口：") + QString::fromStdString(why + wayland));
     return;
   }
   const ChatHandleList listed = SendData().chat_handles;
@@ -178,7 +256,8 @@ void GroupSendWindow::ShowDiscovered(int run, const ChatDiscovery& discovery) {
     chat_list_->addTopLevelItem(new QTreeWidgetItem(
         QStringList{QString::fromStdString(entry.title), QString::fromStdString(entry.program)}));
   }
-  chat_status_->setText(QString::fromStdString(DiscoverySummary(shown)));
+  chat_status_->setText(QString::fromStdString(DiscoverySummary(shown, context_.settings_file)));
+  ShowOtherPrograms(discovery.other_programs);
 }
 
 void GroupSendWindow::SetTextFlagsFromBoxes() {

@@ -15,6 +15,7 @@
 #include "orchestration/group_send.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QTreeWidget;
@@ -43,6 +44,11 @@ struct GroupSendWindowContext {
   std::function<bool(const std::string&)> write_advert;
   // SendToChats with the program's inputs (the program starts it as a task).
   std::function<void()> send_to_chats;
+  // lqycq.ini, by its full path, as the lines that point at it name it.
+  std::string settings_file = "lqycq.ini";
+  // Adds a program (a WM_CLASS name) to [group_send] programs, in the file and in the
+  // program's settings; false, with the reason in the user's words, when it could not.
+  std::function<bool(const std::string& program, std::string* error)> add_program;
 };
 
 class GroupSendWindow : public QWidget {
@@ -57,6 +63,8 @@ class GroupSendWindow : public QWidget {
   void OnTestGroupSend();
   void OnChatListDoubleClicked();
   void SaveGroupSendSettings();
+  // Adds the program chosen in 组合框_其他程序 to the chat programs and looks for chats anew.
+  void OnAddOtherProgram();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,6 +78,9 @@ class GroupSendWindow : public QWidget {
   void ChangeSendData(const std::function<void(GroupSendData&)>& change);
   // The five text flags (and the suffix text) from their boxes.
   void SetTextFlagsFromBoxes();
+  // 组合框_其他程序 from the discovery's other programs, less this program's own windows.
+  void ShowOtherPrograms(const std::vector<OtherProgram>& others);
+  void ShowOtherProgramTitle();
 
   GroupSendWindowContext context_;
   QTreeWidget* chat_list_ = nullptr;
@@ -81,6 +92,10 @@ class GroupSendWindow : public QWidget {
   QCheckBox* draw_notice_ = nullptr;
   QCheckBox* suffix_ = nullptr;
   QCheckBox* auto_send_ = nullptr;
+  QComboBox* other_programs_ = nullptr;
+  QLabel* other_title_ = nullptr;
+  // What the last addition did, shown once the list has been found anew.
+  QString added_note_;
   TaskHandle discovery_;
   int discovery_run_ = 0;
   // Chats dropped by a double-click while the discovery runs: its list leaves them out.
