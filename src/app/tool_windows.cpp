@@ -63,8 +63,14 @@ bool IsWaylandSession() {
 }
 
 TaskHandle StartProgramSend(AppState& state, DesktopServices& desktop, TaskRunner& tasks) {
-  return StartSendToChats(tasks, MakeGroupSendInputs(state), *desktop.windows, *desktop.clipboard,
-                          desktop.settings, desktop.report_send);
+  GroupSendInputs inputs = MakeGroupSendInputs(state);
+  inputs.user_wait = desktop.report_user_wait;
+  return StartSendToChats(tasks, std::move(inputs), *desktop.windows, *desktop.clipboard, desktop.settings,
+                          [&state, report_send = desktop.report_send](const GroupSendReport& report) {
+                            const std::string details = SendReportDetails(report);
+                            state.ChangeGroupSend([&](GroupSendData& d) { d.last_send_report = details; });
+                            if (report_send) report_send(report);
+                          });
 }
 
 GroupSendInputs MakeGroupSendInputs(AppState& state) {
@@ -85,6 +91,8 @@ GroupSendInputs MakeGroupSendInputs(AppState& state) {
         });
       },
       std::move(data.suffix_text),
+      std::move(data.chat_titles),
+      {},
   };
 }
 
@@ -94,7 +102,8 @@ DesktopServices::~DesktopServices() {
 
 bool ReadPastesThrough(platform::ChatClipboard& clipboard) {
   if (QGuiApplication::platformName() != QStringLiteral("xcb")) return false;
-  SetClipboardReader([&clipboard](std::stop_token stop) { return clipboard.Text(stop); });
+  SetClipboardReader(
+      [&clipboard](std::stop_token stop) { return clipboard.Text(stop).value_or(std::string()); });
   return true;
 }
 
@@ -134,6 +143,15 @@ void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, Deskt
         note->setToolTip(text);
         bar->setToolTip(text);
         back_to_own_text->start();
+      });
+    };
+    desktop.report_user_wait = [note, back_to_own_text, to_note = HandBack(note)](bool waiting) {
+      to_note([note, back_to_own_text, waiting] {
+        if (!waiting) return;
+        const QString text = QStringLiteral("群发等待中：您正在使用键盘或鼠标，停手 1 秒后群发继续");
+        back_to_own_text->stop();
+        note->setText(note->fontMetrics().elidedText(text, Qt::ElideRight, note->width()));
+        note->setToolTip(text);
       });
     };
   }

@@ -34,6 +34,8 @@ struct DesktopServices {
   // Gets every send's report, on the send's thread (InstallToolWindows shows it in the main
   // window's status bar).
   std::function<void(const GroupSendReport&)> report_send;
+  // Says on the status bar that a send waits for the user to pause (true) or goes on.
+  std::function<void(bool)> report_user_wait;
   static std::unique_ptr<DesktopServices> Open();
   // Pastes read through its clipboard (ReadPastesThrough) go back to the toolkit.
   ~DesktopServices();

@@ -1,5 +1,6 @@
 #include "orchestration/group_send.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -81,23 +82,25 @@ class HeldTurn {
 };
 
 // What the user had before the send: the clipboard's text and the active window, put back
-// when the send ends, however it ends.
+// when the send ends, however it ends. The window goes back only while the last chat is still
+// active: a user who went elsewhere meanwhile keeps the window they chose.
 class UserDesk {
  public:
-  UserDesk(ChatDesktop& desktop, ChatClipboard& clipboard, std::stop_token stop)
-      : desktop_(desktop), clipboard_(clipboard), stop_(std::move(stop)) {
-    text_ = clipboard_.Text(stop_);
+  UserDesk(ChatDesktop& desktop, ChatClipboard& clipboard, std::string text, std::stop_token stop)
+      : desktop_(desktop), clipboard_(clipboard), stop_(std::move(stop)), text_(std::move(text)) {
     active_ = desktop_.ActiveWindow();
   }
   ~UserDesk() {
     if (touched_) clipboard_.SetText(text_);
-    if (active_ != platform::kNoWindow && desktop_.ActiveWindow() != active_ && desktop_.IsWindow(active_) &&
-        desktop_.RequestActivation(active_))
-      desktop_.WaitUntilActive(active_, kActivationTimeout, stop_);
+    if (last_chat_ == platform::kNoWindow || active_ == platform::kNoWindow) return;
+    if (desktop_.ActiveWindow() != last_chat_ || !desktop_.IsWindow(active_)) return;
+    if (desktop_.RequestActivation(active_)) desktop_.WaitUntilActive(active_, kActivationTimeout, stop_);
   }
   UserDesk(const UserDesk&) = delete;
   UserDesk& operator=(const UserDesk&) = delete;
   void Touched() { touched_ = true; }
+  // The chat the send made active last.
+  void Activated(WindowHandle chat) { last_chat_ = chat; }
 
  private:
   ChatDesktop& desktop_;
@@ -105,31 +108,95 @@ class UserDesk {
   std::stop_token stop_;
   std::string text_;
   WindowHandle active_ = platform::kNoWindow;
+  WindowHandle last_chat_ = platform::kNoWindow;
   bool touched_ = false;
 };
 
-// One text (not empty, its line ends the desktop's) into one chat; nullopt when it was sent,
-// else why not. No key goes out unless the chat is the active window at that moment.
-std::optional<ChatSkip> SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserDesk& desk,
-                                       WindowHandle chat, const std::string& lf_text, KeyChord send_key,
-                                       std::stop_token stop) {
+// Waits until the user has left keyboard and mouse alone for kUserPause and holds no
+// modifier, and no other program holds the keyboard; the moment the pause was seen. The
+// caller hears when a wait begins and ends. Returns the time point early once `stop` is set.
+std::chrono::steady_clock::time_point WaitForUserPause(ChatDesktop& desktop, const GroupSendInputs& inputs,
+                                                       std::stop_token stop) {
+  constexpr auto kLook = std::chrono::milliseconds(50);
+  bool told = false;
+  std::mutex mutex;
+  std::condition_variable_any never;
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto last = desktop.LastUserInput();
+    if (now - last >= kUserPause && !desktop.KeyboardBusy()) {
+      if (told && inputs.user_wait) inputs.user_wait(false);
+      return now;
+    }
+    if (!told && inputs.user_wait) inputs.user_wait(true);
+    told = true;
+    // Looks again once the pause could be complete (or a little later while a key is held).
+    const auto next = std::max(now + kLook, last + kUserPause);
+    std::unique_lock lock(mutex);
+    never.wait_until(lock, stop, next, [] { return false; });
+    if (stop.stop_requested()) return now;
+  }
+}
+
+// Why a refused key skips the chat.
+ChatSkip SkipOf(platform::KeyResult result) {
+  switch (result) {
+    case platform::KeyResult::NoKey:
+      return ChatSkip::NoKey;
+    case platform::KeyResult::KeyboardGrabbed:
+      return ChatSkip::Grabbed;
+    default:
+      return ChatSkip::FocusMoved;
+  }
+}
+
+// How one text went into one chat.
+struct TextOutcome {
+  std::optional<ChatSkip> skip;  // nullopt: sent
+  bool text_left = false;        // the chat took the paste but got no Return
+};
+
+// One text (not empty, its line ends the desktop's) into one chat. No key goes out unless the
+// chat holds the input focus at that moment and the user has paused.
+TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserDesk& desk,
+                           const GroupSendInputs& inputs, WindowHandle chat, const std::string& lf_text,
+                           KeyChord send_key, std::stop_token stop) {
   const auto gone_or = [&](ChatSkip otherwise) {
-    return desktop.IsWindow(chat) ? otherwise : ChatSkip::Closed;
+    return TextOutcome{desktop.IsWindow(chat) ? otherwise : ChatSkip::Closed};
   };
-  // A press refused while the chat is still the active window: the keyboard lacks the key.
-  const auto not_pressed = [&] {
-    return desktop.ActiveWindow() == chat ? ChatSkip::NoKey : gone_or(ChatSkip::FocusMoved);
+  if (!desktop.IsWindow(chat)) return {ChatSkip::Closed};
+  const auto listed = inputs.chat_titles.find(chat);
+  const auto shows_listed = [&] {
+    if (listed == inputs.chat_titles.end()) return true;
+    for (const platform::ClientWindow& window : desktop.ClientWindows())
+      if (window.handle == chat) return window.title == listed->second;
+    return true;  // not listed by the manager just now: the key checks still stand
   };
-  if (!desktop.IsWindow(chat)) return ChatSkip::Closed;
   desk.Touched();
-  if (!clipboard.SetText(lf_text)) return ChatSkip::Clipboard;
-  if (desktop.ActiveWindow() != chat) desktop.RequestActivation(chat);
-  if (!desktop.WaitUntilActive(chat, kActivationTimeout, stop)) return gone_or(ChatSkip::NotActive);
-  const std::uint64_t mark = clipboard.FetchMark();
-  if (!desktop.PressKeys(chat, KeyChord::CtrlV)) return not_pressed();
-  if (!clipboard.WaitUntilFetchedAfter(mark, chat, kPasteTimeout, stop)) return gone_or(ChatSkip::NotPasted);
-  if (!desktop.PressKeys(chat, send_key)) return not_pressed();
-  return std::nullopt;
+  if (!clipboard.SetText(lf_text)) return {ChatSkip::Clipboard};
+  // The user's keys and clicks win: the Ctrl+V waits until they have paused; a key of theirs
+  // meanwhile (before anything went into the chat) means waiting for the next pause.
+  for (;;) {
+    const auto quiet_since = WaitForUserPause(desktop, inputs, stop);
+    if (stop.stop_requested()) return {ChatSkip::NotActive};
+    if (!shows_listed()) return {ChatSkip::Switched};
+    if (desktop.ActiveWindow() != chat) desktop.RequestActivation(chat);
+    if (!desktop.WaitUntilActive(chat, kActivationTimeout, stop)) return gone_or(ChatSkip::NotActive);
+    desk.Activated(chat);
+    if (!shows_listed()) return {ChatSkip::Switched};
+    const std::uint64_t mark = clipboard.FetchMark();
+    const platform::KeyResult pasted = desktop.PressKeys(chat, KeyChord::CtrlV, quiet_since);
+    if (pasted == platform::KeyResult::UserActive || pasted == platform::KeyResult::ModifiersHeld) continue;
+    if (pasted != platform::KeyResult::Pressed) return gone_or(SkipOf(pasted));
+    if (!clipboard.WaitUntilFetchedAfter(mark, chat, kPasteTimeout, stop))
+      return gone_or(ChatSkip::NotPasted);
+    // The chat holds the text now: only a Return into it, with the user still away, sends it.
+    const platform::KeyResult sent = desktop.PressKeys(chat, send_key, quiet_since);
+    if (sent == platform::KeyResult::Pressed) return {};
+    TextOutcome left = gone_or(SkipOf(sent));
+    left.text_left = left.skip != ChatSkip::Closed;
+    return left;
+  }
 }
 
 }  // namespace
@@ -176,15 +243,23 @@ GroupSendReport SendToChats(const GroupSendInputs& inputs, ChatDesktop& desktop,
   report.lack = desktop.Lack();
   if (report.lack != platform::DesktopLack::Reachable) return report;
 
+  // The user's clipboard text goes back afterwards; one that cannot be read is left alone,
+  // and so nothing is sent.
+  std::optional<std::string> user_text = clipboard.Text(stop);
+  if (!user_text) {
+    report.cancelled = cancel.IsCancelled();
+    report.clipboard_unreadable = !report.cancelled;
+    return report;
+  }
   // Each chat's program decides its send key.
   std::map<WindowHandle, KeyChord> send_keys;
   for (const platform::ClientWindow& window : desktop.ClientWindows()) {
     send_keys[window.handle] =
         IsProgramWindow(window, settings.send_with_ctrl_return) ? KeyChord::CtrlReturn : KeyChord::Return;
   }
-  std::set<WindowHandle> skipped;
+  std::map<WindowHandle, SkippedChat> skipped;
   {
-    UserDesk desk(desktop, clipboard, stop);
+    UserDesk desk(desktop, clipboard, std::move(*user_text), stop);
     for (const SendPass& pass : kPasses) {
       if (inputs.flags.*pass.flag != 1) continue;
       bool any_text = false;  // whether the pass had a text for some chat
@@ -195,13 +270,27 @@ GroupSendReport SendToChats(const GroupSendInputs& inputs, ChatDesktop& desktop,
         const std::string text = WithLinuxLineEnds(pass.text(inputs));
         if (text.empty()) continue;
         any_text = true;
-        const auto key = send_keys.find(chat);
-        const auto skip = SendTextToChat(desktop, clipboard, desk, chat, text,
-                                         key == send_keys.end() ? KeyChord::Return : key->second, stop);
-        if (!skip || cancel.IsCancelled()) continue;
+        const auto noted = skipped.find(chat);
+        TextOutcome outcome;
+        if (noted != skipped.end() && noted->second.text_left) {
+          // A further text would go out glued to the one left in its input.
+          outcome.skip = ChatSkip::TextLeft;
+        } else {
+          const auto key = send_keys.find(chat);
+          outcome = SendTextToChat(desktop, clipboard, desk, inputs, chat, text,
+                                   key == send_keys.end() ? KeyChord::Return : key->second, stop);
+        }
+        if (!outcome.skip || cancel.IsCancelled()) continue;
         ++report.skips;
-        ++report.skips_by_reason[static_cast<int>(*skip)];
-        skipped.insert(chat);
+        ++report.skips_by_reason[static_cast<int>(*outcome.skip)];
+        SkippedChat& entry = skipped[chat];
+        if (entry.title.empty()) {
+          const auto title = inputs.chat_titles.find(chat);
+          entry.title = title != inputs.chat_titles.end() ? title->second : std::to_string(chat);
+        }
+        if (std::find(entry.reasons.begin(), entry.reasons.end(), *outcome.skip) == entry.reasons.end())
+          entry.reasons.push_back(*outcome.skip);
+        entry.text_left = entry.text_left || outcome.text_left;
       }
       if (!any_text && !cancel.IsCancelled()) ++report.empty_texts;
     }
@@ -209,8 +298,25 @@ GroupSendReport SendToChats(const GroupSendInputs& inputs, ChatDesktop& desktop,
   report.texts = flagged - report.empty_texts;
   report.cancelled = cancel.IsCancelled();
   report.complete = report.cancelled ? 0 : report.chats - static_cast<int>(skipped.size());
+  for (WindowHandle chat : chats) {
+    const auto entry = skipped.find(chat);
+    if (entry != skipped.end()) report.skipped_chats.push_back(entry->second);
+  }
   return report;
 }
+
+namespace {
+const char* const kReasons[kChatSkipKinds] = {"窗口已关闭",
+                                              "窗口未能激活",
+                                              "焦点被移走",
+                                              "会话没有取走粘贴内容",
+                                              "剪贴板不可用",
+                                              "键盘上没有所需的键",
+                                              "键盘被其他程序占用",
+                                              "会话已切换",
+                                              "聊天程序弹出了确认窗口",
+                                              "输入框留有未发送的内容"};
+}  // namespace
 
 std::string SendReportText(const GroupSendReport& r) {
   using platform::DesktopLack;
@@ -220,6 +326,7 @@ std::string SendReportText(const GroupSendReport& r) {
   if (r.lack == DesktopLack::NoXTest) return "群发未进行：X 服务器没有 XTEST 扩展，无法按键";
   if (r.lack == DesktopLack::NoXResource)
     return "群发未进行：X 服务器没有 X-Resource 扩展，无法确认会话取走了粘贴内容";
+  if (r.clipboard_unreadable) return "群发未进行：剪贴板的内容读不出来（其所属程序没有应答），剪贴板保持原样";
   if (r.cancelled) return "群发已中止";
   if (r.chats == 0) return "群发：群发名单中没有会话，未发送";
   if (r.texts == 0 && r.empty_texts > 0)
@@ -229,17 +336,30 @@ std::string SendReportText(const GroupSendReport& r) {
       "群发完成：" + std::to_string(r.complete) + " 个会话收到全部 " + std::to_string(r.texts) + " 段内容";
   if (r.empty_texts > 0) line += "（" + std::to_string(r.empty_texts) + " 段内容为空，未发送）";
   if (r.skips == 0) return line;
-  static const char* const kReasons[kChatSkipKinds] = {"窗口已关闭",   "窗口未能激活",
-                                                       "焦点被移走",   "会话没有取走粘贴内容",
-                                                       "剪贴板不可用", "键盘上没有所需的键"};
   std::string why;
   for (int i = 0; i < kChatSkipKinds; ++i) {
     if (r.skips_by_reason[i] == 0) continue;
     why += (why.empty() ? "" : "，") + std::string(kReasons[i]) + " " + std::to_string(r.skips_by_reason[i]) +
            " 次";
   }
-  return line + "；" + std::to_string(r.chats - r.complete) + " 个会话有跳过，共跳过 " +
-         std::to_string(r.skips) + " 次（" + why + "）";
+  line += "；" + std::to_string(r.chats - r.complete) + " 个会话有跳过，共跳过 " + std::to_string(r.skips) +
+          " 次（" + why + "）";
+  std::string left;
+  for (const SkippedChat& chat : r.skipped_chats)
+    if (chat.text_left) left += (left.empty() ? "" : "、") + ("“" + chat.title + "”");
+  if (!left.empty()) line += "；" + left + " 的输入框里还留有未发送的内容";
+  return line;
+}
+
+std::string SendReportDetails(const GroupSendReport& r) {
+  std::string details = SendReportText(r);
+  for (const SkippedChat& chat : r.skipped_chats) {
+    std::string why;
+    for (ChatSkip reason : chat.reasons)
+      why += (why.empty() ? "" : "，") + std::string(kReasons[static_cast<int>(reason)]);
+    details += "\n跳过 “" + chat.title + "”：" + why;
+  }
+  return details;
 }
 
 TaskHandle StartSendToChats(TaskRunner& tasks, GroupSendInputs inputs, ChatDesktop& desktop,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/draws/draw_list.h"
 #include "core/jobs/cancel_token.h"
@@ -29,6 +30,10 @@ struct GroupSendInputs {
   std::function<std::string()> lottery_text;     // the text of 组合框_开奖
   std::function<Draw()> latest_draw;             // row 0 of DrawList (one draw); empty cells when none
   std::string suffix_text;                       // the advert, the last pass's text
+  ChatTitles chat_titles;  // each chat's title as listed: a chat showing another is skipped
+  // Told (on the send's thread) when the send begins to wait for the user to pause, and when
+  // it goes on; may be empty.
+  std::function<void(bool waiting)> user_wait;
 };
 
 // Why a chat did not get a text.
@@ -39,8 +44,20 @@ enum class ChatSkip {
   NotPasted,   // the chat did not fetch the text after Ctrl+V
   Clipboard,   // the text could not be put on the clipboard
   NoKey,       // the keyboard in force has no V (or no Return) key to press
+  Grabbed,     // another program held the keyboard (an open menu, a screen locker)
+  Switched,    // the window shows another conversation than the one listed
+  Prompt,      // the chat's program opened a window of its own on the paste
+  TextLeft,    // an earlier text of this send was left unsent in the chat's input
 };
-inline constexpr int kChatSkipKinds = 6;
+inline constexpr int kChatSkipKinds = 10;
+
+// A chat that missed texts: its title as listed and why (each reason once, in the order met).
+struct SkippedChat {
+  std::string title;
+  std::vector<ChatSkip> reasons;
+  bool text_left = false;  // its input box still holds a pasted text that was not sent
+  bool operator==(const SkippedChat&) const = default;
+};
 
 struct GroupSendReport {
   int chats = 0;     // chats in the list as the send began
@@ -52,6 +69,9 @@ struct GroupSendReport {
   std::array<int, kChatSkipKinds> skips_by_reason{};
   bool cancelled = false;  // stopped before its end (the program's exit)
   platform::DesktopLack lack = platform::DesktopLack::Reachable;  // why nothing could be sent
+  // The user's clipboard could not be read: nothing was sent, the clipboard left as it was.
+  bool clipboard_unreadable = false;
+  std::vector<SkippedChat> skipped_chats;  // in list order
   bool operator==(const GroupSendReport&) const = default;
 };
 
@@ -66,11 +86,15 @@ std::string BuildDrawNotice(std::string_view lottery, const Draw& latest);
 std::string WithLinuxLineEnds(std::string_view text);
 
 // The five passes, always all five and in order: 三星, 二星, 定位, draw notice, suffix; each
-// text to each chat in list order. Before each key the chat must be the active window, or the
-// chat is skipped for that text and no key goes anywhere. Afterwards the window that was
-// active before is active again and the clipboard holds the user's text. Two sends never
-// overlap: a send waits for the one before it (a wait that `cancel` ends). Once `cancel` is
-// set the send stops before its next key.
+// text to each chat in list order. Before each text the send waits until the user has left
+// keyboard and mouse alone for kUserPause and holds no modifier. Before each key the chat must
+// hold the server's input focus, or the chat is skipped for that text and no key goes
+// anywhere. A chat showing another title than the one listed is skipped; a chat whose input
+// was left holding a pasted text gets no further text of this send. Afterwards the window
+// that was active before is made active again when the last chat still is (the user went
+// nowhere else), and the clipboard holds the user's text. A clipboard that cannot be read
+// stops the send before it begins. Two sends never overlap: a send waits for the one before
+// it (a wait that `cancel` ends). Once `cancel` is set the send stops before its next key.
 GroupSendReport SendToChats(const GroupSendInputs& inputs, platform::ChatDesktop& desktop,
                             platform::ChatClipboard& clipboard, const GroupSendSettings& settings,
                             const CancelToken& cancel);
@@ -78,6 +102,10 @@ GroupSendReport SendToChats(const GroupSendInputs& inputs, platform::ChatDesktop
 // The status bar's line after a send: how many chats got every text, how many texts were
 // skipped, and why.
 std::string SendReportText(const GroupSendReport& report);
+// The line and, one a line, each skipped chat with its reasons (what 群发设置 shows).
+std::string SendReportDetails(const GroupSendReport& report);
+// How long the user must have left keyboard and mouse alone before the send goes on.
+inline constexpr std::chrono::milliseconds kUserPause{1000};
 
 // SendToChats as a task of `tasks` ("群发"), which it returns at once; `done` gets the report
 // on the task's thread. The sources of `inputs`, the desktop and the clipboard must outlive

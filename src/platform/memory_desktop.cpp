@@ -4,15 +4,21 @@
 
 namespace lq::platform {
 
-std::string MemoryClipboard::Text(std::stop_token stop) {
+void MemoryClipboard::SetUnreadable(bool unreadable) {
+  std::lock_guard lock(mutex_);
+  unreadable_ = unreadable;
+}
+
+std::optional<std::string> MemoryClipboard::Text(std::stop_token stop) {
   std::unique_lock lock(mutex_);
+  if (unreadable_) return std::nullopt;
   if (drips_) {
     ++waiting_reads_;
     changed_.notify_all();
     changed_.wait(lock, stop, [this] { return !drips_; });
     --waiting_reads_;
     changed_.notify_all();
-    if (stop.stop_requested()) return {};
+    if (stop.stop_requested()) return std::nullopt;
   }
   return text_.value_or(std::string());
 }
@@ -227,12 +233,38 @@ bool MemoryDesktop::WaitUntilActive(WindowHandle window, std::chrono::millisecon
   return active;
 }
 
-bool MemoryDesktop::PressKeys(WindowHandle window, KeyChord chord) {
+std::chrono::steady_clock::time_point MemoryDesktop::LastUserInput() {
+  std::lock_guard lock(mutex_);
+  return last_user_input_;
+}
+
+bool MemoryDesktop::KeyboardBusy() {
+  std::lock_guard lock(mutex_);
+  return modifier_held_;
+}
+
+void MemoryDesktop::UserInputNow() {
+  std::lock_guard lock(mutex_);
+  last_user_input_ = std::chrono::steady_clock::now();
+  changed_.notify_all();
+}
+
+void MemoryDesktop::SetModifierHeld(bool held) {
+  std::lock_guard lock(mutex_);
+  modifier_held_ = held;
+  changed_.notify_all();
+}
+
+KeyResult MemoryDesktop::PressKeys(WindowHandle window, KeyChord chord,
+                                   std::chrono::steady_clock::time_point user_quiet_since) {
   std::function<void(const Key&)> hook;
   {
     std::lock_guard lock(mutex_);
     const auto it = windows_.find(window);
-    if (no_keys_ || it == windows_.end() || active_ != window) return false;
+    if (no_keys_) return KeyResult::NoKey;
+    if (it == windows_.end() || active_ != window) return KeyResult::NotFocused;
+    if (modifier_held_) return KeyResult::ModifiersHeld;
+    if (last_user_input_ > user_quiet_since) return KeyResult::UserActive;
     Window& target = it->second;
     keys_.push_back({window, chord});
     if (chord == KeyChord::CtrlV) {
@@ -244,7 +276,7 @@ bool MemoryDesktop::PressKeys(WindowHandle window, KeyChord chord) {
     hook = hook_;
   }
   if (hook) hook({window, chord});
-  return true;
+  return KeyResult::Pressed;
 }
 
 }  // namespace lq::platform

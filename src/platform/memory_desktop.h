@@ -22,7 +22,7 @@ class MemoryClipboard : public ChatClipboard {
   // The window of a clipboard manager's program (fetches every new text at once).
   static constexpr WindowHandle kManager = 0xFFFF0001;
 
-  std::string Text(std::stop_token stop) override;
+  std::optional<std::string> Text(std::stop_token stop) override;
   bool SetText(const std::string& text) override;
   std::uint64_t FetchMark() override;
   bool WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle chat, std::chrono::milliseconds timeout,
@@ -37,6 +37,8 @@ class MemoryClipboard : public ChatClipboard {
   void SetFailing(bool failing);
   // The clipboard holds data of another format only.
   void HoldNonText();
+  // The owner of the user's text does not answer: reads give nothing.
+  void SetUnreadable(bool unreadable);
   // The user's text belongs to a program that gives it piece by piece and never ends: a
   // read waits until it is stopped.
   void SetOwnerDrips(bool drips);
@@ -61,6 +63,7 @@ class MemoryClipboard : public ChatClipboard {
   bool manager_ = false;
   bool failing_ = false;
   bool drips_ = false;
+  bool unreadable_ = false;
   int set_count_ = 0;
   int waiting_reads_ = 0;
 };
@@ -117,7 +120,13 @@ class MemoryDesktop : public ChatDesktop {
   WindowHandle ActiveWindow() override;
   bool RequestActivation(WindowHandle window) override;
   bool WaitUntilActive(WindowHandle window, std::chrono::milliseconds timeout, std::stop_token stop) override;
-  bool PressKeys(WindowHandle window, KeyChord chord) override;
+  KeyResult PressKeys(WindowHandle window, KeyChord chord,
+                      std::chrono::steady_clock::time_point user_quiet_since) override;
+  std::chrono::steady_clock::time_point LastUserInput() override;
+  bool KeyboardBusy() override;
+  // The user presses a key now (it goes nowhere); the user holds a modifier down, or not.
+  void UserInputNow();
+  void SetModifierHeld(bool held);
 
  private:
   struct Window {
@@ -136,6 +145,8 @@ class MemoryDesktop : public ChatDesktop {
   WindowHandle active_ = kNoWindow;
   DesktopLack lack_ = DesktopLack::Reachable;
   bool no_keys_ = false;
+  bool modifier_held_ = false;
+  std::chrono::steady_clock::time_point last_user_input_{};
   std::vector<Sent> sent_;
   std::vector<Key> keys_;
   int activation_requests_ = 0;

@@ -26,7 +26,10 @@ class X11ChatDesktop : public ChatDesktop {
   WindowHandle ActiveWindow() override;
   bool RequestActivation(WindowHandle window) override;
   bool WaitUntilActive(WindowHandle window, std::chrono::milliseconds timeout, std::stop_token stop) override;
-  bool PressKeys(WindowHandle window, KeyChord chord) override;
+  KeyResult PressKeys(WindowHandle window, KeyChord chord,
+                      std::chrono::steady_clock::time_point user_quiet_since) override;
+  std::chrono::steady_clock::time_point LastUserInput() override;
+  bool KeyboardBusy() override;
 
  private:
   using XId = unsigned long;  // Xlib's Window and Atom
@@ -50,6 +53,16 @@ class X11ChatDesktop : public ChatDesktop {
   std::string TitleLocked(XId window);
   bool NormalLocked(XId window);
   unsigned long ServerTimeLocked();
+  // Takes in the server's idle time: an input event later than the last key of our own is
+  // the user's.
+  void SampleUserInputLocked();
+  // Whether the server's input focus is `window` or a window inside it.
+  bool FocusInsideLocked(XId window);
+  bool KeyboardGrabbedLocked();
+  bool ModifierHeldLocked(const std::vector<unsigned char>& own_keys_down);
+  // What keeps a key from going into `window` now (Pressed when nothing does).
+  KeyResult KeyBlockLocked(XId window, std::chrono::steady_clock::time_point user_quiet_since,
+                           const std::vector<unsigned char>& own_keys_down);
 
   std::mutex mutex_;
   _XDisplay* display_;
@@ -63,7 +76,10 @@ class X11ChatDesktop : public ChatDesktop {
   XId type_normal_;
   XId time_probe_;
   bool xtest_ = false;
-  bool xresource_ = false;  // the X-Resource extension: which client made a window
+  bool xresource_ = false;     // the X-Resource extension: which client made a window
+  bool screen_saver_ = false;  // MIT-SCREEN-SAVER: the server's idle time
+  std::chrono::steady_clock::time_point last_own_key_{};
+  std::chrono::steady_clock::time_point last_user_input_{};
 };
 
 }  // namespace lq::platform

@@ -321,8 +321,8 @@ void X11ClipboardOwner::Run() {
   }
 }
 
-std::string X11ClipboardOwner::Text(std::stop_token stop) {
-  std::string result;
+std::optional<std::string> X11ClipboardOwner::Text(std::stop_token stop) {
+  std::optional<std::string> result;
   RunOnOwner([this, &result, &stop] {
     State& s = *state_;
     const Window owner = XGetSelectionOwner(s.display, s.clipboard);
@@ -330,6 +330,7 @@ std::string X11ClipboardOwner::Text(std::stop_token stop) {
       result = s.owns ? s.owned_text : std::string();
       return;
     }
+    result = std::string();  // no owner, or one that has no text: the clipboard holds none
     if (owner == None) return;
     const auto other = [this](XEvent& e) { Dispatch(&e); };
     const auto read_deadline = std::chrono::steady_clock::now() + kReadTimeout;
@@ -342,10 +343,11 @@ std::string X11ClipboardOwner::Text(std::stop_token stop) {
         return e.type == SelectionNotify && e.xselection.requestor == s.window &&
                e.xselection.selection == s.clipboard;
       };
-      if (!WaitForEventOrStop(s.display,
-                              std::min(read_deadline, std::chrono::steady_clock::now() + kAnswerTimeout),
-                              stop, is_answer, &answer, other))
-        return;  // the owner does not answer, or the read was stopped
+      // An owner may take the whole read's time over its answer (a busy program does).
+      if (!WaitForEventOrStop(s.display, read_deadline, stop, is_answer, &answer, other)) {
+        result.reset();  // the owner does not answer, or the read was stopped
+        return;
+      }
       if (answer.xselection.property == None) continue;
       Atom type = None;
       auto value = ReadProperty(s.display, s.window, s.transfer, AnyPropertyType, &type, true);
@@ -359,10 +361,10 @@ std::string X11ClipboardOwner::Text(std::stop_token stop) {
             return e.type == PropertyNotify && e.xproperty.window == s.window &&
                    e.xproperty.atom == s.transfer && e.xproperty.state == PropertyNewValue;
           };
-          if (!WaitForEventOrStop(s.display,
-                                  std::min(read_deadline, std::chrono::steady_clock::now() + kAnswerTimeout),
-                                  stop, is_piece, nullptr, other))
+          if (!WaitForEventOrStop(s.display, read_deadline, stop, is_piece, nullptr, other)) {
+            result.reset();
             return;
+          }
           auto piece = ReadProperty(s.display, s.window, s.transfer, AnyPropertyType, nullptr, true);
           if (!piece || piece->empty()) break;
           value->append(*piece);

@@ -29,7 +29,7 @@ class X11ClipboardOwner : public ChatClipboard {
   X11ClipboardOwner(const X11ClipboardOwner&) = delete;
   X11ClipboardOwner& operator=(const X11ClipboardOwner&) = delete;
 
-  std::string Text(std::stop_token stop) override;
+  std::optional<std::string> Text(std::stop_token stop) override;
   bool SetText(const std::string& text) override;
   std::uint64_t FetchMark() override;
   bool WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle chat, std::chrono::milliseconds timeout,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -35,7 +36,15 @@ class GroupSendTest : public ::testing::Test {
         .lottery_text = [this] { return lottery; },
         .latest_draw = [this] { return draws.Rows().empty() ? Draw{} : draws.Rows().front(); },
         .suffix_text = suffix,
+        .chat_titles = Titles(),
+        .user_wait = [this](bool now_waiting) { waiting += now_waiting ? 1 : 0; },
     };
+  }
+  // Each chat's title as listed: what the manager shows now.
+  ChatTitles Titles() {
+    ChatTitles titles;
+    for (const platform::ClientWindow& window : desktop.ClientWindows()) titles[window.handle] = window.title;
+    return titles;
   }
   GroupSendReport Send() { return SendToChats(Inputs(), desktop, clipboard, settings, cancel); }
 
@@ -54,6 +63,7 @@ class GroupSendTest : public ::testing::Test {
   DrawList draws;
   CancelToken cancel;
   int reads = 0;
+  std::atomic<int> waiting{0};  // how often the send said it waits for the user
 };
 
 // Five passes, chat by chat, each text pasted and sent in the chat, byte for byte but for line
@@ -136,7 +146,8 @@ TEST_F(GroupSendTest, AChatThatCannotTakeATextIsSkippedAndNoKeyGoesElsewhere) {
   chats = {a, b, c, d, e};
   desktop.SetNeverActive(b, true);  // the manager never makes it active
   desktop.SetPastes(c, false);      // Ctrl+V fetches nothing
-  // d: the user takes the focus between paste and Return (for its first text only).
+  // d: the user takes the focus between paste and Return (for its first text only). Its input
+  // keeps that text: a further text would go out glued to it, so d gets none of this send.
   int d_pastes = 0;
   desktop.SetKeyHook([&](const MemoryDesktop::Key& key) {
     if (key.window == d && key.chord == KeyChord::CtrlV && ++d_pastes == 1) desktop.Activate(user);
@@ -144,19 +155,86 @@ TEST_F(GroupSendTest, AChatThatCannotTakeATextIsSkippedAndNoKeyGoesElsewhere) {
   });
   const GroupSendReport report = Send();
   for (const MemoryDesktop::Key& key : desktop.Keys()) EXPECT_NE(key.window, user);
-  EXPECT_EQ(desktop.SentLines(),
-            (std::vector<Sent>{{a, "三星计划\n第二行"}, {a, "二星计划"}, {d, "三星计划\n第二行二星计划"}}));
+  EXPECT_EQ(desktop.SentLines(), (std::vector<Sent>{{a, "三星计划\n第二行"}, {a, "二星计划"}}));
   EXPECT_EQ(desktop.InputOf(c), "");
+  EXPECT_EQ(desktop.InputOf(d), "三星计划\n第二行");
+  EXPECT_EQ(d_pastes, 1);
   EXPECT_EQ(report.complete, 1);
-  EXPECT_EQ(report.skips, 2 + 2 + 1 + 2);
+  EXPECT_EQ(report.skips, 2 + 2 + 1 + 1 + 2);
+  EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::TextLeft)], 1);
   EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::NotActive)], 2);
   EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::NotPasted)], 2);
   EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::FocusMoved)], 1);
   EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::Closed)], 2);
   EXPECT_EQ(
       SendReportText(report),
-      "群发完成：1 个会话收到全部 2 段内容；4 个会话有跳过，共跳过 7 次（窗口已关闭 2 次，窗口未能激活 2 "
-      "次，焦点被移走 1 次，会话没有取走粘贴内容 2 次）");
+      "群发完成：1 个会话收到全部 2 段内容；4 个会话有跳过，共跳过 8 次（窗口已关闭 2 次，窗口未能激活 2 "
+      "次，焦点被移走 1 次，会话没有取走粘贴内容 2 次，输入框留有未发送的内容 1 次）；“群D” "
+      "的输入框里还留有未发送的内容");
+  EXPECT_EQ(SendReportDetails(report), SendReportText(report) +
+                                           "\n跳过 “群B”：窗口未能激活"
+                                           "\n跳过 “群C”：会话没有取走粘贴内容"
+                                           "\n跳过 “群D”：焦点被移走，输入框留有未发送的内容"
+                                           "\n跳过 “群E”：窗口已关闭");
+}
+
+// A tabbed chat window that shows another conversation than the one listed gets no key: the
+// text is skipped with its reason, the other chats get theirs.
+TEST_F(GroupSendTest, AChatShowingAnotherConversationIsSkipped) {
+  flags = {.auto_send = 0, .three_star = 1, .two_star = 1};
+  GroupSendInputs inputs = Inputs();
+  desktop.SetTitle(a, "me @ n / #lottery - HexChat");  // the user switched the tab
+  const GroupSendReport report = SendToChats(inputs, desktop, clipboard, settings, cancel);
+  for (const MemoryDesktop::Key& key : desktop.Keys()) EXPECT_EQ(key.window, b);
+  EXPECT_EQ(desktop.SentLines(), (std::vector<Sent>{{b, "三星计划\n第二行"}, {b, "二星计划"}}));
+  EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::Switched)], 2);
+  EXPECT_NE(SendReportText(report).find("会话已切换 2 次"), std::string::npos) << SendReportText(report);
+}
+
+// The user at work wins: while they type (or hold a modifier) the send says it waits and
+// presses nothing; a key of theirs between the checks and the chord holds the chord back.
+TEST_F(GroupSendTest, TheSendWaitsWhileTheUserWorks) {
+  flags = {.auto_send = 0, .three_star = 1};
+  desktop.SetModifierHeld(true);
+  desktop.UserInputNow();
+  std::thread send([&] { Send(); });
+  while (waiting.load() == 0) std::this_thread::yield();
+  // the user goes on typing a while: no key of the send meanwhile
+  for (int i = 0; i < 3; ++i) {
+    desktop.UserInputNow();
+    EXPECT_TRUE(desktop.Keys().empty());
+  }
+  desktop.SetModifierHeld(false);
+  send.join();
+  EXPECT_EQ(desktop.SentLines(), (std::vector<Sent>{{a, "三星计划\n第二行"}, {b, "三星计划\n第二行"}}));
+  EXPECT_GE(waiting.load(), 1);
+}
+
+// A user's clipboard that cannot be read is left alone: nothing is sent, and the line says so.
+TEST_F(GroupSendTest, AnUnreadableClipboardStopsTheSendAndStaysAsItWas) {
+  clipboard.SetText("mine");
+  clipboard.SetUnreadable(true);  // its owner does not answer
+  const GroupSendReport report = Send();
+  EXPECT_TRUE(desktop.Keys().empty());
+  EXPECT_EQ(clipboard.SetCount(), 1);  // only the test's own text was ever put there
+  EXPECT_TRUE(report.clipboard_unreadable);
+  EXPECT_EQ(SendReportText(report), "群发未进行：剪贴板的内容读不出来（其所属程序没有应答），剪贴板保持原样");
+}
+
+// The window active before the send is made active again only when the last chat still is:
+// a user who went to another window keeps it.
+TEST_F(GroupSendTest, TheUsersWindowComesBackOnlyIfTheLastChatIsStillActive) {
+  flags = {.auto_send = 0, .three_star = 1};
+  desktop.Activate(user);
+  const WindowHandle editor = desktop.AddWindow("Mousepad", "别的笔记");
+  desktop.SetKeyHook([&](const MemoryDesktop::Key& key) {
+    if (key.window == b && key.chord == KeyChord::Return) desktop.Activate(editor);
+  });
+  Send();
+  EXPECT_EQ(desktop.ActiveWindow(), editor);
+  desktop.SetKeyHook({});
+  Send();
+  EXPECT_EQ(desktop.ActiveWindow(), editor);  // the send began from it and the last chat stayed active
 }
 
 // A clipboard manager that fetches every new text at once is no paste: the chat that never

@@ -126,14 +126,19 @@ GroupSendFlags AppState::SendFlags() const {
 }
 
 GroupSendData AppState::GroupSendCopy() const {
-  return Read([](const StateData& d) { return GroupSendData{d.send_flags, d.chat_handles, d.suffix_text}; });
+  return Read([](const StateData& d) {
+    return GroupSendData{d.send_flags, d.chat_handles, d.suffix_text, d.chat_titles, d.last_send_report};
+  });
 }
 void AppState::ChangeGroupSend(const std::function<void(GroupSendData&)>& change) {
   Write(kChangeGroupSend, [&](StateData& d) {
-    GroupSendData data{d.send_flags, std::move(d.chat_handles), std::move(d.suffix_text)};
+    GroupSendData data{d.send_flags, std::move(d.chat_handles), std::move(d.suffix_text),
+                       std::move(d.chat_titles), std::move(d.last_send_report)};
     change(data);
     d.send_flags = data.flags;
     d.chat_handles = std::move(data.chat_handles);
+    d.chat_titles = std::move(data.chat_titles);
+    d.last_send_report = std::move(data.last_send_report);
     d.suffix_text = std::move(data.suffix_text);
   });
 }

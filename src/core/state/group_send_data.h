@@ -1,6 +1,7 @@
 #pragma once
 // What the group-send window sets and a send reads: the chat list, the send flags and the
 // suffix text. The program's state owns them under its one lock; a send works on a copy.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,16 @@ struct GroupSendFlags {
   bool operator==(const GroupSendFlags&) const = default;
 };
 
+// Each listed chat's title as the list shows it: the conversation the user chose.
+using ChatTitles = std::map<platform::WindowHandle, std::string>;
+
 struct GroupSendData {
   GroupSendFlags flags;
   ChatHandleList chat_handles;
   std::string suffix_text;
+  ChatTitles chat_titles;
+  // How the last send went: its line and, one a line, each chat it skipped and why.
+  std::string last_send_report;
 };
 
 }  // namespace lq

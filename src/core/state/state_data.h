@@ -93,9 +93,11 @@ struct StateData {
   std::array<std::string, kFavouritesCount> favourites_shown;
 
   SearchGlobals search;
-  ChatHandleList chat_handles;  // ChatHandleList
-  GroupSendFlags send_flags;    // the six send flags, `auto_send` among them
-  std::string suffix_text;      // 编辑框1's advert, taken when 选择框_后缀提示 is ticked
+  ChatHandleList chat_handles;   // ChatHandleList
+  ChatTitles chat_titles;        // each listed chat's title as listed
+  std::string last_send_report;  // the last send's line and skipped chats
+  GroupSendFlags send_flags;     // the six send flags, `auto_send` among them
+  std::string suffix_text;       // 编辑框1's advert, taken when 选择框_后缀提示 is ticked
 
   // What the draw group and the status bar show.
   std::string lottery_text = "重庆时时彩";  // 组合框_开奖

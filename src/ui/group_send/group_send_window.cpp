@@ -245,12 +245,17 @@ void GroupSendWindow::ShowDiscovered(int run, const ChatDiscovery& discovery) {
   ChatDiscovery shown = discovery;
   shown.chats.clear();
   ChatHandleList handles;
+  ChatTitles titles;
   for (const ChatListEntry& entry : discovery.chats) {
     if (dropped_.count(entry.handle) != 0) continue;
     shown.chats.push_back(entry);
     handles.push_back(entry.handle);
+    titles[entry.handle] = entry.title;
   }
-  ChangeSendData([&handles](GroupSendData& d) { d.chat_handles = std::move(handles); });
+  ChangeSendData([&handles, &titles](GroupSendData& d) {
+    d.chat_handles = std::move(handles);
+    d.chat_titles = std::move(titles);
+  });
   chat_list_->clear();
   for (const ChatListEntry& entry : shown.chats) {
     chat_list_->addTopLevelItem(new QTreeWidgetItem(
@@ -306,6 +311,7 @@ void GroupSendWindow::OnChatListDoubleClicked() {
     auto& list = d.chat_handles;
     if (static_cast<std::size_t>(row) >= list.size()) return;
     dropped_.insert(list[row]);
+    d.chat_titles.erase(list[row]);
     list.erase(list.begin() + row);
   });
   delete chat_list_->takeTopLevelItem(row);
