@@ -3,6 +3,8 @@
 // pasted into the base box, beside what the transfer itself takes (`xclip -o` of the same
 // clipboard, timed just before each paste). The window is pinged every 5 ms (_NET_WM_PING,
 // answered by the event loop on the main thread) from the paste until the box is shown again.
+// A bare X client in a process of its own is pinged alongside (bare_longest_ms,
+// first_paste_bare_ms), as the reference for what the X server and the machine's load cost.
 // The first paste of the process is reported apart (first_paste_ms), with the pages of memory
 // it touched for the first time (first_paste_new_pages; later_new_pages for the most any later
 // paste touched): the first paste of a list of megabytes pays for the process's first use of
@@ -174,9 +176,12 @@ void BM_PasteAnswer(benchmark::State& state) {
     delete window;
     return;
   }
-  Pinger pinger({static_cast<unsigned long>(window->winId())});
+  // A bare X client in a process of its own, pinged alongside: what the X server and the
+  // machine's load cost.
+  lq::bench::BareClient bare;
+  Pinger pinger({static_cast<unsigned long>(window->winId()), bare.Window()});
   RunEvents(200);
-  double longest = 0, transfer_longest = 0, beyond = 0, first = -1;
+  double longest = 0, transfer_longest = 0, beyond = 0, first = -1, first_bare = -1, bare_longest = 0;
   long first_faults = -1, later_faults = 0;
   std::vector<double> each;
   for (auto _ : state) {
@@ -196,9 +201,12 @@ void BM_PasteAnswer(benchmark::State& state) {
     RunEvents(300);
     const long faults = MinorFaults() - faults_before;
     const double ms = pinger.Longest(0, from, PingClock::now()).ms;
+    const double bare_ms = pinger.Longest(1, from, PingClock::now()).ms;
+    bare_longest = std::max(bare_longest, bare_ms);
     state.SetIterationTime(ms / 1000);
     if (!g_pasted_before) {
       first = ms;
+      first_bare = bare_ms;
       first_faults = faults;
     } else {
       later_faults = std::max(later_faults, faults);
@@ -208,20 +216,23 @@ void BM_PasteAnswer(benchmark::State& state) {
     longest = std::max(longest, ms);
     transfer_longest = std::max(transfer_longest, transfer);
     beyond = std::max(beyond, ms - transfer);
-    std::fprintf(stderr,
-                 "%lld MB paste: the window answered within %.1f ms, xclip -o took %.1f ms (%ld pages "
-                 "touched for the first time)\n",
-                 static_cast<long long>(state.range(0)), ms, transfer, faults);
+    std::fprintf(
+        stderr,
+        "%lld MB paste: the window answered within %.1f ms, the bare client within %.1f ms, xclip -o "
+        "took %.1f ms (%ld pages touched for the first time)\n",
+        static_cast<long long>(state.range(0)), ms, bare_ms, transfer, faults);
   }
   if (pinger.Failed()) state.SkipWithError("the pinger could not open the display");
   if (base->toPlainText().isEmpty()) state.SkipWithError("the paste did not go in");
   std::sort(each.begin(), each.end());
   if (!each.empty()) state.counters["window_median_ms"] = each[each.size() / 2];
   state.counters["window_longest_ms"] = longest;
+  state.counters["bare_longest_ms"] = bare_longest;
   state.counters["xclip_longest_ms"] = transfer_longest;
   state.counters["beyond_transfer_ms"] = beyond;
   if (first >= 0) {
     state.counters["first_paste_ms"] = first;
+    state.counters["first_paste_bare_ms"] = first_bare;
     state.counters["first_paste_new_pages"] = static_cast<double>(first_faults);
   }
   state.counters["later_new_pages"] = static_cast<double>(later_faults);
