@@ -154,6 +154,13 @@ long MinorFaults() {
   return usage.ru_minflt;
 }
 
+// The same for the calling thread alone (the window's).
+long ThreadMinorFaults() {
+  rusage usage{};
+  ::getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
 // range(0): megabytes pasted (16: just under the 16 MiB limit); range(1): 1 for one number a
 // line, 0 for one long line.
 void BM_PasteAnswer(benchmark::State& state) {
@@ -190,6 +197,7 @@ void BM_PasteAnswer(benchmark::State& state) {
     const double transfer = owner.TransferMs();
     RunEvents(100);
     const long faults_before = MinorFaults();
+    const long window_faults_before = ThreadMinorFaults();
     const auto from = PingClock::now();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
     QApplication::sendEvent(base, &press);
@@ -200,6 +208,7 @@ void BM_PasteAnswer(benchmark::State& state) {
       RunEvents(5);
     RunEvents(300);
     const long faults = MinorFaults() - faults_before;
+    const long window_faults = ThreadMinorFaults() - window_faults_before;
     const double ms = pinger.Longest(0, from, PingClock::now()).ms;
     const double bare_ms = pinger.Longest(1, from, PingClock::now()).ms;
     bare_longest = std::max(bare_longest, bare_ms);
@@ -219,8 +228,8 @@ void BM_PasteAnswer(benchmark::State& state) {
     std::fprintf(
         stderr,
         "%lld MB paste: the window answered within %.1f ms, the bare client within %.1f ms, xclip -o "
-        "took %.1f ms (%ld pages touched for the first time)\n",
-        static_cast<long long>(state.range(0)), ms, bare_ms, transfer, faults);
+        "took %.1f ms (%ld pages touched for the first time, %ld on the window's thread)\n",
+        static_cast<long long>(state.range(0)), ms, bare_ms, transfer, faults, window_faults);
   }
   if (pinger.Failed()) state.SkipWithError("the pinger could not open the display");
   if (base->toPlainText().isEmpty()) state.SkipWithError("the paste did not go in");
