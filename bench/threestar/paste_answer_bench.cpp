@@ -146,6 +146,10 @@ void RunEvents(int ms) {
 }
 
 bool g_pasted_before = false;  // whether this process has pasted already
+// The bare X client pinged alongside the window: what the X server and the machine's load cost.
+// It is forked at the start, before the process holds much memory: a fork later would leave
+// the process's pages shared with it, and every first write to one of them a fault of its own.
+unsigned long g_bare_window = 0;
 
 // The process's minor page faults so far: pages it touched for the first time.
 long MinorFaults() {
@@ -183,10 +187,7 @@ void BM_PasteAnswer(benchmark::State& state) {
     delete window;
     return;
   }
-  // A bare X client in a process of its own, pinged alongside: what the X server and the
-  // machine's load cost.
-  lq::bench::BareClient bare;
-  Pinger pinger({static_cast<unsigned long>(window->winId()), bare.Window()});
+  Pinger pinger({static_cast<unsigned long>(window->winId()), g_bare_window});
   RunEvents(200);
   double longest = 0, transfer_longest = 0, beyond = 0, first = -1, first_bare = -1, bare_longest = 0;
   long first_faults = -1, later_faults = 0;
@@ -261,6 +262,8 @@ BENCHMARK(BM_PasteAnswer)
 }  // namespace
 
 int main(int argc, char** argv) {
+  const lq::bench::BareClient bare;
+  g_bare_window = bare.Window();
   QApplication app(argc, argv);
   lq::ui::MessageBoxSeam::SetAutoAnswer(true);
   // The program's own clipboard reader, as the program wires it on an X display.
