@@ -3,6 +3,8 @@
 // pasted into the base box, beside what the transfer itself takes (`xclip -o` of the same
 // clipboard, timed just before each paste). The window is pinged every 5 ms (_NET_WM_PING,
 // answered by the event loop on the main thread) from the paste until the box is shown again.
+// A bare X client in a process of its own is pinged alongside (bare_longest_ms,
+// first_paste_bare_ms), as the reference for what the X server and the machine's load cost.
 // The first paste of the process is reported apart (first_paste_ms), with the pages of memory
 // it touched for the first time (first_paste_new_pages; later_new_pages for the most any later
 // paste touched): the first paste of a list of megabytes pays for the process's first use of
@@ -144,11 +146,22 @@ void RunEvents(int ms) {
 }
 
 bool g_pasted_before = false;  // whether this process has pasted already
+// The bare X client pinged alongside the window: what the X server and the machine's load cost.
+// It is forked at the start, before the process holds much memory: a fork later would leave
+// the process's pages shared with it, and every first write to one of them a fault of its own.
+unsigned long g_bare_window = 0;
 
 // The process's minor page faults so far: pages it touched for the first time.
 long MinorFaults() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// The same for the calling thread alone (the window's).
+long ThreadMinorFaults() {
+  rusage usage{};
+  ::getrusage(RUSAGE_THREAD, &usage);
   return usage.ru_minflt;
 }
 
@@ -174,9 +187,9 @@ void BM_PasteAnswer(benchmark::State& state) {
     delete window;
     return;
   }
-  Pinger pinger({static_cast<unsigned long>(window->winId())});
+  Pinger pinger({static_cast<unsigned long>(window->winId()), g_bare_window});
   RunEvents(200);
-  double longest = 0, transfer_longest = 0, beyond = 0, first = -1;
+  double longest = 0, transfer_longest = 0, beyond = 0, first = -1, first_bare = -1, bare_longest = 0;
   long first_faults = -1, later_faults = 0;
   std::vector<double> each;
   for (auto _ : state) {
@@ -185,6 +198,7 @@ void BM_PasteAnswer(benchmark::State& state) {
     const double transfer = owner.TransferMs();
     RunEvents(100);
     const long faults_before = MinorFaults();
+    const long window_faults_before = ThreadMinorFaults();
     const auto from = PingClock::now();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
     QApplication::sendEvent(base, &press);
@@ -195,10 +209,14 @@ void BM_PasteAnswer(benchmark::State& state) {
       RunEvents(5);
     RunEvents(300);
     const long faults = MinorFaults() - faults_before;
+    const long window_faults = ThreadMinorFaults() - window_faults_before;
     const double ms = pinger.Longest(0, from, PingClock::now()).ms;
+    const double bare_ms = pinger.Longest(1, from, PingClock::now()).ms;
+    bare_longest = std::max(bare_longest, bare_ms);
     state.SetIterationTime(ms / 1000);
     if (!g_pasted_before) {
       first = ms;
+      first_bare = bare_ms;
       first_faults = faults;
     } else {
       later_faults = std::max(later_faults, faults);
@@ -208,20 +226,23 @@ void BM_PasteAnswer(benchmark::State& state) {
     longest = std::max(longest, ms);
     transfer_longest = std::max(transfer_longest, transfer);
     beyond = std::max(beyond, ms - transfer);
-    std::fprintf(stderr,
-                 "%lld MB paste: the window answered within %.1f ms, xclip -o took %.1f ms (%ld pages "
-                 "touched for the first time)\n",
-                 static_cast<long long>(state.range(0)), ms, transfer, faults);
+    std::fprintf(
+        stderr,
+        "%lld MB paste: the window answered within %.1f ms, the bare client within %.1f ms, xclip -o "
+        "took %.1f ms (%ld pages touched for the first time, %ld on the window's thread)\n",
+        static_cast<long long>(state.range(0)), ms, bare_ms, transfer, faults, window_faults);
   }
   if (pinger.Failed()) state.SkipWithError("the pinger could not open the display");
   if (base->toPlainText().isEmpty()) state.SkipWithError("the paste did not go in");
   std::sort(each.begin(), each.end());
   if (!each.empty()) state.counters["window_median_ms"] = each[each.size() / 2];
   state.counters["window_longest_ms"] = longest;
+  state.counters["bare_longest_ms"] = bare_longest;
   state.counters["xclip_longest_ms"] = transfer_longest;
   state.counters["beyond_transfer_ms"] = beyond;
   if (first >= 0) {
     state.counters["first_paste_ms"] = first;
+    state.counters["first_paste_bare_ms"] = first_bare;
     state.counters["first_paste_new_pages"] = static_cast<double>(first_faults);
   }
   state.counters["later_new_pages"] = static_cast<double>(later_faults);
@@ -241,6 +262,8 @@ BENCHMARK(BM_PasteAnswer)
 }  // namespace
 
 int main(int argc, char** argv) {
+  const lq::bench::BareClient bare;
+  g_bare_window = bare.Window();
   QApplication app(argc, argv);
   lq::ui::MessageBoxSeam::SetAutoAnswer(true);
   // The program's own clipboard reader, as the program wires it on an X display.

@@ -186,7 +186,7 @@ void BM_BetCalculatorOpenAnswer(benchmark::State& bench) {
     return;
   }
   double first_longest = 0, second_longest = 0, bare_longest = 0, first_page = 0, second_page = 0,
-         bare_page = 0, start_longest = 0, idle_mb = 0, open_mb = 0, closed_mb = 0;
+         bare_page = 0, start_longest = 0, start_bare_longest = 0, idle_mb = 0, open_mb = 0, closed_mb = 0;
   for (auto _ : bench) {
     ProgramRun program;
     const Report started = program.WaitFor(120s, [](const Report& r) { return r.winid != 0; });
@@ -202,7 +202,9 @@ void BM_BetCalculatorOpenAnswer(benchmark::State& bench) {
       bench.SkipWithError("the program never came to rest");
       break;
     }
-    const double start_ms = pinger.Longest(0, start, Clock::now()).ms;
+    const auto rested = Clock::now();
+    const double start_ms = pinger.Longest(0, start, rested).ms;
+    const double start_bare_ms = pinger.Longest(1, start, rested).ms;
     const double idle = TreeRssMb(program.Pid());
     const bool engine_at_rest = MapsLibrary(program.Pid(), "libQt6WebEngineCore");
     std::string why;
@@ -218,13 +220,14 @@ void BM_BetCalculatorOpenAnswer(benchmark::State& bench) {
     }
     std::fprintf(
         stderr,
-        "start-up: the window answered within %.1f ms, %.0f MB at rest%s; first open: page in after "
+        "start-up: the window answered within %.1f ms (the bare client %.1f ms), %.0f MB at rest%s; "
+        "first open: page in after "
         "%.0f ms, the window within %.1f ms, the bare client within %.1f ms, %.0f MB; closed: %.0f MB; "
         "second open: page in after %.0f ms, the window within %.1f ms, the bare client %.1f ms; "
         "a bare Qt WebEngine window: page in after %.0f ms\n",
-        start_ms, idle, engine_at_rest ? " (the engine loaded!)" : "", first->page_ms, first->window_ms,
-        first->bare_ms, first->open_mb, after_close, second->page_ms, second->window_ms, second->bare_ms,
-        *bare_page_ms);
+        start_ms, start_bare_ms, idle, engine_at_rest ? " (the engine loaded!)" : "", first->page_ms,
+        first->window_ms, first->bare_ms, first->open_mb, after_close, second->page_ms, second->window_ms,
+        second->bare_ms, *bare_page_ms);
     first_longest = std::max(first_longest, first->window_ms);
     second_longest = std::max(second_longest, second->window_ms);
     bare_longest = std::max({bare_longest, first->bare_ms, second->bare_ms});
@@ -232,12 +235,14 @@ void BM_BetCalculatorOpenAnswer(benchmark::State& bench) {
     second_page = std::max(second_page, second->page_ms);
     bare_page = std::max(bare_page, *bare_page_ms);
     start_longest = std::max(start_longest, start_ms);
+    start_bare_longest = std::max(start_bare_longest, start_bare_ms);
     idle_mb = std::max(idle_mb, idle);
     open_mb = std::max(open_mb, first->open_mb);
     closed_mb = std::max(closed_mb, after_close - idle);
     bench.SetIterationTime(first->window_ms / 1000.0);
   }
   bench.counters["start_longest_ms"] = start_longest;
+  bench.counters["start_bare_longest_ms"] = start_bare_longest;
   bench.counters["first_open_longest_ms"] = first_longest;
   bench.counters["second_open_longest_ms"] = second_longest;
   bench.counters["bare_longest_ms"] = bare_longest;

@@ -85,8 +85,10 @@ Weighed Weigh(const PasteRules& rules, qsizetype start, qsizetype end, qsizetype
 }
 
 // How long a key's turn waits for a paste read on a task before the box shows it is busy: a
-// short paste lands within it, as a paste read on the window's thread would.
-constexpr auto kLandsAtOnce = std::chrono::milliseconds(40);
+// short paste (a clipboard answer of one round trip) lands within it, as a paste read on the
+// window's thread would; a long one, which takes its transfer's time anyway, leaves the window
+// answering after about as long as a bare client's turn.
+constexpr auto kLandsAtOnce = std::chrono::milliseconds(10);
 
 std::mutex g_reader_mutex;
 ClipboardReader g_reader;
