@@ -68,6 +68,9 @@ int main(int argc, char** argv) {
   const pid_t program = ::getppid();
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (::getppid() != program) return 0;  // the program ended before this process was ready
+  // What this process and the engine write (the GL driver's shader cache among it) is
+  // owner-only, as every file of the program's own is.
+  ::umask(077);
   lq::app::NameTheProgram();
   // The browser module before the application object: the engine then shares its GL contexts as
   // it asks. The engine refuses to run as root without the sandbox switch.
