@@ -29,6 +29,7 @@
 #include "orchestration/plan_orchestration.h"
 #include "ui/add_draw/add_draw_window.h"
 #include "ui/common/browser.h"
+#include "ui/common/config_folder_check.h"
 #include "ui/common/hand_back.h"
 #include "ui/common/main_thread.h"
 #include "ui/common/message_box.h"
@@ -268,6 +269,13 @@ int ProgramEntry(int argc, char** argv) {
   if (window == nullptr) {
     ReleaseGlobals(*globals);
     return 1;
+  }
+  // A settings folder that cannot be written is said in the window, once it shows.
+  if (const QString problem = lq::ui::SettingsFolderProblem(files.SettingsFile()); !problem.isEmpty()) {
+    QTimer::singleShot(0, window, [window, problem] {
+      lq::ui::ShowMessageBox(window, problem, QString::fromUtf8(lq::ui::kSettingsFolderCaption),
+                             lq::ui::MessageIcon::Warning);
+    });
   }
   // The browser engine starts ahead of the first window with a browser box (倍投工具).
   lq::ui::WarmUpBrowser(window);
