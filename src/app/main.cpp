@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/about_window.h"
 #include "app/bring_to_front.h"
 #include "app/command_line.h"
 #include "app/draw_source_setup.h"
@@ -44,6 +45,7 @@
 #include "ui/main_window/kind_handlers.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/start_window.h"
+#include "ui/main_window/window_memory.h"
 #include "ui/search/formula_search_run.h"
 #include "ui/settings_window/settings_window.h"
 #include "ui/update/update_download_window.h"
@@ -116,6 +118,12 @@ std::unique_ptr<lq::DrawUpdater> MakeDrawUpdater(ProgramGlobals& g, const lq::Pr
                                            g.new_draw_chain);
 }
 
+// Where the main window's size, place and page are kept for the user.
+QString WindowMemoryFile() {
+  return QDir(lq::ui::CurrentProgramFiles().config_folder)
+      .filePath(QString::fromLatin1(lq::ui::kWindowMemoryFileName));
+}
+
 // The start-up steps and the windows the main window opens.
 void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
   lq::ui::MainWindowHooks hooks;
@@ -148,6 +156,9 @@ void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
   g.sources->Install(window, lq::ui::CurrentProgramFiles().SettingsFile(),
                      [&window] { window.StartDrawUpdate(); });
   hooks.close_database = [&g] { g.database.DbClose(); };
+  hooks.about = [&window] { (new lq::app::AboutWindow(&window))->open(); };
+  hooks.help = [&window] { lq::app::OpenUserGuide(&window); };
+  hooks.closing = [&window] { lq::ui::SaveWindowPlace(window, WindowMemoryFile()); };
   window.SetHooks(std::move(hooks));
   // The main window goes only after the user's Yes (or at the end): the program ends with it,
   // every other window with it (tool windows, the best-formula list, a search's progress).
@@ -264,6 +275,7 @@ int ProgramEntry(int argc, char** argv) {
     WireMainWindow(*made, *globals);
     lq::app::InstallToolWindows(*made, globals->database, *globals->desktop, lq::ProgramTasks());
     lq::ui::InstallSettingsWindow(*made, globals->database, &globals->auto_send);
+    lq::ui::RestoreWindowPlace(*made, WindowMemoryFile());
     return made;
   });
   if (window == nullptr) {
