@@ -9,7 +9,7 @@ PACKAGES=(
   libcurl4-openssl-dev ca-certificates libpcre2-dev libsqlcipher-dev sqlcipher libsodium-dev
   libx11-dev libxtst-dev libxres-dev x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-noto-cjk xdotool xclip imagemagick openbox ngircd hexchat
+  xvfb xauth fonts-noto-cjk xdotool xclip imagemagick openbox ngircd hexchat dunst
   espeak-ng sox clang-format clang libclang-rt-14-dev
   gstreamer1.0-plugins-base
   desktop-file-utils appstream lintian dpkg-dev librsvg2-bin

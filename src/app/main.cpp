@@ -20,6 +20,7 @@
 #include "app/draw_source_setup.h"
 #include "app/single_instance.h"
 #include "app/tool_windows.h"
+#include "app/tray_and_notices.h"
 #include "app/user_home.h"
 #include "core/jobs/job_runner.h"
 #include "core/jobs/task_runner.h"
@@ -65,6 +66,7 @@ class ProgramNewDrawChain final : public lq::NewDrawChain {
   void Announce(const std::string& newest_number) override;
   void LoadPlanSettings(const lq::CancelToken& cancel) override;
   void StartRefreshAll() override;
+  void NewDraw(const std::string& period, const std::string& number) override;
 
  private:
   ProgramGlobals& g_;
@@ -81,6 +83,7 @@ struct ProgramGlobals {
   ProgramNewDrawChain new_draw_chain{*this};
   lq::JobRunner runner{lq::ui::MainThreadPoster()};
   std::unique_ptr<lq::app::DrawSourceSetup> sources;  // the sites the updater's fetch asks
+  std::unique_ptr<lq::app::DesktopNotices> notices;   // told by the update's and the send's threads
   std::unique_ptr<lq::DrawUpdater> draw_updater;
 };
 
@@ -105,6 +108,11 @@ void ProgramNewDrawChain::Announce(const std::string& newest_number) {
 }
 void ProgramNewDrawChain::LoadPlanSettings(const lq::CancelToken&) {
   lq::LoadPlanSettings(g_.state, g_.database);
+}
+void ProgramNewDrawChain::NewDraw(const std::string& period, const std::string& number) {
+  if (g_.notices)
+    g_.notices->Notify(QStringLiteral("新开奖：第 %1 期").arg(QString::fromStdString(period)),
+                       QStringLiteral("开奖号码 %1，计划已更新。").arg(QString::fromStdString(number)));
 }
 void ProgramNewDrawChain::StartRefreshAll() {
   lq::PostRefreshAllPlansThread(g_.runner, g_.state, &g_.auto_send);
@@ -259,6 +267,8 @@ int ProgramEntry(int argc, char** argv) {
       !hint.empty())
     std::fprintf(stderr, "%s\n", hint.c_str());
   globals->desktop->settings = settings.group_send;
+  globals->notices = std::make_unique<lq::app::DesktopNotices>(
+      files.SettingsFile(), lq::app::DesktopNoticesWanted(files.SettingsFile()));
   globals->draw_updater = MakeDrawUpdater(*globals, settings);
   // Without the job runner's worker no update, recompute or search could run: the program ends.
   if (!globals->runner.WorkerStarted()) {
@@ -276,6 +286,13 @@ int ProgramEntry(int argc, char** argv) {
     lq::app::InstallToolWindows(*made, globals->database, *globals->desktop, lq::ProgramTasks());
     lq::ui::InstallSettingsWindow(*made, globals->database, &globals->auto_send);
     lq::ui::RestoreWindowPlace(*made, WindowMemoryFile());
+    globals->notices->Install(*made);
+    // A finished group send is told on the desktop too.
+    globals->desktop->report_send = [told = globals->desktop->report_send,
+                                     notices = globals->notices.get()](const lq::GroupSendReport& report) {
+      if (told) told(report);
+      notices->Notify(QStringLiteral("群发结束"), QString::fromStdString(lq::SendReportText(report)));
+    };
     return made;
   });
   if (window == nullptr) {
