@@ -52,7 +52,7 @@ grep -q "this build checks for none" <<<"$help" || fail "the packaged program ch
 # The manual pages name every key a user may set, the Chinese one in Chinese.
 for key in "\[database\] password" "\[sources\] chart_page_host" "\[sources\] chart_data_host" \
   "\[maker\] web_server" "\[maker\] download_server" "\[maker\] site_url" "\[tools\] calculator" \
-  "\[update\] public_key" "\[group_send\] programs" "\[group_send\] skip_titles" \
+  "\[update\] public_key" "\[notices\] desktop" "\[group_send\] programs" "\[group_send\] skip_titles" \
   "\[group_send\] send_with_ctrl_return"; do
   for page in "$root/usr/share/man/man1/lqplan.1.gz" "$root/usr/share/man/zh_CN/man1/lqplan.1.gz"; do
     zcat "$page" | grep -q "^.B $key" || fail "$(basename "$(dirname "$(dirname "$page")")") manual page lacks $key"
