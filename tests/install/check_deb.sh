@@ -58,7 +58,7 @@ for key in "\[database\] password" "\[sources\] chart_page_host" "\[sources\] ch
     zcat "$page" | grep -q "^.B $key" || fail "$(basename "$(dirname "$(dirname "$page")")") manual page lacks $key"
   done
 done
-zcat "$root/usr/share/man/zh_CN/man1/lqplan.1.gz" | grep -q "开奖网站" || fail "the Chinese manual page is not Chinese"
+zcat "$root/usr/share/man/zh_CN/man1/lqplan.1.gz" | grep -q "^.SH 设置" || fail "the Chinese manual page is not Chinese"
 grep -q "数据源设置" "$root/usr/share/doc/lqplan/user-guide.html" || fail "the user guide does not tell the sources"
 
 # lintian: errors fail; of the warnings only these are accepted (see the README).
