@@ -261,7 +261,11 @@ TEST_F(InstalledProgram, FromTheMenuEntryAsAUserTheWindowSaysWhyNoDrawComes) {
   const std::string exec = entry.substr(exec_at + 6, entry.find('\n', exec_at + 6) - exec_at - 6);
   EXPECT_EQ(exec, "lqplan");
 
-  // Every change of the manager's client list from before the start until the window shows.
+  // Every change of the manager's client list from before the start until the window shows
+  // (once the manager has set the list: xprop gives up on a property that is not there).
+  ASSERT_TRUE(lq::e2e::Eventually(60s, [&] {
+    return desktop.Run("xprop -root _NET_CLIENT_LIST").find("no such atom") == std::string::npos;
+  }));
   const fs::path clients = root_ / "clients.log";
   pid_t spy = ::fork();
   if (spy == 0) {
@@ -315,8 +319,11 @@ TEST_F(InstalledProgram, FromTheMenuEntryAsAUserTheWindowSaysWhyNoDrawComes) {
 
   ::kill(spy, SIGTERM);
   ::waitpid(spy, nullptr, 0);
-  // Every window the manager listed during the start-up is the main window.
+  // Every window the manager listed during the start-up is the main window (which the watch saw).
   const std::string listed = ReadFile(clients);
+  char main_id[32];
+  std::snprintf(main_id, sizeof main_id, "0x%lx", report.winid);
+  EXPECT_NE(listed.find(main_id), std::string::npos) << listed;
   std::istringstream lines(listed);
   for (std::string line; std::getline(lines, line);) {
     for (std::size_t at = line.find("0x"); at != std::string::npos; at = line.find("0x", at + 2)) {
