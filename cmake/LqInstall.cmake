@@ -28,13 +28,22 @@ set(LQ_PACKAGE_MAINTAINER "lqplan developers <lqplan@users.noreply.github.com>"
 # The manual page and the package's change log, compressed the same way on every build.
 set(LQ_PACKAGE_DIR ${PROJECT_BINARY_DIR}/package)
 configure_file(${LQ_RESOURCES}/package/changelog.in ${LQ_PACKAGE_DIR}/changelog @ONLY)
-add_custom_command(OUTPUT ${LQ_PACKAGE_DIR}/lqplan.1.gz ${LQ_PACKAGE_DIR}/changelog.gz
+add_custom_command(OUTPUT ${LQ_PACKAGE_DIR}/lqplan.1.gz ${LQ_PACKAGE_DIR}/zh_CN/lqplan.1.gz
+                          ${LQ_PACKAGE_DIR}/changelog.gz
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${LQ_PACKAGE_DIR}/zh_CN
                    COMMAND gzip -9nc ${LQ_RESOURCES}/package/lqplan.1 > ${LQ_PACKAGE_DIR}/lqplan.1.gz
+                   COMMAND gzip -9nc ${LQ_RESOURCES}/package/lqplan.zh_CN.1 > ${LQ_PACKAGE_DIR}/zh_CN/lqplan.1.gz
                    COMMAND gzip -9nc ${LQ_PACKAGE_DIR}/changelog > ${LQ_PACKAGE_DIR}/changelog.gz
-                   DEPENDS ${LQ_RESOURCES}/package/lqplan.1 ${LQ_PACKAGE_DIR}/changelog VERBATIM)
-add_custom_target(lqplan_docs ALL DEPENDS ${LQ_PACKAGE_DIR}/lqplan.1.gz ${LQ_PACKAGE_DIR}/changelog.gz)
+                   DEPENDS ${LQ_RESOURCES}/package/lqplan.1 ${LQ_RESOURCES}/package/lqplan.zh_CN.1
+                           ${LQ_PACKAGE_DIR}/changelog VERBATIM)
+add_custom_target(lqplan_docs ALL DEPENDS ${LQ_PACKAGE_DIR}/lqplan.1.gz ${LQ_PACKAGE_DIR}/zh_CN/lqplan.1.gz
+                                          ${LQ_PACKAGE_DIR}/changelog.gz)
 install(FILES ${LQ_PACKAGE_DIR}/lqplan.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${LQ_RESOURCES}/package/copyright ${LQ_PACKAGE_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The Chinese manual page, which man shows under a Chinese locale.
+install(FILES ${LQ_PACKAGE_DIR}/zh_CN/lqplan.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man1)
+# The user guide, which F1 opens.
+install(FILES ${LQ_RESOURCES}/package/copyright ${LQ_PACKAGE_DIR}/changelog.gz
+              ${LQ_RESOURCES}/package/user-guide.html DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package. Its dependencies on libraries come from dpkg-shlibdeps; what the
 # program needs besides them at run time is named here.

@@ -14,11 +14,13 @@
 #include <memory>
 #include <optional>
 
+#include "app/about_window.h"
 #include "app/bring_to_front.h"
 #include "app/command_line.h"
 #include "app/draw_source_setup.h"
 #include "app/single_instance.h"
 #include "app/tool_windows.h"
+#include "app/tray_and_notices.h"
 #include "app/user_home.h"
 #include "app/x_server_loss.h"
 #include "core/jobs/job_runner.h"
@@ -30,6 +32,7 @@
 #include "orchestration/plan_orchestration.h"
 #include "ui/add_draw/add_draw_window.h"
 #include "ui/common/browser.h"
+#include "ui/common/config_folder_check.h"
 #include "ui/common/hand_back.h"
 #include "ui/common/main_thread.h"
 #include "ui/common/message_box.h"
@@ -44,6 +47,7 @@
 #include "ui/main_window/kind_handlers.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/start_window.h"
+#include "ui/main_window/window_memory.h"
 #include "ui/search/formula_search_run.h"
 #include "ui/settings_window/settings_window.h"
 #include "ui/update/update_download_window.h"
@@ -65,6 +69,7 @@ class ProgramNewDrawChain final : public lq::NewDrawChain {
   void Announce(const std::string& newest_number) override;
   void LoadPlanSettings(const lq::CancelToken& cancel) override;
   void StartRefreshAll() override;
+  void NewDraw(const std::string& period, const std::string& number) override;
 
  private:
   ProgramGlobals& g_;
@@ -81,6 +86,7 @@ struct ProgramGlobals {
   ProgramNewDrawChain new_draw_chain{*this};
   lq::JobRunner runner{lq::ui::MainThreadPoster()};
   std::unique_ptr<lq::app::DrawSourceSetup> sources;  // the sites the updater's fetch asks
+  std::unique_ptr<lq::app::DesktopNotices> notices;   // told by the update's and the send's threads
   std::unique_ptr<lq::DrawUpdater> draw_updater;
 };
 
@@ -106,6 +112,11 @@ void ProgramNewDrawChain::Announce(const std::string& newest_number) {
 void ProgramNewDrawChain::LoadPlanSettings(const lq::CancelToken&) {
   lq::LoadPlanSettings(g_.state, g_.database);
 }
+void ProgramNewDrawChain::NewDraw(const std::string& period, const std::string& number) {
+  if (g_.notices)
+    g_.notices->Notify(QStringLiteral("新开奖：第 %1 期").arg(QString::fromStdString(period)),
+                       QStringLiteral("开奖号码 %1，计划已更新。").arg(QString::fromStdString(number)));
+}
 void ProgramNewDrawChain::StartRefreshAll() {
   lq::PostRefreshAllPlansThread(g_.runner, g_.state, &g_.auto_send);
 }
@@ -116,6 +127,12 @@ std::unique_ptr<lq::DrawUpdater> MakeDrawUpdater(ProgramGlobals& g, const lq::Pr
   g.sources = std::make_unique<lq::app::DrawSourceSetup>(settings.chart_page_host, settings.chart_data_host);
   return std::make_unique<lq::DrawUpdater>(g.state, g.runner, lq::ProgramTasks(), g.sources->Fetch(),
                                            g.new_draw_chain);
+}
+
+// Where the main window's size, place and page are kept for the user.
+QString WindowMemoryFile() {
+  return QDir(lq::ui::CurrentProgramFiles().config_folder)
+      .filePath(QString::fromLatin1(lq::ui::kWindowMemoryFileName));
 }
 
 // The start-up steps and the windows the main window opens.
@@ -150,6 +167,9 @@ void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
   g.sources->Install(window, lq::ui::CurrentProgramFiles().SettingsFile(),
                      [&window] { window.StartDrawUpdate(); });
   hooks.close_database = [&g] { g.database.DbClose(); };
+  hooks.about = [&window] { (new lq::app::AboutWindow(&window))->open(); };
+  hooks.help = [&window] { lq::app::OpenUserGuide(&window); };
+  hooks.closing = [&window] { lq::ui::SaveWindowPlace(window, WindowMemoryFile()); };
   window.SetHooks(std::move(hooks));
   // The main window goes only after the user's Yes (or at the end): the program ends with it,
   // every other window with it (tool windows, the best-formula list, a search's progress).
@@ -262,6 +282,8 @@ int ProgramEntry(int argc, char** argv) {
   // The settings database is closed before the end the X server's loss brings.
   lq::platform::EndWhenXServerGoes([g = globals.get()] { g->database.DbClose(); });
   if (!settings.settings_file.empty()) globals->desktop->settings_file = settings.settings_file;
+  globals->notices = std::make_unique<lq::app::DesktopNotices>(
+      files.SettingsFile(), lq::app::DesktopNoticesWanted(files.SettingsFile()));
   globals->draw_updater = MakeDrawUpdater(*globals, settings);
   // Without the job runner's worker no update, recompute or search could run: the program ends.
   if (!globals->runner.WorkerStarted()) {
@@ -278,11 +300,26 @@ int ProgramEntry(int argc, char** argv) {
     WireMainWindow(*made, *globals);
     lq::app::InstallToolWindows(*made, globals->database, *globals->desktop, lq::ProgramTasks());
     lq::ui::InstallSettingsWindow(*made, globals->database, &globals->auto_send);
+    lq::ui::RestoreWindowPlace(*made, WindowMemoryFile());
+    globals->notices->Install(*made);
+    // A finished group send is told on the desktop too.
+    globals->desktop->report_send = [told = globals->desktop->report_send,
+                                     notices = globals->notices.get()](const lq::GroupSendReport& report) {
+      if (told) told(report);
+      notices->Notify(QStringLiteral("群发结束"), QString::fromStdString(lq::SendReportText(report)));
+    };
     return made;
   });
   if (window == nullptr) {
     ReleaseGlobals(*globals);
     return 1;
+  }
+  // A settings folder that cannot be written is said in the window, once it shows.
+  if (const QString problem = lq::ui::SettingsFolderProblem(files.SettingsFile()); !problem.isEmpty()) {
+    QTimer::singleShot(0, window, [window, problem] {
+      lq::ui::ShowMessageBox(window, problem, QString::fromUtf8(lq::ui::kSettingsFolderCaption),
+                             lq::ui::MessageIcon::Warning);
+    });
   }
   // The message loop: ends with the main window (or the update's end of the program), with the
   // code the end was given.

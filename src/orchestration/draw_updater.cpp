@@ -27,6 +27,8 @@ DrawUpdateOutcome UpdateDraws(AppState& state, const DrawSourceTexts& sources, N
                               const CancelToken& cancel) {
   DrawUpdateOutcome outcome;
   std::string newest_number;
+  std::string newest_period;
+  bool first_of_run = false;  // nothing acted on yet: the list is being filled
   // The new rows are gathered and the longer list is built without the lock, from a copy of
   // the list (which shares its rows); the lock is held only to put that list in place. The
   // rows the state held before are freed with `before`, after the lock.
@@ -46,11 +48,13 @@ DrawUpdateOutcome UpdateDraws(AppState& state, const DrawSourceTexts& sources, N
       outcome.inserted = InsertNewerDraws(d.draws, sources.chart_page);
       outcome.inserted += InsertNewerDraws(d.draws, sources.chart_data);
     }
+    first_of_run = d.last_seen_period.empty();
     const NewDrawCheck check = CheckNewestDraw(d.draws, d.last_seen_period, d.start_period);
     d.status_period = check.status_period;
     d.status_number = check.status_number;
     outcome.new_draw = check.is_new;
     newest_number = d.draws.Number(0);
+    newest_period = d.draws.Period(0);
   });
   before = DrawList();
   // 语音 only silences the voice: a new draw always reloads the settings and recomputes
@@ -58,6 +62,7 @@ DrawUpdateOutcome UpdateDraws(AppState& state, const DrawSourceTexts& sources, N
   if (outcome.new_draw && !cancel.IsCancelled()) {
     outcome.chain_ran = true;
     if (chain != nullptr) {
+      if (!first_of_run) chain->NewDraw(newest_period, newest_number);
       if (state.AnnounceDraws() && !newest_number.empty()) chain->Announce(newest_number);
       chain->LoadPlanSettings(cancel);
       chain->StartRefreshAll();

@@ -41,6 +41,9 @@ class NewDrawChain {
   virtual ~NewDrawChain() = default;
   // AnnounceLatestDraw: schedules the clips and returns at once.
   virtual void Announce(const std::string& newest_number) = 0;
+  // Told of every new draw after the first update of the run (which only fills the list), first
+  // of all and whether draws are announced or not.
+  virtual void NewDraw(const std::string& /*period*/, const std::string& /*number*/) {}
   // LoadPlanSettings, on the update's own thread.
   virtual void LoadPlanSettings(const CancelToken& cancel) = 0;
   // Starts RefreshAllPlansThread (queued after the update; not waited for).

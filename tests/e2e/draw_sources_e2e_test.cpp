@@ -137,3 +137,36 @@ TEST_F(DrawSourcesEndToEnd, SitesSetInTheWindowBringDrawsWithoutARestart) {
 }
 
 }  // namespace
+
+namespace {
+
+// An installed copy (no portable marker) whose settings folder cannot be made: the window says
+// which folder and what to do, and the program runs on its defaults.
+TEST(StartNoticesEndToEnd, AnUnwritableSettingsFolderIsSaidInTheWindow) {
+  char pattern[] = "/tmp/lqplan_notice_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path root = pattern;
+  const fs::path bin = root / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(LQ_LQPLAN_PATH, bin / "lqplan");
+  std::ofstream(root / "not-a-folder") << "a file where the settings folder would go\n";
+  const fs::path config = root / "not-a-folder" / "config";
+  pid_t pid = lq::e2e::StartProgramUnderXvfb(bin, {{"HOME", (root / "home").string()},
+                                                   {"XDG_CONFIG_HOME", config.string()},
+                                                   {"XDG_DATA_HOME", (root / "data").string()},
+                                                   {"XDG_CACHE_HOME", (root / "cache").string()},
+                                                   {"XDG_RUNTIME_DIR", ""},
+                                                   {"LQ_E2E_REPORT", (root / "report").string()},
+                                                   {"LD_PRELOAD", LQ_PROBE_PATH}});
+  ASSERT_GT(pid, 0);
+  const Report report =
+      lq::e2e::WaitForReport(root / "report", 60s, [](const Report& r) { return !r.question.empty(); });
+  EXPECT_NE(report.question.find("设置文件夹 " + (config / "lqplan").string() + " 无法写入"),
+            std::string::npos)
+      << report.question;
+  EXPECT_NE(report.question.find("路径中有同名的文件"), std::string::npos) << report.question;
+  EXPECT_TRUE(report.Shows("MainWindow"));
+  lq::e2e::EndProgramAndRemove(pid, root);
+}
+
+}  // namespace

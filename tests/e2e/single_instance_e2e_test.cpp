@@ -128,3 +128,56 @@ TEST_F(SingleInstanceEndToEnd, AKilledCopysLockDoesNotBlockAndOtherFoldersRunBes
 }
 
 }  // namespace
+
+namespace {
+
+// The window's size and place as the window manager has them, from xdotool.
+std::pair<std::string, std::string> Geometry(const lq::e2e::DesktopSession& desktop, unsigned long window) {
+  const std::string text = desktop.Run("xdotool getwindowgeometry " + std::to_string(window));
+  auto after = [&](const std::string& label) {
+    const std::size_t at = text.find(label);
+    if (at == std::string::npos) return std::string();
+    const std::size_t start = at + label.size();
+    return text.substr(start, text.find_first_of(" \n", start) - start);
+  };
+  return {after("Position: "), after("Geometry: ")};
+}
+
+// Size and place moved by the user come back at the next start.
+TEST_F(SingleInstanceEndToEnd, SizeAndPlaceAreKeptAcrossARestart) {
+  pid_t first = Start(run_.folder, "report1");
+  const unsigned long window = MainWindowOf(run_.folder, "report1");
+  ASSERT_NE(window, 0u) << Log(run_.folder);
+  desktop_.Run("xdotool windowsize --sync " + std::to_string(window) + " 1000 760");
+  desktop_.Run("xdotool windowmove --sync " + std::to_string(window) + " 123 87");
+  std::pair<std::string, std::string> before;
+  ASSERT_TRUE(lq::e2e::Eventually(60s,
+                                  [&] {
+                                    before = Geometry(desktop_, window);
+                                    return before.second == "1000x760";
+                                  }))
+      << before.first << " " << before.second;
+  // Closed as a user closes it: its close box, then Yes.
+  { std::ofstream(run_.folder / "report1.command") << "close\n"; }
+  ASSERT_TRUE(lq::e2e::Eventually(60s, [&] {
+    if (!fs::exists(run_.folder / "report1.command") &&
+        !lq::e2e::ReadProbeReport(run_.folder / "report1").question.empty())
+      std::ofstream(run_.folder / "report1.command") << "yes\n";
+    return ::waitpid(first, nullptr, WNOHANG) == first;
+  }));
+  started_.front() = -1;
+  EXPECT_TRUE(fs::exists(run_.folder / "lqplan-window.ini"));
+
+  Start(run_.folder, "report2");
+  const unsigned long again = MainWindowOf(run_.folder, "report2");
+  ASSERT_NE(again, 0u) << Log(run_.folder);
+  std::pair<std::string, std::string> after;
+  EXPECT_TRUE(lq::e2e::Eventually(60s,
+                                  [&] {
+                                    after = Geometry(desktop_, again);
+                                    return after == before;
+                                  }))
+      << before.first << " " << before.second << " / " << after.first << " " << after.second;
+}
+
+}  // namespace

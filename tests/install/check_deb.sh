@@ -29,6 +29,7 @@ for wanted in ./usr/bin/lqplan "./usr/lib/$multiarch/lqplan/liblqbrowser.so" \
   "./usr/lib/$multiarch/lqplan/lqplan-calculator" \
   "./usr/share/applications/$id.desktop" "./usr/share/metainfo/$id.metainfo.xml" \
   "./usr/share/icons/hicolor/scalable/apps/$id.svg" ./usr/share/man/man1/lqplan.1.gz \
+  ./usr/share/man/zh_CN/man1/lqplan.1.gz ./usr/share/doc/lqplan/user-guide.html \
   ./usr/share/doc/lqplan/copyright ./usr/share/doc/lqplan/changelog.gz; do
   grep -qx -- "$wanted" <<<"$files" || fail "the package lacks $wanted"
 done
@@ -48,6 +49,18 @@ version=$(env -u DISPLAY "$root/usr/bin/lqplan" --version) || fail "--version fa
 help=$(env -u DISPLAY HOME="$root/home" "$root/usr/bin/lqplan" --help) || fail "--help failed"
 grep -q "this build checks for none" <<<"$help" || fail "the packaged program checks for updates: $help"
 [ ! -e "$root/home" ] || fail "--help wrote into HOME"
+
+# The manual pages name every key a user may set, the Chinese one in Chinese.
+for key in "\[database\] password" "\[sources\] chart_page_host" "\[sources\] chart_data_host" \
+  "\[maker\] web_server" "\[maker\] download_server" "\[maker\] site_url" "\[tools\] calculator" \
+  "\[update\] public_key" "\[notices\] desktop" "\[group_send\] programs" "\[group_send\] skip_titles" \
+  "\[group_send\] send_with_ctrl_return"; do
+  for page in "$root/usr/share/man/man1/lqplan.1.gz" "$root/usr/share/man/zh_CN/man1/lqplan.1.gz"; do
+    zcat "$page" | grep -q "^.B $key" || fail "$(basename "$(dirname "$(dirname "$page")")") manual page lacks $key"
+  done
+done
+zcat "$root/usr/share/man/zh_CN/man1/lqplan.1.gz" | grep -q "^.SH 设置" || fail "the Chinese manual page is not Chinese"
+grep -q "数据源设置" "$root/usr/share/doc/lqplan/user-guide.html" || fail "the user guide does not tell the sources"
 
 # lintian: errors fail; of the warnings only these are accepted (see the README).
 accepted=""  # the tags the README accepts, blank-separated

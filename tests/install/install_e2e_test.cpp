@@ -15,9 +15,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e/desktop_session.h"
 #include "e2e/files.h"
 #include "e2e/probe_report.h"
 #include "e2e/program_run.h"
@@ -248,3 +250,98 @@ TEST_F(InstalledProgram, KeepsItsFilesInTheXdgFoldersAndLeavesUpdatesToThePackag
 }
 
 }  // namespace
+
+// As a user meets it: the installed copy started from its menu entry's Exec line by an ordinary
+// (non-root) user on a desktop with a window manager, with no chart site set. The window says
+// why no draw comes and where to set the sites; while it starts, no window but the main window
+// is mapped (the manager's client list, watched with xprop -spy).
+TEST_F(InstalledProgram, FromTheMenuEntryAsAUserTheWindowSaysWhyNoDrawComes) {
+  if (::geteuid() != 0) GTEST_SKIP() << "switching to another user needs root";
+  lq::e2e::DesktopSession desktop;
+  ASSERT_TRUE(desktop.Ok());
+  // The user: nobody, with folders of its own.
+  const fs::path user = root_ / "user";
+  for (const char* folder : {"home", "config", "data", "cache", "runtime"})
+    fs::create_directories(user / folder);
+  fs::permissions(user / "runtime", fs::perms::owner_all);
+  ASSERT_EQ(RunCommand({"chown", "-R", "nobody:nogroup", user.string()}, {}), 0);
+  ASSERT_EQ(RunCommand({"chmod", "755", root_.string()}, {}), 0);
+
+  // The Exec line of the installed menu entry, run as the menu runs it.
+  const std::string entry = ReadFile(dest_ / "usr/share/applications/io.github.lqplan.lqplan.desktop");
+  const std::size_t exec_at = entry.find("\nExec=");
+  ASSERT_NE(exec_at, std::string::npos);
+  const std::string exec = entry.substr(exec_at + 6, entry.find('\n', exec_at + 6) - exec_at - 6);
+  EXPECT_EQ(exec, "lqplan");
+
+  // Every change of the manager's client list from before the start until the window shows
+  // (once the manager has set the list: xprop gives up on a property that is not there).
+  ASSERT_TRUE(lq::e2e::Eventually(60s, [&] {
+    return desktop.Run("xprop -root _NET_CLIENT_LIST").find("no such atom") == std::string::npos;
+  }));
+  const fs::path clients = root_ / "clients.log";
+  pid_t spy = ::fork();
+  if (spy == 0) {
+    ::setenv("DISPLAY", desktop.Display().c_str(), 1);
+    std::freopen(clients.c_str(), "w", stdout);
+    ::execlp("xprop", "xprop", "-root", "-spy", "_NET_CLIENT_LIST", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_TRUE(lq::e2e::Eventually(30s, [&] { return !ReadFile(clients).empty(); }));
+
+  std::fflush(stdout);
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::setsid();
+    ::clearenv();
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"PATH", (dest_ / "usr/bin").string() + ":/usr/bin:/bin"},
+        {"HOME", (user / "home").string()},
+        {"XDG_CONFIG_HOME", (user / "config").string()},
+        {"XDG_DATA_HOME", (user / "data").string()},
+        {"XDG_CACHE_HOME", (user / "cache").string()},
+        {"XDG_RUNTIME_DIR", (user / "runtime").string()},
+        {"LANG", "zh_CN.UTF-8"},
+        {"DISPLAY", desktop.Display()},
+        {"QT_QPA_PLATFORM", "xcb"},
+        {"LQ_NO_WEB_ENGINE", "1"},  // the browser engine's own early window is another matter
+        {"LQ_E2E_REPORT", (user / "report").string()},
+        {"LD_PRELOAD", LQ_PROBE_PATH}};
+    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+    const std::string log = (user / "lqplan.log").string();
+    std::freopen(log.c_str(), "w", stdout);
+    std::freopen(log.c_str(), "a", stderr);
+    ::execlp("setpriv", "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--", "sh", "-c",
+             exec.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(pid_, 0);
+  const lq::e2e::ProbeReport report =
+      lq::e2e::WaitForReport(user / "report", 60s, [](const lq::e2e::ProbeReport& r) {
+        return r.winid != 0 && r.Text("状态条1_数据源").find("未设置开奖网站") != std::string::npos;
+      });
+  ASSERT_NE(report.winid, 0u) << ReadFile(user / "lqplan.log");
+  EXPECT_NE(report.Text("状态条1_数据源").find("号码管理 → 数据源设置"), std::string::npos)
+      << report.Text("状态条1_数据源");
+  EXPECT_EQ(report.row_count, 0);
+  // It runs as the user, its files in the user's folders.
+  struct stat ini {};
+  ASSERT_EQ(::stat((user / "config/lqplan/lqycq.ini").c_str(), &ini), 0) << ReadFile(user / "lqplan.log");
+  EXPECT_NE(ini.st_uid, 0u);
+  EXPECT_EQ(ModeOf(user / "config/lqplan/lqycq.ini"), 0600);
+
+  ::kill(spy, SIGTERM);
+  ::waitpid(spy, nullptr, 0);
+  // Every window the manager listed during the start-up is the main window (which the watch saw).
+  const std::string listed = ReadFile(clients);
+  char main_id[32];
+  std::snprintf(main_id, sizeof main_id, "0x%lx", report.winid);
+  EXPECT_NE(listed.find(main_id), std::string::npos) << listed;
+  std::istringstream lines(listed);
+  for (std::string line; std::getline(lines, line);) {
+    for (std::size_t at = line.find("0x"); at != std::string::npos; at = line.find("0x", at + 2)) {
+      const unsigned long id = std::stoul(line.substr(at), nullptr, 16);
+      EXPECT_EQ(id, report.winid) << "a window besides the main window was mapped: " << line;
+    }
+  }
+}

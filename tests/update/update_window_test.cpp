@@ -566,6 +566,7 @@ class UpdateWindowTest : public QObject {
     });
     ProgramSettings settings;
     settings.web_server = "http://127.0.0.1:9";
+    settings.download_server = "http://127.0.0.1:9";
     MessageBoxSeam::QueueAnswer(QMessageBox::No);  // declining opens nothing
     bool done = false;
     CheckForUpdate(nullptr, settings, versions, [&] { done = true; });
@@ -589,6 +590,13 @@ class UpdateWindowTest : public QObject {
     CheckForUpdate(nullptr, ProgramSettings{}, versions, [&] { done = true; });
     QVERIFY(done);  // no version server: ends at once
     QVERIFY(asked_url.empty());
+
+    // No download server: nothing could be downloaded, so nothing is offered nor asked.
+    settings.download_server.clear();
+    done = false;
+    CheckForUpdate(nullptr, settings, versions, [&] { done = true; });
+    QVERIFY(done);
+    QVERIFY(asked_url.empty());
   }
 
   void versionTextComesFromTheWebServer() {
@@ -596,6 +604,7 @@ class UpdateWindowTest : public QObject {
     FileServer server(served_.path());
     ProgramSettings settings;
     settings.web_server = server.Url();
+    settings.download_server = server.Url();
     MessageBoxSeam::QueueAnswer(QMessageBox::No);
     bool done = false;
     CheckForUpdate(nullptr, settings, HttpVersionSource(), [&] { done = true; });
@@ -625,6 +634,7 @@ class UpdateWindowTest : public QObject {
     });
     ProgramSettings settings;
     settings.web_server = "http://127.0.0.1:9";
+    settings.download_server = "http://127.0.0.1:9";
     auto* owner = new QWidget();
     bool done = false;
     CheckForUpdate(owner, settings, versions, [&] { done = true; });
@@ -651,6 +661,7 @@ class UpdateWindowTest : public QObject {
     });
     ProgramSettings settings;
     settings.web_server = "http://127.0.0.1:9";
+    settings.download_server = "http://127.0.0.1:9";
     bool done = false;
     {
       const lq::test::FailingStarts none_start(0);

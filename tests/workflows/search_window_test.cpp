@@ -195,9 +195,14 @@ class SearchWindowTest : public QObject {
     MessageBoxSeam::QueueAnswer(QMessageBox::No);
     MessageBoxSeam::QueueAnswer(QMessageBox::Yes);
     int step = 0;
+    QString closed_at;  // the counter at the last close: one close per formula shown
     QTimer* closer = new QTimer(this);
-    connect(closer, &QTimer::timeout, [&step, closer] {
+    connect(closer, &QTimer::timeout, [&step, &closed_at, closer] {
       if (SearchProgressWindow* w = CurrentSearchProgressWindow(); w && step < 2) {
+        // A 0 ms timer may run more than once in one pass of the event loop (with other
+        // timers due): close once per formula, as a user's clicks are.
+        if (Counter() == closed_at) return;
+        closed_at = Counter();
         ++step;
         w->close();
       } else {

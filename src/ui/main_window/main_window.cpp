@@ -115,6 +115,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   if (close_without_question_ ||
       ShowMessageBox(this, QStringLiteral("您确定关闭程序？"), QStringLiteral("关闭软件"),
                      MessageIcon::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+    if (hooks_.closing) hooks_.closing();
     event->accept();
     return;
   }

@@ -48,6 +48,9 @@ struct MainWindowHooks {
   std::function<void()> open_database;
   std::function<void()> start_draw_update;  // starts a draw update (start-up and the update triggers)
   std::function<void()> close_database;     // "退出系统": before the window goes
+  std::function<void()> closing;            // the window closes for good (after the user's Yes)
+  std::function<void()> about;              // "关于程序"
+  std::function<void()> help;               // F1: the user guide
 };
 
 // Windows opened by the main window's commands.

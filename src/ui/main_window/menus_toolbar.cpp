@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <functional>
 
 #include "ui/common/message_box.h"
 #include "ui/common/program_settings_loader.h"
@@ -32,7 +34,8 @@ void MainWindow::BuildMenus() {
   QAction* exit = numbers->addAction(QStringLiteral("退出软件"));
 
   QMenu* about = menuBar()->addMenu(QStringLiteral("关于软件"));
-  about->addAction(QStringLiteral("关于程序"));
+  QAction* about_program = about->addAction(QStringLiteral("关于程序"));
+  about_program->setObjectName(QStringLiteral("菜单_关于程序"));
   about->addSeparator();
   QAction* site = about->addAction(QStringLiteral("打开官网"));
 
@@ -40,6 +43,33 @@ void MainWindow::BuildMenus() {
   connect(sources, &QAction::triggered, this, [this] { OpenToolWindow(ToolWindow::DrawSources); });
   connect(exit, &QAction::triggered, this, &MainWindow::OnExitMenu);
   connect(site, &QAction::triggered, this, &MainWindow::OnOpenSiteMenu);
+  connect(about_program, &QAction::triggered, this, [this] {
+    if (hooks_.about) hooks_.about();
+  });
+
+  // The usual keys: Ctrl+Q closes (with the closing question), F5 asks the chart sites now,
+  // F1 opens the user guide. They work wherever the focus is in the main window.
+  struct Key {
+    const char* name;
+    QKeySequence keys;
+    std::function<void()> run;
+  };
+  const Key keys[] = {
+      {"快捷键_退出", QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); }},
+      {"快捷键_立即更新", QKeySequence(Qt::Key_F5), [this] { StartDrawUpdate(); }},
+      {"快捷键_帮助", QKeySequence(Qt::Key_F1),
+       [this] {
+         if (hooks_.help) hooks_.help();
+       }},
+  };
+  for (const Key& key : keys) {
+    auto* action = new QAction(QString::fromUtf8(key.name), this);
+    action->setObjectName(QString::fromUtf8(key.name));
+    action->setShortcut(key.keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, key.run);
+    addAction(action);
+  }
 }
 
 QWidget* MainWindow::BuildToolbarStrip() {

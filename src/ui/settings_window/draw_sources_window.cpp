@@ -2,10 +2,12 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "core/draws/chart_host.h"
@@ -87,8 +89,13 @@ DrawSourcesWindow::DrawSourcesWindow(DrawSourcesContext context, QWidget* parent
 
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
-  save_ = new QPushButton(QStringLiteral("保存(&S)"), this);
+  save_ = new QPushButton(QStringLiteral("保存"), this);
   save_->setObjectName(QStringLiteral("按钮_保存数据源"));
+  // Ctrl+S clicks it (a click on it while it cannot save does nothing).
+  auto* save_keys = new QShortcut(QKeySequence::Save, this);
+  save_keys->setObjectName(QStringLiteral("快捷键_保存"));
+  connect(save_keys, &QShortcut::activated, save_, &QPushButton::click);
+  save_->setToolTip(QStringLiteral("保存（Ctrl+S）"));
   save_->setDefault(true);
   auto* cancel = new QPushButton(QStringLiteral("取消"), this);
   cancel->setObjectName(QStringLiteral("按钮_取消数据源"));

@@ -1,10 +1,12 @@
 #include "ui/settings_window/settings_window.h"
 
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <algorithm>
 #include <optional>
@@ -94,6 +96,11 @@ void SettingsWindow::BuildControls() {
   const int waiting_width = save_->sizeHint().width();
   save_->setText(QString::fromUtf8(kSaveCaption));
   save_->setObjectName(QStringLiteral("按钮_保存设置"));
+  // Ctrl+S clicks it (a click on it while it cannot save does nothing).
+  auto* save_keys = new QShortcut(QKeySequence::Save, this);
+  save_keys->setObjectName(QStringLiteral("快捷键_保存"));
+  connect(save_keys, &QShortcut::activated, save_, &QPushButton::click);
+  save_->setToolTip(QStringLiteral("保存设置（Ctrl+S）"));
   const int save_width = std::max({90, save_->sizeHint().width(), waiting_width});
   const int save_x = width() - kColumnX[0] - save_width;
   save_->setGeometry(save_x, last_y - 2, save_width, 26);

@@ -289,7 +289,8 @@ void UpdateDownloadWindow::ShowDownloadProgress() {
 void CheckForUpdate(QWidget* parent, const ProgramSettings& settings, VersionSource& source,
                     std::function<void()> done) {
   const std::string url = VersionTextUrl(settings.web_server);
-  if (url.empty()) {
+  // Without a download server no update could be fetched: none is offered.
+  if (url.empty() || DownloadUrl(settings.download_server).empty()) {
     if (done) done();
     return;
   }

@@ -112,8 +112,8 @@ VersionSource& HttpVersionSource();
 // The version check of the start-up steps. Returns at once: the version text is fetched from
 // `source` by a task, and on the main thread an offer is asked and, on Yes, the download
 // window opened modal. `done` runs on the main thread when the check has ended: at once
-// without a version server, after the answer when nothing is offered or the offer is declined,
-// and when the download window has closed. Once `parent` (when given) has gone, nothing more
+// without a version server or a download server, after the answer when nothing is offered or the offer is
+// declined, and when the download window has closed. Once `parent` (when given) has gone, nothing more
 // happens. `source` must outlive the task (the program's tasks are joined at exit).
 void CheckForUpdate(QWidget* parent, const ProgramSettings& settings, VersionSource& source,
                     std::function<void()> done = {});
