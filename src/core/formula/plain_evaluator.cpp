@@ -52,20 +52,6 @@ Group FunctionAt(std::string_view s, std::size_t i, std::size_t* length) {
   return Group::Top;
 }
 
-bool IsOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/' || c == '^'; }
-
-// A function's argument up to its ")" that holds only digits, points and operators can be read
-// in place; anything else there (a bracket, letters of another name) makes the function step
-// on the text necessary.
-bool IsFlatArgument(std::string_view s, std::size_t from) {
-  for (std::size_t k = from; k < s.size(); ++k) {
-    const char c = s[k];
-    if (c == ')') return k > from;
-    if (!((c >= '0' && c <= '9') || c == '.' || IsOperator(c))) return false;
-  }
-  return false;
-}
-
 // The number written at s[i..]: a digit run with maybe a point, in the very form a value is
 // written in ("0" or no leading zero, a fraction not ending in "0", no more than 13
 // significant digits, not below 10^-4), so that it is read and written back unchanged. False
@@ -103,7 +89,8 @@ bool ReadWrittenNumber(std::string_view s, std::size_t i, std::size_t* end, doub
 // Unclosed: the text holds a "(" that no ")" closes (see ReadText).
 enum class ScanOutcome : std::uint8_t { Value, Failed, Unsupported, NeedsFunctionStep, Unclosed };
 
-enum class ByteClass : std::uint8_t { Other, Digit, Operator, Open, Close, Unsupported };
+// Digit, Operator and Point, the bytes of a flat argument, stand side by side.
+enum class ByteClass : std::uint8_t { Other, Digit, Operator, Point, Open, Close, Unsupported };
 
 struct ByteClasses {
   ByteClass value[256];
@@ -113,12 +100,24 @@ struct ByteClasses {
     value[static_cast<unsigned char>('(')] = ByteClass::Open;
     value[static_cast<unsigned char>(')')] = ByteClass::Close;
     // A "." here stands where no plain number does; a "\" turns the rest into "\".
-    value[static_cast<unsigned char>('.')] = ByteClass::Unsupported;
+    value[static_cast<unsigned char>('.')] = ByteClass::Point;
     value[static_cast<unsigned char>('\\')] = ByteClass::Unsupported;
   }
 };
 constexpr ByteClasses kByteClasses;
 constexpr const ByteClass* kByteClass = kByteClasses.value;
+
+// A function's argument up to its ")" that holds only digits, points and operators can be read
+// in place; anything else there (a bracket, letters of another name) makes the function step
+// on the text necessary.
+bool IsFlatArgument(std::string_view s, std::size_t from) {
+  for (std::size_t k = from; k < s.size(); ++k) {
+    const ByteClass c = kByteClass[static_cast<unsigned char>(s[k])];
+    if (c == ByteClass::Close) return k > from;
+    if (c < ByteClass::Digit || c > ByteClass::Point) return false;
+  }
+  return false;
+}
 
 PlainOutcome ToPlain(ScanOutcome outcome) {
   return outcome == ScanOutcome::Value    ? PlainOutcome::Value
@@ -143,6 +142,9 @@ class Scan {
     State st;
     const ScanOutcome outcome = Read(s, st);
     depth_ = st.depth;
+    // A function's argument is found flat as it is read. Where the reading stopped inside one
+    // (or the text ended there), the argument decides as it would have before reading it.
+    if (st.argument != kNoArgument && !IsFlatArgument(s, st.argument)) return ScanOutcome::NeedsFunctionStep;
     if (outcome != ScanOutcome::Value) return outcome;
     if (st.expect_operand) return ScanOutcome::Unsupported;
     // An unclosed "(" disappears and its row joins the row around it, which the folded rows
@@ -166,7 +168,11 @@ class Scan {
     // The operator read before the coming operand; an int, so that it is never read together
     // with the flag beside it from two separate byte stores.
     int op = 0;
+    // Where the argument of the open function group begins, while it is the innermost group
+    // (no group opens inside a flat argument).
+    std::size_t argument = kNoArgument;
   };
+  static constexpr std::size_t kNoArgument = static_cast<std::size_t>(-1);
 
   [[gnu::always_inline]] ScanOutcome Read(std::string_view s, State& st) {
     const std::size_t n = s.size();
@@ -202,6 +208,7 @@ class Scan {
           ++i;
           continue;
         case ByteClass::Open:
+          if (st.argument != kNoArgument) return ScanOutcome::NeedsFunctionStep;  // not flat
           if (!Open(st, Group::Bracket, i)) return ScanOutcome::Unsupported;
           ++i;
           continue;
@@ -213,16 +220,21 @@ class Scan {
           i = TakeOperator(st, s, i);
           continue;
         }
+        case ByteClass::Point:
         case ByteClass::Unsupported:
           return ScanOutcome::Unsupported;
         case ByteClass::Other:
+          if (st.argument != kNoArgument) return ScanOutcome::NeedsFunctionStep;  // not flat
           if (functions_) {
             std::size_t length = 0;
             const Group group = FunctionAt(s, i, &length);
             if (group != Group::Top) {
-              if (!IsFlatArgument(s, i + length)) return ScanOutcome::NeedsFunctionStep;
-              if (!Open(st, group, i)) return ScanOutcome::Unsupported;
+              if (!Open(st, group, i)) {
+                return IsFlatArgument(s, i + length) ? ScanOutcome::Unsupported
+                                                     : ScanOutcome::NeedsFunctionStep;
+              }
               i += length;
+              st.argument = i;
               continue;
             }
           }
@@ -277,6 +289,7 @@ class Scan {
 
   [[gnu::always_inline]] ScanOutcome Close(State& st) {
     if (st.expect_operand) return ScanOutcome::Unsupported;  // () or a trailing operator
+    st.argument = kNoArgument;                               // a function's argument read up to its ")": flat
     const Level& level = levels_[st.depth--];
     double v = 0;
     bool whole = false;
