@@ -200,12 +200,19 @@ TEST(QuickEvaluation, TakesPlainFormulasAndLeavesTheRest) {
       {"2+sin()3", PlainOutcome::Unsupported},     //
       {"()", PlainOutcome::Unsupported},           //
       {"", PlainOutcome::Unsupported},             //
-      {"ctg(3-3)", PlainOutcome::Failed},          // function values at small integers
-      {"sin(0-0)*2", PlainOutcome::Value},         //
-      {"cos(0-9)+tg(511)", PlainOutcome::Value},   //
-      {"(0-7)^3+(2-9)^2", PlainOutcome::Value},    // and squares and cubes
-      {"(0-0)^3", PlainOutcome::Value},            //
-      {"0-0^3", PlainOutcome::Value},              //
+      {"sin(2 )", PlainOutcome::Value},            // an argument found not flat while read:
+      {"sin(1/0+1 )", PlainOutcome::Failed},       // the function step decides
+      {"sin(-(3))", PlainOutcome::Value},          //
+      {"tg(1)*sin(2+x)", PlainOutcome::Unsupported},
+      {"-sin(2)*-tg(1 )", PlainOutcome::Value},   //
+      {"sin(2\\3)", PlainOutcome::Unsupported},   //
+      {"2sin(1)", PlainOutcome::Unsupported},     // digits join a function group
+      {"ctg(3-3)", PlainOutcome::Failed},         // function values at small integers
+      {"sin(0-0)*2", PlainOutcome::Value},        //
+      {"cos(0-9)+tg(511)", PlainOutcome::Value},  //
+      {"(0-7)^3+(2-9)^2", PlainOutcome::Value},   // and squares and cubes
+      {"(0-0)^3", PlainOutcome::Value},           //
+      {"0-0^3", PlainOutcome::Value},             //
       {"tg(11+0)*99999999999", PlainOutcome::Unsupported},
   };
   for (const Case& c : cases) {

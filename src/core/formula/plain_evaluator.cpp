@@ -26,8 +26,10 @@ using plain::WrittenFunctionValue;
 
 constexpr int kMaxDepth = 32;
 
+// An open group: the row around it, kept while the group's own row is read, and what stands in
+// front of the group.
 struct Level {
-  Row row;                 // its own operands
+  Row outer;               // the row of the level around the group
   std::uint32_t position;  // of its "(" or name in the text
   Group group;             //
   bool negated;            // a "-" sign stands in front of the group
@@ -48,20 +50,6 @@ Group FunctionAt(std::string_view s, std::size_t i, std::size_t* length) {
   if (p[0] == 'c' && p[1] == 'o' && p[2] == 's') return Group::Cosine;
   if (p[0] == 'c' && p[1] == 't' && p[2] == 'g') return Group::Cotangent;
   return Group::Top;
-}
-
-bool IsOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/' || c == '^'; }
-
-// A function's argument up to its ")" that holds only digits, points and operators can be read
-// in place; anything else there (a bracket, letters of another name) makes the function step
-// on the text necessary.
-bool IsFlatArgument(std::string_view s, std::size_t from) {
-  for (std::size_t k = from; k < s.size(); ++k) {
-    const char c = s[k];
-    if (c == ')') return k > from;
-    if (!((c >= '0' && c <= '9') || c == '.' || IsOperator(c))) return false;
-  }
-  return false;
 }
 
 // The number written at s[i..]: a digit run with maybe a point, in the very form a value is
@@ -101,7 +89,8 @@ bool ReadWrittenNumber(std::string_view s, std::size_t i, std::size_t* end, doub
 // Unclosed: the text holds a "(" that no ")" closes (see ReadText).
 enum class ScanOutcome : std::uint8_t { Value, Failed, Unsupported, NeedsFunctionStep, Unclosed };
 
-enum class ByteClass : std::uint8_t { Other, Digit, Operator, Open, Close, Unsupported };
+// Digit, Operator and Point, the bytes of a flat argument, stand side by side.
+enum class ByteClass : std::uint8_t { Other, Digit, Operator, Point, Open, Close, Unsupported };
 
 struct ByteClasses {
   ByteClass value[256];
@@ -111,12 +100,24 @@ struct ByteClasses {
     value[static_cast<unsigned char>('(')] = ByteClass::Open;
     value[static_cast<unsigned char>(')')] = ByteClass::Close;
     // A "." here stands where no plain number does; a "\" turns the rest into "\".
-    value[static_cast<unsigned char>('.')] = ByteClass::Unsupported;
+    value[static_cast<unsigned char>('.')] = ByteClass::Point;
     value[static_cast<unsigned char>('\\')] = ByteClass::Unsupported;
   }
 };
 constexpr ByteClasses kByteClasses;
 constexpr const ByteClass* kByteClass = kByteClasses.value;
+
+// A function's argument up to its ")" that holds only digits, points and operators can be read
+// in place; anything else there (a bracket, letters of another name) makes the function step
+// on the text necessary.
+bool IsFlatArgument(std::string_view s, std::size_t from) {
+  for (std::size_t k = from; k < s.size(); ++k) {
+    const ByteClass c = kByteClass[static_cast<unsigned char>(s[k])];
+    if (c == ByteClass::Close) return k > from;
+    if (c < ByteClass::Digit || c > ByteClass::Point) return false;
+  }
+  return false;
+}
 
 PlainOutcome ToPlain(ScanOutcome outcome) {
   return outcome == ScanOutcome::Value    ? PlainOutcome::Value
@@ -136,79 +137,21 @@ class Scan {
       : radians_(radians), functions_(functions), unrounded_(unrounded) {}
 
   ScanOutcome Run(std::string_view s, double& value) {
-    const std::size_t n = s.size();
-    std::size_t i = 0;
-    while (i < n) {
-      const char c = s[i];
-      switch (kByteClass[static_cast<unsigned char>(c)]) {
-        case ByteClass::Digit: {
-          if (!expect_operand_) return ScanOutcome::Unsupported;  // joins the operand before
-          if (i + 1 == n || ((s[i + 1] < '0' || s[i + 1] > '9') && s[i + 1] != '.')) {  // a lone digit
-            const ScanOutcome outcome = Push(static_cast<double>(c - '0'), true);
-            if (outcome != ScanOutcome::Value) return outcome;
-            i = TakeOperator(s, i + 1);
-            continue;
-          }
-          std::size_t end = i;
-          double number = 0;
-          bool whole = false;
-          if (!ReadWrittenNumber(s, i, &end, &number, &whole)) return ScanOutcome::Unsupported;
-          const ScanOutcome outcome = Push(number, whole);
-          if (outcome != ScanOutcome::Value) return outcome;
-          i = TakeOperator(s, end);
-          continue;
-        }
-        case ByteClass::Operator:
-          if (expect_operand_) {
-            if (c != '-' || negated_) return ScanOutcome::Unsupported;
-            negated_ = true;
-          } else {
-            op_ = c;
-            expect_operand_ = true;
-          }
-          ++i;
-          continue;
-        case ByteClass::Open:
-          if (!Open(Group::Bracket, i)) return ScanOutcome::Unsupported;
-          ++i;
-          continue;
-        case ByteClass::Close: {
-          ++i;
-          if (depth_ == 0) continue;  // a stray ")" drops out
-          const ScanOutcome outcome = Close();
-          if (outcome != ScanOutcome::Value) return outcome;
-          i = TakeOperator(s, i);
-          continue;
-        }
-        case ByteClass::Unsupported:
-          return ScanOutcome::Unsupported;
-        case ByteClass::Other:
-          if (functions_) {
-            std::size_t length = 0;
-            const Group group = FunctionAt(s, i, &length);
-            if (group != Group::Top) {
-              if (!IsFlatArgument(s, i + length)) return ScanOutcome::NeedsFunctionStep;
-              if (!Open(group, i)) return ScanOutcome::Unsupported;
-              i += length;
-              continue;
-            }
-          }
-          ++i;  // any other byte drops out
-          continue;
-      }
-    }
-    if (expect_operand_) return ScanOutcome::Unsupported;
-    return Finish(value);
-  }
-
-  // After an operand mostly an operator follows: taken at once. Returns the place to read on.
-  std::size_t TakeOperator(std::string_view s, std::size_t i) {
-    if (i < s.size() && kByteClass[static_cast<unsigned char>(s[i])] == ByteClass::Operator) {
-      op_ = s[i];
-      expect_operand_ = true;
-      ++i;
-    }
-    return i;
+    // The reading's state is a local, so that it stays in registers; the rows around the open
+    // groups wait in `levels_`.
+    State st;
+    const ScanOutcome outcome = Read(s, st);
+    depth_ = st.depth;
+    // A function's argument is found flat as it is read. Where the reading stopped inside one
+    // (or the text ended there), the argument decides as it would have before reading it.
+    if (st.argument != kNoArgument && !IsFlatArgument(s, st.argument)) return ScanOutcome::NeedsFunctionStep;
+    if (outcome != ScanOutcome::Value) return outcome;
+    if (st.expect_operand) return ScanOutcome::Unsupported;
+    // An unclosed "(" disappears and its row joins the row around it, which the folded rows
+    // cannot follow: the text is read again without it.
+    if (st.depth > 0) return ScanOutcome::Unclosed;
+    bool whole = false;
+    return ToScan(EndRow(st.row, value, whole, unrounded_));
   }
 
   // Blanks the "(" that were left open (ScanOutcome::Unclosed) in `text`, the text read.
@@ -217,12 +160,99 @@ class Scan {
   }
 
  private:
-  // The whole row. An unclosed "(" disappears and its row joins the row around it, which the
-  // folded rows cannot follow: the text is read again without it.
-  ScanOutcome Finish(double& value) {
-    if (depth_ > 0) return ScanOutcome::Unclosed;
-    bool whole = false;
-    return ToScan(EndRow(levels_[0].row, value, whole, unrounded_));
+  struct State {
+    Row row{};  // the row of the innermost open level
+    int depth = 0;
+    bool expect_operand = true;
+    bool negated = false;  // a "-" sign read for the coming operand
+    // The operator read before the coming operand; an int, so that it is never read together
+    // with the flag beside it from two separate byte stores.
+    int op = 0;
+    // Where the argument of the open function group begins, while it is the innermost group
+    // (no group opens inside a flat argument).
+    std::size_t argument = kNoArgument;
+  };
+  static constexpr std::size_t kNoArgument = static_cast<std::size_t>(-1);
+
+  [[gnu::always_inline]] ScanOutcome Read(std::string_view s, State& st) {
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    while (i < n) {
+      const char c = s[i];
+      switch (kByteClass[static_cast<unsigned char>(c)]) {
+        case ByteClass::Digit: {
+          if (!st.expect_operand) return ScanOutcome::Unsupported;  // joins the operand before
+          if (i + 1 == n || ((s[i + 1] < '0' || s[i + 1] > '9') && s[i + 1] != '.')) {  // a lone digit
+            const ScanOutcome outcome = Push(st, static_cast<double>(c - '0'), true);
+            if (outcome != ScanOutcome::Value) return outcome;
+            i = TakeOperator(st, s, i + 1);
+            continue;
+          }
+          std::size_t end = i;
+          double number = 0;
+          bool whole = false;
+          if (!ReadWrittenNumber(s, i, &end, &number, &whole)) return ScanOutcome::Unsupported;
+          const ScanOutcome outcome = Push(st, number, whole);
+          if (outcome != ScanOutcome::Value) return outcome;
+          i = TakeOperator(st, s, end);
+          continue;
+        }
+        case ByteClass::Operator:
+          if (st.expect_operand) {
+            if (c != '-' || st.negated) return ScanOutcome::Unsupported;
+            st.negated = true;
+          } else {
+            st.op = c;
+            st.expect_operand = true;
+          }
+          ++i;
+          continue;
+        case ByteClass::Open:
+          if (st.argument != kNoArgument) return ScanOutcome::NeedsFunctionStep;  // not flat
+          if (!Open(st, Group::Bracket, i)) return ScanOutcome::Unsupported;
+          ++i;
+          continue;
+        case ByteClass::Close: {
+          ++i;
+          if (st.depth == 0) continue;  // a stray ")" drops out
+          const ScanOutcome outcome = Close(st);
+          if (outcome != ScanOutcome::Value) return outcome;
+          i = TakeOperator(st, s, i);
+          continue;
+        }
+        case ByteClass::Point:
+        case ByteClass::Unsupported:
+          return ScanOutcome::Unsupported;
+        case ByteClass::Other:
+          if (st.argument != kNoArgument) return ScanOutcome::NeedsFunctionStep;  // not flat
+          if (functions_) {
+            std::size_t length = 0;
+            const Group group = FunctionAt(s, i, &length);
+            if (group != Group::Top) {
+              if (!Open(st, group, i)) {
+                return IsFlatArgument(s, i + length) ? ScanOutcome::Unsupported
+                                                     : ScanOutcome::NeedsFunctionStep;
+              }
+              i += length;
+              st.argument = i;
+              continue;
+            }
+          }
+          ++i;  // any other byte drops out
+          continue;
+      }
+    }
+    return ScanOutcome::Value;
+  }
+
+  // After an operand mostly an operator follows: taken at once. Returns the place to read on.
+  [[gnu::always_inline]] static std::size_t TakeOperator(State& st, std::string_view s, std::size_t i) {
+    if (i < s.size() && kByteClass[static_cast<unsigned char>(s[i])] == ByteClass::Operator) {
+      st.op = s[i];
+      st.expect_operand = true;
+      ++i;
+    }
+    return i;
   }
 
   static ScanOutcome ToScan(PlainOutcome outcome) {
@@ -231,57 +261,57 @@ class Scan {
                                              : ScanOutcome::Unsupported;
   }
 
-  [[gnu::always_inline]] ScanOutcome Push(double v, bool whole) {
+  [[gnu::always_inline]] static ScanOutcome Push(State& st, double v, bool whole) {
     const bool negative = std::signbit(v);
-    if (negated_ && negative) return ScanOutcome::Unsupported;  // two signs would meet
-    const double operand = negated_ ? -v : v;
-    const char op = static_cast<char>(op_);
-    expect_operand_ = false;
-    negated_ = false;
-    op_ = 0;
-    return ToScan(AddOperand(levels_[depth_].row, op, operand, whole));
+    if (st.negated && negative) return ScanOutcome::Unsupported;  // two signs would meet
+    const double operand = st.negated ? -v : v;
+    const char op = static_cast<char>(st.op);
+    st.expect_operand = false;
+    st.negated = false;
+    st.op = 0;
+    return ToScan(AddOperand(st.row, op, operand, whole));
   }
 
-  bool Open(Group group, std::size_t position) {
-    if (!expect_operand_ || depth_ + 1 == kMaxDepth) return false;  // 2(3) joins digits
-    Level& level = levels_[++depth_];
+  // A group opens: the row around it waits in its level. The group's own row begins with its
+  // first operand, which comes without an operator (AddOperand).
+  [[gnu::always_inline]] bool Open(State& st, Group group, std::size_t position) {
+    if (!st.expect_operand || st.depth + 1 == kMaxDepth) return false;  // 2(3) joins digits
+    Level& level = levels_[++st.depth];
+    level.outer = st.row;
     level.position = static_cast<std::uint32_t>(position);
     level.group = group;
-    level.negated = negated_;
-    level.op = static_cast<char>(op_);
-    negated_ = false;
-    op_ = 0;
+    level.negated = st.negated;
+    level.op = static_cast<char>(st.op);
+    st.negated = false;
+    st.op = 0;
     return true;
   }
 
-  ScanOutcome Close() {
-    if (expect_operand_) return ScanOutcome::Unsupported;  // () or a trailing operator
-    Level& level = levels_[depth_--];
+  [[gnu::always_inline]] ScanOutcome Close(State& st) {
+    if (st.expect_operand) return ScanOutcome::Unsupported;  // () or a trailing operator
+    st.argument = kNoArgument;                               // a function's argument read up to its ")": flat
+    const Level& level = levels_[st.depth--];
     double v = 0;
     bool whole = false;
-    const PlainOutcome outcome = EndRow(level.row, v, whole, false);
+    const PlainOutcome outcome = EndRow(st.row, v, whole, false);
     if (outcome != PlainOutcome::Value) return ToScan(outcome);
     if (level.group != Group::Bracket) {
       const PlainOutcome function = WrittenFunctionValue(level.group, v, radians_, v);
       if (function != PlainOutcome::Value) return ToScan(function);
       whole = false;
     }
-    negated_ = level.negated;
-    op_ = level.op;
-    expect_operand_ = true;
-    return Push(v, whole);
+    st.row = level.outer;
+    st.negated = level.negated;
+    st.op = level.op;
+    st.expect_operand = true;
+    return Push(st, v, whole);
   }
 
   const bool radians_;
   const bool functions_;
   const bool unrounded_;
-  Level levels_[kMaxDepth];  // levels_[0]: the whole text
-  int depth_ = 0;
-  bool expect_operand_ = true;
-  bool negated_ = false;  // a "-" sign read for the coming operand
-  // The operator read before the coming operand; an int, so that it is never read together
-  // with the flag beside it from two separate byte stores.
-  int op_ = 0;
+  Level levels_[kMaxDepth];  // levels_[d]: the group open at depth d (from 1)
+  int depth_ = 0;            // the groups left open when the reading ended
 };
 
 // One reading of `s` by Scan; an unclosed "(" is dropped as the bracket step drops it (a blank

@@ -122,27 +122,24 @@ struct Row {
 
 // The next operand of the row, behind `op` (0 for the first).
 [[gnu::always_inline]] inline PlainOutcome AddOperand(Row& row, char op, double operand, bool whole) {
-  PlainOutcome outcome = PlainOutcome::Value;
-  switch (op) {
-    case 0:
-      row.product_op = 0;
-      row.sum_op = 0;
-      row.power = operand;
-      row.power_whole = whole;
-      row.power_first = true;
-      return outcome;
-    case '^':
-      return Fold(row.power, row.power_whole, row.power_first, '^', operand, whole);
-    case '*':
-    case '/':
-      outcome = EndPower(row);
-      row.product_op = op;
-      break;
-    default:
-      outcome = EndPower(row);
-      if (outcome == PlainOutcome::Value) outcome = EndProduct(row);
-      row.sum_op = op;
-      break;
+  // The operators by how often a formula has them: "+" "-", then "*" "/", a row's first operand, "^".
+  PlainOutcome outcome;
+  if (op == '+' || op == '-') {
+    outcome = EndPower(row);
+    if (outcome == PlainOutcome::Value) outcome = EndProduct(row);
+    row.sum_op = op;
+  } else if (op == '*' || op == '/') {
+    outcome = EndPower(row);
+    row.product_op = op;
+  } else if (op == 0) {
+    row.product_op = 0;
+    row.sum_op = 0;
+    row.power = operand;
+    row.power_whole = whole;
+    row.power_first = true;
+    return PlainOutcome::Value;
+  } else {
+    return Fold(row.power, row.power_whole, row.power_first, '^', operand, whole);
   }
   row.power = operand;
   row.power_whole = whole;
