@@ -14,6 +14,7 @@ targets=(
   "chart_rows_fuzz 5000 -dict=$here/chart.dict -max_len=65536"
   "update_fuzz 20000 -max_len=4096"
   "paste_fuzz 20000 -max_len=65536"
+  "settings_fuzz 1000 -max_len=2048"
 )
 status=0
 for line in "${targets[@]}"; do
