@@ -12,3 +12,12 @@ if(LQ_SANITIZE)
                          -fno-sanitize-recover=undefined)
   target_link_options(lq_policy INTERFACE -fsanitize=address,undefined)
 endif()
+if(LQ_SANITIZE_THREAD)
+  if(LQ_SANITIZE)
+    message(FATAL_ERROR "LQ_SANITIZE_THREAD and LQ_SANITIZE cannot be used together")
+  endif()
+  # GCC warns that the thread sanitizer does not model std::atomic_thread_fence (the draw list
+  # uses one); the warning is about the sanitizer, not the code, so it is no error here.
+  target_compile_options(lq_policy INTERFACE -fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
+  target_link_options(lq_policy INTERFACE -fsanitize=thread)
+endif()

@@ -20,9 +20,12 @@ declare -A options=(
   [chart_rows_fuzz]="-dict=$here/chart.dict -max_len=1048576"
   [update_fuzz]="-max_len=65536"
   [paste_fuzz]="-max_len=262144"
+  [settings_fuzz]="-max_len=16384"
+  [ini_fuzz]="-max_len=65536"
 )
 status=0
-for target in formula_fuzz formula_reference_fuzz http_answer_fuzz chart_rows_fuzz update_fuzz paste_fuzz; do
+for target in formula_fuzz formula_reference_fuzz http_answer_fuzz chart_rows_fuzz update_fuzz paste_fuzz \
+  settings_fuzz ini_fuzz; do
   work="$build/corpus-long/$target"
   mkdir -p "$work"
   cp -n "$here/corpus/$target/"* "$work/" 2>/dev/null || true

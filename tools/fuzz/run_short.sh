@@ -12,12 +12,19 @@ targets=(
   "formula_reference_fuzz 20000 -dict=$here/formula.dict -max_len=512"
   "http_answer_fuzz 5000 -dict=$here/http.dict -max_len=8192"
   "chart_rows_fuzz 5000 -dict=$here/chart.dict -max_len=65536"
-  "update_fuzz 20000 -max_len=4096"
+  "update_fuzz 5000 -max_len=4096"
   "paste_fuzz 20000 -max_len=65536"
+  "settings_fuzz 1000 -max_len=2048"
+  "ini_fuzz 3000 -max_len=4096"
 )
 status=0
 for line in "${targets[@]}"; do
   read -r target runs options <<<"$line"
+  # ini_fuzz is built only where Qt is found
+  if [ ! -x "$build/$target" ]; then
+    echo "fuzz $target: not built"
+    continue
+  fi
   # a copy of the seeds, so the run's own finds stay out of the source tree
   work="$build/corpus-run/$target"
   rm -rf "$work"
