@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-multimedia-dev libqt6opengl6-dev
   qt6-qpa-plugins qt6-translations-l10n
   libcurl4-openssl-dev ca-certificates libpcre2-dev libsqlcipher-dev sqlcipher libsodium-dev
-  libx11-dev libxtst-dev libxres-dev x11-utils
+  libx11-dev libxtst-dev libxres-dev libxi-dev x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-noto-cjk xdotool xclip imagemagick openbox ngircd hexchat xterm x11-apps
   wine wine64 gcc-mingw-w64-x86-64-win32

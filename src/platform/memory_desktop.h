@@ -96,6 +96,8 @@ class MemoryDesktop : public ChatDesktop {
   // Whether Ctrl+V in the window fetches the clipboard (default yes).
   void SetPastes(WindowHandle window, bool pastes);
   void SetLack(DesktopLack lack);
+  // Keys pressed from now on are held back by the desktop (KeysArrive says so; none is sent).
+  void HoldKeysBack(bool held) { keys_held_back_ = held; }
   // A keyboard without these keys: every press fails.
   void SetNoKeys(bool none);
   // Runs after each chord a window took, outside the desktop's lock: a test takes the focus
@@ -118,6 +120,7 @@ class MemoryDesktop : public ChatDesktop {
   bool RequestActivation(WindowHandle window) override;
   bool WaitUntilActive(WindowHandle window, std::chrono::milliseconds timeout, std::stop_token stop) override;
   bool PressKeys(WindowHandle window, KeyChord chord) override;
+  bool KeysArrive(std::stop_token stop) override { return !keys_held_back_ && !stop.stop_requested(); }
 
  private:
   struct Window {
@@ -135,6 +138,7 @@ class MemoryDesktop : public ChatDesktop {
   WindowHandle next_handle_ = 0x1000;
   WindowHandle active_ = kNoWindow;
   DesktopLack lack_ = DesktopLack::Reachable;
+  bool keys_held_back_ = false;
   bool no_keys_ = false;
   std::vector<Sent> sent_;
   std::vector<Key> keys_;

@@ -27,6 +27,7 @@ class X11ChatDesktop : public ChatDesktop {
   bool RequestActivation(WindowHandle window) override;
   bool WaitUntilActive(WindowHandle window, std::chrono::milliseconds timeout, std::stop_token stop) override;
   bool PressKeys(WindowHandle window, KeyChord chord) override;
+  bool KeysArrive(std::stop_token stop) override;
 
  private:
   using XId = unsigned long;  // Xlib's Window and Atom
