@@ -53,7 +53,7 @@ class SwaySession {
     lq::e2e::WriteFile(folder_ / "config",
                        "xwayland enable\n"
                        "exec sh -c 'xhost +si:localuser:" +
-                           me + " >/dev/null 2>&1; echo \"$DISPLAY $SWAYSOCK\" > " +
+                           me + " >/dev/null 2>&1; echo \"$DISPLAY $SWAYSOCK $WAYLAND_DISPLAY\" > " +
                            (folder_ / "said.part").string() + " && mv " + (folder_ / "said.part").string() +
                            " " + said.string() + "'\n");
     if (user != nullptr) ::chown((folder_ / "config").c_str(), user->pw_uid, user->pw_gid);
@@ -88,7 +88,7 @@ class SwaySession {
     if (pid_ < 0) return;
     if (!lq::e2e::Eventually(120s, [&] { return fs::exists(said); })) return;
     std::istringstream words(lq::e2e::ReadFile(said));
-    words >> display_ >> socket_;
+    words >> display_ >> socket_ >> wayland_;
     ok_ = !display_.empty() && !socket_.empty();
   }
   ~SwaySession() {
@@ -104,6 +104,20 @@ class SwaySession {
   bool Ok() const { return ok_; }
   const std::string& Display() const { return display_; }
   const std::string& Socket() const { return socket_; }
+  // A shell command's words that run it as a Wayland client of this sway.
+  std::string WaylandClient(const std::string& command) const {
+    return "XDG_RUNTIME_DIR=" + folder_.string() + " WAYLAND_DISPLAY=" + wayland_ + " " + command;
+  }
+  // The text of the Wayland clipboard, as a native Wayland program pastes it (wl-paste).
+  std::string WaylandClipboard() const {
+    FILE* pipe = ::popen(WaylandClient("wl-paste -n 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) return {};
+    std::string text;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
+    ::pclose(pipe);
+    return text;
+  }
   std::string Log() const { return lq::e2e::ReadFile(folder_ / "sway.log"); }
 
  private:
@@ -111,6 +125,7 @@ class SwaySession {
   pid_t pid_ = -1;
   std::string display_;
   std::string socket_;
+  std::string wayland_;
   bool ok_ = false;
 };
 
@@ -180,14 +195,33 @@ TEST(GroupSendSway, EveryTextReachesXwaylandChatsThroughSwaysOwnFocus) {
               "找到 2 个聊天窗口（Wayland 会话：只能找到并送达在 XWayland 下运行的聊天程序窗口，原生 Wayland "
               "程序的窗口无法列出，也收不到按键）");
     const std::vector<std::string> texts = program.PassTexts();
-    lq::testing::ClipboardOwner user(sway.Display(), kUserText);
-    ASSERT_TRUE(user.Owns());
-    program.StartSend();
-    EXPECT_EQ(program.SendStatus(), "群发完成：2 个会话收到全部 5 段内容") << program.Log();
     std::vector<std::string> pasted;
     for (const std::string& text : texts) pasted.push_back(lq::e2e::WithLfLineEnds(text));
-    EXPECT_EQ(one.Lines("sent"), pasted);
-    EXPECT_EQ(two.Lines("sent"), pasted);
+    {
+      lq::testing::ClipboardOwner user(sway.Display(), kUserText);
+      ASSERT_TRUE(user.Owns());
+      const lq::testing::XWindowId active = desktop.ActiveWindow();
+      program.StartSend();
+      EXPECT_EQ(program.SendStatus(), "群发完成：2 个会话收到全部 5 段内容") << program.Log();
+      EXPECT_EQ(one.Lines("sent"), pasted);
+      EXPECT_EQ(two.Lines("sent"), pasted);
+      // The program's window is in front again, through sway's focus.
+      EXPECT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() == active; }));
+      EXPECT_EQ(lq::testing::ReadClipboard(sway.Display(), 10s), std::optional<std::string>(kUserText));
+    }
+    // A text the user copied in a native Wayland program is the clipboard's again after a send.
+    if (OnPath("wl-copy") && OnPath("wl-paste")) {
+      const std::string wayland_text = "在原生 Wayland 程序中复制的文字";
+      ASSERT_EQ(std::system(sway.WaylandClient("wl-copy '" + wayland_text + "'").c_str()), 0);
+      ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return sway.WaylandClipboard() == wayland_text; }));
+      program.Command("click-exact 按钮_测试发送");
+      ASSERT_TRUE(lq::e2e::Eventually(
+          300s, [&] { return one.Lines("sent").size() == 10 && two.Lines("sent").size() == 10; }));
+      EXPECT_TRUE(lq::e2e::Eventually(60s, [&] { return sway.WaylandClipboard() == wayland_text; }))
+          << sway.WaylandClipboard();
+    } else {
+      std::fprintf(stderr, "wl-clipboard is missing: the Wayland clipboard is not checked\n");
+    }
     ::unsetenv("SWAYSOCK");
     ::unsetenv("XDG_SESSION_TYPE");
   }
