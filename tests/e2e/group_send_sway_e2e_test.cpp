@@ -192,8 +192,8 @@ TEST(GroupSendSway, EveryTextReachesXwaylandChatsThroughSwaysOwnFocus) {
     ASSERT_TRUE(program.FillFavourites()) << program.Log();
     ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 2)) << program.Log();
     EXPECT_EQ(program.Report().Text("标签_会话状态"),
-              "找到 2 个聊天窗口（Wayland 会话：只能找到并送达在 XWayland 下运行的聊天程序窗口，原生 Wayland "
-              "程序的窗口无法列出，也收不到按键）");
+              "找到 2 个聊天窗口（Wayland 会话：只能送达在 XWayland 下运行的聊天程序，原生 Wayland "
+              "程序的窗口无法列出）");
     const std::vector<std::string> texts = program.PassTexts();
     std::vector<std::string> pasted;
     for (const std::string& text : texts) pasted.push_back(lq::e2e::WithLfLineEnds(text));
