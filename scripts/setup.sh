@@ -7,9 +7,10 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-multimedia-dev libqt6opengl6-dev
   qt6-qpa-plugins qt6-translations-l10n
   libcurl4-openssl-dev ca-certificates libpcre2-dev libsqlcipher-dev sqlcipher libsodium-dev
-  libx11-dev libxtst-dev libxres-dev libxss-dev x11-utils
+  libx11-dev libxtst-dev libxres-dev libxss-dev libxi-dev x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-noto-cjk xdotool xclip imagemagick openbox ngircd hexchat xterm x11-apps chromium dunst
+  wine wine64 gcc-mingw-w64-x86-64-win32 sway xwayland x11-xserver-utils dbus-daemon wl-clipboard
   espeak-ng sox clang-format clang libclang-rt-14-dev
   gstreamer1.0-plugins-base
   desktop-file-utils appstream lintian dpkg-dev librsvg2-bin

@@ -85,8 +85,7 @@ ChatDiscovery DiscoverChats(platform::ChatDesktop& desktop, const ChatHandleList
 }
 
 std::string WaylandNote() {
-  return "Wayland 会话：只能找到并送达在 XWayland 下运行的聊天程序窗口，原生 Wayland "
-         "程序的窗口无法列出，也收不到按键";
+  return "Wayland 会话：只能送达在 XWayland 下运行的聊天程序，原生 Wayland 程序的窗口无法列出";
 }
 
 std::string DiscoverySummary(const ChatDiscovery& d, const std::string& settings_file) {

@@ -242,6 +242,13 @@ GroupSendReport SendToChats(const GroupSendInputs& inputs, ChatDesktop& desktop,
   if (chats.empty() || flagged == 0) return report;
   report.lack = desktop.Lack();
   if (report.lack != platform::DesktopLack::Reachable) return report;
+  // Keys a desktop holds back would land later wherever the focus then is: none is sent then.
+  if (!desktop.KeysArrive(stop)) {
+    report.lack =
+        stop.stop_requested() ? platform::DesktopLack::Reachable : platform::DesktopLack::KeysHeldBack;
+    report.cancelled = stop.stop_requested();
+    return report;
+  }
 
   // The user's clipboard text goes back afterwards; one that cannot be read is left alone,
   // and so nothing is sent.
@@ -326,6 +333,9 @@ std::string SendReportText(const GroupSendReport& r) {
   if (r.lack == DesktopLack::NoXTest) return "群发未进行：X 服务器没有 XTEST 扩展，无法按键";
   if (r.lack == DesktopLack::NoXResource)
     return "群发未进行：X 服务器没有 X-Resource 扩展，无法确认会话取走了粘贴内容";
+  if (r.lack == DesktopLack::KeysHeldBack)
+    return "群发未进行：桌面尚未允许本程序模拟键盘（按下的键没有立即送到窗口；在 Wayland "
+           "桌面上请允许本程序的远程控制或输入请求后再试）";
   if (r.clipboard_unreadable) return "群发未进行：剪贴板的内容读不出来（其所属程序没有应答），剪贴板保持原样";
   if (r.cancelled) return "群发已中止";
   if (r.chats == 0) return "群发：群发名单中没有会话，未发送";

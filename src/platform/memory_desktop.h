@@ -99,6 +99,8 @@ class MemoryDesktop : public ChatDesktop {
   // Whether Ctrl+V in the window fetches the clipboard (default yes).
   void SetPastes(WindowHandle window, bool pastes);
   void SetLack(DesktopLack lack);
+  // Keys pressed from now on are held back by the desktop (KeysArrive says so; none is sent).
+  void HoldKeysBack(bool held) { keys_held_back_ = held; }
   // A keyboard without these keys: every press fails.
   void SetNoKeys(bool none);
   // Runs after each chord a window took, outside the desktop's lock: a test takes the focus
@@ -127,6 +129,7 @@ class MemoryDesktop : public ChatDesktop {
   // The user presses a key now (it goes nowhere); the user holds a modifier down, or not.
   void UserInputNow();
   void SetModifierHeld(bool held);
+  bool KeysArrive(std::stop_token stop) override { return !keys_held_back_ && !stop.stop_requested(); }
 
  private:
   struct Window {
@@ -144,6 +147,7 @@ class MemoryDesktop : public ChatDesktop {
   WindowHandle next_handle_ = 0x1000;
   WindowHandle active_ = kNoWindow;
   DesktopLack lack_ = DesktopLack::Reachable;
+  bool keys_held_back_ = false;
   bool no_keys_ = false;
   bool modifier_held_ = false;
   std::chrono::steady_clock::time_point last_user_input_{};

@@ -30,6 +30,7 @@ class X11ChatDesktop : public ChatDesktop {
                       std::chrono::steady_clock::time_point user_quiet_since) override;
   std::chrono::steady_clock::time_point LastUserInput() override;
   bool KeyboardBusy() override;
+  bool KeysArrive(std::stop_token stop) override;
 
  private:
   using XId = unsigned long;  // Xlib's Window and Atom

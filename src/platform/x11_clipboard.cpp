@@ -13,6 +13,7 @@
 #include "core/jobs/thread_start.h"
 #include "platform/x11_connection_loss.h"
 #include "platform/x11_support.h"
+#include "platform/x11_window_ping.h"
 
 namespace lq::platform {
 
@@ -70,6 +71,10 @@ struct X11ClipboardOwner::State {
   std::string owned_text;
   std::uint64_t owned_generation = 0;
   std::vector<IncrTransfer> transfers;
+  // Pings to a chat that another process fetched for (Wine's desktop process): its answer says
+  // the chat has taken the paste. Answers are kept under the owner's mutex.
+  WindowPings pings;
+  unsigned long last_ping = 0;
 };
 
 std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::Start(const char* display_name, std::string* error) {
@@ -90,6 +95,8 @@ std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::Start(const char* display_
   X11ErrorTrap trap(d);
   state->window = XCreateSimpleWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, 0);
   XSelectInput(d, state->window, PropertyChangeMask);
+  // A program's answer to a ping comes to the root window.
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
   state->clipboard = XInternAtom(d, "CLIPBOARD", False);
   state->targets = XInternAtom(d, "TARGETS", False);
   state->utf8_string = XInternAtom(d, "UTF8_STRING", False);
@@ -215,6 +222,12 @@ void X11ClipboardOwner::Dispatch(void* raw_event) {
   State& s = *state_;
   XEvent& event = *static_cast<XEvent*>(raw_event);
   Display* d = s.display;
+  if (event.type == ClientMessage) {
+    std::lock_guard lock(mutex_);
+    s.pings.Take(event);
+    changed_.notify_all();
+    return;
+  }
   if (event.type == SelectionClear && event.xselectionclear.selection == s.clipboard) {
     s.owns = false;
     s.owned_text.clear();
@@ -428,24 +441,42 @@ std::uint64_t X11ClipboardOwner::FetchMark() {
 
 // A fetch is the chat's paste when the window that asked for the text belongs to the chat's
 // own program: its X client, another connection of its process, or the desktop process of its
-// Wine server. A clipboard manager or another reader fetching at the same moment is not.
+// Wine server. A clipboard manager or another reader fetching at the same moment is not. When
+// another process fetched for the chat (Wine's desktop process hands the text on to it), the
+// chat has the text only once it answers a ping, which its event loop does after the paste.
 bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle chat,
                                               std::chrono::milliseconds timeout, std::stop_token stop) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   unsigned long chat_client = 0;
   ProcessFacts chat_process;
   RunOnOwner([this, chat, &chat_client, &chat_process] {
     chat_client = ClientOf(chat);
     chat_process = ReadProcessFacts(ClientProcess(state_->display, chat));
   });
-  const auto chats_own = [&](const Fetch& f) {
-    return f.client == chat_client || FetchesForChat(f.process, chat_process);
+  if (chat_client == 0) return false;
+  const auto fetched = [&](bool by_the_client_itself) {
+    return std::any_of(fetches_.begin(), fetches_.end(), [&](const Fetch& f) {
+      return f.generation == generation_ && f.serial > mark &&
+             (f.client == chat_client || (!by_the_client_itself && FetchesForChat(f.process, chat_process)));
+    });
   };
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, stop, timeout, [&] {
-    return chat_client != 0 && std::any_of(fetches_.begin(), fetches_.end(), [&](const Fetch& f) {
-             return f.generation == generation_ && f.serial > mark && chats_own(f);
-           });
+  {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_until(lock, stop, deadline, [&] { return fetched(false); })) return false;
+    if (fetched(true)) return true;
+  }
+  bool pinged = false;
+  unsigned long stamp = 0;
+  RunOnOwner([this, chat, &pinged, &stamp] {
+    State& s = *state_;
+    if (!s.pings.Pingable(s.display, chat)) return;
+    stamp = ++s.last_ping;
+    pinged = s.pings.Send(s.display, chat, stamp);
+    XFlush(s.display);
   });
+  if (!pinged) return true;  // a program that takes no pings: the fetch is all there is to see
+  std::unique_lock lock(mutex_);
+  return changed_.wait_until(lock, stop, deadline, [&] { return state_->pings.Answered(chat, stamp); });
 }
 
 }  // namespace lq::platform

@@ -91,10 +91,10 @@ TEST(GroupSendOtherPrograms, TheOtherProgramsAreListedAndOneIsAddedWithAClick) {
   ASSERT_EQ(program
                 .WaitFor(60s,
                          [](const lq::e2e::ProbeReport& r) {
-                           return r.Text("标签_其他程序窗口") == "它的窗口：plan-room";
+                           return r.Text("组合框_其他程序_当前") == "XTerm（plan-room）";
                          })
-                .Text("标签_其他程序窗口"),
-            "它的窗口：plan-room");
+                .Text("组合框_其他程序_当前"),
+            "XTerm（plan-room）");
   KeepPicture(program, "group_send_other_programs.png");
 
   // One click: the file names the program, the xterm window is a chat, xterm is no longer offered.
@@ -109,9 +109,8 @@ TEST(GroupSendOtherPrograms, TheOtherProgramsAreListedAndOneIsAddedWithAClick) {
           .WaitFor(60s, [](const lq::e2e::ProbeReport& r) { return r.Text("组合框_其他程序") == "XClock"; })
           .Text("组合框_其他程序"),
       "XClock");
-  EXPECT_EQ(added.Text("标签_会话状态"), "找到 1 个聊天窗口");
-  EXPECT_EQ(program.Report().Text("标签_其他程序窗口"),
-            "已把 XTerm 加入 " + fs::canonical(ini).string() + " 的 [group_send] programs");
+  EXPECT_EQ(added.Text("标签_会话状态"), "找到 1 个聊天窗口；已把 XTerm 加入 " + fs::canonical(ini).string() +
+                                             " 的 [group_send] programs");
   KeepPicture(program, "group_send_added.png");
 }
 

@@ -231,12 +231,13 @@ QString Report() {
         text += QStringLiteral("text 标签_会话状态 ") + Escaped(found->text()) + QLatin1Char('\n');
       if (auto* others = w->findChild<QComboBox*>(QStringLiteral("组合框_其他程序"))) {
         QStringList items;
-        for (int i = 0; i < others->count(); ++i) items << others->itemText(i);
+        for (int i = 0; i < others->count(); ++i) items << others->itemData(i).toString();
         text += QStringLiteral("text 组合框_其他程序 ") + Escaped(items.join(QLatin1Char('|'))) +
                 QLatin1Char('\n');
       }
-      if (auto* title = w->findChild<QLabel*>(QStringLiteral("标签_其他程序窗口")))
-        text += QStringLiteral("text 标签_其他程序窗口 ") + Escaped(title->text()) + QLatin1Char('\n');
+      if (auto* others = w->findChild<QComboBox*>(QStringLiteral("组合框_其他程序")))
+        text +=
+            QStringLiteral("text 组合框_其他程序_当前 ") + Escaped(others->currentText()) + QLatin1Char('\n');
     }
   }
   QWidget* main = MainWindow();

@@ -147,8 +147,7 @@ TEST_F(ChatDiscoveryTest, ListedChatsKeepTheirPlacesNewOnesFollowClosedOnesGo) {
 TEST_F(ChatDiscoveryTest, TheSummarySaysHowManyOrWhyNone) {
   const std::string ini = "/home/user/.config/lqplan/lqycq.ini";
   const std::string wayland =
-      "（Wayland 会话：只能找到并送达在 XWayland 下运行的聊天程序窗口，原生 Wayland "
-      "程序的窗口无法列出，也收不到按键）";
+      "（Wayland 会话：只能送达在 XWayland 下运行的聊天程序，原生 Wayland 程序的窗口无法列出）";
   const auto summary = [&](bool on_wayland) { return DiscoverySummary(Discover({}, on_wayland), ini); };
   settings.programs = {"QQ", "Hexchat"};
   EXPECT_EQ(summary(false),

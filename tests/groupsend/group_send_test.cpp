@@ -272,6 +272,24 @@ TEST_F(GroupSendTest, ADesktopThatCannotBeReachedSendsNothingAndSaysWhy) {
   EXPECT_TRUE(desktop.Keys().empty());
 }
 
+// A desktop that holds synthetic keys back (a Wayland compositor asking the user first) would
+// replay them later wherever the focus then is: no key is pressed, the clipboard stays the
+// user's, and the line says why.
+TEST_F(GroupSendTest, KeysTheDesktopHoldsBackSendNothingAndSayWhy) {
+  clipboard.SetText("用户的文字");
+  desktop.HoldKeysBack(true);
+  const GroupSendReport report = Send();
+  EXPECT_EQ(report.lack, platform::DesktopLack::KeysHeldBack);
+  EXPECT_TRUE(desktop.Keys().empty());
+  EXPECT_TRUE(desktop.SentLines().empty());
+  EXPECT_EQ(clipboard.Text({}), "用户的文字");
+  EXPECT_EQ(SendReportText(report),
+            "群发未进行：桌面尚未允许本程序模拟键盘（按下的键没有立即送到窗口；在 Wayland "
+            "桌面上请允许本程序的远程控制或输入请求后再试）");
+  desktop.HoldKeysBack(false);
+  EXPECT_EQ(Send().complete, 2);
+}
+
 TEST_F(GroupSendTest, AKeyboardWithoutTheKeysSkipsEveryChatAndSaysWhy) {
   desktop.SetNoKeys(true);
   flags = {.auto_send = 0, .three_star = 1};

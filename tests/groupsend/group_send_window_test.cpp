@@ -129,7 +129,7 @@ class GroupSendWindowTest : public QObject {
     GroupSendWindow window(program.Context());
 
     QCOMPARE(window.windowTitle(), QStringLiteral("群发设置=蓝晴雨"));
-    QCOMPARE(window.size(), QSize(366, 730));
+    QCOMPARE(window.size(), QSize(366, 656));
     QCOMPARE(Find<QGroupBox>(&window, "分组框1")->title(), QStringLiteral("群发名单"));
     QCOMPARE(Find<QGroupBox>(&window, "分组框2")->title(), QStringLiteral("广告词句"));
     QCOMPARE(Find<QLabel>(&window, "透明标签1")->text(), QStringLiteral("双击取消不要发送的窗口！"));
@@ -361,17 +361,16 @@ class GroupSendWindowTest : public QObject {
     QTRY_COMPARE(Rows(&window), QStringList{QStringLiteral("me @ n / #b - HexChat|Hexchat")});
     auto* others = Find<QComboBox>(&window, "组合框_其他程序");
     QTRY_COMPARE(others->count(), 2);
-    QCOMPARE(others->itemText(0), QStringLiteral("LqChat"));
-    QCOMPARE(others->itemText(1), QStringLiteral("XTerm"));
-    auto* title = Find<QLabel>(&window, "标签_其他程序窗口");
-    QCOMPARE(title->text(), QStringLiteral("它的窗口：计划群"));
-    others->setCurrentIndex(1);
-    QCOMPARE(title->text(), QStringLiteral("它的窗口：user@host: ~"));
+    // Each program with the title of one of its windows, whole where the box has room.
+    QCOMPARE(others->itemText(0), QStringLiteral("LqChat（计划群）"));
+    QCOMPARE(others->itemText(1), QStringLiteral("XTerm（user@host: ~）"));
+    QCOMPARE(others->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("XTerm（user@host: ~）"));
+    QVERIFY(others->fontMetrics().horizontalAdvance(others->itemText(0)) < others->width() - 20);
     others->setCurrentIndex(0);
 
     // A file that cannot be written: said, nothing added.
     Click(&window, "按钮_加入程序");
-    QCOMPARE(title->text(), QStringLiteral("未能加入：无法写入 /tmp/x/lqycq.ini：权限不够"));
+    QCOMPARE(Status(&window), QStringLiteral("未能加入：无法写入 /tmp/x/lqycq.ini：权限不够"));
     QCOMPARE(others->count(), 2);
     QVERIFY(added.empty());
 
@@ -381,10 +380,22 @@ class GroupSendWindowTest : public QObject {
     QTRY_COMPARE(Rows(&window), (QStringList{QStringLiteral("me @ n / #b - HexChat|Hexchat"),
                                              QStringLiteral("计划群|LqChat")}));
     QCOMPARE(others->count(), 1);
-    QCOMPARE(others->itemText(0), QStringLiteral("XTerm"));
-    QCOMPARE(title->text(), QStringLiteral("已把 LqChat 加入 /tmp/x/lqycq.ini 的 [group_send] programs"));
-    QVERIFY(title->heightForWidth(title->width()) <= title->height());
-    QCOMPARE(Status(&window), QStringLiteral("找到 2 个聊天窗口"));
+    QCOMPARE(others->itemData(0).toString(), QStringLiteral("XTerm"));
+    QCOMPARE(Status(&window),
+             QStringLiteral("找到 2 个聊天窗口；已把 LqChat 加入 /tmp/x/lqycq.ini 的 [group_send] programs"));
+    auto* status = Find<QLabel>(&window, "标签_会话状态");
+    QVERIFY(status->heightForWidth(status->width()) <= status->height());
+
+    // A title longer than the box: shortened in the box, whole in its tool tip.
+    program.desktop.AddWindow(
+        "Gedit", std::string(30, 'x') + "计划群的很长很长的窗口标题" + std::string(30, 'y'), "gedit");
+    Click(&window, "按钮_刷新");
+    QTRY_COMPARE(others->count(), 2);
+    QVERIFY(others->itemText(1).contains(QChar(0x2026)));
+    QVERIFY(others->fontMetrics().horizontalAdvance(others->itemText(1)) <= others->width() - 28);
+    QVERIFY(others->itemData(1, Qt::ToolTipRole)
+                .toString()
+                .contains(QStringLiteral("计划群的很长很长的窗口标题")));
   }
 
   void doubleClickDropsTheChatOfTheSelectedRowOnly() {

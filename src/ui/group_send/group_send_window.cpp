@@ -21,10 +21,10 @@ namespace lq::ui {
 
 namespace {
 const QString kCaption = QStringLiteral("群发设置");
-constexpr int kWindowHeight = 730;
+constexpr int kWindowHeight = 656;
 constexpr int kStatusTop = 538;
-constexpr int kStatusHeight = 110;
-constexpr int kOtherTop = kStatusTop + kStatusHeight + 4;
+constexpr int kStatusHeight = 88;
+constexpr int kOtherTop = kStatusTop + kStatusHeight + 2;
 
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, QRect geometry, bool ticked) {
   auto* box = new QCheckBox(text, parent);
@@ -145,12 +145,6 @@ void GroupSendWindow::BuildControls() {
   const int combo_left = other_caption->x() + other_caption->width() + 4;
   other_programs_->setGeometry(combo_left, kOtherTop, add->x() - 6 - combo_left, 26);
   other_programs_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  other_title_ = new QLabel(this);
-  other_title_->setObjectName(QStringLiteral("标签_其他程序窗口"));
-  other_title_->setGeometry(12, kOtherTop + 28, 344, kWindowHeight - (kOtherTop + 28) - 2);
-  other_title_->setWordWrap(true);
-  other_title_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  connect(other_programs_, &QComboBox::currentIndexChanged, this, &GroupSendWindow::ShowOtherProgramTitle);
   connect(add, &QPushButton::clicked, this, &GroupSendWindow::OnAddOtherProgram);
 }
 
@@ -159,45 +153,35 @@ void GroupSendWindow::ShowOtherPrograms(const std::vector<OtherProgram>& others)
   // application's name.
   const QString own_instance = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
   const QString own_class = QCoreApplication::applicationName();
-  const QString chosen = other_programs_->currentText();
-  other_programs_->blockSignals(true);
+  const QString chosen = other_programs_->currentData().toString();
   other_programs_->clear();
+  // Each line: the program and the title of one of its windows, as wide as the box shows it
+  // (the whole title in its tool tip).
+  const int room = other_programs_->width() - 28;
   for (const OtherProgram& other : others) {
     const QString program = QString::fromStdString(other.program);
     const QString instance = QString::fromStdString(other.instance);
     if (instance.compare(own_instance, Qt::CaseInsensitive) == 0 ||
         program.compare(own_class, Qt::CaseInsensitive) == 0)
       continue;
-    other_programs_->addItem(program, QString::fromStdString(other.title));
+    const QString title = QString::fromStdString(other.title);
+    const QString line = program + QStringLiteral("（") + title + QStringLiteral("）");
+    other_programs_->addItem(other_programs_->fontMetrics().elidedText(line, Qt::ElideMiddle, room), program);
+    other_programs_->setItemData(other_programs_->count() - 1, line, Qt::ToolTipRole);
   }
-  other_programs_->setCurrentIndex(std::max(0, other_programs_->findText(chosen)));
-  other_programs_->blockSignals(false);
-  ShowOtherProgramTitle();
-}
-
-void GroupSendWindow::ShowOtherProgramTitle() {
-  if (!added_note_.isEmpty()) {
-    other_title_->setText(added_note_);
-    added_note_.clear();
-    return;
-  }
-  if (other_programs_->count() == 0) {
-    other_title_->setText(QStringLiteral("没有其他程序的窗口"));
-    return;
-  }
-  other_title_->setText(QStringLiteral("它的窗口：") + other_programs_->currentData().toString());
+  other_programs_->setCurrentIndex(std::max(0, other_programs_->findData(chosen)));
 }
 
 void GroupSendWindow::OnAddOtherProgram() {
   if (other_programs_->count() == 0 || !context_.add_program) return;
-  const std::string program = other_programs_->currentText().toStdString();
+  const std::string program = other_programs_->currentData().toString().toStdString();
   std::string error;
   if (!context_.add_program(program, &error)) {
-    other_title_->setText(QStringLiteral("未能加入：") + QString::fromStdString(error));
+    chat_status_->setText(QStringLiteral("未能加入：") + QString::fromStdString(error));
     return;
   }
   context_.settings.programs = WithProgram(context_.settings.programs, program);
-  added_note_ = QStringLiteral("已把 ") + QString::fromStdString(program) + QStringLiteral(" 加入 ") +
+  added_note_ = QStringLiteral("；已把 ") + QString::fromStdString(program) + QStringLiteral(" 加入 ") +
                 QString::fromStdString(context_.settings_file) + QStringLiteral(" 的 [group_send] programs");
   RunDiscovery();
 }
@@ -261,7 +245,9 @@ void GroupSendWindow::ShowDiscovered(int run, const ChatDiscovery& discovery) {
     chat_list_->addTopLevelItem(new QTreeWidgetItem(
         QStringList{QString::fromStdString(entry.title), QString::fromStdString(entry.program)}));
   }
-  chat_status_->setText(QString::fromStdString(DiscoverySummary(shown, context_.settings_file)));
+  chat_status_->setText(QString::fromStdString(DiscoverySummary(shown, context_.settings_file)) +
+                        added_note_);
+  added_note_.clear();
   ShowOtherPrograms(discovery.other_programs);
 }
 

@@ -80,7 +80,6 @@ class GroupSendWindow : public QWidget {
   void SetTextFlagsFromBoxes();
   // 组合框_其他程序 from the discovery's other programs, less this program's own windows.
   void ShowOtherPrograms(const std::vector<OtherProgram>& others);
-  void ShowOtherProgramTitle();
 
   GroupSendWindowContext context_;
   QTreeWidget* chat_list_ = nullptr;
@@ -93,8 +92,7 @@ class GroupSendWindow : public QWidget {
   QCheckBox* suffix_ = nullptr;
   QCheckBox* auto_send_ = nullptr;
   QComboBox* other_programs_ = nullptr;
-  QLabel* other_title_ = nullptr;
-  // What the last addition did, shown once the list has been found anew.
+  // What the last addition did, shown after the line once the list has been found anew.
   QString added_note_;
   TaskHandle discovery_;
   int discovery_run_ = 0;

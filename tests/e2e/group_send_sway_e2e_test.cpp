@@ -1,0 +1,232 @@
+// The real program's group send on a Wayland desktop: sway started headless (as an ordinary
+// user, which sway insists on, inside a D-Bus session of its own) with Xwayland, two small Qt
+// chat windows of the suite's own (tests/fixtures/chat_window) and the program under Xwayland.
+// sway only marks a window urgent on an EWMH activation request; the program asks sway's own
+// IPC to focus the chat, and every text arrives; 群发设置 says what a Wayland session reaches.
+// Skipped, saying why, when sway, Xwayland, xhost or dbus-run-session is missing.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/files.h"
+#include "e2e/group_send_session.h"
+#include "fixtures/irc_chat/x_desktop.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kAdvert = "蓝晴雨计划 每期更新\n欢迎加群交流！";
+constexpr const char* kUserText = "用户的剪贴板";
+
+bool OnPath(const char* program) {
+  const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// sway, headless, with Xwayland, run by an ordinary user (nobody when the test runs as root),
+// in a runtime folder of its own. Its first client says where Xwayland and the IPC socket are
+// and lets the test's user on that X server.
+class SwaySession {
+ public:
+  SwaySession() {
+    char pattern[] = "/tmp/lq_sway_e2e_XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) return;
+    folder_ = pattern;
+    const passwd* user = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+    if (user != nullptr && ::chown(folder_.c_str(), user->pw_uid, user->pw_gid) != 0) return;
+    ::chmod(folder_.c_str(), 0700);
+    const fs::path said = folder_ / "said";
+    const std::string me = ::getpwuid(::geteuid()) != nullptr ? ::getpwuid(::geteuid())->pw_name : "root";
+    lq::e2e::WriteFile(folder_ / "config",
+                       "xwayland enable\n"
+                       "exec sh -c 'xhost +si:localuser:" +
+                           me + " >/dev/null 2>&1; echo \"$DISPLAY $SWAYSOCK $WAYLAND_DISPLAY\" > " +
+                           (folder_ / "said.part").string() + " && mv " + (folder_ / "said.part").string() +
+                           " " + said.string() + "'\n");
+    if (user != nullptr) ::chown((folder_ / "config").c_str(), user->pw_uid, user->pw_gid);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setsid();
+      const std::string out = (folder_ / "sway.log").string();
+      if (std::freopen(out.c_str(), "w", stdout) == nullptr ||
+          std::freopen(out.c_str(), "a", stderr) == nullptr)
+        ::_exit(126);
+      std::vector<std::string> argv;
+      if (user != nullptr) argv = {"runuser", "-u", "nobody", "--"};
+      const std::vector<std::string> rest = {"env",
+                                             "-i",
+                                             "PATH=/usr/bin:/bin",
+                                             "HOME=" + folder_.string(),
+                                             "XDG_RUNTIME_DIR=" + folder_.string(),
+                                             "WLR_BACKENDS=headless",
+                                             "WLR_LIBINPUT_NO_DEVICES=1",
+                                             "dbus-run-session",
+                                             "--",
+                                             "sway",
+                                             "-c",
+                                             (folder_ / "config").string()};
+      argv.insert(argv.end(), rest.begin(), rest.end());
+      std::vector<char*> args;
+      for (std::string& arg : argv) args.push_back(arg.data());
+      args.push_back(nullptr);
+      ::execvp(args[0], args.data());
+      ::_exit(127);
+    }
+    if (pid_ < 0) return;
+    if (!lq::e2e::Eventually(120s, [&] { return fs::exists(said); })) return;
+    std::istringstream words(lq::e2e::ReadFile(said));
+    words >> display_ >> socket_ >> wayland_;
+    ok_ = !display_.empty() && !socket_.empty();
+  }
+  ~SwaySession() {
+    if (pid_ > 0) {
+      ::kill(-pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    std::error_code error;
+    fs::remove_all(folder_, error);
+  }
+  SwaySession(const SwaySession&) = delete;
+  SwaySession& operator=(const SwaySession&) = delete;
+  bool Ok() const { return ok_; }
+  const std::string& Display() const { return display_; }
+  const std::string& Socket() const { return socket_; }
+  // A shell command's words that run it as a Wayland client of this sway.
+  std::string WaylandClient(const std::string& command) const {
+    return "XDG_RUNTIME_DIR=" + folder_.string() + " WAYLAND_DISPLAY=" + wayland_ + " " + command;
+  }
+  // The text of the Wayland clipboard, as a native Wayland program pastes it (wl-paste).
+  std::string WaylandClipboard() const {
+    FILE* pipe = ::popen(WaylandClient("wl-paste -n 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) return {};
+    std::string text;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
+    ::pclose(pipe);
+    return text;
+  }
+  std::string Log() const { return lq::e2e::ReadFile(folder_ / "sway.log"); }
+
+ private:
+  fs::path folder_;
+  pid_t pid_ = -1;
+  std::string display_;
+  std::string socket_;
+  std::string wayland_;
+  bool ok_ = false;
+};
+
+// One window of the suite's Qt chat on the Xwayland display, with its log.
+class QtChat {
+ public:
+  QtChat(const std::string& display, const fs::path& folder, const std::string& caption)
+      : log_(folder / (caption + ".log")) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setenv("DISPLAY", display.c_str(), 1);
+      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+      const std::string out = log_.string() + ".out";
+      if (std::freopen(out.c_str(), "w", stdout) == nullptr ||
+          std::freopen(out.c_str(), "a", stderr) == nullptr)
+        ::_exit(126);
+      ::execl(LQ_CHAT_WINDOW, LQ_CHAT_WINDOW, "--caption", caption.c_str(), "--log", log_.c_str(), nullptr);
+      ::_exit(127);
+    }
+  }
+  ~QtChat() { lq::testing::EndChild(pid_); }
+  QtChat(const QtChat&) = delete;
+  QtChat& operator=(const QtChat&) = delete;
+  std::vector<std::string> Lines(const std::string& what) const {
+    std::vector<std::string> found;
+    std::istringstream lines(lq::e2e::ReadFile(log_));
+    std::string line;
+    while (std::getline(lines, line))
+      if (line.compare(0, what.size() + 1, what + " ") == 0)
+        found.push_back(lq::e2e::Unescaped(line.substr(what.size() + 1)));
+    return found;
+  }
+
+ private:
+  fs::path log_;
+  pid_t pid_ = -1;
+};
+
+TEST(GroupSendSway, EveryTextReachesXwaylandChatsThroughSwaysOwnFocus) {
+  for (const char* program : {"sway", "Xwayland", "xhost", "dbus-run-session"})
+    if (!OnPath(program))
+      GTEST_SKIP() << "no " << program << " (scripts/setup.sh installs sway and its helpers)";
+  if (::geteuid() == 0 && (!OnPath("runuser") || ::getpwnam("nobody") == nullptr))
+    GTEST_SKIP() << "sway does not run as root, and there is no runuser or user nobody here";
+  SwaySession sway;
+  ASSERT_TRUE(sway.Ok()) << "sway did not start:\n" << sway.Log();
+  char pattern[] = "/tmp/lq_sway_chats_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path folder = pattern;
+  {
+    QtChat one(sway.Display(), folder, "群一");
+    QtChat two(sway.Display(), folder, "群二");
+    ASSERT_TRUE(lq::e2e::Eventually(
+        120s, [&] { return !one.Lines("ready").empty() && !two.Lines("ready").empty(); }));
+    lq::testing::XDesktop desktop(sway.Display());
+    ASSERT_TRUE(desktop.WaitFor(60s, [&] { return desktop.WindowsOfClass("LqChat").size() == 2; }));
+
+    // The program under Xwayland, in a Wayland session of sway's.
+    ::setenv("SWAYSOCK", sway.Socket().c_str(), 1);
+    ::setenv("XDG_SESSION_TYPE", "wayland", 1);
+    lq::e2e::GroupSendProgram program("programs=LqChat\n");
+    ASSERT_TRUE(program.Ok());
+    ASSERT_TRUE(program.Start(sway.Display())) << program.Log();
+    ASSERT_TRUE(program.FillFavourites()) << program.Log();
+    ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 2)) << program.Log();
+    EXPECT_EQ(program.Report().Text("标签_会话状态"),
+              "找到 2 个聊天窗口（Wayland 会话：只能送达在 XWayland 下运行的聊天程序，原生 Wayland "
+              "程序的窗口无法列出）");
+    const std::vector<std::string> texts = program.PassTexts();
+    std::vector<std::string> pasted;
+    for (const std::string& text : texts) pasted.push_back(lq::e2e::WithLfLineEnds(text));
+    {
+      lq::testing::ClipboardOwner user(sway.Display(), kUserText);
+      ASSERT_TRUE(user.Owns());
+      const lq::testing::XWindowId active = desktop.ActiveWindow();
+      program.StartSend();
+      EXPECT_EQ(program.SendStatus(), "群发完成：2 个会话收到全部 5 段内容") << program.Log();
+      EXPECT_EQ(one.Lines("sent"), pasted);
+      EXPECT_EQ(two.Lines("sent"), pasted);
+      // The program's window is in front again, through sway's focus.
+      EXPECT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() == active; }));
+      EXPECT_EQ(lq::testing::ReadClipboard(sway.Display(), 10s), std::optional<std::string>(kUserText));
+    }
+    // A text the user copied in a native Wayland program is the clipboard's again after a send.
+    if (OnPath("wl-copy") && OnPath("wl-paste")) {
+      const std::string wayland_text = "在原生 Wayland 程序中复制的文字";
+      ASSERT_EQ(std::system(sway.WaylandClient("wl-copy '" + wayland_text + "'").c_str()), 0);
+      ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return sway.WaylandClipboard() == wayland_text; }));
+      program.Command("click-exact 按钮_测试发送");
+      ASSERT_TRUE(lq::e2e::Eventually(
+          300s, [&] { return one.Lines("sent").size() == 10 && two.Lines("sent").size() == 10; }));
+      EXPECT_TRUE(lq::e2e::Eventually(60s, [&] { return sway.WaylandClipboard() == wayland_text; }))
+          << sway.WaylandClipboard();
+    } else {
+      std::fprintf(stderr, "wl-clipboard is missing: the Wayland clipboard is not checked\n");
+    }
+    ::unsetenv("SWAYSOCK");
+    ::unsetenv("XDG_SESSION_TYPE");
+  }
+  std::error_code error;
+  fs::remove_all(folder, error);
+}
+
+}  // namespace
