@@ -138,6 +138,21 @@ std::chrono::steady_clock::time_point WaitForUserPause(ChatDesktop& desktop, con
   }
 }
 
+// A program that reads every new clipboard text when the owner changes (Chromium does, more
+// than once) must be done with those reads before Ctrl+V: a paste asked for while they are
+// under way comes out empty. It is done once a round trip through its event queue has brought
+// no further request; a program that takes no such questions is not waited for.
+void LetOwnerChangeReadsSettle(ChatDesktop& desktop, ChatClipboard& clipboard, WindowHandle chat) {
+  constexpr int kMostRounds = 20;
+  std::uint64_t before = clipboard.Requests();
+  for (int round = 0; round < kMostRounds; ++round) {
+    if (!desktop.RoundTrip(chat, kRoundTripTimeout)) return;
+    const std::uint64_t after = clipboard.Requests();
+    if (after == before) return;
+    before = after;
+  }
+}
+
 // Why a refused key skips the chat.
 ChatSkip SkipOf(platform::KeyResult result) {
   switch (result) {
@@ -184,6 +199,7 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
     if (!desktop.WaitUntilActive(chat, kActivationTimeout, stop)) return gone_or(ChatSkip::NotActive);
     desk.Activated(chat);
     if (!shows_listed()) return {ChatSkip::Switched};
+    LetOwnerChangeReadsSettle(desktop, clipboard, chat);
     const std::uint64_t mark = clipboard.FetchMark();
     const platform::KeyResult pasted = desktop.PressKeys(chat, KeyChord::CtrlV, quiet_since);
     if (pasted == platform::KeyResult::UserActive || pasted == platform::KeyResult::ModifiersHeld) continue;

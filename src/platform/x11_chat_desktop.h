@@ -5,6 +5,7 @@
 // time talks to the server, and no call holds the connection while it waits.
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "core/platform/chat_desktop.h"
 
@@ -30,6 +31,7 @@ class X11ChatDesktop : public ChatDesktop {
                       std::chrono::steady_clock::time_point user_quiet_since) override;
   std::chrono::steady_clock::time_point LastUserInput() override;
   bool KeyboardBusy() override;
+  bool RoundTrip(WindowHandle window, std::chrono::milliseconds timeout) override;
 
  private:
   using XId = unsigned long;  // Xlib's Window and Atom
@@ -62,7 +64,11 @@ class X11ChatDesktop : public ChatDesktop {
   XId utf8_string_;
   XId window_type_;
   XId type_normal_;
+  std::vector<XId> known_types_;  // the window types the EWMH defines
   XId time_probe_;
+  XId wm_protocols_;
+  XId wm_ping_;
+  long ping_serial_ = 0;
   bool xtest_ = false;
   bool xresource_ = false;     // the X-Resource extension: which client made a window
   bool screen_saver_ = false;  // MIT-SCREEN-SAVER: the server's idle time

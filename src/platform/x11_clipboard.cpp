@@ -23,6 +23,11 @@ constexpr auto kReadTimeout = std::chrono::milliseconds(5000);
 constexpr std::size_t kIncrThreshold = 256 * 1024;
 constexpr std::size_t kIncrPiece = 64 * 1024;
 constexpr int kPollSliceMs = 20;
+// How long a chat's program must leave the clipboard alone after its fetch before its paste
+// counts as done: this many times as long as its fetch took after the key, within bounds.
+constexpr int kQuietFactor = 4;
+constexpr std::chrono::steady_clock::duration kLeastQuiet = std::chrono::milliseconds(100);
+constexpr std::chrono::steady_clock::duration kMostQuiet = std::chrono::milliseconds(800);
 
 // Reads events until one fits `wanted`, the deadline passes or `stop` is requested; every
 // other event goes to `other`.
@@ -156,11 +161,19 @@ bool X11ClipboardOwner::RunOnOwner(const std::function<void()>& command) {
 }
 
 void X11ClipboardOwner::Fetched(std::uint64_t serial, std::uint64_t generation, unsigned long requestor) {
-  const unsigned long client = ClientOf(requestor);
+  const unsigned long client = RequestorClient(requestor);
   std::lock_guard lock(mutex_);
   if (generation != generation_) return;
-  fetches_.push_back({serial, generation, client});
+  fetches_.push_back({serial, generation, client, std::chrono::steady_clock::now()});
   changed_.notify_all();
+}
+
+unsigned long X11ClipboardOwner::RequestorClient(unsigned long requestor) {
+  const auto known = requestor_clients_.find(requestor);
+  if (known != requestor_clients_.end()) return known->second;
+  const unsigned long client = ClientOf(requestor);
+  requestor_clients_[requestor] = client;
+  return client;
 }
 
 // The server gives each client a range of ids: a base and a mask of the bits the client
@@ -259,9 +272,13 @@ void X11ClipboardOwner::Dispatch(void* raw_event) {
                            request.target == XA_STRING || request.target == s.mime_utf8 ||
                            request.target == s.mime_plain;
   std::uint64_t serial = 0;
-  if (text_target) {
+  const unsigned long asking = RequestorClient(request.requestor);
+  {
     std::lock_guard lock(mutex_);
-    serial = ++request_serial_;
+    ++all_requests_;
+    if (text_target) serial = ++request_serial_;
+    last_request_[asking] = std::chrono::steady_clock::now();
+    changed_.notify_all();
   }
   X11ErrorTrap trap(d);
   bool whole = false;
@@ -401,8 +418,19 @@ bool X11ClipboardOwner::SetText(const std::string& text) {
     s.owned_text = text;
     s.owned_generation = ++generation_;
     fetches_.clear();
+    requestor_clients_.clear();  // window ids are used again once their windows are gone
   });
   return owned;
+}
+
+void X11ClipboardOwner::TakeInRequests() {
+  State& s = *state_;
+  XSync(s.display, False);
+  while (XPending(s.display) > 0) {
+    XEvent event;
+    XNextEvent(s.display, &event);
+    Dispatch(&event);
+  }
 }
 
 // Requests already at the server are taken in first, so a fetch that was asked for before
@@ -410,31 +438,65 @@ bool X11ClipboardOwner::SetText(const std::string& text) {
 std::uint64_t X11ClipboardOwner::FetchMark() {
   std::uint64_t mark = 0;
   RunOnOwner([this, &mark] {
-    State& s = *state_;
-    XSync(s.display, False);
-    while (XPending(s.display) > 0) {
-      XEvent event;
-      XNextEvent(s.display, &event);
-      Dispatch(&event);
-    }
+    TakeInRequests();
     std::lock_guard lock(mutex_);
     mark = request_serial_;
+    mark_time_ = std::chrono::steady_clock::now();
   });
   return mark;
 }
 
-// A fetch is the chat's paste when the window that asked for the text belongs to the chat's
-// own X client: a clipboard manager or another reader fetching at the same moment is not.
+std::uint64_t X11ClipboardOwner::Requests() {
+  std::uint64_t count = 0;
+  RunOnOwner([this, &count] {
+    TakeInRequests();
+    std::lock_guard lock(mutex_);
+    count = all_requests_;
+  });
+  return count;
+}
+
+// The program that made the chat's window: its fetches are the chat's pastes. A clipboard
+// manager or another reader fetching at the same moment is another client.
+unsigned long X11ClipboardOwner::ChatClientOf(WindowHandle chat) { return ClientOf(chat); }
+
+// A fetch is the chat's paste when a text (not the list of targets) was asked for after the
+// mark by the chat's own X client (ChatClientOf). The paste is taken once that client has
+// left the clipboard alone for a while after it: a program may fetch the text more than once
+// for one paste (Chromium reads it as the key comes and again when its page pastes, tens to
+// hundreds of milliseconds later), and a text changed before its last read is not pasted
+// whole. The while grows with how long the program took over its first fetch, so a loaded
+// machine waits longer.
 bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle chat,
                                               std::chrono::milliseconds timeout, std::stop_token stop) {
+  const auto began = std::chrono::steady_clock::now();
   unsigned long chat_client = 0;
-  RunOnOwner([this, chat, &chat_client] { chat_client = ClientOf(chat); });
+  RunOnOwner([this, chat, &chat_client] { chat_client = ChatClientOf(chat); });
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, stop, timeout, [this, mark, chat_client] {
-    return chat_client != 0 && std::any_of(fetches_.begin(), fetches_.end(), [&](const Fetch& f) {
-             return f.generation == generation_ && f.serial > mark && f.client == chat_client;
-           });
-  });
+  std::chrono::steady_clock::time_point fetched{};
+  const auto chat_fetched = [&] {
+    if (chat_client == 0) return false;
+    for (const Fetch& f : fetches_) {
+      if (f.generation == generation_ && f.serial > mark && f.client == chat_client) {
+        fetched = f.done;
+        return true;
+      }
+    }
+    return false;
+  };
+  if (!changed_.wait_for(lock, stop, timeout, chat_fetched)) return false;
+  const auto took = std::max(std::chrono::steady_clock::duration::zero(), fetched - mark_time_);
+  const auto quiet =
+      std::clamp<std::chrono::steady_clock::duration>(took * kQuietFactor, kLeastQuiet, kMostQuiet);
+  // A program that never leaves the clipboard alone has had its paste by the time limit.
+  const auto give_up = std::max(began + timeout, fetched + kMostQuiet);
+  for (;;) {
+    const auto last = std::max(fetched, last_request_[chat_client]);
+    const auto until = std::min(last + quiet, give_up);
+    if (std::chrono::steady_clock::now() >= until) return true;
+    changed_.wait_until(lock, stop, until, [&] { return last_request_[chat_client] > last; });
+    if (stop.stop_requested()) return false;
+  }
 }
 
 }  // namespace lq::platform
