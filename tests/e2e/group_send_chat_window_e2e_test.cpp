@@ -5,7 +5,9 @@
 // new text at once; and the exit question answered Yes during a send. A chat that cannot take a
 // text is skipped for it and no key lands elsewhere; the other chats get every text.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,9 +71,16 @@ class ChatWindow {
 
   bool Ok() const { return ok_; }
   lq::testing::XWindowId Window() const { return window_; }
-  // Whether the program has ended (a window closing itself ends it).
-  bool Ended() {
-    if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
+  // Waits until the program has ended (a window closing itself ends it), at most `limit`: a
+  // pidfd becomes readable at the end. Whether it has.
+  bool WaitEnded(std::chrono::milliseconds limit) {
+    if (pid_ <= 0) return true;
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    if (ended < 0) return false;
+    pollfd fd{ended, POLLIN, 0};
+    const bool gone = ::poll(&fd, 1, static_cast<int>(limit.count())) == 1;
+    ::close(ended);
+    if (gone && ::waitpid(pid_, nullptr, 0) == pid_) pid_ = -1;
     return pid_ <= 0;
   }
   // The log lines that begin with `what` and a space, that beginning taken off, unescaped.
@@ -128,14 +137,17 @@ class GroupSendToChatWindows : public ::testing::Test {
     *texts = program.PassTexts();
     return "";
   }
-  // Waits until the send has ended: the window active before it is active again and the user's
-  // clipboard text is back.
-  bool SendEnded(lq::testing::XWindowId active, const std::string& clipboard) {
+  // Waits until the send has ended: the user's clipboard text is back, and the window active
+  // before it is active again. Each is checked on its own, so a failure says which.
+  void ExpectSendEnded(lq::testing::XWindowId active, const std::string& clipboard, const std::string& log) {
     lq::testing::XDesktop desktop(desktop_.Display());
-    return lq::e2e::Eventually(300s, [&] {
-      return desktop.ActiveWindow() == active &&
-             lq::testing::ReadClipboard(desktop_.Display(), 10s) == clipboard;
-    });
+    EXPECT_TRUE(lq::e2e::Eventually(
+        300s, [&] { return lq::testing::ReadClipboard(desktop_.Display(), 10s) == clipboard; }))
+        << "the user's clipboard text is not back\n"
+        << log;
+    EXPECT_TRUE(lq::e2e::Eventually(60s, [&] { return desktop.ActiveWindow() == active; }))
+        << "the window active before the send is not active again\n"
+        << log;
   }
 
   // Presses 测试群发 and waits until the send has ended with the user's clipboard text (kUserText)
@@ -152,7 +164,7 @@ std::string GroupSendToChatWindows::Send(lq::e2e::GroupSendProgram& program) {
   lq::testing::XDesktop desktop(desktop_.Display());
   const lq::testing::XWindowId active = desktop.ActiveWindow();
   program.StartSend();
-  EXPECT_TRUE(SendEnded(active, kUserText)) << program.Log();
+  ExpectSendEnded(active, kUserText, program.Log());
   return program.SendStatus();
 }
 
@@ -171,7 +183,7 @@ TEST_F(GroupSendToChatWindows, AChatClosedDuringTheSendIsSkippedAndTheOthersGetE
   const std::string status = Send(program);
   // the chat takes its last Return a moment after the send has pressed it
   lq::e2e::Eventually(60s, [&] { return whole->Sent().size() >= texts.size(); });
-  EXPECT_TRUE(closing->Ended());
+  EXPECT_TRUE(closing->WaitEnded(60s));
   const std::vector<std::string> pasted = Pasted(texts);
   EXPECT_EQ(closing->Sent(), std::vector<std::string>(pasted.begin(), pasted.begin() + 2));
   EXPECT_EQ(whole->Sent(), pasted);

@@ -18,7 +18,11 @@ namespace lq::ui {
 
 namespace {
 const QString kCaption = QStringLiteral("群发设置");
-constexpr int kWindowHeight = 640;
+constexpr int kWindowHeight = 740;
+// The line of the discovery, and below it the last send's line with its skipped chats.
+constexpr int kChatStatusTop = 538;
+constexpr int kChatStatusHeight = 60;
+constexpr int kLastSendTop = kChatStatusTop + kChatStatusHeight + 4;
 
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, QRect geometry, bool ticked) {
   auto* box = new QCheckBox(text, parent);
@@ -120,9 +124,22 @@ void GroupSendWindow::BuildControls() {
 
   chat_status_ = new QLabel(this);
   chat_status_->setObjectName(QStringLiteral("标签_会话状态"));
-  chat_status_->setGeometry(12, 538, 344, kWindowHeight - 538 - 4);
+  chat_status_->setGeometry(12, kChatStatusTop, 344, kChatStatusHeight);
   chat_status_->setWordWrap(true);
   chat_status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  // Read-only and scrolling: a long list of skipped chats is never cut off.
+  last_send_ = new QPlainTextEdit(this);
+  last_send_->setObjectName(QStringLiteral("编辑框_上次群发"));
+  last_send_->setGeometry(4, kLastSendTop, 358, kWindowHeight - kLastSendTop - 4);
+  last_send_->setReadOnly(true);
+  last_send_->setPlaceholderText(QStringLiteral("上次群发的结果将显示在这里"));
+}
+
+void GroupSendWindow::ShowLastSend() {
+  const std::string report = SendData().last_send_report;
+  last_send_->setPlainText(report.empty() ? QString()
+                                          : QStringLiteral("上次群发：") + QString::fromStdString(report));
 }
 
 void GroupSendWindow::ChangeSendData(const std::function<void(GroupSendData&)>& change) {
@@ -208,6 +225,7 @@ void GroupSendWindow::OnGroupSendWindowCreated() {
   RunDiscovery();
   SetTextFlagsFromBoxes();
   if (SendData().flags.auto_send == 1) auto_send_->setChecked(true);
+  ShowLastSend();
 }
 
 void GroupSendWindow::OnRefreshChatList() { RunDiscovery(); }

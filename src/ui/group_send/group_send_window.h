@@ -57,6 +57,9 @@ class GroupSendWindow : public QWidget {
   void OnTestGroupSend();
   void OnChatListDoubleClicked();
   void SaveGroupSendSettings();
+  // Shows how the last send went (its line and each skipped chat with why), as the program's
+  // state holds it.
+  void ShowLastSend();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,6 +77,7 @@ class GroupSendWindow : public QWidget {
   GroupSendWindowContext context_;
   QTreeWidget* chat_list_ = nullptr;
   QLabel* chat_status_ = nullptr;
+  QPlainTextEdit* last_send_ = nullptr;
   QPlainTextEdit* advert_ = nullptr;
   QCheckBox* three_star_ = nullptr;
   QCheckBox* two_star_ = nullptr;
