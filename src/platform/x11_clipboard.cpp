@@ -26,8 +26,10 @@ constexpr int kPollSliceMs = 20;
 // How long a chat's program must leave the clipboard alone after its fetch before its paste
 // counts as done: this many times as long as its fetch took after the key, within bounds.
 constexpr int kQuietFactor = 4;
-constexpr std::chrono::steady_clock::duration kLeastQuiet = std::chrono::milliseconds(100);
+constexpr std::chrono::steady_clock::duration kLeastQuiet = std::chrono::milliseconds(250);
 constexpr std::chrono::steady_clock::duration kMostQuiet = std::chrono::milliseconds(800);
+// The while once the program has fetched as often as it did for a paste before.
+constexpr std::chrono::steady_clock::duration kKnownQuiet = std::chrono::milliseconds(40);
 
 // Reads events until one fits `wanted`, the deadline passes or `stop` is requested; every
 // other event goes to `other`.
@@ -466,7 +468,8 @@ unsigned long X11ClipboardOwner::ChatClientOf(WindowHandle chat) { return Client
 // for one paste (Chromium reads it as the key comes and again when its page pastes, tens to
 // hundreds of milliseconds later), and a text changed before its last read is not pasted
 // whole. The while grows with how long the program took over its first fetch, so a loaded
-// machine waits longer.
+// machine waits longer. How often a program fetched for one paste is remembered: once it has
+// fetched that often, a short while suffices.
 bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle chat,
                                               std::chrono::milliseconds timeout, std::stop_token stop) {
   const auto began = std::chrono::steady_clock::now();
@@ -474,29 +477,35 @@ bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle c
   RunOnOwner([this, chat, &chat_client] { chat_client = ChatClientOf(chat); });
   std::unique_lock lock(mutex_);
   std::chrono::steady_clock::time_point fetched{};
-  const auto chat_fetched = [&] {
-    if (chat_client == 0) return false;
+  int count = 0;
+  const auto chat_fetches = [&] {
+    count = 0;
+    if (chat_client == 0) return 0;
     for (const Fetch& f : fetches_) {
-      if (f.generation == generation_ && f.serial > mark && f.client == chat_client) {
-        fetched = f.done;
-        return true;
-      }
+      if (f.generation != generation_ || f.serial <= mark || f.client != chat_client) continue;
+      if (count++ == 0) fetched = f.done;
     }
-    return false;
+    return count;
   };
-  if (!changed_.wait_for(lock, stop, timeout, chat_fetched)) return false;
+  if (!changed_.wait_for(lock, stop, timeout, [&] { return chat_fetches() > 0; })) return false;
   const auto took = std::max(std::chrono::steady_clock::duration::zero(), fetched - mark_time_);
   const auto quiet =
       std::clamp<std::chrono::steady_clock::duration>(took * kQuietFactor, kLeastQuiet, kMostQuiet);
+  const auto known = fetches_per_paste_.find(chat_client);
+  const int expected = known == fetches_per_paste_.end() ? 0 : known->second;
   // A program that never leaves the clipboard alone has had its paste by the time limit.
   const auto give_up = std::max(began + timeout, fetched + kMostQuiet);
   for (;;) {
     const auto last = std::max(fetched, last_request_[chat_client]);
-    const auto until = std::min(last + quiet, give_up);
-    if (std::chrono::steady_clock::now() >= until) return true;
+    const auto wait = expected > 0 && chat_fetches() >= expected ? kKnownQuiet : quiet;
+    const auto until = std::min(last + wait, give_up);
+    if (std::chrono::steady_clock::now() >= until) break;
     changed_.wait_until(lock, stop, until, [&] { return last_request_[chat_client] > last; });
     if (stop.stop_requested()) return false;
   }
+  int& most = fetches_per_paste_[chat_client];
+  most = std::max(most, chat_fetches());
+  return true;
 }
 
 }  // namespace lq::platform

@@ -77,6 +77,8 @@ class X11ClipboardOwner : public ChatClipboard {
   // When each X client last asked for the clipboard (any target), by its resource base.
   std::map<unsigned long, std::chrono::steady_clock::time_point> last_request_;
   std::map<unsigned long, unsigned long> requestor_clients_;  // owner thread only
+  // How many times each X client has fetched the text for one paste (the most seen).
+  std::map<unsigned long, int> fetches_per_paste_;
   bool stop_ = false;
   bool running_ = false;
   std::thread thread_;
