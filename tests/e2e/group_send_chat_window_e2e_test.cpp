@@ -277,6 +277,50 @@ TEST_F(GroupSendToChatWindows, AWindowThatNeverBecomesActiveGetsNoKey) {
   EXPECT_NE(status.find("窗口未能激活"), std::string::npos) << status;
 }
 
+// The user works in a window of their own during the send: they click into it and type a line,
+// again and again, each time once the send has moved on. The send waits for their pauses: no
+// key of the send lands in the user's window (no paste, no Return that would send their half
+// line), none of the user's keys lands in a chat, and each chat gets every text exactly once.
+TEST_F(GroupSendToChatWindows, AUserAtWorkGetsNoKeyOfTheSendAndGivesNone) {
+  auto first = Chat("群一");
+  auto second = Chat("群二");
+  auto notes = std::make_unique<ChatWindow>(desktop_.Display(), folder_, "笔记", std::vector<std::string>{},
+                                            "LqOther");  // the user's window, of a program not listed
+  ASSERT_TRUE(notes->Ok());
+  lq::testing::ClipboardOwner user(desktop_.Display(), kUserText);
+  lq::e2e::GroupSendProgram program("programs=LqChat\n");
+  std::vector<std::string> texts;
+  ASSERT_EQ(StartProgram(program, desktop_.Display(), 2, &texts), "");
+  const auto done = [&] { return program.Report().status_tip.rfind("群发完成", 0) == 0; };
+  const auto chat_lines = [&] { return first->Sent().size() + second->Sent().size(); };
+  // a click into the user's window, a word and Return, as the user types a line
+  const auto type_a_line = [&] {
+    return lq::testing::RunOnDisplay(
+               desktop_.Display(), {"xdotool", "mousemove", "--window", std::to_string(notes->Window()), "20",
+                                    "20", "click", "1", "type", "--delay", "20", "abc"}) == 0 &&
+           lq::testing::RunOnDisplay(desktop_.Display(), {"xdotool", "key", "Return"}) == 0;
+  };
+  ASSERT_TRUE(type_a_line());  // at work as the send begins
+  program.StartSend();
+  int typed = 1;
+  while (!done() && typed < 40) {
+    const std::size_t before = chat_lines();
+    // the user types on once the send has moved on (or ended)
+    lq::e2e::Eventually(120s, [&] { return done() || chat_lines() > before; });
+    if (done()) break;
+    ASSERT_TRUE(type_a_line());
+    ++typed;
+  }
+  const std::string status = program.SendStatus();
+  lq::e2e::Eventually(60s, [&] { return chat_lines() >= 2 * texts.size(); });
+  std::printf("[ user at work ] %d lines typed; status: %s\n", typed, status.c_str());
+  EXPECT_GE(typed, 2);
+  EXPECT_EQ(first->Sent(), Pasted(texts));
+  EXPECT_EQ(second->Sent(), Pasted(texts));
+  EXPECT_EQ(notes->Sent(), std::vector<std::string>(notes->Sent().size(), "abc"));  // only the user's lines
+  EXPECT_EQ(status, "群发完成：2 个会话收到全部 5 段内容");
+}
+
 // 是 to the exit question while a send waits on chats that are slow to fetch each paste: the
 // process ends within 2 s of the answer, by itself and with exit status 0, before the send
 // has reached its last chat.
