@@ -153,6 +153,18 @@ void LetOwnerChangeReadsSettle(ChatDesktop& desktop, ChatClipboard& clipboard, W
   }
 }
 
+// The windows of the chat's program (its WM_CLASS) as the manager lists them now.
+std::set<WindowHandle> ProgramWindows(ChatDesktop& desktop, WindowHandle chat) {
+  const std::vector<platform::ClientWindow> windows = desktop.ClientWindows();
+  const auto self = std::find_if(windows.begin(), windows.end(),
+                                 [chat](const platform::ClientWindow& w) { return w.handle == chat; });
+  std::set<WindowHandle> same;
+  if (self == windows.end()) return same;
+  for (const platform::ClientWindow& w : windows)
+    if (w.class_name == self->class_name && w.instance == self->instance) same.insert(w.handle);
+  return same;
+}
+
 // Why a refused key skips the chat.
 ChatSkip SkipOf(platform::KeyResult result) {
   switch (result) {
@@ -200,12 +212,17 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
     desk.Activated(chat);
     if (!shows_listed()) return {ChatSkip::Switched};
     LetOwnerChangeReadsSettle(desktop, clipboard, chat);
+    const std::set<WindowHandle> before = ProgramWindows(desktop, chat);
     const std::uint64_t mark = clipboard.FetchMark();
     const platform::KeyResult pasted = desktop.PressKeys(chat, KeyChord::CtrlV, quiet_since);
     if (pasted == platform::KeyResult::UserActive || pasted == platform::KeyResult::ModifiersHeld) continue;
     if (pasted != platform::KeyResult::Pressed) return gone_or(SkipOf(pasted));
     if (!clipboard.WaitUntilFetchedAfter(mark, chat, kPasteTimeout, stop))
       return gone_or(ChatSkip::NotPasted);
+    // A window its program opened on the paste (a large-paste warning) holds the text: no
+    // Return goes anywhere, and the chat gets no further text.
+    for (WindowHandle window : ProgramWindows(desktop, chat))
+      if (before.count(window) == 0) return {ChatSkip::Prompt, true};
     // The chat holds the text now: only a Return into it, with the user still away, sends it.
     const platform::KeyResult sent = desktop.PressKeys(chat, send_key, quiet_since);
     if (sent == platform::KeyResult::Pressed) return {};
