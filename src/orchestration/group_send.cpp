@@ -379,7 +379,10 @@ std::string SendReportText(const GroupSendReport& r) {
           " 次（" + why + "）";
   std::string left;
   for (const SkippedChat& chat : r.skipped_chats)
-    if (chat.text_left) left += (left.empty() ? "" : "、") + ("“" + chat.title + "”");
+    // (a prompt of the chat's program holds its text, not the input box)
+    if (chat.text_left &&
+        std::find(chat.reasons.begin(), chat.reasons.end(), ChatSkip::Prompt) == chat.reasons.end())
+      left += (left.empty() ? "" : "、") + ("“" + chat.title + "”");
   if (!left.empty()) line += "；" + left + " 的输入框里还留有未发送的内容";
   return line;
 }

@@ -238,6 +238,29 @@ TEST_F(GroupSendToChatWindows, AClipboardReaderFetchingAtOnceIsNotTakenForAPaste
   EXPECT_NE(status.find("会话没有取走粘贴内容"), std::string::npos) << status;
 }
 
+// A chat program that opens a window of its own on Ctrl+V (a large-paste warning holding the
+// text) gets no Return, neither in the chat nor in that window; the chat is skipped with why,
+// and the other chat gets every text.
+TEST_F(GroupSendToChatWindows, AChatProgramsPromptOnThePasteGetsNoReturn) {
+  auto prompting = Chat("群一", {"--prompt-on-paste"});
+  auto whole = Chat("群二");
+  lq::testing::ClipboardOwner user(desktop_.Display(), kUserText);
+  lq::e2e::GroupSendProgram program("programs=LqChat\n");
+  std::vector<std::string> texts;
+  ASSERT_EQ(StartProgram(program, desktop_.Display(), 2, &texts), "");
+  lq::testing::XDesktop desktop(desktop_.Display());
+  program.StartSend();
+  const std::string status = program.SendStatus();
+  lq::e2e::Eventually(60s, [&] { return whole->Sent().size() >= texts.size(); });
+  std::printf("[ prompt on paste ] status: %s\n", status.c_str());
+  EXPECT_EQ(prompting->Lines("prompt").size(), 1u);                      // its first text only
+  EXPECT_EQ(prompting->Lines("elsewhere"), std::vector<std::string>{});  // no key into the prompt
+  EXPECT_EQ(prompting->Sent(), std::vector<std::string>{});
+  EXPECT_EQ(whole->Sent(), Pasted(texts));
+  EXPECT_NE(status.find("1 个会话收到全部 5 段内容"), std::string::npos) << status;
+  EXPECT_NE(status.find("聊天程序弹出了确认窗口"), std::string::npos) << status;
+}
+
 // With the favourites texts still empty (no kind ticked for them) the send pastes nothing for
 // them and presses no Return: what the user had typed in a chat would go out with it. The chat
 // gets the notice and the advert only, and is not counted as skipped.
