@@ -18,10 +18,10 @@ namespace lq::ui {
 
 namespace {
 const QString kCaption = QStringLiteral("群发设置");
-constexpr int kWindowHeight = 740;
+constexpr int kWindowHeight = 700;
 // The line of the discovery, and below it the last send's line with its skipped chats.
 constexpr int kChatStatusTop = 538;
-constexpr int kChatStatusHeight = 60;
+constexpr int kChatStatusHeight = 44;
 constexpr int kLastSendTop = kChatStatusTop + kChatStatusHeight + 4;
 
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, QRect geometry, bool ticked) {
