@@ -1,5 +1,6 @@
 #include "app/tool_windows.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QStatusBar>
@@ -143,6 +144,9 @@ void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, Deskt
         note->setToolTip(text);
         bar->setToolTip(text);
         back_to_own_text->start();
+        // An open 群发设置 shows it with the chats it skipped.
+        for (QWidget* top : QApplication::topLevelWidgets())
+          if (auto* window = qobject_cast<ui::GroupSendWindow*>(top)) window->ShowLastSend();
       });
     };
     desktop.report_user_wait = [note, back_to_own_text, to_note = HandBack(note)](bool waiting) {

@@ -138,6 +138,33 @@ std::chrono::steady_clock::time_point WaitForUserPause(ChatDesktop& desktop, con
   }
 }
 
+// A program that reads every new clipboard text when the owner changes (Chromium does, more
+// than once) must be done with those reads before Ctrl+V: a paste asked for while they are
+// under way comes out empty. It is done once a round trip through its event queue has brought
+// no further request; a program that takes no such questions is not waited for.
+void LetOwnerChangeReadsSettle(ChatDesktop& desktop, ChatClipboard& clipboard, WindowHandle chat) {
+  constexpr int kMostRounds = 20;
+  std::uint64_t before = clipboard.Requests();
+  for (int round = 0; round < kMostRounds; ++round) {
+    if (!desktop.RoundTrip(chat, kRoundTripTimeout)) return;
+    const std::uint64_t after = clipboard.Requests();
+    if (after == before) return;
+    before = after;
+  }
+}
+
+// The windows of the chat's program (its WM_CLASS) as the manager lists them now.
+std::set<WindowHandle> ProgramWindows(ChatDesktop& desktop, WindowHandle chat) {
+  const std::vector<platform::ClientWindow> windows = desktop.ClientWindows();
+  const auto self = std::find_if(windows.begin(), windows.end(),
+                                 [chat](const platform::ClientWindow& w) { return w.handle == chat; });
+  std::set<WindowHandle> same;
+  if (self == windows.end()) return same;
+  for (const platform::ClientWindow& w : windows)
+    if (w.class_name == self->class_name && w.instance == self->instance) same.insert(w.handle);
+  return same;
+}
+
 // Why a refused key skips the chat.
 ChatSkip SkipOf(platform::KeyResult result) {
   switch (result) {
@@ -184,12 +211,18 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
     if (!desktop.WaitUntilActive(chat, kActivationTimeout, stop)) return gone_or(ChatSkip::NotActive);
     desk.Activated(chat);
     if (!shows_listed()) return {ChatSkip::Switched};
+    LetOwnerChangeReadsSettle(desktop, clipboard, chat);
+    const std::set<WindowHandle> before = ProgramWindows(desktop, chat);
     const std::uint64_t mark = clipboard.FetchMark();
     const platform::KeyResult pasted = desktop.PressKeys(chat, KeyChord::CtrlV, quiet_since);
     if (pasted == platform::KeyResult::UserActive || pasted == platform::KeyResult::ModifiersHeld) continue;
     if (pasted != platform::KeyResult::Pressed) return gone_or(SkipOf(pasted));
     if (!clipboard.WaitUntilFetchedAfter(mark, chat, kPasteTimeout, stop))
       return gone_or(ChatSkip::NotPasted);
+    // A window its program opened on the paste (a large-paste warning) holds the text: no
+    // Return goes anywhere, and the chat gets no further text.
+    for (WindowHandle window : ProgramWindows(desktop, chat))
+      if (before.count(window) == 0) return {ChatSkip::Prompt, true};
     // The chat holds the text now: only a Return into it, with the user still away, sends it.
     const platform::KeyResult sent = desktop.PressKeys(chat, send_key, quiet_since);
     if (sent == platform::KeyResult::Pressed) return {};
@@ -356,7 +389,10 @@ std::string SendReportText(const GroupSendReport& r) {
           " 次（" + why + "）";
   std::string left;
   for (const SkippedChat& chat : r.skipped_chats)
-    if (chat.text_left) left += (left.empty() ? "" : "、") + ("“" + chat.title + "”");
+    // (a prompt of the chat's program holds its text, not the input box)
+    if (chat.text_left &&
+        std::find(chat.reasons.begin(), chat.reasons.end(), ChatSkip::Prompt) == chat.reasons.end())
+      left += (left.empty() ? "" : "、") + ("“" + chat.title + "”");
   if (!left.empty()) line += "；" + left + " 的输入框里还留有未发送的内容";
   return line;
 }

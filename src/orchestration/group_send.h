@@ -79,6 +79,8 @@ struct GroupSendReport {
 // text after Ctrl+V.
 inline constexpr std::chrono::milliseconds kActivationTimeout{1000};
 inline constexpr std::chrono::milliseconds kPasteTimeout{2000};
+// How long a chat's program may take over one round trip through its event queue.
+inline constexpr std::chrono::milliseconds kRoundTripTimeout{1000};
 
 // "\r\n" + lottery + period + "期 开奖号码为：【" + number + "】".
 std::string BuildDrawNotice(std::string_view lottery, const Draw& latest);

@@ -35,6 +35,11 @@ bool MemoryClipboard::SetText(const std::string& text) {
   return true;
 }
 
+std::uint64_t MemoryClipboard::Requests() {
+  std::lock_guard lock(mutex_);
+  return fetch_serial_;
+}
+
 std::uint64_t MemoryClipboard::FetchMark() {
   std::lock_guard lock(mutex_);
   return fetch_serial_;
@@ -236,6 +241,11 @@ bool MemoryDesktop::WaitUntilActive(WindowHandle window, std::chrono::millisecon
 std::chrono::steady_clock::time_point MemoryDesktop::LastUserInput() {
   std::lock_guard lock(mutex_);
   return last_user_input_;
+}
+
+bool MemoryDesktop::RoundTrip(WindowHandle window, std::chrono::milliseconds) {
+  std::lock_guard lock(mutex_);
+  return windows_.count(window) != 0;
 }
 
 bool MemoryDesktop::KeyboardBusy() {

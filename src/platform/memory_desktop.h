@@ -25,6 +25,7 @@ class MemoryClipboard : public ChatClipboard {
   std::optional<std::string> Text(std::stop_token stop) override;
   bool SetText(const std::string& text) override;
   std::uint64_t FetchMark() override;
+  std::uint64_t Requests() override;
   bool WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle chat, std::chrono::milliseconds timeout,
                              std::stop_token stop) override;
 
@@ -126,6 +127,7 @@ class MemoryDesktop : public ChatDesktop {
                       std::chrono::steady_clock::time_point user_quiet_since) override;
   std::chrono::steady_clock::time_point LastUserInput() override;
   bool KeyboardBusy() override;
+  bool RoundTrip(WindowHandle window, std::chrono::milliseconds timeout) override;
   // The user presses a key now (it goes nowhere); the user holds a modifier down, or not.
   void UserInputNow();
   void SetModifierHeld(bool held);

@@ -5,6 +5,7 @@
 // time talks to the server, and no call holds the connection while it waits.
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "core/platform/chat_desktop.h"
 
@@ -31,21 +32,26 @@ class X11ChatDesktop : public ChatDesktop {
   std::chrono::steady_clock::time_point LastUserInput() override;
   bool KeyboardBusy() override;
   bool KeysArrive(std::stop_token stop) override;
+  bool RoundTrip(WindowHandle window, std::chrono::milliseconds timeout) override;
 
  private:
   using XId = unsigned long;  // Xlib's Window and Atom
 
-  // Asks for the root's property changes while it lives; then stops asking and reads what came.
+  // Asks for the root's events of `mask` (an Xlib event mask) besides those asked for already
+  // while it lives; then asks for what it asked for before and reads what came.
   class RootChangesWhileAlive {
    public:
-    explicit RootChangesWhileAlive(X11ChatDesktop& desktop);
+    RootChangesWhileAlive(X11ChatDesktop& desktop, long mask);
     ~RootChangesWhileAlive();
     RootChangesWhileAlive(const RootChangesWhileAlive&) = delete;
     RootChangesWhileAlive& operator=(const RootChangesWhileAlive&) = delete;
 
    private:
     X11ChatDesktop& desktop_;
+    long before_ = 0;
   };
+
+  void SelectRootLocked(long mask);
 
   explicit X11ChatDesktop(_XDisplay* display);
   void DrainEventsLocked();
@@ -66,6 +72,7 @@ class X11ChatDesktop : public ChatDesktop {
                            const std::vector<unsigned char>& own_keys_down);
 
   std::mutex mutex_;
+  long root_mask_ = 0;  // the root's events asked for now (none but while a call waits for them)
   _XDisplay* display_;
   XId root_;
   XId own_window_;  // where the server's time is read
@@ -75,7 +82,11 @@ class X11ChatDesktop : public ChatDesktop {
   XId utf8_string_;
   XId window_type_;
   XId type_normal_;
+  std::vector<XId> known_types_;  // the window types the EWMH defines
   XId time_probe_;
+  XId wm_protocols_;
+  XId wm_ping_;
+  long ping_serial_ = 0;
   bool xtest_ = false;
   bool xresource_ = false;     // the X-Resource extension: which client made a window
   bool screen_saver_ = false;  // MIT-SCREEN-SAVER: the server's idle time

@@ -25,6 +25,13 @@ constexpr auto kReadTimeout = std::chrono::milliseconds(5000);
 constexpr std::size_t kIncrThreshold = 256 * 1024;
 constexpr std::size_t kIncrPiece = 64 * 1024;
 constexpr int kPollSliceMs = 20;
+// How long a chat's program must leave the clipboard alone after its fetch before its paste
+// counts as done: this many times as long as its fetch took after the key, within bounds.
+constexpr int kQuietFactor = 4;
+constexpr std::chrono::steady_clock::duration kLeastQuiet = std::chrono::milliseconds(250);
+constexpr std::chrono::steady_clock::duration kMostQuiet = std::chrono::milliseconds(800);
+// The while once the program has fetched as often as it did for a paste before.
+constexpr std::chrono::steady_clock::duration kKnownQuiet = std::chrono::milliseconds(40);
 
 // Reads events until one fits `wanted`, the deadline passes or `stop` is requested; every
 // other event goes to `other`.
@@ -165,12 +172,20 @@ bool X11ClipboardOwner::RunOnOwner(const std::function<void()>& command) {
 }
 
 void X11ClipboardOwner::Fetched(std::uint64_t serial, std::uint64_t generation, unsigned long requestor) {
-  const unsigned long client = ClientOf(requestor);
+  const unsigned long client = RequestorClient(requestor);
   const ProcessFacts process = ReadProcessFacts(ClientProcess(state_->display, requestor));
   std::lock_guard lock(mutex_);
   if (generation != generation_) return;
-  fetches_.push_back({serial, generation, client, process});
+  fetches_.push_back({serial, generation, client, process, std::chrono::steady_clock::now()});
   changed_.notify_all();
+}
+
+unsigned long X11ClipboardOwner::RequestorClient(unsigned long requestor) {
+  const auto known = requestor_clients_.find(requestor);
+  if (known != requestor_clients_.end()) return known->second;
+  const unsigned long client = ClientOf(requestor);
+  requestor_clients_[requestor] = client;
+  return client;
 }
 
 // The server gives each client a range of ids: a base and a mask of the bits the client
@@ -275,9 +290,13 @@ void X11ClipboardOwner::Dispatch(void* raw_event) {
                            request.target == XA_STRING || request.target == s.mime_utf8 ||
                            request.target == s.mime_plain;
   std::uint64_t serial = 0;
-  if (text_target) {
+  const unsigned long asking = RequestorClient(request.requestor);
+  {
     std::lock_guard lock(mutex_);
-    serial = ++request_serial_;
+    ++all_requests_;
+    if (text_target) serial = ++request_serial_;
+    last_request_[asking] = std::chrono::steady_clock::now();
+    changed_.notify_all();
   }
   X11ErrorTrap trap(d);
   bool whole = false;
@@ -417,8 +436,19 @@ bool X11ClipboardOwner::SetText(const std::string& text) {
     s.owned_text = text;
     s.owned_generation = ++generation_;
     fetches_.clear();
+    requestor_clients_.clear();  // window ids are used again once their windows are gone
   });
   return owned;
+}
+
+void X11ClipboardOwner::TakeInRequests() {
+  State& s = *state_;
+  XSync(s.display, False);
+  while (XPending(s.display) > 0) {
+    XEvent event;
+    XNextEvent(s.display, &event);
+    Dispatch(&event);
+  }
 }
 
 // Requests already at the server are taken in first, so a fetch that was asked for before
@@ -426,45 +456,96 @@ bool X11ClipboardOwner::SetText(const std::string& text) {
 std::uint64_t X11ClipboardOwner::FetchMark() {
   std::uint64_t mark = 0;
   RunOnOwner([this, &mark] {
-    State& s = *state_;
-    XSync(s.display, False);
-    while (XPending(s.display) > 0) {
-      XEvent event;
-      XNextEvent(s.display, &event);
-      Dispatch(&event);
-    }
+    TakeInRequests();
     std::lock_guard lock(mutex_);
     mark = request_serial_;
+    mark_time_ = std::chrono::steady_clock::now();
   });
   return mark;
 }
 
-// A fetch is the chat's paste when the window that asked for the text belongs to the chat's
-// own program: its X client, another connection of its process, or the desktop process of its
-// Wine server. A clipboard manager or another reader fetching at the same moment is not. When
-// another process fetched for the chat (Wine's desktop process hands the text on to it), the
-// chat has the text only once it answers a ping, which its event loop does after the paste.
+std::uint64_t X11ClipboardOwner::Requests() {
+  std::uint64_t count = 0;
+  RunOnOwner([this, &count] {
+    TakeInRequests();
+    std::lock_guard lock(mutex_);
+    count = all_requests_;
+  });
+  return count;
+}
+
+// The program that made the chat's window: its fetches are the chat's pastes. A clipboard
+// manager or another reader fetching at the same moment is another client.
+unsigned long X11ClipboardOwner::ChatClientOf(WindowHandle chat) { return ClientOf(chat); }
+
+// A fetch is the chat's paste when a text (not the list of targets) was asked for after the
+// mark by the chat's own X client (ChatClientOf), by another connection of its process, or by
+// the desktop process of its Wine server, which hands the text on to it. A clipboard manager or
+// another reader fetching at the same moment is not. When another process fetched for the chat,
+// the chat has the text only once it answers a ping, which its event loop does after the paste.
+// When the chat's own client fetched, the paste is taken once that client has
+// left the clipboard alone for a while after it: a program may fetch the text more than once
+// for one paste (Chromium reads it as the key comes and again when its page pastes, tens to
+// hundreds of milliseconds later), and a text changed before its last read is not pasted
+// whole. The while grows with how long the program took over its first fetch, so a loaded
+// machine waits longer. How often a program fetched for one paste is remembered: once it has
+// fetched that often, a short while suffices.
 bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle chat,
                                               std::chrono::milliseconds timeout, std::stop_token stop) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto began = std::chrono::steady_clock::now();
   unsigned long chat_client = 0;
   ProcessFacts chat_process;
   RunOnOwner([this, chat, &chat_client, &chat_process] {
-    chat_client = ClientOf(chat);
+    chat_client = ChatClientOf(chat);
     chat_process = ReadProcessFacts(ClientProcess(state_->display, chat));
   });
   if (chat_client == 0) return false;
-  const auto fetched = [&](bool by_the_client_itself) {
+  std::unique_lock lock(mutex_);
+  std::chrono::steady_clock::time_point fetched{};
+  int count = 0;
+  const auto chat_fetches = [&] {
+    count = 0;
+    for (const Fetch& f : fetches_) {
+      if (f.generation != generation_ || f.serial <= mark || f.client != chat_client) continue;
+      if (count++ == 0) fetched = f.done;
+    }
+    return count;
+  };
+  const auto fetched_for_chat = [&] {
     return std::any_of(fetches_.begin(), fetches_.end(), [&](const Fetch& f) {
       return f.generation == generation_ && f.serial > mark &&
-             (f.client == chat_client || (!by_the_client_itself && FetchesForChat(f.process, chat_process)));
+             (f.client == chat_client || FetchesForChat(f.process, chat_process));
     });
   };
-  {
-    std::unique_lock lock(mutex_);
-    if (!changed_.wait_until(lock, stop, deadline, [&] { return fetched(false); })) return false;
-    if (fetched(true)) return true;
+  if (!changed_.wait_for(lock, stop, timeout, fetched_for_chat)) return false;
+  if (chat_fetches() == 0) {
+    lock.unlock();
+    return PingAnswered(chat, began + timeout, stop);
   }
+  const auto took = std::max(std::chrono::steady_clock::duration::zero(), fetched - mark_time_);
+  const auto quiet =
+      std::clamp<std::chrono::steady_clock::duration>(took * kQuietFactor, kLeastQuiet, kMostQuiet);
+  const auto known = fetches_per_paste_.find(chat_client);
+  const int expected = known == fetches_per_paste_.end() ? 0 : known->second;
+  // A program that never leaves the clipboard alone has had its paste by the time limit.
+  const auto give_up = std::max(began + timeout, fetched + kMostQuiet);
+  for (;;) {
+    const auto last = std::max(fetched, last_request_[chat_client]);
+    const auto wait = expected > 0 && chat_fetches() >= expected ? kKnownQuiet : quiet;
+    const auto until = std::min(last + wait, give_up);
+    if (std::chrono::steady_clock::now() >= until) break;
+    changed_.wait_until(lock, stop, until, [&] { return last_request_[chat_client] > last; });
+    if (stop.stop_requested()) return false;
+  }
+  int& most = fetches_per_paste_[chat_client];
+  most = std::max(most, chat_fetches());
+  return true;
+}
+
+// Asks the chat's program for a _NET_WM_PING answer and waits for it; true too for a program
+// that takes no pings (the fetch is all there is to see).
+bool X11ClipboardOwner::PingAnswered(WindowHandle chat, std::chrono::steady_clock::time_point deadline,
+                                     std::stop_token stop) {
   bool pinged = false;
   unsigned long stamp = 0;
   RunOnOwner([this, chat, &pinged, &stamp] {
@@ -474,7 +555,7 @@ bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle c
     pinged = s.pings.Send(s.display, chat, stamp);
     XFlush(s.display);
   });
-  if (!pinged) return true;  // a program that takes no pings: the fetch is all there is to see
+  if (!pinged) return true;
   std::unique_lock lock(mutex_);
   return changed_.wait_until(lock, stop, deadline, [&] { return state_->pings.Answered(chat, stamp); });
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,6 +33,7 @@ class X11ClipboardOwner : public ChatClipboard {
   std::optional<std::string> Text(std::stop_token stop) override;
   bool SetText(const std::string& text) override;
   std::uint64_t FetchMark() override;
+  std::uint64_t Requests() override;
   bool WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle chat, std::chrono::milliseconds timeout,
                              std::stop_token stop) override;
 
@@ -42,6 +44,7 @@ class X11ClipboardOwner : public ChatClipboard {
     std::uint64_t generation;  // which text
     unsigned long client;      // the asking program's X client (its resource base), 0 unknown
     ProcessFacts process;      // that client's process, when the server tells it
+    std::chrono::steady_clock::time_point done;  // when it was served whole
   };
   explicit X11ClipboardOwner(std::unique_ptr<State> state);
   // Runs `command` on the owner thread and waits for it; false (not run) once the thread is
@@ -53,6 +56,14 @@ class X11ClipboardOwner : public ChatClipboard {
   // The resource base of the X client that made `xid`; 0 when the server cannot tell (no
   // X-Resource extension, or no client holds that range). Owner thread only.
   unsigned long ClientOf(unsigned long xid);
+  // The X client whose fetches count as the paste of `chat`: the one rule for which program's
+  // transfer is the chat's own. Owner thread only.
+  unsigned long ChatClientOf(WindowHandle chat);
+  // Takes in the requests already at the server. Owner thread only.
+  void TakeInRequests();
+  // ClientOf, remembered for the requestor windows of the current text. Owner thread only.
+  unsigned long RequestorClient(unsigned long requestor);
+  bool PingAnswered(WindowHandle chat, std::chrono::steady_clock::time_point deadline, std::stop_token stop);
   // Serves the requests at the server and the INCR transfers under way until those end, at
   // most kAnswerTimeout long. Owner thread only.
   void FinishServing();
@@ -61,9 +72,16 @@ class X11ClipboardOwner : public ChatClipboard {
   std::mutex mutex_;
   std::condition_variable_any changed_;
   std::deque<std::function<void()>> commands_;
-  std::uint64_t generation_ = 0;      // counts the texts put on the clipboard
-  std::uint64_t request_serial_ = 0;  // counts the requests for them
-  std::vector<Fetch> fetches_;        // of the current text
+  std::uint64_t generation_ = 0;                       // counts the texts put on the clipboard
+  std::uint64_t request_serial_ = 0;                   // counts the requests for them
+  std::uint64_t all_requests_ = 0;                     // counts every request, of any target
+  std::vector<Fetch> fetches_;                         // of the current text
+  std::chrono::steady_clock::time_point mark_time_{};  // of the last FetchMark
+  // When each X client last asked for the clipboard (any target), by its resource base.
+  std::map<unsigned long, std::chrono::steady_clock::time_point> last_request_;
+  std::map<unsigned long, unsigned long> requestor_clients_;  // owner thread only
+  // How many times each X client has fetched the text for one paste (the most seen).
+  std::map<unsigned long, int> fetches_per_paste_;
   bool stop_ = false;
   bool running_ = false;
   std::thread thread_;

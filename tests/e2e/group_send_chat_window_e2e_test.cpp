@@ -5,7 +5,9 @@
 // new text at once; and the exit question answered Yes during a send. A chat that cannot take a
 // text is skipped for it and no key lands elsewhere; the other chats get every text.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,9 +73,16 @@ class ChatWindow {
 
   bool Ok() const { return ok_; }
   lq::testing::XWindowId Window() const { return window_; }
-  // Whether the program has ended (a window closing itself ends it).
-  bool Ended() {
-    if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
+  // Waits until the program has ended (a window closing itself ends it), at most `limit`: a
+  // pidfd becomes readable at the end. Whether it has.
+  bool WaitEnded(std::chrono::milliseconds limit) {
+    if (pid_ <= 0) return true;
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    if (ended < 0) return false;
+    pollfd fd{ended, POLLIN, 0};
+    const bool gone = ::poll(&fd, 1, static_cast<int>(limit.count())) == 1;
+    ::close(ended);
+    if (gone && ::waitpid(pid_, nullptr, 0) == pid_) pid_ = -1;
     return pid_ <= 0;
   }
   // The log lines that begin with `what` and a space, that beginning taken off, unescaped.
@@ -130,14 +139,17 @@ class GroupSendToChatWindows : public ::testing::Test {
     *texts = program.PassTexts();
     return "";
   }
-  // Waits until the send has ended: the window active before it is active again and the user's
-  // clipboard text is back.
-  bool SendEnded(lq::testing::XWindowId active, const std::string& clipboard) {
+  // Waits until the send has ended: the user's clipboard text is back, and the window active
+  // before it is active again. Each is checked on its own, so a failure says which.
+  void ExpectSendEnded(lq::testing::XWindowId active, const std::string& clipboard, const std::string& log) {
     lq::testing::XDesktop desktop(desktop_.Display());
-    return lq::e2e::Eventually(300s, [&] {
-      return desktop.ActiveWindow() == active &&
-             lq::testing::ReadClipboard(desktop_.Display(), 10s) == clipboard;
-    });
+    EXPECT_TRUE(lq::e2e::Eventually(
+        300s, [&] { return lq::testing::ReadClipboard(desktop_.Display(), 10s) == clipboard; }))
+        << "the user's clipboard text is not back\n"
+        << log;
+    EXPECT_TRUE(lq::e2e::Eventually(60s, [&] { return desktop.ActiveWindow() == active; }))
+        << "the window active before the send is not active again\n"
+        << log;
   }
 
   // Presses 测试群发 and waits until the send has ended with the user's clipboard text (kUserText)
@@ -154,7 +166,7 @@ std::string GroupSendToChatWindows::Send(lq::e2e::GroupSendProgram& program) {
   lq::testing::XDesktop desktop(desktop_.Display());
   const lq::testing::XWindowId active = desktop.ActiveWindow();
   program.StartSend();
-  EXPECT_TRUE(SendEnded(active, kUserText)) << program.Log();
+  ExpectSendEnded(active, kUserText, program.Log());
   return program.SendStatus();
 }
 
@@ -173,7 +185,7 @@ TEST_F(GroupSendToChatWindows, AChatClosedDuringTheSendIsSkippedAndTheOthersGetE
   const std::string status = Send(program);
   // the chat takes its last Return a moment after the send has pressed it
   lq::e2e::Eventually(60s, [&] { return whole->Sent().size() >= texts.size(); });
-  EXPECT_TRUE(closing->Ended());
+  EXPECT_TRUE(closing->WaitEnded(60s));
   const std::vector<std::string> pasted = Pasted(texts);
   EXPECT_EQ(closing->Sent(), std::vector<std::string>(pasted.begin(), pasted.begin() + 2));
   EXPECT_EQ(whole->Sent(), pasted);
@@ -228,6 +240,29 @@ TEST_F(GroupSendToChatWindows, AClipboardReaderFetchingAtOnceIsNotTakenForAPaste
   EXPECT_NE(status.find("会话没有取走粘贴内容"), std::string::npos) << status;
 }
 
+// A chat program that opens a window of its own on Ctrl+V (a large-paste warning holding the
+// text) gets no Return, neither in the chat nor in that window; the chat is skipped with why,
+// and the other chat gets every text.
+TEST_F(GroupSendToChatWindows, AChatProgramsPromptOnThePasteGetsNoReturn) {
+  auto prompting = Chat("群一", {"--prompt-on-paste"});
+  auto whole = Chat("群二");
+  lq::testing::ClipboardOwner user(desktop_.Display(), kUserText);
+  lq::e2e::GroupSendProgram program("programs=LqChat\n");
+  std::vector<std::string> texts;
+  ASSERT_EQ(StartProgram(program, desktop_.Display(), 2, &texts), "");
+  lq::testing::XDesktop desktop(desktop_.Display());
+  program.StartSend();
+  const std::string status = program.SendStatus();
+  lq::e2e::Eventually(60s, [&] { return whole->Sent().size() >= texts.size(); });
+  std::printf("[ prompt on paste ] status: %s\n", status.c_str());
+  EXPECT_EQ(prompting->Lines("prompt").size(), 1u);                      // its first text only
+  EXPECT_EQ(prompting->Lines("elsewhere"), std::vector<std::string>{});  // no key into the prompt
+  EXPECT_EQ(prompting->Sent(), std::vector<std::string>{});
+  EXPECT_EQ(whole->Sent(), Pasted(texts));
+  EXPECT_NE(status.find("1 个会话收到全部 5 段内容"), std::string::npos) << status;
+  EXPECT_NE(status.find("聊天程序弹出了确认窗口"), std::string::npos) << status;
+}
+
 // With the favourites texts still empty (no kind ticked for them) the send pastes nothing for
 // them and presses no Return: what the user had typed in a chat would go out with it. The chat
 // gets the notice and the advert only, and is not counted as skipped.
@@ -265,6 +300,50 @@ TEST_F(GroupSendToChatWindows, AWindowThatNeverBecomesActiveGetsNoKey) {
   std::printf("[ window never active ] status: %s\n", status.c_str());
   EXPECT_NE(status.find("1 个会话收到全部 5 段内容"), std::string::npos) << status;
   EXPECT_NE(status.find("窗口未能激活"), std::string::npos) << status;
+}
+
+// The user works in a window of their own during the send: they click into it and type a line,
+// again and again, each time once the send has moved on. The send waits for their pauses: no
+// key of the send lands in the user's window (no paste, no Return that would send their half
+// line), none of the user's keys lands in a chat, and each chat gets every text exactly once.
+TEST_F(GroupSendToChatWindows, AUserAtWorkGetsNoKeyOfTheSendAndGivesNone) {
+  auto first = Chat("群一");
+  auto second = Chat("群二");
+  auto notes = std::make_unique<ChatWindow>(desktop_.Display(), folder_, "笔记", std::vector<std::string>{},
+                                            "LqOther");  // the user's window, of a program not listed
+  ASSERT_TRUE(notes->Ok());
+  lq::testing::ClipboardOwner user(desktop_.Display(), kUserText);
+  lq::e2e::GroupSendProgram program("programs=LqChat\n");
+  std::vector<std::string> texts;
+  ASSERT_EQ(StartProgram(program, desktop_.Display(), 2, &texts), "");
+  const auto done = [&] { return program.Report().status_tip.rfind("群发完成", 0) == 0; };
+  const auto chat_lines = [&] { return first->Sent().size() + second->Sent().size(); };
+  // a click into the user's window, a word and Return, as the user types a line
+  const auto type_a_line = [&] {
+    return lq::testing::RunOnDisplay(
+               desktop_.Display(), {"xdotool", "mousemove", "--window", std::to_string(notes->Window()), "20",
+                                    "20", "click", "1", "type", "--delay", "20", "abc"}) == 0 &&
+           lq::testing::RunOnDisplay(desktop_.Display(), {"xdotool", "key", "Return"}) == 0;
+  };
+  ASSERT_TRUE(type_a_line());  // at work as the send begins
+  program.StartSend();
+  int typed = 1;
+  while (!done() && typed < 40) {
+    const std::size_t before = chat_lines();
+    // the user types on once the send has moved on (or ended)
+    lq::e2e::Eventually(120s, [&] { return done() || chat_lines() > before; });
+    if (done()) break;
+    ASSERT_TRUE(type_a_line());
+    ++typed;
+  }
+  const std::string status = program.SendStatus();
+  lq::e2e::Eventually(60s, [&] { return chat_lines() >= 2 * texts.size(); });
+  std::printf("[ user at work ] %d lines typed; status: %s\n", typed, status.c_str());
+  EXPECT_GE(typed, 2);
+  EXPECT_EQ(first->Sent(), Pasted(texts));
+  EXPECT_EQ(second->Sent(), Pasted(texts));
+  EXPECT_EQ(notes->Sent(), std::vector<std::string>(notes->Sent().size(), "abc"));  // only the user's lines
+  EXPECT_EQ(status, "群发完成：2 个会话收到全部 5 段内容");
 }
 
 // 是 to the exit question while a send waits on chats that are slow to fetch each paste: the

@@ -178,6 +178,27 @@ TEST_F(GroupSendTest, AChatThatCannotTakeATextIsSkippedAndNoKeyGoesElsewhere) {
                                            "\n跳过 “群E”：窗口已关闭");
 }
 
+// A chat program that opens a window of its own on the paste (a large-paste warning) gets no
+// Return, neither does its new window nor any other; the chat is skipped with why, and its
+// further texts too; the next chat gets every text.
+TEST_F(GroupSendTest, AChatProgramsPromptOnThePasteStopsTheChat) {
+  flags = {.auto_send = 0, .three_star = 1, .two_star = 1};
+  WindowHandle prompt = platform::kNoWindow;
+  desktop.SetKeyHook([&](const MemoryDesktop::Key& key) {
+    if (key.window == b && key.chord == KeyChord::CtrlV && prompt == platform::kNoWindow)
+      prompt = desktop.AddWindow("QQ", "粘贴确认", "qq");
+  });
+  const GroupSendReport report = Send();
+  for (const MemoryDesktop::Key& key : desktop.Keys())
+    EXPECT_FALSE(key.window == b && key.chord != KeyChord::CtrlV) << "a Return into the chat";
+  for (const Sent& line : desktop.SentLines()) EXPECT_EQ(line.window, a);
+  EXPECT_EQ(desktop.SentLines(), (std::vector<Sent>{{a, "三星计划\n第二行"}, {a, "二星计划"}}));
+  EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::Prompt)], 1);
+  EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::TextLeft)], 1);
+  EXPECT_NE(SendReportDetails(report).find("跳过 “群B”：聊天程序弹出了确认窗口"), std::string::npos)
+      << SendReportDetails(report);
+}
+
 // A tabbed chat window that shows another conversation than the one listed gets no key: the
 // text is skipped with its reason, the other chats get theirs.
 TEST_F(GroupSendTest, AChatShowingAnotherConversationIsSkipped) {

@@ -39,6 +39,7 @@ class GroupSendWindowTest : public QObject {
     ChatHandleList chats;
     GroupSendFlags flags;
     std::string suffix;
+    std::string last_report;
     std::string stored_advert = "加群 12345";
     bool write_fails = false;
     int sends = 0;
@@ -54,7 +55,7 @@ class GroupSendWindowTest : public QObject {
           .tasks = &tasks,
           .read_send_data =
               [this] {
-                return lq::GroupSendData{flags, chats, suffix};
+                return lq::GroupSendData{flags, chats, suffix, {}, last_report};
               },
           .change_send_data =
               [this](const std::function<void(lq::GroupSendData&)>& change) {
@@ -129,7 +130,7 @@ class GroupSendWindowTest : public QObject {
     GroupSendWindow window(program.Context());
 
     QCOMPARE(window.windowTitle(), QStringLiteral("群发设置=蓝晴雨"));
-    QCOMPARE(window.size(), QSize(366, 656));
+    QCOMPARE(window.size(), QSize(366, 700));
     QCOMPARE(Find<QGroupBox>(&window, "分组框1")->title(), QStringLiteral("群发名单"));
     QCOMPARE(Find<QGroupBox>(&window, "分组框2")->title(), QStringLiteral("广告词句"));
     QCOMPARE(Find<QLabel>(&window, "透明标签1")->text(), QStringLiteral("双击取消不要发送的窗口！"));
@@ -167,6 +168,22 @@ class GroupSendWindowTest : public QObject {
          GroupSendFlags{
              .auto_send = 0, .three_star = 1, .two_star = 1, .position = 1, .draw_notice = 1, .suffix = 1}));
     QCOMPARE(program.suffix, std::string("加群 12345"));
+  }
+
+  // The last send's line and each chat it skipped, with why, can be read whole in the window:
+  // the box scrolls and lies inside the window.
+  void showsTheLastSendWithEachSkippedChat() {
+    Program program;
+    lq::GroupSendReport report{.chats = 2, .texts = 5, .complete = 1, .skips = 5};
+    report.skips_by_reason[static_cast<int>(lq::ChatSkip::Switched)] = 5;
+    report.skipped_chats = {{"群B", {lq::ChatSkip::Switched}, false}};
+    program.last_report = lq::SendReportDetails(report);
+    GroupSendWindow window(program.Context());
+    auto* last = Find<QPlainTextEdit>(&window, "编辑框_上次群发");
+    QVERIFY(last->isReadOnly());
+    QCOMPARE(last->toPlainText(), QStringLiteral("上次群发：") + QString::fromStdString(program.last_report));
+    QVERIFY(last->toPlainText().contains(QStringLiteral("\n跳过 “群B”：会话已切换")));
+    QVERIFY(window.rect().contains(last->geometry()));
   }
 
   void openingShowsAutomaticSendingWithoutChangingIt() {

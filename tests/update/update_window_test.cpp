@@ -53,6 +53,7 @@ class ScriptedVersions final : public VersionSource {
 // python3's own file server over a folder, on an ephemeral port.
 class FileServer {
  public:
+  static constexpr int kStartLimitMs = 120000;
   explicit FileServer(const QString& root) {
     process_.setWorkingDirectory(root);
     process_.setProcessChannelMode(QProcess::MergedChannels);
@@ -60,14 +61,18 @@ class FileServer {
                    {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
                     QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("0")});
     process_.waitForStarted();
+    // It says "Serving HTTP on 127.0.0.1 port N ..." once it listens; a loaded machine may take
+    // seconds to get there. The wait ends with that line, or with the process's end.
     QByteArray out;
-    for (int i = 0; i < 100 && !out.contains("port "); ++i) {
-      process_.waitForReadyRead(100);
+    while (!out.contains("port ") || !out.mid(out.indexOf("port ")).contains(' ')) {
+      if (!process_.waitForReadyRead(kStartLimitMs)) break;
       out += process_.readAll();
     }
     const int at = out.indexOf("port ");
-    port_ = out.mid(at + 5).split(' ').first().toInt();
+    if (at >= 0) port_ = out.mid(at + 5).split(' ').first().toInt();
   }
+  // Whether it listens (its port is known).
+  bool Ok() const { return port_ > 0; }
   ~FileServer() {
     process_.kill();
     process_.waitForFinished();
@@ -293,6 +298,7 @@ class UpdateWindowTest : public QObject {
   void signedReleaseIsInstalled() {
     Write(ReleasePath() + QStringLiteral(".sig"), Sign(release_));
     FileServer server(served_.path());
+    QVERIFY2(server.Ok(), "the file server did not start");
     RunDownload(server.Url());
     QCOMPARE(MessageBoxSeam::Shown().size(), 1u);
     QCOMPARE(MessageBoxSeam::Shown().front().text, QStringLiteral("下载完成"));
@@ -318,6 +324,7 @@ class UpdateWindowTest : public QObject {
     QFile::remove(ReleasePath() + QStringLiteral(".sig"));
     if (with_signature) Write(ReleasePath() + QStringLiteral(".sig"), Sign(release_ + "x"));
     FileServer server(served_.path());
+    QVERIFY2(server.Ok(), "the file server did not start");
     RunDownload(server.Url());
     QCOMPARE(MessageBoxSeam::Shown().size(), 2u);
     QCOMPARE(MessageBoxSeam::Shown().back().text, QStringLiteral("更新文件校验失败，未安装。"));
@@ -334,6 +341,7 @@ class UpdateWindowTest : public QObject {
   void failedDownloadIsTold() {
     QTemporaryDir empty;
     FileServer server(empty.path());
+    QVERIFY2(server.Ok(), "the file server did not start");
     Configure(server.Url());
     const QStringList before = Listing();
     QSignalSpy done(&Updater::Instance(), &Updater::Completed);
@@ -372,6 +380,7 @@ class UpdateWindowTest : public QObject {
   void whereNoUpdateInstallsTheWindowSendsToThePackageManager() {
     Write(ReleasePath() + QStringLiteral(".sig"), Sign(release_));
     FileServer server(served_.path());
+    QVERIFY2(server.Ok(), "the file server did not start");
     Configure(server.Url());
     UpdateEnvironment env;
     env.dir = program_dir_.path().toStdString();
@@ -437,6 +446,7 @@ class UpdateWindowTest : public QObject {
     const QStringList before = Listing();
     QVERIFY(QDir(program_dir_.path()).mkdir(QStringLiteral("5update.sh")));  // in the script's way
     FileServer server(served_.path());
+    QVERIFY2(server.Ok(), "the file server did not start");
     RunDownload(server.Url());
     QDir(program_dir_.path()).rmdir(QStringLiteral("5update.sh"));
     QCOMPARE(MessageBoxSeam::Shown().size(), 2u);
@@ -451,6 +461,7 @@ class UpdateWindowTest : public QObject {
   // to another file, say) is replaced, not written through.
   void downloadIsOwnerOnlyAndCreatedAfresh() {
     FileServer server(served_.path());
+    QVERIFY2(server.Ok(), "the file server did not start");
     const QString target = program_dir_.path() + QStringLiteral("/other");
     Write(target, "keep");
     const QString local = program_dir_.path() + QStringLiteral("/got.bin");
@@ -523,6 +534,7 @@ class UpdateWindowTest : public QObject {
 
   void facilityReportsSizeAndCompletion() {
     FileServer server(served_.path());
+    QVERIFY2(server.Ok(), "the file server did not start");
     DownloadFacility facility;
     std::atomic<double> total{0};
     std::atomic<int> last{0};
@@ -602,6 +614,7 @@ class UpdateWindowTest : public QObject {
   void versionTextComesFromTheWebServer() {
     Write(served_.path() + QStringLiteral("/cq/gx.txt"), "2018.04");
     FileServer server(served_.path());
+    QVERIFY2(server.Ok(), "the file server did not start");
     ProgramSettings settings;
     settings.web_server = server.Url();
     settings.download_server = server.Url();

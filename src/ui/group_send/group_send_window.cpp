@@ -21,10 +21,13 @@ namespace lq::ui {
 
 namespace {
 const QString kCaption = QStringLiteral("群发设置");
-constexpr int kWindowHeight = 656;
-constexpr int kStatusTop = 538;
-constexpr int kStatusHeight = 88;
-constexpr int kOtherTop = kStatusTop + kStatusHeight + 2;
+constexpr int kWindowHeight = 700;
+// The line of the discovery, the other programs' row, and below them the last send's line
+// with its skipped chats.
+constexpr int kChatStatusTop = 538;
+constexpr int kChatStatusHeight = 44;
+constexpr int kOtherTop = kChatStatusTop + kChatStatusHeight + 4;
+constexpr int kLastSendTop = kOtherTop + 26 + 4;
 
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, QRect geometry, bool ticked) {
   auto* box = new QCheckBox(text, parent);
@@ -126,7 +129,7 @@ void GroupSendWindow::BuildControls() {
 
   chat_status_ = new QLabel(this);
   chat_status_->setObjectName(QStringLiteral("标签_会话状态"));
-  chat_status_->setGeometry(12, kStatusTop, 344, kStatusHeight);
+  chat_status_->setGeometry(12, kChatStatusTop, 344, kChatStatusHeight);
   chat_status_->setWordWrap(true);
   chat_status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   chat_status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -146,6 +149,13 @@ void GroupSendWindow::BuildControls() {
   other_programs_->setGeometry(combo_left, kOtherTop, add->x() - 6 - combo_left, 26);
   other_programs_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   connect(add, &QPushButton::clicked, this, &GroupSendWindow::OnAddOtherProgram);
+
+  // Read-only and scrolling: a long list of skipped chats is never cut off.
+  last_send_ = new QPlainTextEdit(this);
+  last_send_->setObjectName(QStringLiteral("编辑框_上次群发"));
+  last_send_->setGeometry(4, kLastSendTop, 358, kWindowHeight - kLastSendTop - 4);
+  last_send_->setReadOnly(true);
+  last_send_->setPlaceholderText(QStringLiteral("上次群发的结果将显示在这里"));
 }
 
 void GroupSendWindow::ShowOtherPrograms(const std::vector<OtherProgram>& others) {
@@ -184,6 +194,12 @@ void GroupSendWindow::OnAddOtherProgram() {
   added_note_ = QStringLiteral("；已把 ") + QString::fromStdString(program) + QStringLiteral(" 加入 ") +
                 QString::fromStdString(context_.settings_file) + QStringLiteral(" 的 [group_send] programs");
   RunDiscovery();
+}
+
+void GroupSendWindow::ShowLastSend() {
+  const std::string report = SendData().last_send_report;
+  last_send_->setPlainText(report.empty() ? QString()
+                                          : QStringLiteral("上次群发：") + QString::fromStdString(report));
 }
 
 void GroupSendWindow::ChangeSendData(const std::function<void(GroupSendData&)>& change) {
@@ -273,6 +289,7 @@ void GroupSendWindow::OnGroupSendWindowCreated() {
   RunDiscovery();
   SetTextFlagsFromBoxes();
   if (SendData().flags.auto_send == 1) auto_send_->setChecked(true);
+  ShowLastSend();
 }
 
 void GroupSendWindow::OnRefreshChatList() { RunDiscovery(); }

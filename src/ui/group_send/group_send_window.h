@@ -65,6 +65,9 @@ class GroupSendWindow : public QWidget {
   void SaveGroupSendSettings();
   // Adds the program chosen in 组合框_其他程序 to the chat programs and looks for chats anew.
   void OnAddOtherProgram();
+  // Shows how the last send went (its line and each skipped chat with why), as the program's
+  // state holds it.
+  void ShowLastSend();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -84,6 +87,7 @@ class GroupSendWindow : public QWidget {
   GroupSendWindowContext context_;
   QTreeWidget* chat_list_ = nullptr;
   QLabel* chat_status_ = nullptr;
+  QPlainTextEdit* last_send_ = nullptr;
   QPlainTextEdit* advert_ = nullptr;
   QCheckBox* three_star_ = nullptr;
   QCheckBox* two_star_ = nullptr;
