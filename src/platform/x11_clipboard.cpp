@@ -431,11 +431,18 @@ bool X11ClipboardOwner::SetText(const std::string& text) {
     owned = XGetSelectionOwner(s.display, s.clipboard) == s.window;
     if (!owned) return;
     std::lock_guard lock(mutex_);
+    // Wine's desktop process keeps what it took of the clipboard and may paste the same text
+    // again from there without asking: its fetch of the same text still stands.
+    std::vector<Fetch> kept;
+    if (s.owns && s.owned_text == text)
+      for (const Fetch& f : fetches_)
+        if (f.generation == generation_ && f.process.wine_desktop) kept.push_back(f);
     s.owns = true;
     s.owned_since = now;
     s.owned_text = text;
     s.owned_generation = ++generation_;
-    fetches_.clear();
+    for (Fetch& f : kept) f.generation = generation_;
+    fetches_ = std::move(kept);
     requestor_clients_.clear();  // window ids are used again once their windows are gone
   });
   return owned;
@@ -511,10 +518,14 @@ bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle c
     }
     return count;
   };
+  // Another process fetching for the chat (Wine's desktop process) may take the text as soon as
+  // it is offered, before the key: what proves the paste then is the chat's answer to a ping
+  // sent after the key, so any fetch of this text by it counts.
   const auto fetched_for_chat = [&] {
     return std::any_of(fetches_.begin(), fetches_.end(), [&](const Fetch& f) {
-      return f.generation == generation_ && f.serial > mark &&
-             (f.client == chat_client || FetchesForChat(f.process, chat_process));
+      if (f.generation != generation_) return false;
+      if (f.client == chat_client) return f.serial > mark;
+      return FetchesForChat(f.process, chat_process);
     });
   };
   if (!changed_.wait_for(lock, stop, timeout, fetched_for_chat)) return false;
