@@ -25,7 +25,7 @@ constexpr int kWindowHeight = 700;
 // The line of the discovery, the other programs' row, and below them the last send's line
 // with its skipped chats.
 constexpr int kChatStatusTop = 538;
-constexpr int kChatStatusHeight = 44;
+constexpr int kChatStatusHeight = 64;
 constexpr int kOtherTop = kChatStatusTop + kChatStatusHeight + 4;
 constexpr int kLastSendTop = kOtherTop + 26 + 4;
 
@@ -187,13 +187,19 @@ void GroupSendWindow::OnAddOtherProgram() {
   const std::string program = other_programs_->currentData().toString().toStdString();
   std::string error;
   if (!context_.add_program(program, &error)) {
-    chat_status_->setText(QStringLiteral("未能加入：") + QString::fromStdString(error));
+    ShowChatStatus(QStringLiteral("未能加入：") + QString::fromStdString(error));
     return;
   }
   context_.settings.programs = WithProgram(context_.settings.programs, program);
   added_note_ = QStringLiteral("；已把 ") + QString::fromStdString(program) + QStringLiteral(" 加入 ") +
                 QString::fromStdString(context_.settings_file) + QStringLiteral(" 的 [group_send] programs");
   RunDiscovery();
+}
+
+// Three lines show in the window; the whole line, however long, in its tool tip.
+void GroupSendWindow::ShowChatStatus(const QString& text) {
+  chat_status_->setText(text);
+  chat_status_->setToolTip(text);
 }
 
 void GroupSendWindow::ShowLastSend() {
@@ -221,7 +227,7 @@ void GroupSendWindow::RunDiscovery() {
   if (context_.desktop == nullptr || context_.tasks == nullptr || !context_.desktop_problem.empty()) {
     const std::string why = context_.desktop_problem.empty() ? "没有桌面连接" : context_.desktop_problem;
     const std::string wayland = context_.wayland_session ? "（" + WaylandNote() + "）" : "";
-    chat_status_->setText(QStringLiteral("无法查找聊天窗口：") + QString::fromStdString(why + wayland));
+    ShowChatStatus(QStringLiteral("无法查找聊天窗口：") + QString::fromStdString(why + wayland));
     return;
   }
   const ChatHandleList listed = SendData().chat_handles;
@@ -234,10 +240,10 @@ void GroupSendWindow::RunDiscovery() {
         to_window([window, run, found = std::move(found)] { window->ShowDiscovered(run, found); });
       });
   if (!discovery_.Valid()) {
-    chat_status_->setText(QStringLiteral("无法开始查找聊天窗口（系统没有可用的线程），请稍后点“刷新”再试"));
+    ShowChatStatus(QStringLiteral("无法开始查找聊天窗口（系统没有可用的线程），请稍后点“刷新”再试"));
     return;
   }
-  chat_status_->setText(QStringLiteral("正在查找聊天窗口…"));
+  ShowChatStatus(QStringLiteral("正在查找聊天窗口…"));
 }
 
 void GroupSendWindow::ShowDiscovered(int run, const ChatDiscovery& discovery) {
@@ -261,7 +267,7 @@ void GroupSendWindow::ShowDiscovered(int run, const ChatDiscovery& discovery) {
     chat_list_->addTopLevelItem(new QTreeWidgetItem(
         QStringList{QString::fromStdString(entry.title), QString::fromStdString(entry.program)}));
   }
-  chat_status_->setText(QString::fromStdString(DiscoverySummary(shown, context_.settings_file)) +
+  ShowChatStatus(QString::fromStdString(DiscoverySummary(shown, context_.settings_file)) +
                         added_note_);
   added_note_.clear();
   ShowOtherPrograms(discovery.other_programs);

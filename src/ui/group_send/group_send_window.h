@@ -68,6 +68,7 @@ class GroupSendWindow : public QWidget {
   // Shows how the last send went (its line and each skipped chat with why), as the program's
   // state holds it.
   void ShowLastSend();
+  void ShowChatStatus(const QString& text);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
