@@ -542,8 +542,12 @@ bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle c
   const auto give_up = std::max(began + timeout, fetched + kMostQuiet);
   for (;;) {
     const auto last = std::max(fetched, last_request_[chat_client]);
-    const auto wait = expected > 0 && chat_fetches() >= expected ? kKnownQuiet : quiet;
-    const auto until = std::min(last + wait, give_up);
+    // A program known to fetch more than once for a paste is waited for until it has fetched
+    // as often (at most until the limit): on a loaded machine its later read may come long after
+    // the first.
+    const bool short_of_known = expected > 0 && chat_fetches() < expected;
+    const auto wait = expected > 0 ? kKnownQuiet : quiet;
+    const auto until = short_of_known ? give_up : std::min(last + wait, give_up);
     if (std::chrono::steady_clock::now() >= until) break;
     changed_.wait_until(lock, stop, until, [&] { return last_request_[chat_client] > last; });
     if (stop.stop_requested()) return false;

@@ -330,13 +330,15 @@ TEST_F(InstalledProgram, FromTheMenuEntryAsAUserTheWindowSaysWhyNoDrawComes) {
   EXPECT_NE(ini.st_uid, 0u);
   EXPECT_EQ(ModeOf(user / "config/lqplan/lqycq.ini"), 0600);
 
-  ::kill(spy, SIGTERM);
-  ::waitpid(spy, nullptr, 0);
-  // Every window the manager listed during the start-up is the main window (which the watch saw).
-  const std::string listed = ReadFile(clients);
+  // Every window the manager listed during the start-up is the main window (which the watch
+  // sees once the manager has listed it).
   char main_id[32];
   std::snprintf(main_id, sizeof main_id, "0x%lx", report.winid);
-  EXPECT_NE(listed.find(main_id), std::string::npos) << listed;
+  EXPECT_TRUE(lq::e2e::Eventually(60s, [&] { return ReadFile(clients).find(main_id) != std::string::npos; }))
+      << ReadFile(clients);
+  ::kill(spy, SIGTERM);
+  ::waitpid(spy, nullptr, 0);
+  const std::string listed = ReadFile(clients);
   std::istringstream lines(listed);
   for (std::string line; std::getline(lines, line);) {
     for (std::size_t at = line.find("0x"); at != std::string::npos; at = line.find("0x", at + 2)) {

@@ -267,8 +267,7 @@ void GroupSendWindow::ShowDiscovered(int run, const ChatDiscovery& discovery) {
     chat_list_->addTopLevelItem(new QTreeWidgetItem(
         QStringList{QString::fromStdString(entry.title), QString::fromStdString(entry.program)}));
   }
-  ShowChatStatus(QString::fromStdString(DiscoverySummary(shown, context_.settings_file)) +
-                        added_note_);
+  ShowChatStatus(QString::fromStdString(DiscoverySummary(shown, context_.settings_file)) + added_note_);
   added_note_.clear();
   ShowOtherPrograms(discovery.other_programs);
 }
