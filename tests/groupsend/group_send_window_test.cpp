@@ -130,7 +130,7 @@ class GroupSendWindowTest : public QObject {
     GroupSendWindow window(program.Context());
 
     QCOMPARE(window.windowTitle(), QStringLiteral("群发设置=蓝晴雨"));
-    QCOMPARE(window.size(), QSize(366, 700));
+    QCOMPARE(window.size(), QSize(366, 656));
     QCOMPARE(Find<QGroupBox>(&window, "分组框1")->title(), QStringLiteral("群发名单"));
     QCOMPARE(Find<QGroupBox>(&window, "分组框2")->title(), QStringLiteral("广告词句"));
     QCOMPARE(Find<QLabel>(&window, "透明标签1")->text(), QStringLiteral("双击取消不要发送的窗口！"));

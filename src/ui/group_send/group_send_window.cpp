@@ -21,13 +21,13 @@ namespace lq::ui {
 
 namespace {
 const QString kCaption = QStringLiteral("群发设置");
-constexpr int kWindowHeight = 700;
+constexpr int kWindowHeight = 656;
 // The line of the discovery, the other programs' row, and below them the last send's line
 // with its skipped chats.
 constexpr int kChatStatusTop = 538;
-constexpr int kChatStatusHeight = 64;
-constexpr int kOtherTop = kChatStatusTop + kChatStatusHeight + 4;
-constexpr int kLastSendTop = kOtherTop + 26 + 4;
+constexpr int kChatStatusHeight = 38;
+constexpr int kOtherTop = kChatStatusTop + kChatStatusHeight + 3;
+constexpr int kLastSendTop = kOtherTop + 26 + 3;
 
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, QRect geometry, bool ticked) {
   auto* box = new QCheckBox(text, parent);
@@ -196,7 +196,7 @@ void GroupSendWindow::OnAddOtherProgram() {
   RunDiscovery();
 }
 
-// Three lines show in the window; the whole line, however long, in its tool tip.
+// Two lines show in the window; the whole line, however long, in its tool tip.
 void GroupSendWindow::ShowChatStatus(const QString& text) {
   chat_status_->setText(text);
   chat_status_->setToolTip(text);
