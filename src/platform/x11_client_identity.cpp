@@ -66,11 +66,11 @@ pid_t ClientProcess(Display* display, unsigned long xid) {
   int event_base = 0;
   int error_base = 0;
   if (display == nullptr || xid == 0 || !XResQueryExtension(display, &event_base, &error_base)) return 0;
-  XResClientIdSpec spec{xid, XRES_CLIENT_ID_PID_MASK};
+  XResClientIdSpec asked{xid, XRES_CLIENT_ID_PID_MASK};
   long count = 0;
   XResClientIdValue* values = nullptr;
   X11ErrorTrap trap(display);
-  const Status status = XResQueryClientIds(display, 1, &spec, &count, &values);
+  const Status status = XResQueryClientIds(display, 1, &asked, &count, &values);
   pid_t pid = 0;
   if (!trap.Failed() && status == Success)
     for (long i = 0; i < count && pid <= 0; ++i) pid = XResGetClientPid(&values[i]);
