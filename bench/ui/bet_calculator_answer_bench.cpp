@@ -26,15 +26,18 @@
 #include <set>
 
 #include "../common/process_cpu.h"
-#include "../common/process_tree.h"
 #include "../common/x11_ping.h"
 #include "e2e/probe_report.h"
+#include "e2e/process_tree.h"
 #include "e2e/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace lq::bench;
+using lq::e2e::AnyRunning;
+using lq::e2e::Tree;
+using lq::e2e::TreeRssMb;
 using Clock = PingClock;
 using namespace std::chrono_literals;
 using Report = lq::e2e::ProbeReport;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "e2e/files.h"
+#include "e2e/process_tree.h"
 #include "e2e/program_run.h"
 #include "groupsend/x_test_session.h"
 #include "gtest/gtest.h"
@@ -161,47 +162,8 @@ class ScreenWatch {
   std::map<unsigned long, Seen> seen_;
 };
 
-// The parent of every process, from /proc.
-std::map<long, long> Parents() {
-  std::map<long, long> parents;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(in, line)) continue;
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    char state = 0;
-    long parent = 0;
-    rest >> state >> parent;
-    if (state != 'Z') parents[std::stol(name)] = parent;
-  }
-  return parents;
-}
-
-// `pid` and every process below it that is still running (not a zombie).
-std::set<long> Tree(long pid) {
-  const std::map<long, long> parents = Parents();
-  std::set<long> tree;
-  if (parents.count(pid) == 0) return tree;
-  tree.insert(pid);
-  for (bool grown = true; grown;) {
-    grown = false;
-    for (const auto& [child, parent] : parents)
-      if (tree.count(parent) != 0 && tree.insert(child).second) grown = true;
-  }
-  return tree;
-}
-
-// Whether any of `pids` still runs.
-bool AnyRunning(const std::set<long>& pids) {
-  const std::map<long, long> parents = Parents();
-  for (const long pid : pids)
-    if (parents.count(pid) != 0) return true;
-  return false;
-}
+using lq::e2e::AnyRunning;
+using lq::e2e::Tree;
 
 bool MapsWebEngine(long pid) {
   return lq::e2e::ReadFile("/proc/" + std::to_string(pid) + "/maps").find("libQt6WebEngine") !=

@@ -1,6 +1,6 @@
 #pragma once
-// A process and every process below it, read from /proc: for the benchmarks that count what the
-// real program holds with the processes it started (the bet calculator, the browser engine's).
+// A process and every process below it, read from /proc: for the tests and benchmarks that watch
+// or count the processes the real program started (the bet calculator, the browser engine's).
 #include <sys/types.h>
 
 #include <filesystem>
@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-namespace lq::bench {
+namespace lq::e2e {
 
 // The parent of every running process (zombies left out).
 inline std::map<long, long> Parents() {
@@ -79,4 +79,4 @@ inline bool MapsLibrary(long pid, const std::string& name) {
   return false;
 }
 
-}  // namespace lq::bench
+}  // namespace lq::e2e
