@@ -36,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace lq::bench;
 using lq::e2e::AnyRunning;
+using lq::e2e::MapsLibrary;
 using lq::e2e::Tree;
 using lq::e2e::TreeRssMb;
 using Clock = PingClock;
