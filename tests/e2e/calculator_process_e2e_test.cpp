@@ -8,7 +8,6 @@
 // killed) ends them too.
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,10 +23,10 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/desktop_session.h"
 #include "e2e/files.h"
 #include "e2e/process_tree.h"
 #include "e2e/program_run.h"
-#include "groupsend/x_test_session.h"
 #include "gtest/gtest.h"
 
 // Last: the X11 headers define macros that clash with other names.
@@ -173,29 +172,13 @@ bool MapsWebEngine(long pid) {
 class CalculatorProcess : public ::testing::Test {
  protected:
   // One X server with its window manager for the tests of this program.
-  static void SetUpTestSuite() {
-    x_ = new lq::test::XvfbServer("1600x1200x24");
-    if (!x_->Ok()) return;
-    window_manager_ = ::fork();
-    if (window_manager_ == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      ::setenv("DISPLAY", x_->Display().c_str(), 1);
-      ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
+  static void SetUpTestSuite() { desktop_ = new lq::e2e::DesktopSession(); }
   static void TearDownTestSuite() {
-    if (window_manager_ > 0) {
-      ::kill(window_manager_, SIGKILL);
-      ::waitpid(window_manager_, nullptr, 0);
-    }
-    delete x_;
-    x_ = nullptr;
+    delete desktop_;
+    desktop_ = nullptr;
   }
   void SetUp() override {
-    ASSERT_TRUE(x_->Ok());
-    ASSERT_GT(window_manager_, 0);
-    ASSERT_TRUE(lq::e2e::Eventually(30s, [&] { return WindowManagerUp(); })) << "openbox did not start";
+    ASSERT_TRUE(desktop_->Ok()) << desktop_->Failure();
     run_ = lq::e2e::MakeProgramFolder("/tmp/lqplan_calculator_XXXXXX", LQ_LQPLAN_PATH,
                                       std::string("[database]\npassword=mzk\n"));
     ASSERT_TRUE(run_.Made());
@@ -207,25 +190,9 @@ class CalculatorProcess : public ::testing::Test {
   }
   void TearDown() override { lq::e2e::EndProgramAndRemove(pid_, run_.root); }
 
-  bool WindowManagerUp() {
-    Display* display = XOpenDisplay(x_->Display().c_str());
-    if (display == nullptr) return false;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const bool up = XGetWindowProperty(display, DefaultRootWindow(display),
-                                       XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
-                                       XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-                    count == 1;
-    if (data != nullptr) XFree(data);
-    XCloseDisplay(display);
-    return up;
-  }
-
   // The program on the test's X server with the probe, the browser engine on.
   void Start() {
-    pid_ = lq::e2e::StartProgramOnDisplay(run_.folder, x_->Display(),
+    pid_ = lq::e2e::StartProgramOnDisplay(run_.folder, desktop_->Display(),
                                           {{"LQ_E2E_REPORT", (run_.root / "report").string()},
                                            {"LD_PRELOAD", LQ_PROBE_PATH},
                                            {"QTWEBENGINE_DISABLE_SANDBOX", "1"},
@@ -258,14 +225,13 @@ class CalculatorProcess : public ::testing::Test {
     return calculator;
   }
 
-  static inline lq::test::XvfbServer* x_ = nullptr;
-  static inline pid_t window_manager_ = -1;
+  static inline lq::e2e::DesktopSession* desktop_ = nullptr;
   lq::e2e::ProgramFolder run_;
   pid_t pid_ = -1;
 };
 
 TEST_F(CalculatorProcess, OnlyTheMainWindowAtStartAndTheEngineOnlyWithTheCalculator) {
-  ScreenWatch watch(x_->Display());
+  ScreenWatch watch(desktop_->Display());
   ASSERT_TRUE(watch.Ok());
   Start();
   // Start-up done: the main window shown, the settings database opened and read.

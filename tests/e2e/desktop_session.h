@@ -43,29 +43,34 @@ inline std::vector<unsigned long> RootWindowList(const std::string& display, con
 class DesktopSession {
  public:
   DesktopSession() : x_("1600x1200x24") {
-    if (!x_.Ok()) return;
-    wm_ = ::fork();
-    if (wm_ == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-      ::setenv("DISPLAY", x_.Display().c_str(), 1);
-      std::freopen("/dev/null", "w", stdout);
-      std::freopen("/dev/null", "w", stderr);
-      ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-      ::_exit(127);
+    if (!x_.Ok()) {
+      failure_ = "Xvfb did not start";
+      return;
     }
-    managed_ = Eventually(std::chrono::seconds(60),
-                          [&] { return !RootWindowList(Display(), "_NET_SUPPORTING_WM_CHECK").empty(); });
-  }
-  ~DesktopSession() {
-    if (wm_ > 0) {
-      ::kill(wm_, SIGTERM);
-      ::waitpid(wm_, nullptr, 0);
+    // openbox that ends before it manages the screen (it could not open the display, or died)
+    // is started again, a few times, and the failure says what the X server was doing then.
+    for (int attempt = 0; attempt < 3 && !managed_; ++attempt) {
+      StartWindowManager();
+      bool ended = false;
+      managed_ = Eventually(std::chrono::seconds(60),
+                            [&] {
+                              ended = ended || WindowManagerEnded();
+                              return ended || Managed();
+                            }) &&
+                 !ended && Managed();
+      if (managed_) break;
+      failure_ = "openbox did not manage " + Display() + (x_.Running() ? " (Xvfb running)" : " (Xvfb ended)");
+      if (!ended || !x_.Running()) return;
     }
+    if (managed_) failure_.clear();
   }
+  ~DesktopSession() { EndWindowManager(); }
   DesktopSession(const DesktopSession&) = delete;
   DesktopSession& operator=(const DesktopSession&) = delete;
 
   bool Ok() const { return x_.Ok() && managed_; }
+  // Why Ok() is false.
+  const std::string& Failure() const { return failure_; }
   const std::string& Display() const { return x_.Display(); }
 
   std::vector<unsigned long> Clients() const { return RootWindowList(Display(), "_NET_CLIENT_LIST"); }
@@ -76,9 +81,33 @@ class DesktopSession {
   std::string Run(const std::string& command) const { return RunOnDisplay(Display(), command); }
 
  private:
+  bool Managed() const { return !RootWindowList(Display(), "_NET_SUPPORTING_WM_CHECK").empty(); }
+  void StartWindowManager() {
+    wm_ = ::fork();
+    if (wm_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      ::setenv("DISPLAY", x_.Display().c_str(), 1);
+      std::freopen("/dev/null", "w", stdout);
+      ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  bool WindowManagerEnded() {
+    if (wm_ <= 0 || ::waitpid(wm_, nullptr, WNOHANG) != wm_) return wm_ <= 0;
+    wm_ = -1;
+    return true;
+  }
+  void EndWindowManager() {
+    if (wm_ <= 0) return;
+    ::kill(wm_, SIGTERM);
+    ::waitpid(wm_, nullptr, 0);
+    wm_ = -1;
+  }
+
   lq::test::XvfbServer x_;
   pid_t wm_ = -1;
   bool managed_ = false;
+  std::string failure_;
 };
 
 }  // namespace lq::e2e

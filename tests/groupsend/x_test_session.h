@@ -14,6 +14,8 @@ class XvfbServer {
   ~XvfbServer();
   bool Ok() const { return !display_.empty(); }
   const std::string& Display() const { return display_; }
+  // Whether the server is still running; one that ended is reaped here.
+  bool Running();
 
  private:
   pid_t pid_ = -1;
