@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/compositor_session.h"
 #include "e2e/files.h"
 #include "e2e/group_send_session.h"
 #include "fixtures/irc_chat/x_desktop.h"
@@ -27,14 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using lq::e2e::OnPath;
 
 constexpr const char* kAdvert = "蓝晴雨计划 每期更新\n欢迎加群交流！";
 constexpr const char* kUserText = "用户的剪贴板";
-
-bool OnPath(const char* program) {
-  const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
 
 // sway, headless, with Xwayland, run by an ordinary user (nobody when the test runs as root),
 // in a runtime folder of its own. Its first client says where Xwayland and the IPC socket are
@@ -57,34 +54,22 @@ class SwaySession {
                            (folder_ / "said.part").string() + " && mv " + (folder_ / "said.part").string() +
                            " " + said.string() + "'\n");
     if (user != nullptr) ::chown((folder_ / "config").c_str(), user->pw_uid, user->pw_gid);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::setsid();
-      const std::string out = (folder_ / "sway.log").string();
-      if (std::freopen(out.c_str(), "w", stdout) == nullptr ||
-          std::freopen(out.c_str(), "a", stderr) == nullptr)
-        ::_exit(126);
-      std::vector<std::string> argv;
-      if (user != nullptr) argv = {"runuser", "-u", "nobody", "--"};
-      const std::vector<std::string> rest = {"env",
-                                             "-i",
-                                             "PATH=/usr/bin:/bin",
-                                             "HOME=" + folder_.string(),
-                                             "XDG_RUNTIME_DIR=" + folder_.string(),
-                                             "WLR_BACKENDS=headless",
-                                             "WLR_LIBINPUT_NO_DEVICES=1",
-                                             "dbus-run-session",
-                                             "--",
-                                             "sway",
-                                             "-c",
-                                             (folder_ / "config").string()};
-      argv.insert(argv.end(), rest.begin(), rest.end());
-      std::vector<char*> args;
-      for (std::string& arg : argv) args.push_back(arg.data());
-      args.push_back(nullptr);
-      ::execvp(args[0], args.data());
-      ::_exit(127);
-    }
+    std::vector<std::string> argv;
+    if (user != nullptr) argv = {"runuser", "-u", "nobody", "--"};
+    const std::vector<std::string> rest = {"env",
+                                           "-i",
+                                           "PATH=/usr/bin:/bin",
+                                           "HOME=" + folder_.string(),
+                                           "XDG_RUNTIME_DIR=" + folder_.string(),
+                                           "WLR_BACKENDS=headless",
+                                           "WLR_LIBINPUT_NO_DEVICES=1",
+                                           "dbus-run-session",
+                                           "--",
+                                           "sway",
+                                           "-c",
+                                           (folder_ / "config").string()};
+    argv.insert(argv.end(), rest.begin(), rest.end());
+    pid_ = lq::e2e::StartInSession(argv, folder_ / "sway.log");
     if (pid_ < 0) return;
     if (!lq::e2e::Eventually(120s, [&] { return fs::exists(said); })) return;
     std::istringstream words(lq::e2e::ReadFile(said));
@@ -92,10 +77,7 @@ class SwaySession {
     ok_ = !display_.empty() && !socket_.empty();
   }
   ~SwaySession() {
-    if (pid_ > 0) {
-      ::kill(-pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
+    lq::e2e::EndSession(pid_);
     std::error_code error;
     fs::remove_all(folder_, error);
   }
