@@ -42,6 +42,11 @@ bool OwnWaylandWindows::RequestActivation(platform::WindowHandle window) {
   if (window != kOwnWindows) return x_->RequestActivation(window);
   const std::string token = platform::AnnounceStartup(nullptr, "lqplan", kAnnounceWait);
   if (token.empty()) return false;
+  {
+    std::lock_guard lock(mutex_);
+    platform::EndStartup(nullptr, launch_);  // one asked before and not waited for
+    launch_ = token;
+  }
   QMetaObject::invokeMethod(
       &thread_,
       [this, token] {
@@ -55,7 +60,11 @@ bool OwnWaylandWindows::WaitUntilActive(platform::WindowHandle window, std::chro
                                         std::stop_token stop) {
   if (window != kOwnWindows) return x_->WaitUntilActive(window, timeout, stop);
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, stop, timeout, [this] { return own_active_; });
+  const bool active = changed_.wait_for(lock, stop, timeout, [this] { return own_active_; });
+  // The launch has done its part, whichever way it went.
+  platform::EndStartup(nullptr, launch_);
+  launch_.clear();
+  return active;
 }
 
 }  // namespace lq::app

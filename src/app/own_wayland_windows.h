@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "core/platform/chat_desktop.h"
 
@@ -53,6 +54,7 @@ class OwnWaylandWindows : public platform::ChatDesktop {
   std::mutex mutex_;
   std::condition_variable_any changed_;
   bool own_active_ = false;     // one of the program's windows has the keyboard
+  std::string launch_;          // the startup notice of the last request, until waited for
   QPointer<QWindow> last_own_;  // the last one that had it (the windows' thread only)
 };
 

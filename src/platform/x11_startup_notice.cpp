@@ -95,4 +95,21 @@ std::string AnnounceStartup(const char* display_name, const std::string& name,
   return id;
 }
 
+void EndStartup(const char* display_name, const std::string& id) {
+  if (id.empty()) return;
+  InitX11Threads();
+  Display* display = XOpenDisplay(display_name);
+  if (display == nullptr) return;
+  {
+    X11ErrorTrap trap(display);
+    const Window window = XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0,
+                                        CopyFromParent, InputOnly, CopyFromParent, 0, nullptr);
+    Broadcast(display, window, "remove: ID=" + id);
+    XDestroyWindow(display, window);
+    trap.Failed();
+  }
+  X11ErrorTrap::Forget(display);
+  XCloseDisplay(display);
+}
+
 }  // namespace lq::platform

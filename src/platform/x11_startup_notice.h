@@ -17,4 +17,8 @@ namespace lq::platform {
 std::string AnnounceStartup(const char* display_name, const std::string& name,
                             std::chrono::milliseconds limit);
 
+// Says the launch `id` has ended (a "remove:" message), so that no desktop keeps showing it as
+// under way (a busy pointer, a launch entry) once its window has come or did not.
+void EndStartup(const char* display_name, const std::string& id);
+
 }  // namespace lq::platform
