@@ -19,6 +19,7 @@
 #include "e2e/compositor_session.h"
 #include "e2e/files.h"
 #include "e2e/group_send_session.h"
+#include "e2e/qt_chat_window.h"
 #include "fixtures/irc_chat/irc_chat.h"
 
 namespace {
@@ -293,6 +294,39 @@ TEST_F(GroupSendOnMutter, ANativeWaylandProgramGetsItsWindowBackAfterSendingToXw
       << "active: " << desktop.Title(desktop.ActiveWindow());
   std::printf("[ mutter, native Wayland program ] %zu lines a channel, %lld ms a chat; status: %s\n",
               expected.size(), static_cast<long long>(per_chat.count()), status.c_str());
+}
+
+// The program natively on Wayland while the user works in another native Wayland program: X
+// knows no active window, and none of the program's windows has the keyboard. The chats get
+// every line, and the program does not take the front for itself afterwards.
+TEST_F(GroupSendOnMutter, ANativeWaylandProgramLeavesAnotherNativeProgramsWindowAlone) {
+  if (!QtWaylandInstalled()) GTEST_SKIP() << "no Qt Wayland platform (scripts/setup.sh installs qt6-wayland)";
+  const std::string& display = chat_->mutter->Display();
+  lq::testing::XDesktop desktop(display);
+  const std::size_t before = chat_->listener->Messages().size();
+  const std::vector<std::pair<std::string, std::string>> native = {
+      {"QT_QPA_PLATFORM", "wayland"},
+      {"XDG_SESSION_TYPE", "wayland"},
+      {"XDG_RUNTIME_DIR", chat_->mutter->RuntimeFolder().string()},
+      {"WAYLAND_DISPLAY", chat_->mutter->WaylandSocket()}};
+  lq::e2e::GroupSendProgram program("");
+  ASSERT_TRUE(program.Ok());
+  ASSERT_TRUE(program.Start(display, native)) << program.Log();
+  ASSERT_TRUE(program.FillFavourites()) << program.Log();
+  ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 2)) << program.Log();
+  const std::vector<std::string> expected = ExpectedLines(program.PassTexts());
+  // The user's program opens and has the keyboard: a window of a native Wayland program.
+  lq::e2e::QtChat user_program(display, chat_->folder, "用户的原生程序", native);
+  ASSERT_TRUE(lq::e2e::Eventually(120s, [&] { return !user_program.Lines("ready").empty(); }));
+  ASSERT_EQ(program.WaitFor(60s, [](const lq::e2e::ProbeReport& r) { return r.active.empty(); }).active, "")
+      << program.Log();
+  EXPECT_EQ(desktop.ActiveWindow(), 0u);
+
+  SendAndWait(program, expected, before);
+  EXPECT_EQ(Received("#alpha", before), expected);
+  EXPECT_EQ(Received("#beta", before), expected);
+  EXPECT_EQ(program.SendStatus(), "群发完成：2 个会话收到全部 5 段内容");
+  EXPECT_EQ(program.Report().active, "") << "the program took the keyboard for " << program.Report().active;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "e2e/compositor_session.h"
 #include "e2e/files.h"
 #include "e2e/group_send_session.h"
+#include "e2e/qt_chat_window.h"
 #include "fixtures/irc_chat/x_desktop.h"
 
 namespace {
@@ -29,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using lq::e2e::OnPath;
+using lq::e2e::QtChat;
 
 constexpr const char* kAdvert = "蓝晴雨计划 每期更新\n欢迎加群交流！";
 constexpr const char* kUserText = "用户的剪贴板";
@@ -109,41 +111,6 @@ class SwaySession {
   std::string socket_;
   std::string wayland_;
   bool ok_ = false;
-};
-
-// One window of the suite's Qt chat on the Xwayland display, with its log.
-class QtChat {
- public:
-  QtChat(const std::string& display, const fs::path& folder, const std::string& caption)
-      : log_(folder / (caption + ".log")) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::setenv("DISPLAY", display.c_str(), 1);
-      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-      const std::string out = log_.string() + ".out";
-      if (std::freopen(out.c_str(), "w", stdout) == nullptr ||
-          std::freopen(out.c_str(), "a", stderr) == nullptr)
-        ::_exit(126);
-      ::execl(LQ_CHAT_WINDOW, LQ_CHAT_WINDOW, "--caption", caption.c_str(), "--log", log_.c_str(), nullptr);
-      ::_exit(127);
-    }
-  }
-  ~QtChat() { lq::testing::EndChild(pid_); }
-  QtChat(const QtChat&) = delete;
-  QtChat& operator=(const QtChat&) = delete;
-  std::vector<std::string> Lines(const std::string& what) const {
-    std::vector<std::string> found;
-    std::istringstream lines(lq::e2e::ReadFile(log_));
-    std::string line;
-    while (std::getline(lines, line))
-      if (line.compare(0, what.size() + 1, what + " ") == 0)
-        found.push_back(lq::e2e::Unescaped(line.substr(what.size() + 1)));
-    return found;
-  }
-
- private:
-  fs::path log_;
-  pid_t pid_ = -1;
 };
 
 TEST(GroupSendSway, EveryTextReachesXwaylandChatsThroughSwaysOwnFocus) {
