@@ -1,6 +1,7 @@
 #include "app/own_wayland_windows.h"
 
 #include <QGuiApplication>
+#include <utility>
 
 #include "app/wayland_activation.h"
 #include "platform/x11_startup_notice.h"
@@ -42,11 +43,12 @@ bool OwnWaylandWindows::RequestActivation(platform::WindowHandle window) {
   if (window != kOwnWindows) return x_->RequestActivation(window);
   const std::string token = platform::AnnounceStartup(nullptr, "lqplan", kAnnounceWait);
   if (token.empty()) return false;
+  std::string unended;  // one asked for before and not waited for
   {
     std::lock_guard lock(mutex_);
-    platform::EndStartup(nullptr, launch_);  // one asked before and not waited for
-    launch_ = token;
+    unended = std::exchange(launch_, token);
   }
+  platform::EndStartup(nullptr, unended);
   QMetaObject::invokeMethod(
       &thread_,
       [this, token] {
@@ -62,8 +64,9 @@ bool OwnWaylandWindows::WaitUntilActive(platform::WindowHandle window, std::chro
   std::unique_lock lock(mutex_);
   const bool active = changed_.wait_for(lock, stop, timeout, [this] { return own_active_; });
   // The launch has done its part, whichever way it went.
-  platform::EndStartup(nullptr, launch_);
-  launch_.clear();
+  const std::string ended = std::exchange(launch_, std::string());
+  lock.unlock();
+  platform::EndStartup(nullptr, ended);
   return active;
 }
 

@@ -50,12 +50,14 @@ class OwnWaylandWindows : public platform::ChatDesktop {
   void FocusChanged(QWindow* window);
 
   std::unique_ptr<platform::ChatDesktop> x_;
-  QObject thread_;  // lives on the windows' thread: what the watch and the requests run on
   std::mutex mutex_;
   std::condition_variable_any changed_;
   bool own_active_ = false;     // one of the program's windows has the keyboard
   std::string launch_;          // the startup notice of the last request, until waited for
   QPointer<QWindow> last_own_;  // the last one that had it (the windows' thread only)
+  // Lives on the windows' thread: what the watch and the requests run on; gone first, and
+  // with it every watch and request not yet run.
+  QObject thread_;
 };
 
 }  // namespace lq::app
