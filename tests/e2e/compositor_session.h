@@ -6,11 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "e2e/eventually.h"
 
 namespace lq::e2e {
 
@@ -35,11 +38,16 @@ inline pid_t StartInSession(std::vector<std::string> argv, const std::filesystem
   ::_exit(127);
 }
 
-// Ends the session StartInSession began (every process of its group) and waits for its leader.
+// Ends the session StartInSession began (every process of its group) and waits for its leader
+// and then for the rest of the group (Xwayland, the D-Bus daemon), which may still be writing
+// into the compositor's folder.
 inline void EndSession(pid_t& pid) {
   if (pid <= 0) return;
   ::kill(-pid, SIGTERM);
   ::waitpid(pid, nullptr, 0);
+  const pid_t group = pid;
+  if (!Eventually(std::chrono::seconds(30), [group] { return ::kill(-group, 0) != 0; }))
+    ::kill(-group, SIGKILL);
   pid = -1;
 }
 
