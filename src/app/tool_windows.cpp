@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/own_wayland_windows.h"
 #include "core/settings/settings_records.h"
 #include "core/state/app_state.h"
 #include "orchestration/general_settings.h"
@@ -43,7 +44,11 @@ std::unique_ptr<DesktopServices> DesktopServices::Open() {
   std::string problem;
   auto clipboard = windows ? platform::X11ClipboardOwner::Start(nullptr, &problem) : nullptr;
   if (windows && clipboard) {
-    services->windows = std::move(windows);
+    // Natively on Wayland the program's own windows are none of X's: a send gives them back too.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+      services->windows = std::make_unique<OwnWaylandWindows>(std::move(windows));
+    else
+      services->windows = std::move(windows);
     services->clipboard = std::move(clipboard);
   } else {
     services->windows = std::make_unique<platform::UnreachableDesktop>();

@@ -19,22 +19,21 @@
 #include <string>
 #include <vector>
 
+#include "e2e/compositor_session.h"
 #include "e2e/files.h"
 #include "e2e/group_send_session.h"
+#include "e2e/qt_chat_window.h"
 #include "fixtures/irc_chat/x_desktop.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using lq::e2e::OnPath;
+using lq::e2e::QtChat;
 
 constexpr const char* kAdvert = "蓝晴雨计划 每期更新\n欢迎加群交流！";
 constexpr const char* kUserText = "用户的剪贴板";
-
-bool OnPath(const char* program) {
-  const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
 
 // sway, headless, with Xwayland, run by an ordinary user (nobody when the test runs as root),
 // in a runtime folder of its own. Its first client says where Xwayland and the IPC socket are
@@ -57,34 +56,22 @@ class SwaySession {
                            (folder_ / "said.part").string() + " && mv " + (folder_ / "said.part").string() +
                            " " + said.string() + "'\n");
     if (user != nullptr) ::chown((folder_ / "config").c_str(), user->pw_uid, user->pw_gid);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::setsid();
-      const std::string out = (folder_ / "sway.log").string();
-      if (std::freopen(out.c_str(), "w", stdout) == nullptr ||
-          std::freopen(out.c_str(), "a", stderr) == nullptr)
-        ::_exit(126);
-      std::vector<std::string> argv;
-      if (user != nullptr) argv = {"runuser", "-u", "nobody", "--"};
-      const std::vector<std::string> rest = {"env",
-                                             "-i",
-                                             "PATH=/usr/bin:/bin",
-                                             "HOME=" + folder_.string(),
-                                             "XDG_RUNTIME_DIR=" + folder_.string(),
-                                             "WLR_BACKENDS=headless",
-                                             "WLR_LIBINPUT_NO_DEVICES=1",
-                                             "dbus-run-session",
-                                             "--",
-                                             "sway",
-                                             "-c",
-                                             (folder_ / "config").string()};
-      argv.insert(argv.end(), rest.begin(), rest.end());
-      std::vector<char*> args;
-      for (std::string& arg : argv) args.push_back(arg.data());
-      args.push_back(nullptr);
-      ::execvp(args[0], args.data());
-      ::_exit(127);
-    }
+    std::vector<std::string> argv;
+    if (user != nullptr) argv = {"runuser", "-u", "nobody", "--"};
+    const std::vector<std::string> rest = {"env",
+                                           "-i",
+                                           "PATH=/usr/bin:/bin",
+                                           "HOME=" + folder_.string(),
+                                           "XDG_RUNTIME_DIR=" + folder_.string(),
+                                           "WLR_BACKENDS=headless",
+                                           "WLR_LIBINPUT_NO_DEVICES=1",
+                                           "dbus-run-session",
+                                           "--",
+                                           "sway",
+                                           "-c",
+                                           (folder_ / "config").string()};
+    argv.insert(argv.end(), rest.begin(), rest.end());
+    pid_ = lq::e2e::StartInSession(argv, folder_ / "sway.log");
     if (pid_ < 0) return;
     if (!lq::e2e::Eventually(120s, [&] { return fs::exists(said); })) return;
     std::istringstream words(lq::e2e::ReadFile(said));
@@ -92,10 +79,7 @@ class SwaySession {
     ok_ = !display_.empty() && !socket_.empty();
   }
   ~SwaySession() {
-    if (pid_ > 0) {
-      ::kill(-pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
+    lq::e2e::EndSession(pid_);
     std::error_code error;
     fs::remove_all(folder_, error);
   }
@@ -127,41 +111,6 @@ class SwaySession {
   std::string socket_;
   std::string wayland_;
   bool ok_ = false;
-};
-
-// One window of the suite's Qt chat on the Xwayland display, with its log.
-class QtChat {
- public:
-  QtChat(const std::string& display, const fs::path& folder, const std::string& caption)
-      : log_(folder / (caption + ".log")) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::setenv("DISPLAY", display.c_str(), 1);
-      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-      const std::string out = log_.string() + ".out";
-      if (std::freopen(out.c_str(), "w", stdout) == nullptr ||
-          std::freopen(out.c_str(), "a", stderr) == nullptr)
-        ::_exit(126);
-      ::execl(LQ_CHAT_WINDOW, LQ_CHAT_WINDOW, "--caption", caption.c_str(), "--log", log_.c_str(), nullptr);
-      ::_exit(127);
-    }
-  }
-  ~QtChat() { lq::testing::EndChild(pid_); }
-  QtChat(const QtChat&) = delete;
-  QtChat& operator=(const QtChat&) = delete;
-  std::vector<std::string> Lines(const std::string& what) const {
-    std::vector<std::string> found;
-    std::istringstream lines(lq::e2e::ReadFile(log_));
-    std::string line;
-    while (std::getline(lines, line))
-      if (line.compare(0, what.size() + 1, what + " ") == 0)
-        found.push_back(lq::e2e::Unescaped(line.substr(what.size() + 1)));
-    return found;
-  }
-
- private:
-  fs::path log_;
-  pid_t pid_ = -1;
 };
 
 TEST(GroupSendSway, EveryTextReachesXwaylandChatsThroughSwaysOwnFocus) {

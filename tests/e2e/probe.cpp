@@ -2,8 +2,8 @@
 // object exists it looks at the main window every 200 ms and writes what it shows (the draw
 // list, the status bar's period and number, the plan boxes, the update timer, an open question box,
 // the main window's X window, the rows of 群发设置's chat list, the texts a group send takes,
-// every part of the status bar) and the names of the visible top-level windows into the file
-// named by LQ_E2E_REPORT. It changes nothing in the program by
+// every part of the status bar, the window that has the keyboard) and the names of the visible
+// top-level windows into the file named by LQ_E2E_REPORT. It changes nothing in the program by
 // itself; it acts as a user only on a command the test leaves in LQ_E2E_REPORT + ".command":
 //   close  asks the main window to close (its close box)
 //   menu-exit, toolbar-exit  trigger the menu item "退出软件" / the toolbar button "退出系统"
@@ -240,6 +240,9 @@ QString Report() {
             QStringLiteral("text 组合框_其他程序_当前 ") + Escaped(others->currentText()) + QLatin1Char('\n');
     }
   }
+  // The program's window that has the keyboard, as the window system told Qt.
+  if (QWidget* active = QApplication::activeWindow(); active != nullptr && !active->objectName().isEmpty())
+    text += QStringLiteral("active ") + active->objectName() + QLatin1Char('\n');
   QWidget* main = MainWindow();
   if (main == nullptr) return text + QStringLiteral("window none\n");
   text += QStringLiteral("window ") + main->windowTitle() + QLatin1Char('\n');

@@ -33,6 +33,7 @@ struct ProbeReport {
   std::map<int, std::string> status;          // the status bar's parts, by number
   std::string status_message;                 // the status bar's passing message
   std::string status_tip;                     // the status bar's tool tip
+  std::string active;  // objectName of the program's window that has the keyboard; "" when none
 
   // The text of the control `name` as the probe last saw it; empty when not reported.
   std::string Text(const std::string& name) const {
@@ -83,6 +84,8 @@ inline ProbeReport ReadProbeReport(const std::filesystem::path& path) {
       std::string name;
       words >> name;
       report.shown.push_back(name);
+    } else if (key == "active") {
+      words >> report.active;
     } else if (key == "chats") {
       words >> report.chats;
     } else if (key == "window") {

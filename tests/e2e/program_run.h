@@ -43,9 +43,9 @@ inline void PrepareProgramChild(const std::filesystem::path& folder,
                                 const std::vector<std::pair<std::string, std::string>>& environment,
                                 bool in_folder) {
   ::setsid();
-  ::setenv("LQ_NO_WEB_ENGINE", "1", 1);  // unless `environment` turns it on ("0")
+  ::setenv("LQ_NO_WEB_ENGINE", "1", 1);   // unless `environment` turns it on ("0")
+  ::setenv("QT_QPA_PLATFORM", "xcb", 1);  // unless `environment` names another (wayland)
   for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
   if (in_folder && ::chdir(folder.c_str()) != 0) ::_exit(127);
   const std::string log = (folder / "lqplan.log").string();
   std::freopen(log.c_str(), "w", stdout);
