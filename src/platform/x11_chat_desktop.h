@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "core/platform/chat_desktop.h"
@@ -65,6 +66,7 @@ class X11ChatDesktop : public ChatDesktop {
   // Whether the window is marked as wanting the user's attention (the manager's state or
   // the program's urgency hint).
   bool MarkedLocked(XId window);
+  std::string ManagerNameLocked();
   // Takes in the server's idle time: an input event later than the last key of our own is
   // the user's.
   void SampleUserInputLocked();
@@ -93,6 +95,7 @@ class X11ChatDesktop : public ChatDesktop {
   XId wm_ping_;
   XId wm_state_;
   XId demands_attention_;
+  XId wm_check_;
   XId asked_to_activate_ = 0;       // the window of the last activation request
   bool marked_when_asked_ = false;  // whether it was marked then (by its program)
   std::set<XId> manager_marked_;    // windows the manager marked in answer to a request
