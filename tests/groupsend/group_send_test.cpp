@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -182,7 +183,7 @@ TEST_F(GroupSendTest, AChatThatCannotTakeATextIsSkippedAndNoKeyGoesElsewhere) {
 // report says what makes the manager activate it; one that ignores the request outright is
 // still "窗口未能激活", with no such advice.
 TEST_F(GroupSendTest, AChatTheManagerOnlyMarksIsNamedWithTheRemedy) {
-  flags = {.auto_send = 0, .three_star = 1, .two_star = 1};
+  flags = {.auto_send = 0, .three_star = 1};
   const std::string remedy =
       "；要让窗口管理器激活会话：sway 请在配置中加入 focus_on_window_activation focus，其他窗口管理器请把会话"
       "窗口放到当前工作区，或调低防止窗口抢焦点的级别";
@@ -193,22 +194,17 @@ TEST_F(GroupSendTest, AChatTheManagerOnlyMarksIsNamedWithTheRemedy) {
     std::string line;
     std::string details;
   };
+  const std::string marked = "窗口管理器只把窗口标为需要注意，没有激活它";
   const Case cases[] = {
       {"marks", true, false,
-       "群发完成：1 个会话收到全部 2 段内容；1 个会话有跳过，共跳过 2 "
-       "次（窗口管理器只把窗口标为需要注意，没有"
-       "激活它 2 次）" +
-           remedy,
-       "\n跳过 “群B”：窗口管理器只把窗口标为需要注意，没有激活它"},
+       "群发完成：1 个会话收到全部 1 段内容；1 个会话有跳过，共跳过 1 次（" + marked + " 1 次）" + remedy,
+       "\n跳过 “群B”：" + marked},
       {"marks one, ignores another", true, true,
-       "群发完成：0 个会话收到全部 2 段内容；2 个会话有跳过，共跳过 4 次（窗口未能激活 2 "
-       "次，窗口管理器只把窗口"
-       "标为需要注意，没有激活它 2 次）" +
-           remedy,
-       "\n跳过 “me @ n / #a - HexChat”：窗口未能激活\n跳过 "
-       "“群B”：窗口管理器只把窗口标为需要注意，没有激活它"},
+       "群发完成：0 个会话收到全部 1 段内容；2 个会话有跳过，共跳过 2 次（窗口未能激活 1 次，" + marked +
+           " 1 次）" + remedy,
+       "\n跳过 “me @ n / #a - HexChat”：窗口未能激活\n跳过 “群B”：" + marked},
       {"ignores", false, true,
-       "群发完成：1 个会话收到全部 2 段内容；1 个会话有跳过，共跳过 2 次（窗口未能激活 2 次）",
+       "群发完成：1 个会话收到全部 1 段内容；1 个会话有跳过，共跳过 1 次（窗口未能激活 1 次）",
        "\n跳过 “me @ n / #a - HexChat”：窗口未能激活"},
   };
   for (const Case& c : cases) {
@@ -216,11 +212,16 @@ TEST_F(GroupSendTest, AChatTheManagerOnlyMarksIsNamedWithTheRemedy) {
     desktop.Activate(user);
     desktop.SetMarkedInstead(b, c.marks_b);
     desktop.SetNeverActive(a, c.ignores_a);
+    const std::size_t keys_before = desktop.Keys().size();
     const GroupSendReport report = Send();
-    EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::Marked)], c.marks_b ? 2 : 0);
+    EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::Marked)], c.marks_b ? 1 : 0);
     EXPECT_EQ(SendReportText(report), c.line);
     EXPECT_EQ(SendReportDetails(report), c.line + c.details);
-    for (const MemoryDesktop::Key& key : desktop.Keys()) EXPECT_NE(key.window, b);
+    // The marked chat gets no key; one the manager activates gets its own.
+    const std::vector<MemoryDesktop::Key> keys = desktop.Keys();
+    const auto to_b = std::count_if(keys.begin() + static_cast<std::ptrdiff_t>(keys_before), keys.end(),
+                                    [&](const MemoryDesktop::Key& key) { return key.window == b; });
+    EXPECT_EQ(to_b == 0, c.marks_b);
   }
 }
 
