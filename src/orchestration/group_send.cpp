@@ -208,7 +208,8 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
     if (stop.stop_requested()) return {ChatSkip::NotActive};
     if (!shows_listed()) return {ChatSkip::Switched};
     if (desktop.ActiveWindow() != chat) desktop.RequestActivation(chat);
-    if (!desktop.WaitUntilActive(chat, kActivationTimeout, stop)) return gone_or(ChatSkip::NotActive);
+    if (!desktop.WaitUntilActive(chat, kActivationTimeout, stop))
+      return gone_or(desktop.MarkedInstead(chat) ? ChatSkip::Marked : ChatSkip::NotActive);
     desk.Activated(chat);
     if (!shows_listed()) return {ChatSkip::Switched};
     LetOwnerChangeReadsSettle(desktop, clipboard, chat);
@@ -355,7 +356,12 @@ const char* const kReasons[kChatSkipKinds] = {"窗口已关闭",
                                               "键盘被其他程序占用",
                                               "会话已切换",
                                               "聊天程序弹出了确认窗口",
-                                              "输入框留有未发送的内容"};
+                                              "输入框留有未发送的内容",
+                                              "窗口管理器只把窗口标为需要注意，没有激活它"};
+// What makes such a manager activate the chat.
+const char* const kMarkedRemedy =
+    "要让窗口管理器激活会话：sway 请在配置中加入 focus_on_window_activation focus，其他窗口管理器请把会话窗口"
+    "放到当前工作区，或调低防止窗口抢焦点的级别";
 }  // namespace
 
 std::string SendReportText(const GroupSendReport& r) {
@@ -387,6 +393,7 @@ std::string SendReportText(const GroupSendReport& r) {
   }
   line += "；" + std::to_string(r.chats - r.complete) + " 个会话有跳过，共跳过 " + std::to_string(r.skips) +
           " 次（" + why + "）";
+  if (r.skips_by_reason[static_cast<int>(ChatSkip::Marked)] > 0) line += "；" + std::string(kMarkedRemedy);
   std::string left;
   for (const SkippedChat& chat : r.skipped_chats)
     // (a prompt of the chat's program holds its text, not the input box)

@@ -48,8 +48,9 @@ enum class ChatSkip {
   Switched,    // the window shows another conversation than the one listed
   Prompt,      // the chat's program opened a window of its own on the paste
   TextLeft,    // an earlier text of this send was left unsent in the chat's input
+  Marked,      // the window manager marked the window as wanting attention instead of activating it
 };
-inline constexpr int kChatSkipKinds = 10;
+inline constexpr int kChatSkipKinds = 11;
 
 // A chat that missed texts: its title as listed and why (each reason once, in the order met).
 struct SkippedChat {

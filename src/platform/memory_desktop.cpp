@@ -141,6 +141,17 @@ void MemoryDesktop::SetNeverActive(WindowHandle window, bool never) {
   if (auto it = windows_.find(window); it != windows_.end()) it->second.never_active = never;
 }
 
+void MemoryDesktop::SetMarkedInstead(WindowHandle window, bool marked) {
+  std::lock_guard lock(mutex_);
+  if (auto it = windows_.find(window); it != windows_.end()) it->second.marked_instead = marked;
+}
+
+bool MemoryDesktop::MarkedInstead(WindowHandle window) {
+  std::lock_guard lock(mutex_);
+  const auto it = windows_.find(window);
+  return it != windows_.end() && it->second.marked;
+}
+
 void MemoryDesktop::SetPastes(WindowHandle window, bool pastes) {
   std::lock_guard lock(mutex_);
   if (auto it = windows_.find(window); it != windows_.end()) it->second.pastes = pastes;
@@ -220,7 +231,8 @@ bool MemoryDesktop::RequestActivation(WindowHandle window) {
   ++activation_requests_;
   const auto it = windows_.find(window);
   if (it == windows_.end()) return false;
-  if (!it->second.never_active) active_ = window;
+  it->second.marked = it->second.marked_instead;
+  if (!it->second.never_active && !it->second.marked_instead) active_ = window;
   changed_.notify_all();
   return true;
 }

@@ -97,6 +97,8 @@ class MemoryDesktop : public ChatDesktop {
   void Activate(WindowHandle window);
   // A window the manager never makes active (default: it becomes active when asked).
   void SetNeverActive(WindowHandle window, bool never);
+  // A window the manager only marks as wanting attention when asked to make it active.
+  void SetMarkedInstead(WindowHandle window, bool marked);
   // Whether Ctrl+V in the window fetches the clipboard (default yes).
   void SetPastes(WindowHandle window, bool pastes);
   void SetLack(DesktopLack lack);
@@ -123,6 +125,7 @@ class MemoryDesktop : public ChatDesktop {
   WindowHandle ActiveWindow() override;
   bool RequestActivation(WindowHandle window) override;
   bool WaitUntilActive(WindowHandle window, std::chrono::milliseconds timeout, std::stop_token stop) override;
+  bool MarkedInstead(WindowHandle window) override;
   KeyResult PressKeys(WindowHandle window, KeyChord chord,
                       std::chrono::steady_clock::time_point user_quiet_since) override;
   std::chrono::steady_clock::time_point LastUserInput() override;
@@ -138,6 +141,8 @@ class MemoryDesktop : public ChatDesktop {
     ClientWindow client;
     std::string input;
     bool never_active = false;
+    bool marked_instead = false;  // the manager marks it rather than activating it
+    bool marked = false;          // marked since the last request
     bool pastes = true;
   };
 

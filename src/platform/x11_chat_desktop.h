@@ -5,6 +5,8 @@
 // time talks to the server, and no call holds the connection while it waits.
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "core/platform/chat_desktop.h"
@@ -27,6 +29,7 @@ class X11ChatDesktop : public ChatDesktop {
   WindowHandle ActiveWindow() override;
   bool RequestActivation(WindowHandle window) override;
   bool WaitUntilActive(WindowHandle window, std::chrono::milliseconds timeout, std::stop_token stop) override;
+  bool MarkedInstead(WindowHandle window) override;
   KeyResult PressKeys(WindowHandle window, KeyChord chord,
                       std::chrono::steady_clock::time_point user_quiet_since) override;
   std::chrono::steady_clock::time_point LastUserInput() override;
@@ -60,6 +63,10 @@ class X11ChatDesktop : public ChatDesktop {
   std::string TitleLocked(XId window);
   bool NormalLocked(XId window);
   unsigned long ServerTimeLocked();
+  // Whether the window is marked as wanting the user's attention (the manager's state or
+  // the program's urgency hint).
+  bool MarkedLocked(XId window);
+  std::string ManagerNameLocked();
   // Takes in the server's idle time: an input event later than the last key of our own is
   // the user's.
   void SampleUserInputLocked();
@@ -86,6 +93,12 @@ class X11ChatDesktop : public ChatDesktop {
   XId time_probe_;
   XId wm_protocols_;
   XId wm_ping_;
+  XId wm_state_;
+  XId demands_attention_;
+  XId wm_check_;
+  XId asked_to_activate_ = 0;       // the window of the last activation request
+  bool marked_when_asked_ = false;  // whether it was marked then (by its program)
+  std::set<XId> manager_marked_;    // windows the manager marked in answer to a request
   long ping_serial_ = 0;
   bool xtest_ = false;
   bool xresource_ = false;     // the X-Resource extension: which client made a window

@@ -302,6 +302,53 @@ TEST_F(GroupSendToChatWindows, AWindowThatNeverBecomesActiveGetsNoKey) {
   EXPECT_NE(status.find("窗口未能激活"), std::string::npos) << status;
 }
 
+// openbox does not bring a window of another desktop forward on an activation request: it
+// marks it as wanting attention. That chat gets no key, the report names the mark and what
+// makes the manager activate the chat, in the status bar and in 群发设置; the other chat gets
+// every text.
+TEST_F(GroupSendToChatWindows, AChatTheManagerOnlyMarksIsNamedWithTheRemedy) {
+  const std::string display = desktop_.Display();
+  // What xprop says of a window holds (a shell test of its words).
+  const auto says = [&](const std::string& xprop_words, const std::string& words) {
+    return lq::testing::RunOnDisplay(
+               display, {"sh", "-c", "xprop " + xprop_words + " | grep -q '" + words + "'"}) == 0;
+  };
+  // openbox names its desktops once it runs (four unless configured otherwise); a second one
+  // is asked for when it has only one.
+  ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return says("-root _NET_NUMBER_OF_DESKTOPS", "= [0-9]"); }));
+  if (says("-root _NET_NUMBER_OF_DESKTOPS", "= 1$")) {
+    ASSERT_EQ(lq::testing::RunOnDisplay(display, {"xdotool", "set_num_desktops", "2"}), 0);
+  }
+  ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return says("-root _NET_NUMBER_OF_DESKTOPS", "= [2-9]"); }));
+  auto elsewhere = Chat("群一");
+  auto whole = Chat("群二");
+  const std::string id = std::to_string(elsewhere->Window());
+  ASSERT_EQ(lq::testing::RunOnDisplay(display, {"xdotool", "set_desktop_for_window", id, "1"}), 0);
+  ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return says("-id " + id + " _NET_WM_DESKTOP", "= 1"); }));
+  lq::testing::ClipboardOwner user(display, kUserText);
+  lq::e2e::GroupSendProgram program("programs=LqChat\n");
+  std::vector<std::string> texts;
+  ASSERT_EQ(StartProgram(program, display, 2, &texts), "");
+  const std::string status = Send(program);
+  lq::e2e::Eventually(60s, [&] { return whole->Sent().size() >= texts.size(); });
+  EXPECT_EQ(elsewhere->Sent(), std::vector<std::string>{});
+  EXPECT_EQ(whole->Sent(), Pasted(texts));
+  EXPECT_TRUE(says("-id " + id + " _NET_WM_STATE", "DEMANDS_ATTENTION"));
+  std::printf("[ chat only marked ] status: %s\n", status.c_str());
+  const std::string remedy =
+      "；要让窗口管理器激活会话：sway 请在配置中加入 focus_on_window_activation focus，其他窗口管理器请把会话"
+      "窗口放到当前工作区，或调低防止窗口抢焦点的级别";
+  EXPECT_EQ(
+      status,
+      "群发完成：1 个会话收到全部 5 段内容；1 个会话有跳过，共跳过 5 次（窗口管理器只把窗口标为需要注意，"
+      "没有激活它 5 次）" +
+          remedy);
+  EXPECT_TRUE(lq::e2e::Eventually(60s, [&] {
+    return program.Report().Text("编辑框_上次群发") ==
+           "上次群发：" + status + "\n跳过 “群一”：窗口管理器只把窗口标为需要注意，没有激活它";
+  })) << program.Report().Text("编辑框_上次群发");
+}
+
 // The user works in a window of their own during the send: they click into it and type a line,
 // again and again, each time once the send has moved on. The send waits for their pauses: no
 // key of the send lands in the user's window (no paste, no Return that would send their half

@@ -12,9 +12,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -172,6 +174,62 @@ TEST(GroupSendSway, EveryTextReachesXwaylandChatsThroughSwaysOwnFocus) {
       std::fprintf(stderr, "wl-clipboard is missing: the Wayland clipboard is not checked\n");
     }
     ::unsetenv("SWAYSOCK");
+    ::unsetenv("XDG_SESSION_TYPE");
+  }
+  std::error_code error;
+  fs::remove_all(folder, error);
+}
+
+// Without sway's IPC (the program started where $SWAYSOCK is not set) sway only marks the chat
+// urgent on the activation request: the chat gets no key, and the report names the mark with
+// the line of sway's config that makes sway focus it.
+TEST(GroupSendSway, WithoutSwaysIpcTheMarkIsNamedWithItsRemedy) {
+  for (const char* program : {"sway", "swaymsg", "Xwayland", "xhost", "dbus-run-session"})
+    if (!OnPath(program))
+      GTEST_SKIP() << "no " << program << " (scripts/setup.sh installs sway and its helpers)";
+  if (::geteuid() == 0 && (!OnPath("runuser") || ::getpwnam("nobody") == nullptr))
+    GTEST_SKIP() << "sway does not run as root, and there is no runuser or user nobody here";
+  SwaySession sway;
+  ASSERT_TRUE(sway.Ok()) << "sway did not start:\n" << sway.Log();
+  char pattern[] = "/tmp/lq_sway_chats_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path folder = pattern;
+  {
+    QtChat chat(sway.Display(), folder, "群一");
+    ASSERT_TRUE(lq::e2e::Eventually(120s, [&] { return !chat.Lines("ready").empty(); }));
+    lq::testing::XDesktop desktop(sway.Display());
+    ASSERT_TRUE(desktop.WaitFor(60s, [&] { return desktop.WindowsOfClass("LqChat").size() == 1; }));
+    // sway's own word on the chat: whether it is marked urgent.
+    const auto urgent = [&] {
+      const std::string command =
+          "SWAYSOCK=" + sway.Socket() + " swaymsg -t get_tree | grep -q '\"urgent\": true'";
+      return std::system(command.c_str()) == 0;
+    };
+    ASSERT_FALSE(urgent());
+
+    ::unsetenv("SWAYSOCK");
+    ::setenv("XDG_SESSION_TYPE", "wayland", 1);
+    lq::e2e::GroupSendProgram program("programs=LqChat\n");
+    ASSERT_TRUE(program.Ok());
+    ASSERT_TRUE(program.Start(sway.Display())) << program.Log();
+    ASSERT_TRUE(program.FillFavourites()) << program.Log();
+    ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 1)) << program.Log();
+    {
+      lq::testing::ClipboardOwner user(sway.Display(), kUserText);
+      ASSERT_TRUE(user.Owns());
+      program.StartSend();
+      const std::string status = program.SendStatus();
+      std::printf("[ sway without its IPC ] status: %s\n", status.c_str());
+      EXPECT_EQ(
+          status,
+          "群发完成：0 个会话收到全部 5 段内容；1 个会话有跳过，共跳过 5 次（窗口管理器只把窗口标为需要注意，"
+          "没有激活它 5 次）；要让窗口管理器激活会话：sway 请在配置中加入 focus_on_window_activation "
+          "focus，其他窗口管理器请把会话窗口放到当前工作区，或调低防止窗口抢焦点的级别")
+          << program.Log();
+      EXPECT_TRUE(urgent());
+      EXPECT_EQ(chat.Lines("sent"), std::vector<std::string>{});
+      EXPECT_EQ(lq::testing::ReadClipboard(sway.Display(), 10s), std::optional<std::string>(kUserText));
+    }
     ::unsetenv("XDG_SESSION_TYPE");
   }
   std::error_code error;

@@ -229,6 +229,8 @@ QString Report() {
         text += QStringLiteral("text 编辑框1 ") + Escaped(advert->toPlainText()) + QLatin1Char('\n');
       if (auto* found = w->findChild<QLabel*>(QStringLiteral("标签_会话状态")))
         text += QStringLiteral("text 标签_会话状态 ") + Escaped(found->text()) + QLatin1Char('\n');
+      if (auto* last = w->findChild<QPlainTextEdit*>(QStringLiteral("编辑框_上次群发")))
+        text += QStringLiteral("text 编辑框_上次群发 ") + Escaped(last->toPlainText()) + QLatin1Char('\n');
       if (auto* others = w->findChild<QComboBox*>(QStringLiteral("组合框_其他程序"))) {
         QStringList items;
         for (int i = 0; i < others->count(); ++i) items << others->itemData(i).toString();

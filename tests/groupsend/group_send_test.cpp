@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -176,6 +177,52 @@ TEST_F(GroupSendTest, AChatThatCannotTakeATextIsSkippedAndNoKeyGoesElsewhere) {
                                            "\n跳过 “群C”：会话没有取走粘贴内容"
                                            "\n跳过 “群D”：焦点被移走，输入框留有未发送的内容"
                                            "\n跳过 “群E”：窗口已关闭");
+}
+
+// A manager that only marks a chat as wanting attention skips it for that reason, and the
+// report says what makes the manager activate it; one that ignores the request outright is
+// still "窗口未能激活", with no such advice.
+TEST_F(GroupSendTest, AChatTheManagerOnlyMarksIsNamedWithTheRemedy) {
+  flags = {.auto_send = 0, .three_star = 1};
+  const std::string remedy =
+      "；要让窗口管理器激活会话：sway 请在配置中加入 focus_on_window_activation focus，其他窗口管理器请把会话"
+      "窗口放到当前工作区，或调低防止窗口抢焦点的级别";
+  struct Case {
+    const char* name;
+    bool marks_b;
+    bool ignores_a;
+    std::string line;
+    std::string details;
+  };
+  const std::string marked = "窗口管理器只把窗口标为需要注意，没有激活它";
+  const Case cases[] = {
+      {"marks", true, false,
+       "群发完成：1 个会话收到全部 1 段内容；1 个会话有跳过，共跳过 1 次（" + marked + " 1 次）" + remedy,
+       "\n跳过 “群B”：" + marked},
+      {"marks one, ignores another", true, true,
+       "群发完成：0 个会话收到全部 1 段内容；2 个会话有跳过，共跳过 2 次（窗口未能激活 1 次，" + marked +
+           " 1 次）" + remedy,
+       "\n跳过 “me @ n / #a - HexChat”：窗口未能激活\n跳过 “群B”：" + marked},
+      {"ignores", false, true,
+       "群发完成：1 个会话收到全部 1 段内容；1 个会话有跳过，共跳过 1 次（窗口未能激活 1 次）",
+       "\n跳过 “me @ n / #a - HexChat”：窗口未能激活"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desktop.Activate(user);
+    desktop.SetMarkedInstead(b, c.marks_b);
+    desktop.SetNeverActive(a, c.ignores_a);
+    const std::size_t keys_before = desktop.Keys().size();
+    const GroupSendReport report = Send();
+    EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::Marked)], c.marks_b ? 1 : 0);
+    EXPECT_EQ(SendReportText(report), c.line);
+    EXPECT_EQ(SendReportDetails(report), c.line + c.details);
+    // The marked chat gets no key; one the manager activates gets its own.
+    const std::vector<MemoryDesktop::Key> keys = desktop.Keys();
+    const auto to_b = std::count_if(keys.begin() + static_cast<std::ptrdiff_t>(keys_before), keys.end(),
+                                    [&](const MemoryDesktop::Key& key) { return key.window == b; });
+    EXPECT_EQ(to_b == 0, c.marks_b);
+  }
 }
 
 // A chat program that opens a window of its own on the paste (a large-paste warning) gets no

@@ -353,6 +353,18 @@ class GroupSendWindowTest : public QObject {
                        "个窗口都不是会话窗口（在 /home/user/.config/lqplan/lqycq.ini 的 [group_send] "
                        "skip_titles 中修改）（") +
             QString::fromStdString(lq::WaylandNote()) + QStringLiteral("）"));
+    // Every other line about the chats too: a discovery under way, and one that cannot start.
+    const QString note =
+        QStringLiteral("（") + QString::fromStdString(lq::WaylandNote()) + QStringLiteral("）");
+    // (the discovery's list comes through the window's event loop, which has not run yet)
+    GroupSendWindow searching(found);
+    const QString searching_line = Status(&searching);
+    auto previous = lq::SetThreadStartFault([] { return true; });
+    GroupSendWindow no_thread(found);
+    lq::SetThreadStartFault(previous);
+    QCOMPARE(searching_line, QStringLiteral("正在查找聊天窗口…") + note);
+    QCOMPARE(Status(&no_thread),
+             QStringLiteral("无法开始查找聊天窗口（系统没有可用的线程），请稍后点“刷新”再试") + note);
   }
 
   // The programs of the other windows are offered with a title each; a click adds the chosen

@@ -196,6 +196,13 @@ void GroupSendWindow::OnAddOtherProgram() {
   RunDiscovery();
 }
 
+// On a Wayland session every line about the chats says what such a session reaches.
+QString GroupSendWindow::WaylandSuffix() const {
+  return context_.wayland_session
+             ? QStringLiteral("（") + QString::fromStdString(WaylandNote()) + QStringLiteral("）")
+             : QString();
+}
+
 // Two lines show in the window; the whole line, however long, in its tool tip.
 void GroupSendWindow::ShowChatStatus(const QString& text) {
   chat_status_->setText(text);
@@ -226,8 +233,7 @@ void GroupSendWindow::RunDiscovery() {
   const int run = ++discovery_run_;
   if (context_.desktop == nullptr || context_.tasks == nullptr || !context_.desktop_problem.empty()) {
     const std::string why = context_.desktop_problem.empty() ? "没有桌面连接" : context_.desktop_problem;
-    const std::string wayland = context_.wayland_session ? "（" + WaylandNote() + "）" : "";
-    ShowChatStatus(QStringLiteral("无法查找聊天窗口：") + QString::fromStdString(why + wayland));
+    ShowChatStatus(QStringLiteral("无法查找聊天窗口：") + QString::fromStdString(why) + WaylandSuffix());
     return;
   }
   const ChatHandleList listed = SendData().chat_handles;
@@ -240,10 +246,11 @@ void GroupSendWindow::RunDiscovery() {
         to_window([window, run, found = std::move(found)] { window->ShowDiscovered(run, found); });
       });
   if (!discovery_.Valid()) {
-    ShowChatStatus(QStringLiteral("无法开始查找聊天窗口（系统没有可用的线程），请稍后点“刷新”再试"));
+    ShowChatStatus(QStringLiteral("无法开始查找聊天窗口（系统没有可用的线程），请稍后点“刷新”再试") +
+                   WaylandSuffix());
     return;
   }
-  ShowChatStatus(QStringLiteral("正在查找聊天窗口…"));
+  ShowChatStatus(QStringLiteral("正在查找聊天窗口…") + WaylandSuffix());
 }
 
 void GroupSendWindow::ShowDiscovered(int run, const ChatDiscovery& discovery) {

@@ -76,6 +76,8 @@ class GroupSendWindow : public QWidget {
  private:
   void BuildControls();
   void RunDiscovery();
+  // "（" + WaylandNote() + "）" on a Wayland session; empty otherwise.
+  QString WaylandSuffix() const;
   // The list as the discovery `run` found it; a stale run's list is dropped.
   void ShowDiscovered(int run, const ChatDiscovery& discovery);
   GroupSendData SendData() const;
