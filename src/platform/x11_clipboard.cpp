@@ -595,7 +595,8 @@ bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle c
     // Wine's desktop process asked for the text on the paste (it dropped what it held of it when
     // the owner changed): the chat has it once that process has taken it in.
     const bool asked_on_paste = std::any_of(fetches_.begin(), fetches_.end(), [&](const Fetch& f) {
-      return f.generation == generation_ && f.serial > mark && FetchesForChat(f.process, chat_process);
+      return f.generation == generation_ && f.serial > mark && f.process.wine_desktop &&
+             FetchesForChat(f.process, chat_process);
     });
     if (asked_on_paste && !changed_.wait_until(lock, stop, began + timeout, [&] {
           return intakes_.TextTakenIn(generation_, mark, chat_process);
