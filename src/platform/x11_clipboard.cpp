@@ -603,6 +603,20 @@ bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle c
         }))
       return false;
     lock.unlock();
+    // The pasting chat waits for the desktop process to hand the text on, and meanwhile answers
+    // pings but leaves its keys unread. The process takes in a new owner's targets only once back
+    // in its event loop, after it has handed the text on: the same text offered anew shows when.
+    if (asked_on_paste) {
+      std::string again;
+      bool owns = false;
+      RunOnOwner([this, &again, &owns] {
+        owns = state_->owns;
+        again = state_->owned_text;
+      });
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          began + timeout - std::chrono::steady_clock::now());
+      if (!owns || left.count() <= 0 || !SetText(again) || !WaitUntilTakenIn(chat, left, stop)) return false;
+    }
     return PingAnswered(chat, began + timeout, stop);
   }
   const auto took = std::max(std::chrono::steady_clock::duration::zero(), fetched - mark_time_);
