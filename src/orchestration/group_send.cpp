@@ -201,6 +201,10 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
   };
   desk.Touched();
   if (!clipboard.SetText(lf_text)) return {ChatSkip::Clipboard};
+  // A chat whose clipboard another process keeps (Wine's desktop process) would paste the copy
+  // it kept of the text before: no key goes to it until that process has taken in this one.
+  if (!clipboard.WaitUntilTakenIn(chat, kPasteTimeout, stop))
+    return stop.stop_requested() ? TextOutcome{ChatSkip::NotActive} : gone_or(ChatSkip::NotPasted);
   // The user's keys and clicks win: the Ctrl+V waits until they have paused; a key of theirs
   // meanwhile (before anything went into the chat) means waiting for the next pause.
   for (;;) {
@@ -226,7 +230,11 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
       if (before.count(window) == 0) return {ChatSkip::Prompt, true};
     // The chat holds the text now: only a Return into it, with the user still away, sends it.
     const platform::KeyResult sent = desktop.PressKeys(chat, send_key, quiet_since);
-    if (sent == platform::KeyResult::Pressed) return {};
+    if (sent == platform::KeyResult::Pressed) {
+      // The Return goes to the chat only if the focus is still there when its program gets to it.
+      desktop.LetKeysSettle(chat, kRoundTripTimeout);
+      return {};
+    }
     TextOutcome left = gone_or(SkipOf(sent));
     left.text_left = left.skip != ChatSkip::Closed;
     return left;

@@ -26,6 +26,8 @@ class MemoryClipboard : public ChatClipboard {
   bool SetText(const std::string& text) override;
   std::uint64_t FetchMark() override;
   std::uint64_t Requests() override;
+  // Every chat in memory fetches for itself: none waits.
+  bool WaitUntilTakenIn(WindowHandle, std::chrono::milliseconds, std::stop_token) override { return true; }
   bool WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle chat, std::chrono::milliseconds timeout,
                              std::stop_token stop) override;
 

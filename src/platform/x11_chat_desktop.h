@@ -36,6 +36,7 @@ class X11ChatDesktop : public ChatDesktop {
   bool KeyboardBusy() override;
   bool KeysArrive(std::stop_token stop) override;
   bool RoundTrip(WindowHandle window, std::chrono::milliseconds timeout) override;
+  void LetKeysSettle(WindowHandle window, std::chrono::milliseconds timeout) override;
 
  private:
   using XId = unsigned long;  // Xlib's Window and Atom

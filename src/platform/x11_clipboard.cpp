@@ -173,11 +173,26 @@ bool X11ClipboardOwner::RunOnOwner(const std::function<void()>& command) {
 
 void X11ClipboardOwner::Fetched(std::uint64_t serial, std::uint64_t generation, unsigned long requestor) {
   const unsigned long client = RequestorClient(requestor);
-  const ProcessFacts process = ReadProcessFacts(ClientProcess(state_->display, requestor));
+  const ProcessFacts process = RequestorProcess(requestor);
   std::lock_guard lock(mutex_);
   if (generation != generation_) return;
   fetches_.push_back({serial, generation, client, process, std::chrono::steady_clock::now()});
   changed_.notify_all();
+}
+
+const ProcessFacts& X11ClipboardOwner::RequestorProcess(unsigned long requestor) {
+  const auto known = requestor_processes_.find(requestor);
+  if (known != requestor_processes_.end()) return known->second;
+  return requestor_processes_[requestor] = ReadProcessFacts(ClientProcess(state_->display, requestor));
+}
+
+bool X11ClipboardOwner::StillWatched(unsigned long requestor) {
+  const std::vector<IncrTransfer>& transfers = state_->transfers;
+  if (std::any_of(transfers.begin(), transfers.end(),
+                  [requestor](const IncrTransfer& t) { return t.requestor == requestor; }))
+    return true;
+  std::lock_guard lock(mutex_);
+  return intakes_.Watches(requestor);
 }
 
 unsigned long X11ClipboardOwner::RequestorClient(unsigned long requestor) {
@@ -249,6 +264,18 @@ void X11ClipboardOwner::Dispatch(void* raw_event) {
     return;
   }
   if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete) {
+    bool taken_in = false;
+    {
+      std::lock_guard lock(mutex_);
+      taken_in = intakes_.Deleted(event.xproperty.window, event.xproperty.atom);
+      if (taken_in) changed_.notify_all();
+    }
+    if (taken_in) {
+      X11ErrorTrap trap(d);
+      if (!StillWatched(event.xproperty.window)) XSelectInput(d, event.xproperty.window, NoEventMask);
+      trap.Failed();
+      return;
+    }
     const auto it = std::find_if(s.transfers.begin(), s.transfers.end(), [&](const IncrTransfer& t) {
       return t.requestor == event.xproperty.window && t.property == event.xproperty.atom;
     });
@@ -256,8 +283,14 @@ void X11ClipboardOwner::Dispatch(void* raw_event) {
     X11ErrorTrap trap(d);
     if (it->last_written) {
       Fetched(it->serial, it->generation, it->requestor);
-      XSelectInput(d, it->requestor, NoEventMask);
+      if (RequestorProcess(it->requestor).wine_desktop) {
+        std::lock_guard lock(mutex_);
+        intakes_.Taken(it->generation, it->serial, RequestorProcess(it->requestor));
+        changed_.notify_all();
+      }
+      const Window requestor = it->requestor;
       s.transfers.erase(it);
+      if (!StillWatched(requestor)) XSelectInput(d, requestor, NoEventMask);
     } else {
       const std::size_t size = std::min(kIncrPiece, it->text.size() - it->offset);
       XChangeProperty(d, it->requestor, it->property, it->type, 8, PropModeReplace,
@@ -291,6 +324,10 @@ void X11ClipboardOwner::Dispatch(void* raw_event) {
                            request.target == s.mime_plain;
   std::uint64_t serial = 0;
   const unsigned long asking = RequestorClient(request.requestor);
+  // Wine's desktop process takes in the list of targets of each new owner, and the text on a
+  // paste: when it is done with each is watched.
+  const bool wine_intake = (request.target == s.targets || text_target) && request.selection == s.clipboard &&
+                           s.owns && current && RequestorProcess(request.requestor).wine_desktop;
   {
     std::lock_guard lock(mutex_);
     ++all_requests_;
@@ -305,11 +342,21 @@ void X11ClipboardOwner::Dispatch(void* raw_event) {
                       : request.target == s.mime_utf8 || request.target == s.mime_plain ? request.target
                                                                                         : s.utf8_string;
     if (request.target == s.targets) {
+      if (wine_intake) {
+        std::lock_guard lock(mutex_);
+        intakes_.Watch(d, request.requestor, property, s.owned_generation, 0,
+                       RequestorProcess(request.requestor));
+      }
       Atom offered[] = {s.targets, s.utf8_string, XA_STRING, s.text, s.mime_utf8, s.mime_plain};
       XChangeProperty(d, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<unsigned char*>(offered), 6);
       notify.xselection.property = property;
     } else if (text_target && s.owned_text.size() <= kIncrThreshold) {
+      if (wine_intake) {
+        std::lock_guard lock(mutex_);
+        intakes_.Watch(d, request.requestor, property, s.owned_generation, serial,
+                       RequestorProcess(request.requestor));
+      }
       XChangeProperty(d, request.requestor, property, type, 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(s.owned_text.data()),
                       static_cast<int>(s.owned_text.size()));
@@ -431,19 +478,17 @@ bool X11ClipboardOwner::SetText(const std::string& text) {
     owned = XGetSelectionOwner(s.display, s.clipboard) == s.window;
     if (!owned) return;
     std::lock_guard lock(mutex_);
-    // Wine's desktop process keeps what it took of the clipboard and may paste the same text
-    // again from there without asking: its fetch of the same text still stands.
-    std::vector<Fetch> kept;
-    if (s.owns && s.owned_text == text)
-      for (const Fetch& f : fetches_)
-        if (f.generation == generation_ && f.process.wine_desktop) kept.push_back(f);
     s.owns = true;
     s.owned_since = now;
     s.owned_text = text;
     s.owned_generation = ++generation_;
-    for (Fetch& f : kept) f.generation = generation_;
-    fetches_ = std::move(kept);
+    fetches_.clear();
+    intakes_.Clear(s.display, [&s](unsigned long w) {
+      return std::any_of(s.transfers.begin(), s.transfers.end(),
+                         [w](const IncrTransfer& t) { return t.requestor == w; });
+    });
     requestor_clients_.clear();  // window ids are used again once their windows are gone
+    requestor_processes_.clear();
   });
   return owned;
 }
@@ -481,6 +526,21 @@ std::uint64_t X11ClipboardOwner::Requests() {
   return count;
 }
 
+// A Wine chat pastes what its Wine server's desktop process holds of the clipboard; that process
+// drops the copy it kept once it has taken in the new owner's list of targets. Any other chat
+// fetches from the owner itself.
+bool X11ClipboardOwner::WaitUntilTakenIn(WindowHandle chat, std::chrono::milliseconds timeout,
+                                         std::stop_token stop) {
+  ProcessFacts chat_process;
+  RunOnOwner([this, chat, &chat_process] {
+    TakeInRequests();
+    chat_process = ReadProcessFacts(ClientProcess(state_->display, chat));
+  });
+  if (!chat_process.wine) return true;
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, stop, timeout, [&] { return intakes_.TakenIn(generation_, chat_process); });
+}
+
 // The program that made the chat's window: its fetches are the chat's pastes. A clipboard
 // manager or another reader fetching at the same moment is another client.
 unsigned long X11ClipboardOwner::ChatClientOf(WindowHandle chat) { return ClientOf(chat); }
@@ -488,9 +548,10 @@ unsigned long X11ClipboardOwner::ChatClientOf(WindowHandle chat) { return Client
 // A fetch is the chat's paste when a text (not the list of targets) was asked for after the
 // mark by the chat's own X client (ChatClientOf), by another connection of its process, or by
 // the desktop process of its Wine server, which hands the text on to it. A clipboard manager or
-// another reader fetching at the same moment is not. When another process fetched for the chat,
-// the chat has the text only once it answers a ping, which its event loop does after the paste.
-// When the chat's own client fetched, the paste is taken once that client has
+// another reader fetching at the same moment is not. Wine's desktop process drops what it held
+// of the clipboard when the owner changes (see WaitUntilTakenIn) and asks for the text when a
+// program of its server pastes: the chat has it once that process has taken the answer in (and
+// the chat then answers a ping). When the chat's own client fetched, the paste is taken once that client has
 // left the clipboard alone for a while after it: a program may fetch the text more than once
 // for one paste (Chromium reads it as the key comes and again when its page pastes, tens to
 // hundreds of milliseconds later), and a text changed before its last read is not pasted
@@ -518,9 +579,10 @@ bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle c
     }
     return count;
   };
-  // Another process fetching for the chat (Wine's desktop process) may take the text as soon as
-  // it is offered, before the key: what proves the paste then is the chat's answer to a ping
-  // sent after the key, so any fetch of this text by it counts.
+  // Another program of the chat's Wine server may have had the desktop process fetch this text
+  // before the key (a clipboard viewer): the paste then takes what it holds without asking, and
+  // what proves it is the chat's answer to a ping sent after the key, so any fetch of this text
+  // by it counts.
   const auto fetched_for_chat = [&] {
     return std::any_of(fetches_.begin(), fetches_.end(), [&](const Fetch& f) {
       if (f.generation != generation_) return false;
@@ -530,7 +592,31 @@ bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle c
   };
   if (!changed_.wait_for(lock, stop, timeout, fetched_for_chat)) return false;
   if (chat_fetches() == 0) {
+    // Wine's desktop process asked for the text on the paste (it dropped what it held of it when
+    // the owner changed): the chat has it once that process has taken it in.
+    const bool asked_on_paste = std::any_of(fetches_.begin(), fetches_.end(), [&](const Fetch& f) {
+      return f.generation == generation_ && f.serial > mark && f.process.wine_desktop &&
+             FetchesForChat(f.process, chat_process);
+    });
+    if (asked_on_paste && !changed_.wait_until(lock, stop, began + timeout, [&] {
+          return intakes_.TextTakenIn(generation_, mark, chat_process);
+        }))
+      return false;
     lock.unlock();
+    // The pasting chat waits for the desktop process to hand the text on, and meanwhile answers
+    // pings but leaves its keys unread. The process takes in a new owner's targets only once back
+    // in its event loop, after it has handed the text on: the same text offered anew shows when.
+    if (asked_on_paste) {
+      std::string again;
+      bool owns = false;
+      RunOnOwner([this, &again, &owns] {
+        owns = state_->owns;
+        again = state_->owned_text;
+      });
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          began + timeout - std::chrono::steady_clock::now());
+      if (!owns || left.count() <= 0 || !SetText(again) || !WaitUntilTakenIn(chat, left, stop)) return false;
+    }
     return PingAnswered(chat, began + timeout, stop);
   }
   const auto took = std::max(std::chrono::steady_clock::duration::zero(), fetched - mark_time_);

@@ -17,6 +17,7 @@
 
 #include "core/platform/chat_desktop.h"
 #include "platform/x11_client_identity.h"
+#include "platform/x11_clipboard_intake.h"
 
 namespace lq::platform {
 
@@ -34,6 +35,7 @@ class X11ClipboardOwner : public ChatClipboard {
   bool SetText(const std::string& text) override;
   std::uint64_t FetchMark() override;
   std::uint64_t Requests() override;
+  bool WaitUntilTakenIn(WindowHandle chat, std::chrono::milliseconds timeout, std::stop_token stop) override;
   bool WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle chat, std::chrono::milliseconds timeout,
                              std::stop_token stop) override;
 
@@ -63,6 +65,10 @@ class X11ClipboardOwner : public ChatClipboard {
   void TakeInRequests();
   // ClientOf, remembered for the requestor windows of the current text. Owner thread only.
   unsigned long RequestorClient(unsigned long requestor);
+  // The process of a requestor window's client, remembered likewise. Owner thread only.
+  const ProcessFacts& RequestorProcess(unsigned long requestor);
+  // Whether the owner still watches events on a requestor's window. Owner thread only.
+  bool StillWatched(unsigned long requestor);
   bool PingAnswered(WindowHandle chat, std::chrono::steady_clock::time_point deadline, std::stop_token stop);
   // Serves the requests at the server and the INCR transfers under way until those end, at
   // most kAnswerTimeout long. Owner thread only.
@@ -79,7 +85,9 @@ class X11ClipboardOwner : public ChatClipboard {
   std::chrono::steady_clock::time_point mark_time_{};  // of the last FetchMark
   // When each X client last asked for the clipboard (any target), by its resource base.
   std::map<unsigned long, std::chrono::steady_clock::time_point> last_request_;
-  std::map<unsigned long, unsigned long> requestor_clients_;  // owner thread only
+  std::map<unsigned long, unsigned long> requestor_clients_;   // owner thread only
+  std::map<unsigned long, ProcessFacts> requestor_processes_;  // owner thread only
+  ClipboardIntakes intakes_;                                   // of the current text
   // How many times each X client has fetched the text for one paste (the most seen).
   std::map<unsigned long, int> fetches_per_paste_;
   bool stop_ = false;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -132,8 +133,15 @@ TEST(GroupSendWine, EveryTextReachesEachWineChatExact) {
     lq::testing::ClipboardOwner user(session.Display(), kUserText);
     ASSERT_TRUE(user.Owns());
 
+    const auto began = std::chrono::steady_clock::now();
     program.StartSend();
     const std::string status = program.SendStatus();
+    // The send's time for each text into each chat, for the record (no bound: a loaded
+    // machine is slower).
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    std::cout << "send: " << took.count() << " ms, " << took.count() / (2 * static_cast<long>(texts.size()))
+              << " ms per chat and text\n";
     EXPECT_EQ(status, "群发完成：2 个会话收到全部 5 段内容") << program.Log();
     if (const char* pictures = std::getenv("LQ_E2E_PICTURES"))
       lq::testing::RunOnDisplay(
