@@ -51,7 +51,7 @@ XvfbServer::XvfbServer(const std::string& screen) {
     close(fds[0]);
     const std::string fd_text = std::to_string(fds[1]);
     execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+           "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
