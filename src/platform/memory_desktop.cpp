@@ -215,12 +215,23 @@ WindowHandle MemoryDesktop::ActiveWindow() {
   return active_;
 }
 
+void MemoryDesktop::SetActivationHook(std::function<bool(WindowHandle)> hook) {
+  std::lock_guard lock(mutex_);
+  activation_hook_ = std::move(hook);
+}
+
 bool MemoryDesktop::RequestActivation(WindowHandle window) {
+  std::function<bool(WindowHandle)> hook;
+  {
+    std::lock_guard lock(mutex_);
+    hook = activation_hook_;
+  }
+  const bool obeyed = !hook || hook(window);
   std::lock_guard lock(mutex_);
   ++activation_requests_;
   const auto it = windows_.find(window);
   if (it == windows_.end()) return false;
-  if (!it->second.never_active) active_ = window;
+  if (!it->second.never_active && obeyed) active_ = window;
   changed_.notify_all();
   return true;
 }
