@@ -212,8 +212,13 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
     if (stop.stop_requested()) return {ChatSkip::NotActive};
     if (!shows_listed()) return {ChatSkip::Switched};
     if (desktop.ActiveWindow() != chat) desktop.RequestActivation(chat);
-    if (!desktop.WaitUntilActive(chat, kActivationTimeout, stop))
+    if (!desktop.WaitUntilActive(chat, kActivationTimeout, stop)) {
+      // A click or key of the user's since the pause may have won over the request (the
+      // manager and the server obey the later of the two): the chat is not out of reach, the
+      // user is at work again, and the send waits for their next pause and asks again.
+      if (!stop.stop_requested() && desktop.IsWindow(chat) && desktop.LastUserInput() > quiet_since) continue;
       return gone_or(desktop.MarkedInstead(chat) ? ChatSkip::Marked : ChatSkip::NotActive);
+    }
     desk.Activated(chat);
     if (!shows_listed()) return {ChatSkip::Switched};
     LetOwnerChangeReadsSettle(desktop, clipboard, chat);

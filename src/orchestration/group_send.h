@@ -90,14 +90,16 @@ std::string WithLinuxLineEnds(std::string_view text);
 
 // The five passes, always all five and in order: 三星, 二星, 定位, draw notice, suffix; each
 // text to each chat in list order. Before each text the send waits until the user has left
-// keyboard and mouse alone for kUserPause and holds no modifier. Before each key the chat must
-// hold the server's input focus, or the chat is skipped for that text and no key goes
-// anywhere. A chat showing another title than the one listed is skipped; a chat whose input
-// was left holding a pasted text gets no further text of this send. Afterwards the window
-// that was active before is made active again when the last chat still is (the user went
-// nowhere else), and the clipboard holds the user's text. A clipboard that cannot be read
-// stops the send before it begins. Two sends never overlap: a send waits for the one before
-// it (a wait that `cancel` ends). Once `cancel` is set the send stops before its next key.
+// keyboard and mouse alone for kUserPause and holds no modifier; a chat that does not become
+// active while the user has been at work again since that pause is asked for once more after
+// their next pause, not skipped. Before each key the chat must hold the server's input focus,
+// or the chat is skipped for that text and no key goes anywhere. A chat showing another title
+// than the one listed is skipped; a chat whose input was left holding a pasted text gets no
+// further text of this send. Afterwards the window that was active before is made active
+// again when the last chat still is (the user went nowhere else), and the clipboard holds the
+// user's text. A clipboard that cannot be read stops the send before it begins. Two sends
+// never overlap: a send waits for the one before it (a wait that `cancel` ends). Once
+// `cancel` is set the send stops before its next key.
 GroupSendReport SendToChats(const GroupSendInputs& inputs, platform::ChatDesktop& desktop,
                             platform::ChatClipboard& clipboard, const GroupSendSettings& settings,
                             const CancelToken& cancel);

@@ -226,13 +226,24 @@ WindowHandle MemoryDesktop::ActiveWindow() {
   return active_;
 }
 
+void MemoryDesktop::SetActivationHook(std::function<bool(WindowHandle)> hook) {
+  std::lock_guard lock(mutex_);
+  activation_hook_ = std::move(hook);
+}
+
 bool MemoryDesktop::RequestActivation(WindowHandle window) {
+  std::function<bool(WindowHandle)> hook;
+  {
+    std::lock_guard lock(mutex_);
+    hook = activation_hook_;
+  }
+  const bool obeyed = !hook || hook(window);
   std::lock_guard lock(mutex_);
   ++activation_requests_;
   const auto it = windows_.find(window);
   if (it == windows_.end()) return false;
   it->second.marked = it->second.marked_instead;
-  if (!it->second.never_active && !it->second.marked_instead) active_ = window;
+  if (!it->second.never_active && !it->second.marked_instead && obeyed) active_ = window;
   changed_.notify_all();
   return true;
 }

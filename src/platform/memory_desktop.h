@@ -111,6 +111,11 @@ class MemoryDesktop : public ChatDesktop {
   // Runs after each chord a window took, outside the desktop's lock: a test takes the focus
   // away or closes the chat there.
   void SetKeyHook(std::function<void(const Key&)> hook);
+  // Runs as a window's activation is asked for, before the request takes effect and outside
+  // the desktop's lock: a test's user clicks elsewhere at that moment there. When it returns
+  // false the request loses to that click (the manager obeys the later of the two) and the
+  // window does not become active.
+  void SetActivationHook(std::function<bool(WindowHandle)> hook);
   // How many callers wait for a window to become active now, and a wait for at least `count`
   // of them (at most `limit`); whether they do.
   int WaitingForActive() const;
@@ -165,6 +170,7 @@ class MemoryDesktop : public ChatDesktop {
   int activation_requests_ = 0;
   int waiting_for_active_ = 0;
   std::function<void(const Key&)> hook_;
+  std::function<bool(WindowHandle)> activation_hook_;
 };
 
 }  // namespace lq::platform

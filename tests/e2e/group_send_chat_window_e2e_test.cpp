@@ -23,6 +23,7 @@
 #include "e2e/files.h"
 #include "e2e/group_send_session.h"
 #include "e2e/program_run.h"
+#include "e2e/user_at_work.h"
 #include "fixtures/irc_chat/x_desktop.h"
 #include "platform/x11_connection_loss.h"
 
@@ -350,46 +351,50 @@ TEST_F(GroupSendToChatWindows, AChatTheManagerOnlyMarksIsNamedWithTheRemedy) {
 }
 
 // The user works in a window of their own during the send: they click into it and type a line,
-// again and again, each time once the send has moved on. The send waits for their pauses: no
-// key of the send lands in the user's window (no paste, no Return that would send their half
-// line), none of the user's keys lands in a chat, and each chat gets every text exactly once.
+// again and again, each time just as the send, having moved on, asks for the next chat's
+// activation (their click may then win over that request, and the chat is not made active).
+// The send waits for their pauses and asks again: no key of the send lands in the user's window
+// (no paste, no Return that would send their half line), every line of theirs reaches it and
+// none lands in a chat, and each chat gets every text exactly once, none skipped.
 TEST_F(GroupSendToChatWindows, AUserAtWorkGetsNoKeyOfTheSendAndGivesNone) {
   auto first = Chat("群一");
   auto second = Chat("群二");
-  auto notes = std::make_unique<ChatWindow>(desktop_.Display(), folder_, "笔记", std::vector<std::string>{},
-                                            "LqOther");  // the user's window, of a program not listed
+  auto notes =
+      std::make_unique<ChatWindow>(desktop_.Display(), folder_, "笔记", std::vector<std::string>{"--above"},
+                                   "LqOther");  // the user's window, of a program not listed
   ASSERT_TRUE(notes->Ok());
   lq::testing::ClipboardOwner user(desktop_.Display(), kUserText);
   lq::e2e::GroupSendProgram program("programs=LqChat\n");
   std::vector<std::string> texts;
   ASSERT_EQ(StartProgram(program, desktop_.Display(), 2, &texts), "");
+  lq::e2e::UserAtWork typist(desktop_.Display(), notes->Window(), {first->Window(), second->Window()});
+  ASSERT_TRUE(typist.Ok());
   const auto done = [&] { return program.Report().status_tip.rfind("群发完成", 0) == 0; };
   const auto chat_lines = [&] { return first->Sent().size() + second->Sent().size(); };
-  // a click into the user's window, a word and Return, as the user types a line
-  const auto type_a_line = [&] {
-    return lq::testing::RunOnDisplay(
-               desktop_.Display(), {"xdotool", "mousemove", "--window", std::to_string(notes->Window()), "20",
-                                    "20", "click", "1", "type", "--delay", "20", "abc"}) == 0 &&
-           lq::testing::RunOnDisplay(desktop_.Display(), {"xdotool", "key", "Return"}) == 0;
-  };
-  ASSERT_TRUE(type_a_line());  // at work as the send begins
+  typist.TypeNow();  // at work as the send begins
+  ASSERT_TRUE(lq::e2e::Eventually(120s, [&] { return typist.Typed() + typist.Failed() == 1; }));
   program.StartSend();
-  int typed = 1;
-  while (!done() && typed < 40) {
+  while (!done() && typist.Typed() + typist.Failed() < 40) {
     const std::size_t before = chat_lines();
-    // the user types on once the send has moved on (or ended)
+    // once the send has moved on, the user's next line comes as it asks for a chat
     lq::e2e::Eventually(120s, [&] { return done() || chat_lines() > before; });
     if (done()) break;
-    ASSERT_TRUE(type_a_line());
-    ++typed;
+    const int lines = typist.Typed() + typist.Failed();
+    typist.Arm();
+    lq::e2e::Eventually(120s, [&] { return done() || typist.Typed() + typist.Failed() > lines; });
   }
+  typist.Disarm();
   const std::string status = program.SendStatus();
   lq::e2e::Eventually(60s, [&] { return chat_lines() >= 2 * texts.size(); });
+  const int typed = typist.Typed();
+  lq::e2e::Eventually(60s, [&] { return notes->Sent().size() >= static_cast<std::size_t>(typed); });
   std::printf("[ user at work ] %d lines typed; status: %s\n", typed, status.c_str());
+  EXPECT_EQ(typist.Failed(), 0) << "a click did not give the user's window the focus";
   EXPECT_GE(typed, 2);
   EXPECT_EQ(first->Sent(), Pasted(texts));
   EXPECT_EQ(second->Sent(), Pasted(texts));
-  EXPECT_EQ(notes->Sent(), std::vector<std::string>(notes->Sent().size(), "abc"));  // only the user's lines
+  // every line of the user's, and only theirs
+  EXPECT_EQ(notes->Sent(), std::vector<std::string>(static_cast<std::size_t>(typed), "abc"));
   EXPECT_EQ(status, "群发完成：2 个会话收到全部 5 段内容");
 }
 

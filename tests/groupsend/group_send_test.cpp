@@ -278,6 +278,29 @@ TEST_F(GroupSendTest, TheSendWaitsWhileTheUserWorks) {
   EXPECT_GE(waiting.load(), 1);
 }
 
+// The user clicks into their own window just as the send asks the manager to make a chat
+// active, and the click wins: the chat never becomes active. That is the user at work, not a
+// chat that cannot be reached: the send waits for their next pause and asks again, no key goes
+// into the user's window, and every chat gets its text with nothing skipped.
+TEST_F(GroupSendTest, AUserClickAsAChatIsActivatedIsWaitedOutNotSkipped) {
+  flags = {.auto_send = 0, .three_star = 1, .two_star = 1};
+  int asked_for_b = 0;
+  desktop.SetActivationHook([&](WindowHandle window) {
+    if (window != b || ++asked_for_b > 1) return true;
+    desktop.Activate(user);
+    desktop.UserInputNow();
+    return false;
+  });
+  const GroupSendReport report = Send();
+  for (const MemoryDesktop::Key& key : desktop.Keys()) EXPECT_NE(key.window, user);
+  EXPECT_EQ(desktop.SentLines(),
+            (std::vector<Sent>{
+                {a, "三星计划\n第二行"}, {b, "三星计划\n第二行"}, {a, "二星计划"}, {b, "二星计划"}}));
+  EXPECT_EQ(asked_for_b, 3);  // refused once, then granted for each of its two texts
+  EXPECT_EQ(report.skips, 0);
+  EXPECT_EQ(SendReportText(report), "群发完成：2 个会话收到全部 2 段内容");
+}
+
 // A user's clipboard that cannot be read is left alone: nothing is sent, and the line says so.
 TEST_F(GroupSendTest, AnUnreadableClipboardStopsTheSendAndStaysAsItWas) {
   clipboard.SetText("mine");
