@@ -76,7 +76,8 @@ class KwinChatDesktop : public ChatDesktop {
     return x_->RoundTrip(window, timeout);
   }
   void KeepUserSide(std::stop_token stop) override;
-  void GiveUserSideBack(WindowHandle last_chat, bool clipboard, std::stop_token stop) override;
+  void GiveUserSideBack(WindowHandle last_chat, const std::optional<std::string>& x_text,
+                        std::stop_token stop) override;
 
  private:
   std::unique_ptr<ChatDesktop> x_;

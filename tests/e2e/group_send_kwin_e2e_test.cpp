@@ -5,7 +5,8 @@
 // and the program under Xwayland. Every line reaches both channels; afterwards the window the user
 // had in front is in front again and the clipboard holds the user's text, also where that window is
 // a native Wayland one and that text was copied in a native Wayland program, which X sees neither
-// of. Skipped, saying why, only where KWin or its helpers are missing or KWin cannot start here.
+// of; and where the program itself runs natively on Wayland, 群发设置 is in front again. Skipped,
+// saying why, only where KWin or its helpers are missing or KWin cannot start here.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,17 +159,20 @@ TEST(GroupSendKwin, EveryLineReachesHexChatUnderXwaylandAndTheUsersWindowAndClip
     lq::testing::XDesktop desktop(kwin.Display());
     ASSERT_TRUE(desktop.Ok());
 
-    lq::e2e::GroupSendProgram program("");
-    ASSERT_TRUE(program.Ok());
-    ASSERT_TRUE(program.Start(kwin.Display())) << program.Log();
-    ASSERT_TRUE(program.FillFavourites()) << program.Log();
-    ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 2)) << program.Log();
     std::vector<std::string> expected;
-    for (const std::string& text : program.PassTexts()) {
-      const std::vector<std::string> lines = lq::e2e::MessageLines(text);
-      expected.insert(expected.end(), lines.begin(), lines.end());
-    }
-    ASSERT_FALSE(expected.empty());
+    const auto set_up = [&](lq::e2e::GroupSendProgram& program,
+                            std::vector<std::pair<std::string, std::string>> environment) {
+      ASSERT_TRUE(program.Ok());
+      ASSERT_TRUE(program.Start(kwin.Display(), std::move(environment))) << program.Log();
+      ASSERT_TRUE(program.FillFavourites()) << program.Log();
+      ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 2)) << program.Log();
+      expected.clear();
+      for (const std::string& text : program.PassTexts()) {
+        const std::vector<std::string> lines = lq::e2e::MessageLines(text);
+        expected.insert(expected.end(), lines.begin(), lines.end());
+      }
+      ASSERT_FALSE(expected.empty());
+    };
     const auto arrived = [&](std::size_t before) {
       return Received(listener, before, "#alpha").size() >= expected.size() &&
              Received(listener, before, "#beta").size() >= expected.size();
@@ -182,6 +186,10 @@ TEST(GroupSendKwin, EveryLineReachesHexChatUnderXwaylandAndTheUsersWindowAndClip
       std::fflush(stdout);  // not again in a child's copy of the buffer
     };
 
+    auto program = std::make_unique<lq::e2e::GroupSendProgram>("");
+    set_up(*program, {});
+    if (HasFatalFailure()) return;
+
     // 1. An X window in front (群发设置, just opened), a text copied in a native Wayland program.
     const std::string wayland_text = "在原生 Wayland 程序中复制的文字\n第二行";
     ASSERT_EQ(std::system(kwin.WaylandClient("wl-copy '" + wayland_text + "'").c_str()), 0);
@@ -190,8 +198,8 @@ TEST(GroupSendKwin, EveryLineReachesHexChatUnderXwaylandAndTheUsersWindowAndClip
     const lq::testing::XWindowId active = desktop.ActiveWindow();
     std::size_t before = listener.Messages().size();
     auto started = std::chrono::steady_clock::now();
-    program.StartSend();
-    EXPECT_EQ(program.SendStatus(), "群发完成：2 个会话收到全部 5 段内容") << program.Log();
+    program->StartSend();
+    EXPECT_EQ(program->SendStatus(), "群发完成：2 个会话收到全部 5 段内容") << program->Log();
     report("X window in front", before, std::chrono::steady_clock::now() - started);
     EXPECT_TRUE(lq::e2e::Eventually(120s, [&] { return arrived(before); }));
     EXPECT_EQ(Received(listener, before, "#alpha"), expected);
@@ -213,8 +221,8 @@ TEST(GroupSendKwin, EveryLineReachesHexChatUnderXwaylandAndTheUsersWindowAndClip
     const int activations = native.Activations();
     before = listener.Messages().size();
     started = std::chrono::steady_clock::now();
-    program.StartSend();
-    EXPECT_TRUE(lq::e2e::Eventually(300s, [&] { return arrived(before); })) << program.Log();
+    program->StartSend();
+    EXPECT_TRUE(lq::e2e::Eventually(300s, [&] { return arrived(before); })) << program->Log();
     report("native Wayland window in front", before, std::chrono::steady_clock::now() - started);
     EXPECT_EQ(Received(listener, before, "#alpha"), expected);
     EXPECT_EQ(Received(listener, before, "#beta"), expected);
@@ -224,6 +232,30 @@ TEST(GroupSendKwin, EveryLineReachesHexChatUnderXwaylandAndTheUsersWindowAndClip
     })) << native.Log();
     EXPECT_TRUE(lq::e2e::Eventually(60s, [&] { return kwin.WaylandClipboard() == native_text; }))
         << "the Wayland clipboard holds \"" << kwin.WaylandClipboard() << "\"";
+    program.reset();
+
+    // 3. The program itself natively on Wayland (Qt's Wayland backend), 群发设置 in front.
+    program = std::make_unique<lq::e2e::GroupSendProgram>("");
+    set_up(*program, {{"QT_QPA_PLATFORM", "wayland"}});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(
+        program->WaitFor(60s, [](const lq::e2e::ProbeReport& r) { return r.active == "GroupSendWindow"; })
+            .active == "GroupSendWindow")
+        << program->Log();
+    ASSERT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() == 0; }));
+    before = listener.Messages().size();
+    started = std::chrono::steady_clock::now();
+    program->StartSend();
+    EXPECT_TRUE(lq::e2e::Eventually(300s, [&] { return arrived(before); })) << program->Log();
+    report("the program natively on Wayland", before, std::chrono::steady_clock::now() - started);
+    EXPECT_EQ(Received(listener, before, "#alpha"), expected);
+    EXPECT_EQ(Received(listener, before, "#beta"), expected);
+    // The chats were made active (X named one), then 群发设置 came back to the front.
+    EXPECT_TRUE(
+        program->WaitFor(60s, [](const lq::e2e::ProbeReport& r) { return r.active == "GroupSendWindow"; })
+            .active == "GroupSendWindow");
+    EXPECT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() == 0; }))
+        << "X reports " << desktop.ActiveWindow() << " active";
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("XDG_SESSION_TYPE");
   }

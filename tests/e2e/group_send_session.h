@@ -93,11 +93,12 @@ class GroupSendProgram {
   std::filesystem::path Program() const { return folder_ / "program"; }
   long long Pid() const { return report_pid_; }
 
-  // Starts the program on `display` and waits until its draw list is filled and its timer runs.
-  bool Start(const std::string& display) {
-    pid_ = StartProgramOnDisplay(
-        Program(), display,
-        {{"LQ_E2E_REPORT", (Program() / "report").string()}, {"LD_PRELOAD", LQ_PROBE_PATH}});
+  // Starts the program on `display` (with `environment` besides) and waits until its draw list
+  // is filled and its timer runs.
+  bool Start(const std::string& display, std::vector<std::pair<std::string, std::string>> environment = {}) {
+    environment.insert(environment.end(),
+                       {{"LQ_E2E_REPORT", (Program() / "report").string()}, {"LD_PRELOAD", LQ_PROBE_PATH}});
+    pid_ = StartProgramOnDisplay(Program(), display, environment);
     if (pid_ <= 0) return false;
     const ProbeReport report =
         WaitFor(120s, [](const ProbeReport& r) { return r.rows.size() == 40 && r.timer == 1; });

@@ -37,15 +37,15 @@ inline ProbeReport WaitForReport(const std::filesystem::path& report_file, std::
 
 // The child's part of starting `folder`/lqplan: a process group of its own (so the caller ends
 // the program, and the X server started for it, together), the browser engine off (unless
-// `environment` sets LQ_NO_WEB_ENGINE=0), `environment` set, its output in `folder`/lqplan.log, and the
-// folder as its current one when `in_folder`.
+// `environment` sets LQ_NO_WEB_ENGINE=0), Qt on X (unless it sets QT_QPA_PLATFORM), `environment`
+// set, its output in `folder`/lqplan.log, and the folder as its current one when `in_folder`.
 inline void PrepareProgramChild(const std::filesystem::path& folder,
                                 const std::vector<std::pair<std::string, std::string>>& environment,
                                 bool in_folder) {
   ::setsid();
-  ::setenv("LQ_NO_WEB_ENGINE", "1", 1);  // unless `environment` turns it on ("0")
+  ::setenv("LQ_NO_WEB_ENGINE", "1", 1);   // unless `environment` turns it on ("0")
+  ::setenv("QT_QPA_PLATFORM", "xcb", 1);  // unless `environment` names another
   for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
   if (in_folder && ::chdir(folder.c_str()) != 0) ::_exit(127);
   const std::string log = (folder / "lqplan.log").string();
   std::freopen(log.c_str(), "w", stdout);

@@ -383,12 +383,13 @@ class SidedDesktop : public MemoryDesktop {
  public:
   using MemoryDesktop::MemoryDesktop;
   void KeepUserSide(std::stop_token) override { kept.push_back(clipboard_then()); }
-  void GiveUserSideBack(WindowHandle last_chat, bool clipboard, std::stop_token) override {
-    given.push_back({last_chat, clipboard});
+  void GiveUserSideBack(WindowHandle last_chat, const std::optional<std::string>& x_text,
+                        std::stop_token) override {
+    given.push_back({last_chat, x_text.value_or("(left alone)")});
   }
   std::function<std::string()> clipboard_then;
   std::vector<std::string> kept;  // what the X clipboard held as the side was kept
-  std::vector<std::pair<WindowHandle, bool>> given;
+  std::vector<std::pair<WindowHandle, std::string>> given;
 };
 
 TEST(GroupSendUserSide, KeptBeforeTheFirstTextAndGivenBackAtTheEnd) {
@@ -408,9 +409,8 @@ TEST(GroupSendUserSide, KeptBeforeTheFirstTextAndGivenBackAtTheEnd) {
     const GroupSendReport report = SendToChats(inputs, desktop, clipboard, GroupSendSettings{}, cancel);
     EXPECT_EQ(report.complete, 2);
     EXPECT_EQ(desktop.kept, std::vector<std::string>{"the user's text"});
-    EXPECT_EQ(
-        desktop.given,
-        (std::vector<std::pair<WindowHandle, bool>>{{x_window_in_front ? platform::kNoWindow : b, true}}));
+    EXPECT_EQ(desktop.given, (std::vector<std::pair<WindowHandle, std::string>>{
+                                 {x_window_in_front ? platform::kNoWindow : b, "the user's text"}}));
     EXPECT_EQ(clipboard.Held(), "the user's text");
   }
 }
