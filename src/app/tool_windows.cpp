@@ -14,6 +14,7 @@
 #include "core/state/app_state.h"
 #include "orchestration/general_settings.h"
 #include "orchestration/plan_orchestration.h"
+#include "platform/kwin_session.h"
 #include "platform/unreachable_desktop.h"
 #include "platform/x11_chat_desktop.h"
 #include "platform/x11_clipboard.h"
@@ -38,7 +39,10 @@ constexpr int kSendReportShownMs = 60000;
 std::unique_ptr<DesktopServices> DesktopServices::Open() {
   auto services = std::make_unique<DesktopServices>();
   services->wayland_session = IsWaylandSession();
-  auto windows = platform::X11ChatDesktop::Open();
+  std::unique_ptr<platform::ChatDesktop> windows = platform::X11ChatDesktop::Open();
+  // In KWin's Wayland session KWin's own means reach what X does not see.
+  if (windows && services->wayland_session && platform::KwinRunning())
+    windows = std::make_unique<platform::KwinChatDesktop>(std::move(windows));
   // Without a display the stand-in says so itself; a display without a clipboard owner is
   // a problem of its own.
   std::string problem;

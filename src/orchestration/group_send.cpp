@@ -89,9 +89,13 @@ class UserDesk {
   UserDesk(ChatDesktop& desktop, ChatClipboard& clipboard, std::string text, std::stop_token stop)
       : desktop_(desktop), clipboard_(clipboard), stop_(std::move(stop)), text_(std::move(text)) {
     active_ = desktop_.ActiveWindow();
+    desktop_.KeepUserSide(stop_);
   }
   ~UserDesk() {
     if (touched_) clipboard_.SetText(text_);
+    // A window X does not see (a native Wayland one) was in front: the desktop's own means.
+    desktop_.GiveUserSideBack(active_ == platform::kNoWindow ? last_chat_ : platform::kNoWindow,
+                              touched_ ? std::optional<std::string>(text_) : std::nullopt, stop_);
     if (last_chat_ == platform::kNoWindow || active_ == platform::kNoWindow) return;
     if (desktop_.ActiveWindow() != last_chat_ || !desktop_.IsWindow(active_)) return;
     if (desktop_.RequestActivation(active_)) desktop_.WaitUntilActive(active_, kActivationTimeout, stop_);

@@ -210,6 +210,10 @@ QString Report() {
   QString text = QStringLiteral("pid %1\n").arg(::getpid()) + g_answered + g_acted + g_titled;
   if (QMessageBox* box = OpenQuestion())
     text += QStringLiteral("question ") + box->text() + QLatin1Char('\n');
+  // The program's window the desktop has made active (also natively on Wayland, where X
+  // names none).
+  if (QWidget* active = QApplication::activeWindow(); active != nullptr && !active->objectName().isEmpty())
+    text += QStringLiteral("active ") + active->objectName() + QLatin1Char('\n');
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible() || w->objectName().isEmpty()) continue;
     text += QStringLiteral("shown ") + w->objectName() + QLatin1Char('\n');

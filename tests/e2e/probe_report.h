@@ -19,6 +19,7 @@ struct ProbeReport {
   long long titled_ns = 0;    // monotonic time the calculator's page title came in
   std::string question;
   std::vector<std::string> shown;                         // objectNames of the visible top-level windows
+  std::string active;                                     // objectName of the program's active window
   int chats = -1;                                         // rows of 群发设置's chat list while it shows
   std::string window;                                     // the main window's title
   unsigned long winid = 0;                                // the main window's X window

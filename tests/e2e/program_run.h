@@ -37,8 +37,8 @@ inline ProbeReport WaitForReport(const std::filesystem::path& report_file, std::
 
 // The child's part of starting `folder`/lqplan: a process group of its own (so the caller ends
 // the program, and the X server started for it, together), the browser engine off (unless
-// `environment` sets LQ_NO_WEB_ENGINE=0), `environment` set, its output in `folder`/lqplan.log, and the
-// folder as its current one when `in_folder`.
+// `environment` sets LQ_NO_WEB_ENGINE=0), Qt on X (unless it sets QT_QPA_PLATFORM), `environment`
+// set, its output in `folder`/lqplan.log, and the folder as its current one when `in_folder`.
 inline void PrepareProgramChild(const std::filesystem::path& folder,
                                 const std::vector<std::pair<std::string, std::string>>& environment,
                                 bool in_folder) {

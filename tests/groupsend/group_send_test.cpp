@@ -446,5 +446,44 @@ TEST_F(GroupSendTest, CancelEndsTheSendWhereverItWaits) {
   EXPECT_TRUE(desktop.Keys().empty());
 }
 
+// A desktop with a side X does not see (a Wayland compositor's own windows and clipboard): the
+// send keeps it before it first sets the clipboard and gives it back at its end, the window in
+// front only where X named none (a native window was in front) and the last chat still is.
+class SidedDesktop : public MemoryDesktop {
+ public:
+  using MemoryDesktop::MemoryDesktop;
+  void KeepUserSide(std::stop_token) override { kept.push_back(clipboard_then()); }
+  void GiveUserSideBack(WindowHandle last_chat, const std::optional<std::string>& x_text,
+                        std::stop_token) override {
+    given.push_back({last_chat, x_text.value_or("(left alone)")});
+  }
+  std::function<std::string()> clipboard_then;
+  std::vector<std::string> kept;  // what the X clipboard held as the side was kept
+  std::vector<std::pair<WindowHandle, std::string>> given;
+};
+
+TEST(GroupSendUserSide, KeptBeforeTheFirstTextAndGivenBackAtTheEnd) {
+  for (const bool x_window_in_front : {true, false}) {
+    SCOPED_TRACE(x_window_in_front ? "an X window in front" : "no X window in front");
+    MemoryClipboard clipboard;
+    SidedDesktop desktop(&clipboard);
+    desktop.clipboard_then = [&] { return clipboard.Held().value_or("(nothing)"); };
+    const WindowHandle user = desktop.AddWindow("Mousepad", "笔记");
+    const WindowHandle a = desktop.AddWindow("QQ", "群A", "qq");
+    const WindowHandle b = desktop.AddWindow("QQ", "群B", "qq");
+    desktop.Activate(x_window_in_front ? user : platform::kNoWindow);
+    clipboard.SetText("the user's text");
+    CancelToken cancel;
+    GroupSendInputs inputs{
+        .flags = {.auto_send = 0, .suffix = 1}, .chat_handles = {a, b}, .suffix_text = "广告"};
+    const GroupSendReport report = SendToChats(inputs, desktop, clipboard, GroupSendSettings{}, cancel);
+    EXPECT_EQ(report.complete, 2);
+    EXPECT_EQ(desktop.kept, std::vector<std::string>{"the user's text"});
+    EXPECT_EQ(desktop.given, (std::vector<std::pair<WindowHandle, std::string>>{
+                                 {x_window_in_front ? platform::kNoWindow : b, "the user's text"}}));
+    EXPECT_EQ(clipboard.Held(), "the user's text");
+  }
+}
+
 }  // namespace
 }  // namespace lq

@@ -1,0 +1,88 @@
+#pragma once
+// What KWin offers of its own in its Wayland session, where X sees only the Xwayland windows:
+// KWin scripting over D-Bus (org.kde.KWin /Scripting) tells which window is in front, a native
+// Wayland one included, and makes one active; its Wayland clipboard is read and set through the
+// data-control protocol, as wl-clipboard's wl-paste and wl-copy do. KWin hands a text copied in
+// a native program to X only while an X window is in front, so the X CLIPBOARD alone does not
+// hold what the user copied there.
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+#include "core/platform/chat_desktop.h"
+
+namespace lq::platform {
+
+// Whether KWin serves the session bus of this session (org.kde.KWin).
+bool KwinRunning();
+
+// Runs `script` (KWin's JavaScript) in KWin. The script calls `lqAnswer(text)` once with its
+// answer (through callDBus to this program's own connection); nullopt when KWin took no script,
+// gave no answer within `timeout`, or `stop` was requested.
+std::optional<std::string> RunKwinScript(const std::string& script, std::chrono::milliseconds timeout,
+                                         std::stop_token stop);
+
+// KWin's id of the window in front (any window: X, native Wayland, the program's own); "" when
+// none is; nullopt when KWin did not say.
+std::optional<std::string> KwinActiveWindow(std::stop_token stop);
+
+// Makes the window of KWin's id `window` active again, but only while the X window `x_front` is
+// still in front (the user who went elsewhere meanwhile keeps the window they chose). Whether it did.
+bool KwinActivateWhileFront(const std::string& window, WindowHandle x_front, std::stop_token stop);
+
+// What the Wayland clipboard holds: text as text, anything else in the first form its owner
+// offers (a MIME type).
+struct WaylandClip {
+  std::string type;
+  std::string content;
+};
+
+// The Wayland clipboard's content (wl-paste); nullopt when it holds nothing or cannot be read.
+std::optional<WaylandClip> WaylandClipboard(std::stop_token stop);
+
+// Puts `clip` on the Wayland clipboard (wl-copy, which serves it for as long as no other
+// program takes the clipboard). Whether it did.
+bool SetWaylandClipboard(const WaylandClip& clip);
+
+// Empties the Wayland clipboard (wl-copy --clear). Whether it did.
+bool ClearWaylandClipboard();
+
+// The X desktop in KWin's Wayland session: everything as `x` does it; besides, the window the
+// user had in front and what the Wayland clipboard held are kept before a send and given back
+// after it.
+class KwinChatDesktop : public ChatDesktop {
+ public:
+  explicit KwinChatDesktop(std::unique_ptr<ChatDesktop> x) : x_(std::move(x)) {}
+
+  DesktopLack Lack() override { return x_->Lack(); }
+  std::vector<ClientWindow> ClientWindows() override { return x_->ClientWindows(); }
+  bool IsWindow(WindowHandle window) override { return x_->IsWindow(window); }
+  WindowHandle ActiveWindow() override { return x_->ActiveWindow(); }
+  bool RequestActivation(WindowHandle window) override { return x_->RequestActivation(window); }
+  bool WaitUntilActive(WindowHandle window, std::chrono::milliseconds timeout,
+                       std::stop_token stop) override {
+    return x_->WaitUntilActive(window, timeout, std::move(stop));
+  }
+  KeyResult PressKeys(WindowHandle window, KeyChord chord,
+                      std::chrono::steady_clock::time_point user_quiet_since) override {
+    return x_->PressKeys(window, chord, user_quiet_since);
+  }
+  std::chrono::steady_clock::time_point LastUserInput() override { return x_->LastUserInput(); }
+  bool KeyboardBusy() override { return x_->KeyboardBusy(); }
+  bool KeysArrive(std::stop_token stop) override { return x_->KeysArrive(std::move(stop)); }
+  bool RoundTrip(WindowHandle window, std::chrono::milliseconds timeout) override {
+    return x_->RoundTrip(window, timeout);
+  }
+  void KeepUserSide(std::stop_token stop) override;
+  void GiveUserSideBack(WindowHandle last_chat, const std::optional<std::string>& x_text,
+                        std::stop_token stop) override;
+
+ private:
+  std::unique_ptr<ChatDesktop> x_;
+  std::optional<std::string> front_;      // KWin's id of the window in front before the send
+  std::optional<WaylandClip> clipboard_;  // the Wayland clipboard before the send
+};
+
+}  // namespace lq::platform

@@ -1,0 +1,266 @@
+// The real program's group send on KWin's Wayland session: KWin started headless
+// (`kwin_wayland --virtual --xwayland`, inside a D-Bus session of its own, in a mount and network
+// namespace of the test's own where the machine allows), ngircd on 127.0.0.1, HexChat (GTK 2,
+// under Xwayland) joined to two channels, each in a window of its own, a listening client on both,
+// and the program under Xwayland. Every line reaches both channels; afterwards the window the user
+// had in front is in front again and the clipboard holds the user's text, also where that window is
+// a native Wayland one and that text was copied in a native Wayland program, which X sees neither
+// of; and where the program itself runs natively on Wayland, 群发设置 is in front again. Skipped,
+// saying why, only where KWin or its helpers are missing or KWin cannot start here.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/group_send_session.h"
+#include "e2e/wayland_compositor.h"
+#include "fixtures/irc_chat/irc_chat.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using lq::e2e::OnPath;
+
+constexpr const char* kAdvert = "蓝晴雨计划 每期更新\n欢迎加群交流！";
+constexpr const char* kKwin = "/usr/bin/kwin_wayland";
+
+// KWin on a virtual output with Xwayland. The packaged binary carries a file capability
+// (CAP_SYS_RESOURCE) that a container may refuse to exec; a copy of it carries none and runs.
+class KwinSession {
+ public:
+  KwinSession() : run_("/tmp/lq_kwin_e2e_XXXXXX") {
+    const fs::path folder = run_.Folder();
+    if (folder.empty()) return;
+    std::error_code error;
+    fs::copy_file(kKwin, folder / "kwin_wayland", error);
+    if (error) return;
+    const fs::path said = folder / "say.sh";
+    lq::e2e::WriteFile(said, "#!/bin/sh\n" +
+                                 run_.SayCommand("$DISPLAY $WAYLAND_DISPLAY $DBUS_SESSION_BUS_ADDRESS "
+                                                 "${XAUTHORITY:-none}") +
+                                 "\n");
+    ::chmod(said.c_str(), 0700);
+    run_.Start({(folder / "kwin_wayland").string(), "--virtual", "--xwayland", "--no-lockscreen", "--socket",
+                "lqkwin", "--width", "1280", "--height", "800", said.string()},
+               {}, 4);
+    ok_ = run_.WaitUntilSaid(120s);
+  }
+  bool Ok() const { return ok_; }
+  bool Ended() const { return run_.Ended(); }
+  std::string Display() const { return run_.Said(0); }
+  std::string Wayland() const { return run_.Said(1); }
+  std::string Bus() const { return run_.Said(2); }
+  std::string XAuthority() const { return run_.Said(3) == "none" ? std::string() : run_.Said(3); }
+  std::string RuntimeFolder() const { return run_.Folder().string(); }
+  std::string Log() const { return run_.Log(); }
+  std::string WaylandClient(const std::string& command) const {
+    return run_.WaylandClient(Wayland(), command);
+  }
+  std::string WaylandClipboard() const { return run_.WaylandClipboard(Wayland()); }
+
+ private:
+  lq::e2e::CompositorRun run_;
+  bool ok_ = false;
+};
+
+// One window of the suite's Qt chat, natively on Wayland: a window X does not see, which
+// writes down when it becomes active and when it stops being it.
+class NativeWaylandWindow {
+ public:
+  NativeWaylandWindow(const KwinSession& kwin, const fs::path& folder) : log_(folder / "native.log") {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setenv("QT_QPA_PLATFORM", "wayland", 1);
+      ::setenv("WAYLAND_DISPLAY", kwin.Wayland().c_str(), 1);
+      ::setenv("XDG_RUNTIME_DIR", kwin.RuntimeFolder().c_str(), 1);
+      ::unsetenv("DISPLAY");
+      const std::string out = log_.string() + ".out";
+      if (std::freopen(out.c_str(), "w", stdout) == nullptr ||
+          std::freopen(out.c_str(), "a", stderr) == nullptr)
+        ::_exit(126);
+      ::execl(LQ_CHAT_WINDOW, LQ_CHAT_WINDOW, "--class", "LqNative", "--caption", "原生窗口", "--log",
+              log_.c_str(), "--note-activation", nullptr);
+      ::_exit(127);
+    }
+  }
+  ~NativeWaylandWindow() { lq::testing::EndChild(pid_); }
+  NativeWaylandWindow(const NativeWaylandWindow&) = delete;
+  NativeWaylandWindow& operator=(const NativeWaylandWindow&) = delete;
+  // Whether its last note says it is the active window.
+  bool Active() const { return LastActivation() == "active 1"; }
+  // How many times it became active so far.
+  int Activations() const {
+    int count = 0;
+    std::istringstream lines(lq::e2e::ReadFile(log_));
+    for (std::string line; std::getline(lines, line);) count += line == "active 1" ? 1 : 0;
+    return count;
+  }
+  std::string Log() const { return lq::e2e::ReadFile(log_) + lq::e2e::ReadFile(log_.string() + ".out"); }
+
+ private:
+  std::string LastActivation() const {
+    std::istringstream lines(lq::e2e::ReadFile(log_));
+    std::string last;
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("active ", 0) == 0) last = line;
+    return last;
+  }
+  fs::path log_;
+  pid_t pid_ = -1;
+};
+
+// The lines a channel got from `before` on.
+std::vector<std::string> Received(const lq::testing::IrcListener& listener, std::size_t before,
+                                  const std::string& channel) {
+  std::vector<std::string> texts;
+  const std::vector<lq::testing::ChannelMessage> all = listener.Messages();
+  for (std::size_t i = before; i < all.size(); ++i)
+    if (all[i].channel == channel) texts.push_back(all[i].text);
+  return texts;
+}
+
+TEST(GroupSendKwin, EveryLineReachesHexChatUnderXwaylandAndTheUsersWindowAndClipboardComeBack) {
+  for (const char* program : {"kwin_wayland", "Xwayland", "dbus-run-session", "hexchat", "ngircd", "python3",
+                              "wl-copy", "wl-paste"})
+    if (!OnPath(program))
+      GTEST_SKIP() << "no " << program << " (scripts/setup.sh installs kwin-wayland and the test's helpers)";
+  const bool own_namespace = lq::e2e::EnterOwnDisplayNamespace();
+  std::fprintf(stderr, "KWin runs %s\n",
+               own_namespace ? "in a mount and network namespace of the test's own"
+                             : "beside the machine's other X servers (no namespace of its own here)");
+  KwinSession kwin;
+  if (!kwin.Ok() && kwin.Ended()) GTEST_SKIP() << "KWin cannot start on this machine:\n" << kwin.Log();
+  ASSERT_TRUE(kwin.Ok()) << "KWin did not start:\n" << kwin.Log();
+  // The test's own clients and every program it starts are clients of this session.
+  ::setenv("WAYLAND_DISPLAY", kwin.Wayland().c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", kwin.RuntimeFolder().c_str(), 1);
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", kwin.Bus().c_str(), 1);
+  ::setenv("XDG_SESSION_TYPE", "wayland", 1);
+  if (!kwin.XAuthority().empty()) ::setenv("XAUTHORITY", kwin.XAuthority().c_str(), 1);
+
+  char pattern[] = "/tmp/lq_kwin_chat_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path folder = pattern;
+  {
+    lq::testing::IrcServer server(folder, "lqtest");
+    ASSERT_TRUE(server.Ok()) << "ngircd did not start";
+    lq::testing::IrcListener listener(folder, server.Port(), {"#alpha", "#beta"});
+    ASSERT_TRUE(listener.Ok()) << "the listener did not join";
+    lq::testing::HexChat hexchat(folder, kwin.Display(), server, {"#alpha", "#beta"});
+    ASSERT_TRUE(hexchat.Ok()) << "HexChat: " << hexchat.Failure() << "\n" << kwin.Log();
+    lq::testing::XDesktop desktop(kwin.Display());
+    ASSERT_TRUE(desktop.Ok());
+
+    std::vector<std::string> expected;
+    const auto set_up = [&](lq::e2e::GroupSendProgram& program,
+                            std::vector<std::pair<std::string, std::string>> environment) {
+      ASSERT_TRUE(program.Ok());
+      ASSERT_TRUE(program.Start(kwin.Display(), std::move(environment))) << program.Log();
+      ASSERT_TRUE(program.FillFavourites()) << program.Log();
+      ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 2)) << program.Log();
+      expected.clear();
+      for (const std::string& text : program.PassTexts()) {
+        const std::vector<std::string> lines = lq::e2e::MessageLines(text);
+        expected.insert(expected.end(), lines.begin(), lines.end());
+      }
+      ASSERT_FALSE(expected.empty());
+    };
+    const auto arrived = [&](std::size_t before) {
+      return Received(listener, before, "#alpha").size() >= expected.size() &&
+             Received(listener, before, "#beta").size() >= expected.size();
+    };
+    const auto report = [&](const char* what, std::size_t before, std::chrono::steady_clock::duration took) {
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+      std::printf(
+          "[ KWin: %s ] %zu + %zu of %zu lines a channel arrived; the send took %lld ms, %lld ms a chat\n",
+          what, Received(listener, before, "#alpha").size(), Received(listener, before, "#beta").size(),
+          expected.size(), static_cast<long long>(ms), static_cast<long long>(ms / 2));
+      std::fflush(stdout);  // not again in a child's copy of the buffer
+    };
+
+    auto program = std::make_unique<lq::e2e::GroupSendProgram>("");
+    set_up(*program, {});
+    if (HasFatalFailure()) return;
+
+    // 1. An X window in front (群发设置, just opened), a text copied in a native Wayland program.
+    const std::string wayland_text = "在原生 Wayland 程序中复制的文字\n第二行";
+    ASSERT_EQ(std::system(kwin.WaylandClient("wl-copy '" + wayland_text + "'").c_str()), 0);
+    ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return kwin.WaylandClipboard() == wayland_text; }));
+    ASSERT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() != 0; }));
+    const lq::testing::XWindowId active = desktop.ActiveWindow();
+    std::size_t before = listener.Messages().size();
+    auto started = std::chrono::steady_clock::now();
+    program->StartSend();
+    EXPECT_EQ(program->SendStatus(), "群发完成：2 个会话收到全部 5 段内容") << program->Log();
+    report("X window in front", before, std::chrono::steady_clock::now() - started);
+    EXPECT_TRUE(lq::e2e::Eventually(120s, [&] { return arrived(before); }));
+    EXPECT_EQ(Received(listener, before, "#alpha"), expected);
+    EXPECT_EQ(Received(listener, before, "#beta"), expected);
+    EXPECT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() == active; }))
+        << "active: " << desktop.ActiveWindow() << ", before the send: " << active;
+    EXPECT_TRUE(lq::e2e::Eventually(60s, [&] { return kwin.WaylandClipboard() == wayland_text; }))
+        << "the Wayland clipboard holds \"" << kwin.WaylandClipboard() << "\"";
+
+    // 2. A native Wayland window in front: X reports no active window.
+    NativeWaylandWindow native(kwin, folder);
+    ASSERT_TRUE(lq::e2e::Eventually(120s, [&] { return native.Active(); })) << native.Log();
+    ASSERT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() == 0; }))
+        << "X reports " << desktop.ActiveWindow() << " active";
+    // Copied in a native program while a native window is in front: KWin hands it to no X client.
+    const std::string native_text = "原生窗口在前时复制的文字";
+    ASSERT_EQ(std::system(kwin.WaylandClient("wl-copy '" + native_text + "'").c_str()), 0);
+    ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return kwin.WaylandClipboard() == native_text; }));
+    const int activations = native.Activations();
+    before = listener.Messages().size();
+    started = std::chrono::steady_clock::now();
+    program->StartSend();
+    EXPECT_TRUE(lq::e2e::Eventually(300s, [&] { return arrived(before); })) << program->Log();
+    report("native Wayland window in front", before, std::chrono::steady_clock::now() - started);
+    EXPECT_EQ(Received(listener, before, "#alpha"), expected);
+    EXPECT_EQ(Received(listener, before, "#beta"), expected);
+    // The send made the chats active, then gave the native window its turn back.
+    EXPECT_TRUE(lq::e2e::Eventually(60s, [&] {
+      return native.Activations() > activations && native.Active();
+    })) << native.Log();
+    EXPECT_TRUE(lq::e2e::Eventually(60s, [&] { return kwin.WaylandClipboard() == native_text; }))
+        << "the Wayland clipboard holds \"" << kwin.WaylandClipboard() << "\"";
+    program.reset();
+
+    // 3. The program itself natively on Wayland (Qt's Wayland backend), 群发设置 in front.
+    program = std::make_unique<lq::e2e::GroupSendProgram>("");
+    set_up(*program, {{"QT_QPA_PLATFORM", "wayland"}});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(
+        program->WaitFor(60s, [](const lq::e2e::ProbeReport& r) { return r.active == "GroupSendWindow"; })
+            .active == "GroupSendWindow")
+        << program->Log();
+    ASSERT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() == 0; }));
+    before = listener.Messages().size();
+    started = std::chrono::steady_clock::now();
+    program->StartSend();
+    EXPECT_TRUE(lq::e2e::Eventually(300s, [&] { return arrived(before); })) << program->Log();
+    report("the program natively on Wayland", before, std::chrono::steady_clock::now() - started);
+    EXPECT_EQ(Received(listener, before, "#alpha"), expected);
+    EXPECT_EQ(Received(listener, before, "#beta"), expected);
+    // The chats were made active (X named one), then 群发设置 came back to the front.
+    EXPECT_TRUE(
+        program->WaitFor(60s, [](const lq::e2e::ProbeReport& r) { return r.active == "GroupSendWindow"; })
+            .active == "GroupSendWindow");
+    EXPECT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() == 0; }))
+        << "X reports " << desktop.ActiveWindow() << " active";
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("XDG_SESSION_TYPE");
+  }
+  std::error_code error;
+  fs::remove_all(folder, error);
+}
+
+}  // namespace
