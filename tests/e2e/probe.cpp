@@ -246,9 +246,6 @@ QString Report() {
             QStringLiteral("text 组合框_其他程序_当前 ") + Escaped(others->currentText()) + QLatin1Char('\n');
     }
   }
-  // The program's window that has the keyboard, as the window system told Qt.
-  if (QWidget* active = QApplication::activeWindow(); active != nullptr && !active->objectName().isEmpty())
-    text += QStringLiteral("active ") + active->objectName() + QLatin1Char('\n');
   QWidget* main = MainWindow();
   if (main == nullptr) return text + QStringLiteral("window none\n");
   text += QStringLiteral("window ") + main->windowTitle() + QLatin1Char('\n');

@@ -34,7 +34,6 @@ struct ProbeReport {
   std::map<int, std::string> status;          // the status bar's parts, by number
   std::string status_message;                 // the status bar's passing message
   std::string status_tip;                     // the status bar's tool tip
-  std::string active;  // objectName of the program's window that has the keyboard; "" when none
 
   // The text of the control `name` as the probe last saw it; empty when not reported.
   std::string Text(const std::string& name) const {

@@ -89,8 +89,9 @@ void UserAtWork::Run(const std::string& name) {
     while (XPending(display) > 0) {
       XEvent event;
       XNextEvent(display, &event);
-      const bool watched = event.type == ClientMessage && event.xclient.message_type == activate &&
-                           std::find(watched_.begin(), watched_.end(), event.xclient.window) != watched_.end();
+      const bool watched =
+          event.type == ClientMessage && event.xclient.message_type == activate &&
+          std::find(watched_.begin(), watched_.end(), event.xclient.window) != watched_.end();
       if (watched && armed_.exchange(false)) type();
     }
     if (now_.exchange(false)) type();
