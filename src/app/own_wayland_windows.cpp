@@ -13,7 +13,7 @@ constexpr std::chrono::milliseconds kAnnounceWait{1000};
 }  // namespace
 
 OwnWaylandWindows::OwnWaylandWindows(std::unique_ptr<platform::ChatDesktop> x_desktop)
-    : x_(std::move(x_desktop)) {
+    : DesktopInFront(std::move(x_desktop)) {
   QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &thread_,
                    [this](QWindow* window) { FocusChanged(window); });
   FocusChanged(QGuiApplication::focusWindow());
@@ -40,7 +40,10 @@ platform::WindowHandle OwnWaylandWindows::ActiveWindow() {
 }
 
 bool OwnWaylandWindows::RequestActivation(platform::WindowHandle window) {
-  if (window != kOwnWindows) return x_->RequestActivation(window);
+  if (window != kOwnWindows) {
+    last_asked_ = window;
+    return x_->RequestActivation(window);
+  }
   const std::string token = platform::AnnounceStartup(nullptr, "lqplan", kAnnounceWait);
   if (token.empty()) return false;
   std::string unended;  // one asked for before and not waited for
@@ -68,6 +71,20 @@ bool OwnWaylandWindows::WaitUntilActive(platform::WindowHandle window, std::chro
   lock.unlock();
   platform::EndStartup(nullptr, ended);
   return active;
+}
+
+void OwnWaylandWindows::KeepUserSide(std::stop_token stop) {
+  own_in_front_ = ActiveWindow() == kOwnWindows;
+  last_asked_ = platform::kNoWindow;
+  x_->KeepUserSide(std::move(stop));
+}
+
+void OwnWaylandWindows::GiveUserSideBack(platform::WindowHandle last_chat,
+                                         const std::optional<std::string>& x_text, std::stop_token stop) {
+  // The program's own window in front is a native Wayland one, which X did not see: the
+  // compositor's own means (where there are some) give it back after the last chat asked for.
+  if (last_chat == platform::kNoWindow && own_in_front_) last_chat = last_asked_;
+  x_->GiveUserSideBack(last_chat, x_text, std::move(stop));
 }
 
 }  // namespace lq::app

@@ -12,49 +12,46 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "core/platform/chat_desktop.h"
+#include "platform/desktop_in_front.h"
 
 namespace lq::app {
 
 // Above every X window id (those use 29 bits at most).
 inline constexpr platform::WindowHandle kOwnWindows = 0xFFFFFFFFu;
 
-class OwnWaylandWindows : public platform::ChatDesktop {
+class OwnWaylandWindows : public platform::DesktopInFront {
  public:
   // Made on the windows' thread, which it watches for the window that has the keyboard.
   explicit OwnWaylandWindows(std::unique_ptr<platform::ChatDesktop> x_desktop);
   OwnWaylandWindows(const OwnWaylandWindows&) = delete;
   OwnWaylandWindows& operator=(const OwnWaylandWindows&) = delete;
 
-  platform::DesktopLack Lack() override { return x_->Lack(); }
-  std::vector<platform::ClientWindow> ClientWindows() override { return x_->ClientWindows(); }
   bool IsWindow(platform::WindowHandle window) override;
   platform::WindowHandle ActiveWindow() override;
   bool RequestActivation(platform::WindowHandle window) override;
+  void KeepUserSide(std::stop_token stop) override;
+  void GiveUserSideBack(platform::WindowHandle last_chat, const std::optional<std::string>& x_text,
+                        std::stop_token stop) override;
   bool WaitUntilActive(platform::WindowHandle window, std::chrono::milliseconds timeout,
                        std::stop_token stop) override;
-  platform::KeyResult PressKeys(platform::WindowHandle window, platform::KeyChord chord,
-                                std::chrono::steady_clock::time_point user_quiet_since) override {
-    return x_->PressKeys(window, chord, user_quiet_since);
-  }
-  std::chrono::steady_clock::time_point LastUserInput() override { return x_->LastUserInput(); }
-  bool KeyboardBusy() override { return x_->KeyboardBusy(); }
-  bool KeysArrive(std::stop_token stop) override { return x_->KeysArrive(stop); }
-  bool RoundTrip(platform::WindowHandle window, std::chrono::milliseconds timeout) override {
-    return x_->RoundTrip(window, timeout);
-  }
 
  private:
   void FocusChanged(QWindow* window);
 
-  std::unique_ptr<platform::ChatDesktop> x_;
   std::mutex mutex_;
   std::condition_variable_any changed_;
-  bool own_active_ = false;     // one of the program's windows has the keyboard
-  std::string launch_;          // the startup notice of the last request, until waited for
-  QPointer<QWindow> last_own_;  // the last one that had it (the windows' thread only)
+  bool own_active_ = false;  // one of the program's windows has the keyboard
+  std::string launch_;       // the startup notice of the last request, until waited for
+  QPointer<QWindow> last_own_;
+  // Of the send under way (its thread only): whether the program's window was in front before
+  // it, and the last chat it asked to make active.
+  bool own_in_front_ = false;
+  platform::WindowHandle last_asked_ =
+      platform::kNoWindow;  // the last one that had it (the windows' thread only)
   // Lives on the windows' thread: what the watch and the requests run on; gone first, and
   // with it every watch and request not yet run.
   QObject thread_;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/platform/chat_desktop.h"
+#include "platform/desktop_in_front.h"
 
 namespace lq::platform {
 
@@ -52,35 +53,15 @@ bool ClearWaylandClipboard();
 // The X desktop in KWin's Wayland session: everything as `x` does it; besides, the window the
 // user had in front and what the Wayland clipboard held are kept before a send and given back
 // after it.
-class KwinChatDesktop : public ChatDesktop {
+class KwinChatDesktop : public DesktopInFront {
  public:
-  explicit KwinChatDesktop(std::unique_ptr<ChatDesktop> x) : x_(std::move(x)) {}
+  explicit KwinChatDesktop(std::unique_ptr<ChatDesktop> x) : DesktopInFront(std::move(x)) {}
 
-  DesktopLack Lack() override { return x_->Lack(); }
-  std::vector<ClientWindow> ClientWindows() override { return x_->ClientWindows(); }
-  bool IsWindow(WindowHandle window) override { return x_->IsWindow(window); }
-  WindowHandle ActiveWindow() override { return x_->ActiveWindow(); }
-  bool RequestActivation(WindowHandle window) override { return x_->RequestActivation(window); }
-  bool WaitUntilActive(WindowHandle window, std::chrono::milliseconds timeout,
-                       std::stop_token stop) override {
-    return x_->WaitUntilActive(window, timeout, std::move(stop));
-  }
-  KeyResult PressKeys(WindowHandle window, KeyChord chord,
-                      std::chrono::steady_clock::time_point user_quiet_since) override {
-    return x_->PressKeys(window, chord, user_quiet_since);
-  }
-  std::chrono::steady_clock::time_point LastUserInput() override { return x_->LastUserInput(); }
-  bool KeyboardBusy() override { return x_->KeyboardBusy(); }
-  bool KeysArrive(std::stop_token stop) override { return x_->KeysArrive(std::move(stop)); }
-  bool RoundTrip(WindowHandle window, std::chrono::milliseconds timeout) override {
-    return x_->RoundTrip(window, timeout);
-  }
   void KeepUserSide(std::stop_token stop) override;
   void GiveUserSideBack(WindowHandle last_chat, const std::optional<std::string>& x_text,
                         std::stop_token stop) override;
 
  private:
-  std::unique_ptr<ChatDesktop> x_;
   std::optional<std::string> front_;      // KWin's id of the window in front before the send
   std::optional<WaylandClip> clipboard_;  // the Wayland clipboard before the send
 };
