@@ -18,7 +18,8 @@ class DesktopInFront : public ChatDesktop {
   bool IsWindow(WindowHandle window) override { return x_->IsWindow(window); }
   WindowHandle ActiveWindow() override { return x_->ActiveWindow(); }
   bool RequestActivation(WindowHandle window) override { return x_->RequestActivation(window); }
-  bool WaitUntilActive(WindowHandle window, std::chrono::milliseconds timeout, std::stop_token stop) override {
+  bool WaitUntilActive(WindowHandle window, std::chrono::milliseconds timeout,
+                       std::stop_token stop) override {
     return x_->WaitUntilActive(window, timeout, std::move(stop));
   }
   bool MarkedInstead(WindowHandle window) override { return x_->MarkedInstead(window); }
