@@ -59,6 +59,9 @@ def read_targets(cmake):
                     links.setdefault(name, set()).add(arg)
             sources.setdefault(name, [])
             links.setdefault(name, set())
+        elif command == "target_sources" and args:
+            sources.setdefault(args[0], []).extend(
+                a for a in args[1:] if a not in ("PUBLIC", "PRIVATE", "INTERFACE"))
         elif command == "target_link_libraries" and args:
             links.setdefault(args[0], set()).update(
                 a for a in args[1:] if a not in ("PUBLIC", "PRIVATE", "INTERFACE"))
