@@ -222,12 +222,7 @@ unsigned long X11ClipboardOwner::ClientOf(unsigned long xid) {
 
 void X11ClipboardOwner::FinishServing() {
   State& s = *state_;
-  XSync(s.display, False);
-  while (XPending(s.display) > 0) {
-    XEvent event;
-    XNextEvent(s.display, &event);
-    Dispatch(&event);
-  }
+  TakeInRequests();
   const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
   const auto served = [this, &s](const XEvent& e) {
     XEvent event = e;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/compositor_session.h"
 #include "e2e/files.h"
 #include "e2e/group_send_session.h"
 #include "fixtures/irc_chat/x_desktop.h"
@@ -55,10 +56,7 @@ void KeepPicture(lq::e2e::GroupSendProgram& program, const std::string& name) {
   EXPECT_TRUE(lq::e2e::Eventually(60s, [&] { return fs::exists(file); })) << file;
 }
 
-bool OnPath(const char* program) {
-  const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
+using lq::e2e::OnPath;
 
 TEST(GroupSendOtherPrograms, TheOtherProgramsAreListedAndOneIsAddedWithAClick) {
   if (!OnPath("xterm") || !OnPath("xclock")) GTEST_SKIP() << "xterm and xclock are needed (scripts/setup.sh)";

@@ -24,15 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "e2e/compositor_session.h"
 #include "e2e/eventually.h"
 #include "e2e/files.h"
 
 namespace lq::e2e {
-
-inline bool OnPath(const std::string& program) {
-  const std::string command = "command -v " + program + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
 
 // Moves this (still single-threaded) test process into a mount and network namespace of its
 // own: a /tmp/.X11-unix of its own, so the compositor's Xwayland takes display :0 beside any
