@@ -14,23 +14,17 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/jobs/cancel_token.h"
-#include "e2e/program_run.h"
+#include "e2e/eventually.h"
 #include "fixtures/irc_chat/irc_chat.h"
-#include "orchestration/group_send.h"
-#include "platform/x11_chat_desktop.h"
-#include "platform/x11_clipboard.h"
+#include "group_send_bench.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using lq::bench::TextNumber;
 
 using Chat = lq::testing::RealChat;
 
@@ -39,10 +33,7 @@ Chat& TheChat() {
   return chat;
 }
 
-// A plan line of the kind the group send pastes, made unique by `n`.
-std::string TextNumber(const char* who, long n) {
-  return std::string(who) + " 第" + std::to_string(n) + "期 后三定位 【0123456789】 中";
-}
+const char* const kChannels[] = {"#alpha", "#beta"};
 
 // Waits until the listener has `text` as the last message of `channel`.
 bool Arrived(const Chat& chat, const std::string& channel, const std::string& text) {
@@ -54,62 +45,23 @@ bool Arrived(const Chat& chat, const std::string& channel, const std::string& te
 
 void BM_Xdotool(benchmark::State& state) {
   Chat& chat = TheChat();
-  if (!chat.failure.empty()) {
-    state.SkipWithError(chat.failure.c_str());
-    return;
-  }
-  lq::testing::XDesktop desktop(chat.desktop->Display());
+  if (!lq::bench::ChatsUp(state, chat.failure)) return;
   const std::vector<lq::testing::XWindowId> windows = chat.hexchat->ChannelWindows();
-  const char* channels[] = {"#alpha", "#beta"};
-  long n = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    const int to = desktop.ActiveWindow() == windows[0] ? 1 : 0;
-    const std::string text = TextNumber("xdotool", n++);
-    auto clipboard = std::make_unique<lq::testing::ClipboardOwner>(chat.desktop->Display(), text);
-    state.ResumeTiming();
-    const int status = lq::testing::RunOnDisplay(
-        chat.desktop->Display(),
-        {"xdotool", "windowactivate", "--sync", std::to_string(windows[to]), "key", "ctrl+v", "Return"});
-    state.PauseTiming();
-    if (status != 0 || !Arrived(chat, channels[to], text)) {
-      state.SkipWithError("a text did not arrive");
-      break;
-    }
-    clipboard.reset();
-    state.ResumeTiming();
-  }
+  lq::bench::XdotoolSends(
+      state, chat.desktop->Display(), {windows[0], windows[1]},
+      [&](int to, const std::string& text) { return Arrived(chat, kChannels[to], text); }, true);
 }
 BENCHMARK(BM_Xdotool)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-// The program's side: its X11 desktop layer and clipboard owner, made once for the run.
-struct ProgramSide {
-  std::unique_ptr<lq::platform::X11ChatDesktop> desktop;
-  std::unique_ptr<lq::platform::X11ClipboardOwner> clipboard;
-  std::string failure;
-  explicit ProgramSide(const std::string& display) {
-    desktop = lq::platform::X11ChatDesktop::Open(display.c_str());
-    clipboard = lq::platform::X11ClipboardOwner::Start(display.c_str(), &failure);
-    if (desktop == nullptr) failure = "no X11 desktop layer";
-  }
-};
 
 // The send routine with one chat and one text (the suffix pass alone): the whole send, with
 // keeping and giving back the user's clipboard and active window around it.
 void BM_ProgramOneText(benchmark::State& state) {
   Chat& chat = TheChat();
-  if (!chat.failure.empty()) {
-    state.SkipWithError(chat.failure.c_str());
-    return;
-  }
-  ProgramSide program(chat.desktop->Display());
-  if (program.desktop == nullptr || program.clipboard == nullptr) {
-    state.SkipWithError(program.failure.c_str());
-    return;
-  }
+  if (!lq::bench::ChatsUp(state, chat.failure)) return;
+  const lq::bench::ProgramSide program(chat.desktop->Display());
+  if (!program.Up(state)) return;
   lq::testing::XDesktop desktop(chat.desktop->Display());
   const std::vector<lq::testing::XWindowId> windows = chat.hexchat->ChannelWindows();
-  const char* channels[] = {"#alpha", "#beta"};
   const lq::GroupSendSettings settings;
   long n = 0;
   for (auto _ : state) {
@@ -119,12 +71,10 @@ void BM_ProgramOneText(benchmark::State& state) {
     inputs.flags.suffix = 1;
     inputs.chat_handles = {static_cast<lq::platform::WindowHandle>(windows[to])};
     inputs.suffix_text = TextNumber("program", n++);
-    const lq::CancelToken cancel;
     state.ResumeTiming();
-    const lq::GroupSendReport report =
-        lq::SendToChats(inputs, *program.desktop, *program.clipboard, settings, cancel);
+    const lq::GroupSendReport report = program.Send(inputs, settings);
     state.PauseTiming();
-    if (report.complete != 1 || !Arrived(chat, channels[to], inputs.suffix_text)) {
+    if (report.complete != 1 || !Arrived(chat, kChannels[to], inputs.suffix_text)) {
       state.SkipWithError(("a text did not arrive: " + lq::SendReportText(report)).c_str());
       break;
     }
@@ -138,37 +88,15 @@ BENCHMARK(BM_ProgramOneText)->Iterations(40)->UseRealTime()->Unit(benchmark::kMi
 // once a send).
 void BM_ProgramPerChatAndTextOfAWholeSend(benchmark::State& state) {
   Chat& chat = TheChat();
-  if (!chat.failure.empty()) {
-    state.SkipWithError(chat.failure.c_str());
-    return;
-  }
-  ProgramSide program(chat.desktop->Display());
-  if (program.desktop == nullptr || program.clipboard == nullptr) {
-    state.SkipWithError(program.failure.c_str());
-    return;
-  }
+  if (!lq::bench::ChatsUp(state, chat.failure)) return;
+  const lq::bench::ProgramSide program(chat.desktop->Display());
+  if (!program.Up(state)) return;
   const std::vector<lq::testing::XWindowId> windows = chat.hexchat->ChannelWindows();
   const lq::GroupSendSettings settings;
   long n = 0;
   for (auto _ : state) {
-    const long k = n++;
-    lq::GroupSendInputs inputs;
-    inputs.flags = {
-        .auto_send = 1, .three_star = 1, .two_star = 1, .position = 1, .draw_notice = 1, .suffix = 1};
-    inputs.chat_handles = {static_cast<lq::platform::WindowHandle>(windows[0]),
-                           static_cast<lq::platform::WindowHandle>(windows[1])};
-    inputs.three_star_text = [k] { return TextNumber("三星", k); };
-    inputs.two_star_text = [k] { return TextNumber("二星", k); };
-    inputs.position_text = [k] { return TextNumber("定位", k); };
-    inputs.lottery_text = [] { return std::string("重庆时时彩"); };
-    inputs.latest_draw = [k] { return lq::Draw{"180101" + std::to_string(k), "12345"}; };
-    inputs.suffix_text = TextNumber("广告", k);
-    const lq::CancelToken cancel;
-    const auto start = std::chrono::steady_clock::now();
-    const lq::GroupSendReport report =
-        lq::SendToChats(inputs, *program.desktop, *program.clipboard, settings, cancel);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    state.SetIterationTime(took.count() / 10);
+    const lq::GroupSendInputs inputs = lq::bench::WholeSend(n++, {windows[0], windows[1]});
+    const lq::GroupSendReport report = lq::bench::TimedSend(state, program, inputs, settings);
     if (report.complete != 2 || !Arrived(chat, "#alpha", inputs.suffix_text) ||
         !Arrived(chat, "#beta", inputs.suffix_text)) {
       state.SkipWithError(("a text did not arrive: " + lq::SendReportText(report)).c_str());
