@@ -14,26 +14,12 @@
 #include "core/draws/chart_host.h"
 #include "core/draws/draw_sources.h"
 #include "fixtures/chart_site/chart_site_server.h"
+#include "fixtures/loopback_port.h"
 
 namespace lq {
 namespace {
 
 using lq::testing::ChartSiteServer;
-
-// A loopback port nothing listens on: bound, never listened on, then closed.
-int RefusingPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof addr;
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) != 0)
-    return 0;
-  const int port = ntohs(addr.sin_port);
-  ::close(fd);
-  return port;
-}
 
 TEST(ChartHost, AcceptsHostAndPortForms) {
   for (const char* good : {"", "example.com", "example.com:8080", "127.0.0.1", "127.0.0.1:1",
@@ -98,7 +84,7 @@ TEST(DrawSourceReport, EachWayASiteFailsIsToldApart) {
   EXPECT_EQ(FetchDrawsFromChartPage(site.Host(), nullptr, {}, &report), "");
   EXPECT_EQ(report.state, SourceState::NotChartPage);
 
-  const std::string refusing = "127.0.0.1:" + std::to_string(RefusingPort());
+  const std::string refusing = "127.0.0.1:" + std::to_string(lq::testing::FreeLoopbackPort());
   EXPECT_EQ(FetchDrawsFromChartData(refusing, nullptr, &report), "");
   EXPECT_EQ(report.state, SourceState::Refused);
   EXPECT_EQ(report.host, refusing);
