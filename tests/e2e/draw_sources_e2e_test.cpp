@@ -15,8 +15,10 @@
 #include <fstream>
 
 #include "fixtures/chart_site/chart_site_server.h"
+#include "fixtures/loopback_port.h"
 #include "probe_report.h"
 #include "program_run.h"
+#include "site_draws.h"
 
 namespace {
 
@@ -24,32 +26,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Report = lq::e2e::ProbeReport;
 
-// A loopback port nothing listens on: bound, never listened on, then closed.
-int RefusingPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof addr;
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) != 0)
-    return 0;
-  const int port = ntohs(addr.sin_port);
-  ::close(fd);
-  return port;
-}
-
 class DrawSourcesEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(site_.Running());
-    std::string draws;
-    for (int i = 1; i <= 40; ++i) {
-      char line[32];
-      std::snprintf(line, sizeof line, "180101%03d %05d\n", i, (i * 7919 + 17) % 100000);
-      draws += line;
-    }
-    ASSERT_TRUE(site_.SetDraws(draws));
+    ASSERT_TRUE(site_.SetDraws(lq::e2e::SiteDraws(40)));
     // A fresh install's file: every key there, no site set; a note of the user's own.
     run_ =
         lq::e2e::MakeProgramFolder("/tmp/lqplan_sources_XXXXXX", LQ_LQPLAN_PATH,
@@ -129,7 +110,7 @@ TEST_F(DrawSourcesEndToEnd, SitesSetInTheWindowBringDrawsWithoutARestart) {
   EXPECT_NE(ini.find("; my own note\n"), std::string::npos) << ini;
 
   // A site that refuses: its address and the reason in the status bar.
-  const std::string refusing = "127.0.0.1:" + std::to_string(RefusingPort());
+  const std::string refusing = "127.0.0.1:" + std::to_string(lq::testing::FreeLoopbackPort());
   SetSitesInWindow(refusing, "");
   report = WaitFor(60s, [&](const Report& r) { return r.Text(kLine).find("拒绝连接") != std::string::npos; });
   EXPECT_NE(report.Text(kLine).find("没有收到开奖号码"), std::string::npos) << report.Text(kLine);

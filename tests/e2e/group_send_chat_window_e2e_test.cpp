@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "e2e/files.h"
 #include "e2e/group_send_session.h"
 #include "e2e/program_run.h"
+#include "e2e/qt_chat_window.h"
 #include "e2e/user_at_work.h"
 #include "fixtures/irc_chat/x_desktop.h"
 #include "platform/x11_connection_loss.h"
@@ -32,75 +32,32 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The advert the user types into 群发设置: two lines.
-constexpr const char* kAdvert = "蓝晴雨计划 每期更新\n欢迎加群交流！";
+using lq::e2e::kAdvert;
+using lq::e2e::Pasted;
 
-// One chat window of the fixture program, with its own log.
-class ChatWindow {
+// One chat window of the fixture program (of class `class_name`) once it has said it is ready,
+// with the X window it named.
+class ChatWindow : public lq::e2e::QtChat {
  public:
   ChatWindow(const std::string& display, const fs::path& folder, const std::string& caption,
              std::vector<std::string> options, const std::string& class_name = "LqChat")
-      : log_(folder / (caption + ".log")) {
-    std::vector<std::string> argv = {LQ_CHAT_WINDOW, "--class", class_name, "--log", log_.string()};
-    if (!caption.empty()) argv.insert(argv.end(), {"--caption", caption});
-    argv.insert(argv.end(), options.begin(), options.end());
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::setenv("DISPLAY", display.c_str(), 1);
-      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-      const std::string out = log_.string() + ".out";
-      if (std::freopen(out.c_str(), "w", stdout) == nullptr ||
-          std::freopen(out.c_str(), "a", stderr) == nullptr)
-        ::_exit(126);
-      std::vector<char*> args;
-      for (std::string& arg : argv) args.push_back(arg.data());
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
-      ::_exit(127);
-    }
+      : QtChat(display, folder, caption, {}, WithClass(class_name, std::move(options))) {
     lq::e2e::Eventually(60s, [&] { return !Lines("ready").empty(); });
     const std::vector<std::string> ready = Lines("ready");
     if (!ready.empty()) window_ = std::stoul(ready.front());
     ok_ = !ready.empty();
   }
-  ~ChatWindow() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  ChatWindow(const ChatWindow&) = delete;
-  ChatWindow& operator=(const ChatWindow&) = delete;
 
   bool Ok() const { return ok_; }
   lq::testing::XWindowId Window() const { return window_; }
-  // Waits until the program has ended (a window closing itself ends it), at most `limit`: a
-  // pidfd becomes readable at the end. Whether it has.
-  bool WaitEnded(std::chrono::milliseconds limit) {
-    if (pid_ <= 0) return true;
-    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
-    if (ended < 0) return false;
-    pollfd fd{ended, POLLIN, 0};
-    const bool gone = ::poll(&fd, 1, static_cast<int>(limit.count())) == 1;
-    ::close(ended);
-    if (gone && ::waitpid(pid_, nullptr, 0) == pid_) pid_ = -1;
-    return pid_ <= 0;
-  }
-  // The log lines that begin with `what` and a space, that beginning taken off, unescaped.
-  std::vector<std::string> Lines(const std::string& what) const {
-    std::vector<std::string> found;
-    std::istringstream lines(lq::e2e::ReadFile(log_));
-    std::string line;
-    while (std::getline(lines, line))
-      if (line.compare(0, what.size() + 1, what + " ") == 0)
-        found.push_back(lq::e2e::Unescaped(line.substr(what.size() + 1)));
-    return found;
-  }
   std::vector<std::string> Sent() const { return Lines("sent"); }
 
  private:
-  fs::path log_;
-  pid_t pid_ = -1;
+  static std::vector<std::string> WithClass(const std::string& class_name, std::vector<std::string> options) {
+    options.insert(options.begin(), {"--class", class_name});
+    return options;
+  }
+
   lq::testing::XWindowId window_ = 0;
   bool ok_ = false;
 };
@@ -122,23 +79,13 @@ class GroupSendToChatWindows : public ::testing::Test {
     EXPECT_TRUE(chat->Ok()) << caption;
     return chat;
   }
-  // The five texts as a chat that pastes them whole gets them.
-  static std::vector<std::string> Pasted(const std::vector<std::string>& texts) {
-    std::vector<std::string> pasted;
-    for (const std::string& text : texts) pasted.push_back(lq::e2e::WithLfLineEnds(text));
-    return pasted;
-  }
   // Starts the program, fills its favourites texts and opens 群发设置 with `chats` chats listed;
   // the five texts into `texts`. Why not, when it could not.
   static std::string StartProgram(lq::e2e::GroupSendProgram& program, const std::string& display, int chats,
                                   std::vector<std::string>* texts) {
-    if (!program.Ok()) return "no program folder or chart site";
-    if (!program.Start(display)) return "the program did not start\n" + program.Log();
-    if (!program.FillFavourites()) return "the favourites texts stayed empty\n" + program.Log();
-    if (!program.SetUpAutomaticSend(kAdvert, chats))
-      return "群发设置 did not list the chats or take the advert\n" + program.Log();
-    *texts = program.PassTexts();
-    return "";
+    const std::string why_not = program.ReadyToSend(display, chats);
+    if (why_not.empty()) *texts = program.PassTexts();
+    return why_not;
   }
   // Waits until the send has ended: the user's clipboard text is back, and the window active
   // before it is active again. Each is checked on its own, so a failure says which.

@@ -20,7 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* kAdvert = "蓝晴雨计划 每期更新\n欢迎加群交流！";
 constexpr const char* kUserText = "用户自己复制的文字";
 
 TEST(GroupSendToChromium, EveryTextReachesEachRoomExactAndInOrder) {
@@ -35,12 +34,8 @@ TEST(GroupSendToChromium, EveryTextReachesEachRoomExactAndInOrder) {
     lq::testing::ClipboardOwner user(desktop.Display(), kUserText);
     ASSERT_TRUE(user.Owns());
     lq::e2e::GroupSendProgram program("programs=Chromium\n");
-    ASSERT_TRUE(program.Ok());
-    ASSERT_TRUE(program.Start(desktop.Display())) << program.Log();
-    ASSERT_TRUE(program.FillFavourites()) << program.Log();
-    ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 2)) << program.Log();
-    std::vector<std::string> expected;
-    for (const std::string& text : program.PassTexts()) expected.push_back(lq::e2e::WithLfLineEnds(text));
+    ASSERT_EQ(program.ReadyToSend(desktop.Display(), 2), "");
+    const std::vector<std::string> expected = lq::e2e::Pasted(program.PassTexts());
     ASSERT_EQ(expected.size(), 5u);
 
     program.StartSend();

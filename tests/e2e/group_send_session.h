@@ -18,6 +18,7 @@
 #include "e2e/files.h"
 #include "e2e/probe_report.h"
 #include "e2e/program_run.h"
+#include "e2e/site_draws.h"
 #include "fixtures/chart_site/chart_site_server.h"
 
 namespace lq::e2e {
@@ -60,22 +61,21 @@ inline std::string WithLfLineEnds(const std::string& text) {
   return lf;
 }
 
+// The texts as a chat that pastes them whole gets them.
+inline std::vector<std::string> Pasted(const std::vector<std::string>& texts) {
+  std::vector<std::string> pasted;
+  for (const std::string& text : texts) pasted.push_back(WithLfLineEnds(text));
+  return pasted;
+}
+
+// The advert the user types into 群发设置: two lines.
+inline constexpr const char* kAdvert = "蓝晴雨计划 每期更新\n欢迎加群交流！";
+
 class GroupSendProgram {
  public:
-  // The program's draws: 40 periods, oldest first, from the simulator.
-  static std::string Draws() {
-    std::string draws;
-    for (int i = 1; i <= 40; ++i) {
-      char line[32];
-      std::snprintf(line, sizeof line, "180101%03d %05d\n", i, (i * 7919 + 17) % 100000);
-      draws += line;
-    }
-    return draws;
-  }
-
   // A folder with the program and its lqycq.ini: `group_send` is the [group_send] section's body.
   explicit GroupSendProgram(const std::string& group_send) {
-    ok_ = site_.Running() && site_.SetDraws(Draws());
+    ok_ = site_.Running() && site_.SetDraws(SiteDraws(40));
     if (!ok_) return;
     folder_ =
         MakeProgramFolder("/tmp/lq_group_send_e2e_XXXXXX", LQ_LQPLAN_PATH,
@@ -150,6 +150,17 @@ class GroupSendProgram {
       return Failed("群发设置 stayed open after 保存设置");
     if (!OpenGroupSendWindow(chats)) return false;
     return ShowsAdvert(advert) || Failed("群发设置 did not show the saved advert");
+  }
+  // As a user readies a send: the program started on `display`, its favourites texts filled,
+  // and the automatic send set up with `advert` and `chats` chats listed. Why not, when it could
+  // not; empty when it is ready.
+  std::string ReadyToSend(const std::string& display, int chats, const std::string& advert = kAdvert) {
+    if (!Ok()) return "no program folder or chart site";
+    if (!Start(display)) return "the program did not start\n" + Log();
+    if (!FillFavourites()) return "the favourites texts stayed empty\n" + Log();
+    if (!SetUpAutomaticSend(advert, chats))
+      return "群发设置 did not list the chats or take the advert\n" + Log();
+    return "";
   }
   bool ShowsAdvert(const std::string& advert) {
     return WaitFor(60s, [&](const ProbeReport& r) { return r.Text("编辑框1") == advert; }).Text("编辑框1") ==

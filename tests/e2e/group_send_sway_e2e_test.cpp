@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -34,7 +35,6 @@ using namespace std::chrono_literals;
 using lq::e2e::OnPath;
 using lq::e2e::QtChat;
 
-constexpr const char* kAdvert = "蓝晴雨计划 每期更新\n欢迎加群交流！";
 constexpr const char* kUserText = "用户的剪贴板";
 
 // sway, headless, with Xwayland, run by an ordinary user (nobody when the test runs as root),
@@ -115,125 +115,133 @@ class SwaySession {
   bool ok_ = false;
 };
 
-TEST(GroupSendSway, EveryTextReachesXwaylandChatsThroughSwaysOwnFocus) {
-  for (const char* program : {"sway", "Xwayland", "xhost", "dbus-run-session"})
-    if (!OnPath(program))
-      GTEST_SKIP() << "no " << program << " (scripts/setup.sh installs sway and its helpers)";
-  if (::geteuid() == 0 && (!OnPath("runuser") || ::getpwnam("nobody") == nullptr))
-    GTEST_SKIP() << "sway does not run as root, and there is no runuser or user nobody here";
-  SwaySession sway;
-  ASSERT_TRUE(sway.Ok()) << "sway did not start:\n" << sway.Log();
-  char pattern[] = "/tmp/lq_sway_chats_XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const fs::path folder = pattern;
-  {
-    QtChat one(sway.Display(), folder, "群一");
-    QtChat two(sway.Display(), folder, "群二");
-    ASSERT_TRUE(lq::e2e::Eventually(
-        120s, [&] { return !one.Lines("ready").empty() && !two.Lines("ready").empty(); }));
-    lq::testing::XDesktop desktop(sway.Display());
-    ASSERT_TRUE(desktop.WaitFor(60s, [&] { return desktop.WindowsOfClass("LqChat").size() == 2; }));
-
-    // The program under Xwayland, in a Wayland session of sway's.
-    ::setenv("SWAYSOCK", sway.Socket().c_str(), 1);
-    ::setenv("XDG_SESSION_TYPE", "wayland", 1);
-    lq::e2e::GroupSendProgram program("programs=LqChat\n");
-    ASSERT_TRUE(program.Ok());
-    ASSERT_TRUE(program.Start(sway.Display())) << program.Log();
-    ASSERT_TRUE(program.FillFavourites()) << program.Log();
-    ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 2)) << program.Log();
-    EXPECT_EQ(program.Report().Text("标签_会话状态"),
-              "找到 2 个聊天窗口（Wayland 会话：只能送达在 XWayland 下运行的聊天程序，原生 Wayland "
-              "程序的窗口无法列出）");
-    const std::vector<std::string> texts = program.PassTexts();
-    std::vector<std::string> pasted;
-    for (const std::string& text : texts) pasted.push_back(lq::e2e::WithLfLineEnds(text));
-    {
-      lq::testing::ClipboardOwner user(sway.Display(), kUserText);
-      ASSERT_TRUE(user.Owns());
-      const lq::testing::XWindowId active = desktop.ActiveWindow();
-      program.StartSend();
-      EXPECT_EQ(program.SendStatus(), "群发完成：2 个会话收到全部 5 段内容") << program.Log();
-      EXPECT_EQ(one.Lines("sent"), pasted);
-      EXPECT_EQ(two.Lines("sent"), pasted);
-      // The program's window is in front again, through sway's focus.
-      EXPECT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() == active; }));
-      EXPECT_EQ(lq::testing::ReadClipboard(sway.Display(), 10s), std::optional<std::string>(kUserText));
-    }
-    // A text the user copied in a native Wayland program is the clipboard's again after a send.
-    if (OnPath("wl-copy") && OnPath("wl-paste")) {
-      const std::string wayland_text = "在原生 Wayland 程序中复制的文字";
-      ASSERT_EQ(std::system(sway.WaylandClient("wl-copy '" + wayland_text + "'").c_str()), 0);
-      ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return sway.WaylandClipboard() == wayland_text; }));
-      program.Command("click-exact 按钮_测试发送");
-      ASSERT_TRUE(lq::e2e::Eventually(
-          300s, [&] { return one.Lines("sent").size() == 10 && two.Lines("sent").size() == 10; }));
-      EXPECT_TRUE(lq::e2e::Eventually(60s, [&] { return sway.WaylandClipboard() == wayland_text; }))
-          << sway.WaylandClipboard();
-    } else {
-      std::fprintf(stderr, "wl-clipboard is missing: the Wayland clipboard is not checked\n");
-    }
+// Each test: sway started for it, and a folder for its chats' logs; the session's word and
+// sway's socket set for the program started in it are taken back at the end.
+class GroupSendSway : public ::testing::Test {
+ protected:
+  void TearDown() override {
     ::unsetenv("SWAYSOCK");
     ::unsetenv("XDG_SESSION_TYPE");
+    std::error_code error;
+    if (!folder_.empty()) fs::remove_all(folder_, error);
   }
-  std::error_code error;
-  fs::remove_all(folder, error);
+  // Skips the test, saying why, when sway, one of its helpers or one of `more` is missing or
+  // sway cannot run as a user here; else starts sway and makes the chats' folder.
+  void StartSway(std::initializer_list<const char*> more = {}) {
+    std::vector<const char*> needed = {"sway", "Xwayland", "xhost", "dbus-run-session"};
+    needed.insert(needed.begin() + 1, more.begin(), more.end());
+    for (const char* program : needed)
+      if (!OnPath(program))
+        GTEST_SKIP() << "no " << program << " (scripts/setup.sh installs sway and its helpers)";
+    if (::geteuid() == 0 && (!OnPath("runuser") || ::getpwnam("nobody") == nullptr))
+      GTEST_SKIP() << "sway does not run as root, and there is no runuser or user nobody here";
+    sway_.emplace();
+    ASSERT_TRUE(sway_->Ok()) << "sway did not start:\n" << sway_->Log();
+    char pattern[] = "/tmp/lq_sway_chats_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  // Whether every one of `chats` has said it is ready and sway's X server shows them all.
+  ::testing::AssertionResult Shown(const std::vector<const QtChat*>& chats) {
+    if (!lq::e2e::Eventually(120s, [&] {
+          for (const QtChat* chat : chats)
+            if (chat->Lines("ready").empty()) return false;
+          return true;
+        }))
+      return ::testing::AssertionFailure() << "a chat did not say it is ready";
+    lq::testing::XDesktop desktop(sway_->Display());
+    if (!desktop.WaitFor(60s, [&] { return desktop.WindowsOfClass("LqChat").size() == chats.size(); }))
+      return ::testing::AssertionFailure()
+             << desktop.WindowsOfClass("LqChat").size() << " chat windows shown";
+    return ::testing::AssertionSuccess();
+  }
+
+  std::optional<SwaySession> sway_;
+  fs::path folder_;
+};
+
+TEST_F(GroupSendSway, EveryTextReachesXwaylandChatsThroughSwaysOwnFocus) {
+  StartSway();
+  if (IsSkipped() || HasFatalFailure()) return;
+  const SwaySession& sway = *sway_;
+  QtChat one(sway.Display(), folder_, "群一");
+  QtChat two(sway.Display(), folder_, "群二");
+  ASSERT_TRUE(Shown({&one, &two}));
+  lq::testing::XDesktop desktop(sway.Display());
+
+  // The program under Xwayland, in a Wayland session of sway's.
+  ::setenv("SWAYSOCK", sway.Socket().c_str(), 1);
+  ::setenv("XDG_SESSION_TYPE", "wayland", 1);
+  lq::e2e::GroupSendProgram program("programs=LqChat\n");
+  ASSERT_EQ(program.ReadyToSend(sway.Display(), 2), "");
+  EXPECT_EQ(program.Report().Text("标签_会话状态"),
+            "找到 2 个聊天窗口（Wayland 会话：只能送达在 XWayland 下运行的聊天程序，原生 Wayland "
+            "程序的窗口无法列出）");
+  const std::vector<std::string> pasted = lq::e2e::Pasted(program.PassTexts());
+  {
+    lq::testing::ClipboardOwner user(sway.Display(), kUserText);
+    ASSERT_TRUE(user.Owns());
+    const lq::testing::XWindowId active = desktop.ActiveWindow();
+    program.StartSend();
+    EXPECT_EQ(program.SendStatus(), "群发完成：2 个会话收到全部 5 段内容") << program.Log();
+    EXPECT_EQ(one.Lines("sent"), pasted);
+    EXPECT_EQ(two.Lines("sent"), pasted);
+    // The program's window is in front again, through sway's focus.
+    EXPECT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() == active; }));
+    EXPECT_EQ(lq::testing::ReadClipboard(sway.Display(), 10s), std::optional<std::string>(kUserText));
+  }
+  // A text the user copied in a native Wayland program is the clipboard's again after a send.
+  if (OnPath("wl-copy") && OnPath("wl-paste")) {
+    const std::string wayland_text = "在原生 Wayland 程序中复制的文字";
+    ASSERT_EQ(std::system(sway.WaylandClient("wl-copy '" + wayland_text + "'").c_str()), 0);
+    ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return sway.WaylandClipboard() == wayland_text; }));
+    program.Command("click-exact 按钮_测试发送");
+    ASSERT_TRUE(lq::e2e::Eventually(
+        300s, [&] { return one.Lines("sent").size() == 10 && two.Lines("sent").size() == 10; }));
+    EXPECT_TRUE(lq::e2e::Eventually(60s, [&] { return sway.WaylandClipboard() == wayland_text; }))
+        << sway.WaylandClipboard();
+  } else {
+    std::fprintf(stderr, "wl-clipboard is missing: the Wayland clipboard is not checked\n");
+  }
 }
 
 // Without sway's IPC (the program started where $SWAYSOCK is not set) sway only marks the chat
 // urgent on the activation request: the chat gets no key, and the report names the mark with
 // the line of sway's config that makes sway focus it.
-TEST(GroupSendSway, WithoutSwaysIpcTheMarkIsNamedWithItsRemedy) {
-  for (const char* program : {"sway", "swaymsg", "Xwayland", "xhost", "dbus-run-session"})
-    if (!OnPath(program))
-      GTEST_SKIP() << "no " << program << " (scripts/setup.sh installs sway and its helpers)";
-  if (::geteuid() == 0 && (!OnPath("runuser") || ::getpwnam("nobody") == nullptr))
-    GTEST_SKIP() << "sway does not run as root, and there is no runuser or user nobody here";
-  SwaySession sway;
-  ASSERT_TRUE(sway.Ok()) << "sway did not start:\n" << sway.Log();
-  char pattern[] = "/tmp/lq_sway_chats_XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const fs::path folder = pattern;
-  {
-    QtChat chat(sway.Display(), folder, "群一");
-    ASSERT_TRUE(lq::e2e::Eventually(120s, [&] { return !chat.Lines("ready").empty(); }));
-    lq::testing::XDesktop desktop(sway.Display());
-    ASSERT_TRUE(desktop.WaitFor(60s, [&] { return desktop.WindowsOfClass("LqChat").size() == 1; }));
-    // sway's own word on the chat: whether it is marked urgent.
-    const auto urgent = [&] {
-      const std::string command =
-          "SWAYSOCK=" + sway.Socket() + " swaymsg -t get_tree | grep -q '\"urgent\": true'";
-      return std::system(command.c_str()) == 0;
-    };
-    ASSERT_FALSE(urgent());
+TEST_F(GroupSendSway, WithoutSwaysIpcTheMarkIsNamedWithItsRemedy) {
+  StartSway({"swaymsg"});
+  if (IsSkipped() || HasFatalFailure()) return;
+  const SwaySession& sway = *sway_;
+  QtChat chat(sway.Display(), folder_, "群一");
+  ASSERT_TRUE(Shown({&chat}));
+  // sway's own word on the chat: whether it is marked urgent.
+  const auto urgent = [&] {
+    const std::string command =
+        "SWAYSOCK=" + sway.Socket() + " swaymsg -t get_tree | grep -q '\"urgent\": true'";
+    return std::system(command.c_str()) == 0;
+  };
+  ASSERT_FALSE(urgent());
 
-    ::unsetenv("SWAYSOCK");
-    ::setenv("XDG_SESSION_TYPE", "wayland", 1);
-    lq::e2e::GroupSendProgram program("programs=LqChat\n");
-    ASSERT_TRUE(program.Ok());
-    ASSERT_TRUE(program.Start(sway.Display())) << program.Log();
-    ASSERT_TRUE(program.FillFavourites()) << program.Log();
-    ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 1)) << program.Log();
-    {
-      lq::testing::ClipboardOwner user(sway.Display(), kUserText);
-      ASSERT_TRUE(user.Owns());
-      program.StartSend();
-      const std::string status = program.SendStatus();
-      std::printf("[ sway without its IPC ] status: %s\n", status.c_str());
-      EXPECT_EQ(
-          status,
-          "群发完成：0 个会话收到全部 5 段内容；1 个会话有跳过，共跳过 5 次（窗口管理器只把窗口标为需要注意，"
-          "没有激活它 5 次）；要让窗口管理器激活会话：sway 请在配置中加入 focus_on_window_activation "
-          "focus，其他窗口管理器请把会话窗口放到当前工作区，或调低防止窗口抢焦点的级别")
-          << program.Log();
-      EXPECT_TRUE(urgent());
-      EXPECT_EQ(chat.Lines("sent"), std::vector<std::string>{});
-      EXPECT_EQ(lq::testing::ReadClipboard(sway.Display(), 10s), std::optional<std::string>(kUserText));
-    }
-    ::unsetenv("XDG_SESSION_TYPE");
+  ::unsetenv("SWAYSOCK");
+  ::setenv("XDG_SESSION_TYPE", "wayland", 1);
+  lq::e2e::GroupSendProgram program("programs=LqChat\n");
+  ASSERT_EQ(program.ReadyToSend(sway.Display(), 1), "");
+  {
+    lq::testing::ClipboardOwner user(sway.Display(), kUserText);
+    ASSERT_TRUE(user.Owns());
+    program.StartSend();
+    const std::string status = program.SendStatus();
+    std::printf("[ sway without its IPC ] status: %s\n", status.c_str());
+    EXPECT_EQ(
+        status,
+        "群发完成：0 个会话收到全部 5 段内容；1 个会话有跳过，共跳过 5 次（窗口管理器只把窗口标为需要注意，"
+        "没有激活它 5 次）；要让窗口管理器激活会话：sway 请在配置中加入 focus_on_window_activation "
+        "focus，其他窗口管理器请把会话窗口放到当前工作区，或调低防止窗口抢焦点的级别")
+        << program.Log();
+    EXPECT_TRUE(urgent());
+    EXPECT_EQ(chat.Lines("sent"), std::vector<std::string>{});
+    EXPECT_EQ(lq::testing::ReadClipboard(sway.Display(), 10s), std::optional<std::string>(kUserText));
   }
-  std::error_code error;
-  fs::remove_all(folder, error);
 }
 
 }  // namespace

@@ -13,10 +13,11 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e/chat_log.h"
+#include "e2e/compositor_session.h"
 #include "e2e/files.h"
 #include "e2e/group_send_session.h"
 #include "fixtures/irc_chat/x_desktop.h"
@@ -26,13 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* kAdvert = "蓝晴雨计划 每期更新\n欢迎加群交流！";
-constexpr const char* kUserText = "用户的剪贴板";
+using lq::e2e::OnPath;
 
-bool OnPath(const char* program) {
-  const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
+constexpr const char* kUserText = "用户的剪贴板";
 
 // The environment of every Wine process of the test: its own prefix, no prompt to install
 // .NET or a browser engine, UTF-8 command lines.
@@ -71,16 +68,8 @@ class WineChat {
   WineChat& operator=(const WineChat&) = delete;
 
   bool Ready() const { return !Lines("ready").empty() || lq::e2e::ReadFile(log_).rfind("ready", 0) == 0; }
-  // The log lines that begin with `what` and a space, that beginning taken off, unescaped.
-  std::vector<std::string> Lines(const std::string& what) const {
-    std::vector<std::string> found;
-    std::istringstream lines(lq::e2e::ReadFile(log_));
-    std::string line;
-    while (std::getline(lines, line))
-      if (line.compare(0, what.size() + 1, what + " ") == 0)
-        found.push_back(lq::e2e::Unescaped(line.substr(what.size() + 1)));
-    return found;
-  }
+  // The texts of the log's lines that begin with `what` ("ready", "sent").
+  std::vector<std::string> Lines(const std::string& what) const { return lq::e2e::LogLines(log_, what); }
   std::string Output() const { return lq::e2e::ReadFile(log_.string() + ".out"); }
 
  private:
@@ -125,10 +114,7 @@ TEST(GroupSendWine, EveryTextReachesEachWineChatExact) {
     EXPECT_EQ(desktop.WmClass(desktop.WindowTitled("群一")).first, "wine_chat.exe");
 
     lq::e2e::GroupSendProgram program("programs=wine_chat.exe\n");
-    ASSERT_TRUE(program.Ok());
-    ASSERT_TRUE(program.Start(session.Display())) << program.Log();
-    ASSERT_TRUE(program.FillFavourites()) << program.Log();
-    ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 2)) << program.Log();
+    ASSERT_EQ(program.ReadyToSend(session.Display(), 2), "");
     const std::vector<std::string> texts = program.PassTexts();
     lq::testing::ClipboardOwner user(session.Display(), kUserText);
     ASSERT_TRUE(user.Owns());
@@ -146,8 +132,7 @@ TEST(GroupSendWine, EveryTextReachesEachWineChatExact) {
     if (const char* pictures = std::getenv("LQ_E2E_PICTURES"))
       lq::testing::RunOnDisplay(
           session.Display(), {"import", "-window", "root", (fs::path(pictures) / "wine_chats.png").string()});
-    std::vector<std::string> pasted;
-    for (const std::string& text : texts) pasted.push_back(lq::e2e::WithLfLineEnds(text));
+    const std::vector<std::string> pasted = lq::e2e::Pasted(texts);
     EXPECT_EQ(one->Lines("sent"), pasted);
     EXPECT_EQ(two->Lines("sent"), pasted);
     EXPECT_TRUE(lq::e2e::Eventually(60s, [&] {

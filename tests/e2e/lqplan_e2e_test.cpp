@@ -18,6 +18,7 @@
 #include "fixtures/chart_site/chart_site_server.h"
 #include "probe_report.h"
 #include "program_run.h"
+#include "site_draws.h"
 
 namespace {
 
@@ -25,16 +26,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-std::string Period(int i) {
-  char p[16];
-  std::snprintf(p, sizeof p, "180101%03d", i);
-  return p;
-}
-std::string Number(int i) {
-  char n[8];
-  std::snprintf(n, sizeof n, "%05d", (i * 7919 + 17) % 100000);
-  return n;
-}
+using lq::e2e::Number;
+using lq::e2e::Period;
 
 using Report = lq::e2e::ProbeReport;
 
@@ -42,9 +35,7 @@ class LqplanEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(site_.Running());
-    std::string draws;
-    for (int i = 1; i <= 40; ++i) draws += Period(i) + " " + Number(i) + "\n";
-    ASSERT_TRUE(site_.SetDraws(draws));
+    ASSERT_TRUE(site_.SetDraws(lq::e2e::SiteDraws(40)));
     run_ = lq::e2e::MakeProgramFolder(
         "/tmp/lqplan_e2e_XXXXXX", LQ_LQPLAN_PATH,
         "[sources]\nchart_page_host=" + site_.Host() + "\nchart_data_host=" + site_.Host() +

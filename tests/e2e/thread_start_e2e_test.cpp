@@ -19,6 +19,7 @@
 #include "fixtures/chart_site/chart_site_server.h"
 #include "probe_report.h"
 #include "program_run.h"
+#include "site_draws.h"
 
 namespace {
 
@@ -27,23 +28,13 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Report = lq::e2e::ProbeReport;
 
-std::string Draws(int count) {
-  std::string lines;
-  for (int i = 1; i <= count; ++i) {
-    char line[32];
-    std::snprintf(line, sizeof line, "180101%03d %05d\n", i, (i * 7919 + 17) % 100000);
-    lines += line;
-  }
-  return lines;
-}
-
 long long Ms(Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
 
 class ThreadStartEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(site_.Running());
-    ASSERT_TRUE(site_.SetDraws(Draws(40)));
+    ASSERT_TRUE(site_.SetDraws(lq::e2e::SiteDraws(40)));
     const lq::e2e::ProgramFolder run = lq::e2e::MakeProgramFolder(
         "/tmp/lqplan_threads_XXXXXX", LQ_LQPLAN_PATH,
         "[sources]\nchart_page_host=" + site_.Host() + "\nchart_data_host=" + site_.Host() + "\n");
