@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -28,22 +27,10 @@ class QtChat {
       : log_(folder / (caption + ".log")) {
     std::vector<std::string> argv = {LQ_CHAT_WINDOW, "--caption", caption, "--log", log_.string()};
     argv.insert(argv.end(), options.begin(), options.end());
-    std::fflush(stdout);  // the child would write out what is buffered once more
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::setenv("DISPLAY", display.c_str(), 1);
-      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-      for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-      const std::string out = log_.string() + ".out";
-      if (std::freopen(out.c_str(), "w", stdout) == nullptr ||
-          std::freopen(out.c_str(), "a", stderr) == nullptr)
-        ::_exit(126);
-      std::vector<char*> args;
-      for (std::string& arg : argv) args.push_back(arg.data());
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
-      ::_exit(127);
-    }
+    std::vector<std::pair<std::string, std::string>> with_display = {{"DISPLAY", display},
+                                                                     {"QT_QPA_PLATFORM", "xcb"}};
+    with_display.insert(with_display.end(), environment.begin(), environment.end());
+    pid_ = lq::testing::StartChild(argv, log_.string() + ".out", with_display);
   }
   ~QtChat() { lq::testing::EndChild(pid_); }
   QtChat(const QtChat&) = delete;
