@@ -5,8 +5,10 @@
 // and the program under Xwayland. Every line reaches both channels; afterwards the window the user
 // had in front is in front again and the clipboard holds the user's text, also where that window is
 // a native Wayland one and that text was copied in a native Wayland program, which X sees neither
-// of; and where the program itself runs natively on Wayland, 群发设置 is in front again. Skipped,
-// saying why, only where KWin or its helpers are missing or KWin cannot start here.
+// of; and where the program itself runs natively on Wayland, 群发设置 is in front again and the
+// clipboard holds what it held: a text copied in another program, one copied in the program
+// itself, or nothing. Skipped, saying why, only where KWin or its helpers are missing or KWin
+// cannot start here.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -236,13 +238,17 @@ TEST(GroupSendKwin, EveryLineReachesHexChatUnderXwaylandAndTheUsersWindowAndClip
 
     // 3. The program itself natively on Wayland (Qt's Wayland backend), 群发设置 in front.
     program = std::make_unique<lq::e2e::GroupSendProgram>("");
-    set_up(*program, {{"QT_QPA_PLATFORM", "wayland"}});
+    set_up(*program, {{"QT_QPA_PLATFORM", "wayland"}, {"LQ_E2E_CLIPBOARD", "1"}});
     if (HasFatalFailure()) return;
     ASSERT_TRUE(
         program->WaitFor(60s, [](const lq::e2e::ProbeReport& r) { return r.active == "GroupSendWindow"; })
             .active == "GroupSendWindow")
         << program->Log();
     ASSERT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() == 0; }));
+    // Copied while the program's own native window is in front.
+    const std::string own_front_text = "本程序原生窗口在前时复制的文字\n第二行";
+    ASSERT_EQ(std::system(kwin.WaylandClient("wl-copy '" + own_front_text + "'").c_str()), 0);
+    ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return kwin.WaylandClipboard() == own_front_text; }));
     before = listener.Messages().size();
     started = std::chrono::steady_clock::now();
     program->StartSend();
@@ -256,6 +262,48 @@ TEST(GroupSendKwin, EveryLineReachesHexChatUnderXwaylandAndTheUsersWindowAndClip
             .active == "GroupSendWindow");
     EXPECT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() == 0; }))
         << "X reports " << desktop.ActiveWindow() << " active";
+    EXPECT_TRUE(lq::e2e::Eventually(60s, [&] { return kwin.WaylandClipboard() == own_front_text; }))
+        << "the Wayland clipboard holds \"" << kwin.WaylandClipboard() << "\"\n"
+        << program->Log();
+
+    // 4. The same, the text copied in the program itself (its own clipboard holds it).
+    program->Command("copy 编辑框1");
+    ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return kwin.WaylandClipboard() == kAdvert; }))
+        << "the Wayland clipboard holds \"" << kwin.WaylandClipboard() << "\"";
+    before = listener.Messages().size();
+    started = std::chrono::steady_clock::now();
+    program->StartSend();
+    EXPECT_TRUE(lq::e2e::Eventually(300s, [&] { return arrived(before); })) << program->Log();
+    report("the program natively on Wayland, a text copied in it", before,
+           std::chrono::steady_clock::now() - started);
+    EXPECT_EQ(Received(listener, before, "#alpha"), expected);
+    EXPECT_EQ(Received(listener, before, "#beta"), expected);
+    EXPECT_TRUE(
+        program->WaitFor(60s, [](const lq::e2e::ProbeReport& r) { return r.active == "GroupSendWindow"; })
+            .active == "GroupSendWindow");
+    EXPECT_TRUE(lq::e2e::Eventually(60s, [&] { return kwin.WaylandClipboard() == kAdvert; }))
+        << "the Wayland clipboard holds \"" << kwin.WaylandClipboard() << "\"\n"
+        << program->Log();
+
+    // 5. Nothing copied (KWin 5 then tells a new clipboard reader nothing at all, where
+    // wl-paste waits for ever): nothing is copied after the send either, neither a text of the
+    // send's nor the empty one put back on X, as a paste in the program shows.
+    const auto clipboard_forms = [&](const lq::e2e::ProbeReport& r) { return r.clipboard_forms; };
+    ASSERT_EQ(std::system(kwin.WaylandClient("wl-copy --clear").c_str()), 0);
+    ASSERT_EQ(clipboard_forms(program->WaitFor(60s, [&](const auto& r) { return clipboard_forms(r) == 0; })),
+              0);
+    before = listener.Messages().size();
+    started = std::chrono::steady_clock::now();
+    program->StartSend();
+    EXPECT_TRUE(lq::e2e::Eventually(300s, [&] { return arrived(before); })) << program->Log();
+    report("the program natively on Wayland, nothing copied", before,
+           std::chrono::steady_clock::now() - started);
+    EXPECT_EQ(Received(listener, before, "#alpha"), expected);
+    EXPECT_EQ(Received(listener, before, "#beta"), expected);
+    const lq::e2e::ProbeReport after = program->WaitFor(
+        60s, [&](const auto& r) { return r.active == "GroupSendWindow" && clipboard_forms(r) == 0; });
+    EXPECT_EQ(after.active, "GroupSendWindow");
+    EXPECT_EQ(clipboard_forms(after), 0) << program->Log();
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("XDG_SESSION_TYPE");
   }
