@@ -2,7 +2,8 @@
 // What KWin offers of its own in its Wayland session, where X sees only the Xwayland windows:
 // KWin scripting over D-Bus (org.kde.KWin /Scripting) tells which window is in front, a native
 // Wayland one included, and makes one active; its Wayland clipboard is read and set through the
-// data-control protocol, as wl-clipboard's wl-paste and wl-copy do. KWin hands a text copied in
+// data-control protocol (read here, set by wl-clipboard's wl-copy, which serves the text for as
+// long as no other program takes the clipboard, also after this one ended). KWin hands a text copied in
 // a native program to X only while an X window is in front, so the X CLIPBOARD alone does not
 // hold what the user copied there.
 #include <chrono>
@@ -13,6 +14,7 @@
 
 #include "core/platform/chat_desktop.h"
 #include "platform/desktop_in_front.h"
+#include "platform/wayland_clipboard.h"
 
 namespace lq::platform {
 
@@ -33,16 +35,6 @@ std::optional<std::string> KwinActiveWindow(std::stop_token stop);
 // still in front (the user who went elsewhere meanwhile keeps the window they chose). Whether it did.
 bool KwinActivateWhileFront(const std::string& window, WindowHandle x_front, std::stop_token stop);
 
-// What the Wayland clipboard holds: text as text, anything else in the first form its owner
-// offers (a MIME type).
-struct WaylandClip {
-  std::string type;
-  std::string content;
-};
-
-// The Wayland clipboard's content (wl-paste); nullopt when it holds nothing or cannot be read.
-std::optional<WaylandClip> WaylandClipboard(std::stop_token stop);
-
 // Puts `clip` on the Wayland clipboard (wl-copy, which serves it for as long as no other
 // program takes the clipboard). Whether it did.
 bool SetWaylandClipboard(const WaylandClip& clip);
@@ -62,8 +54,8 @@ class KwinChatDesktop : public DesktopInFront {
                         std::stop_token stop) override;
 
  private:
-  std::optional<std::string> front_;      // KWin's id of the window in front before the send
-  std::optional<WaylandClip> clipboard_;  // the Wayland clipboard before the send
+  std::optional<std::string> front_;  // KWin's id of the window in front before the send
+  WaylandClipboardLook clipboard_;    // the Wayland clipboard before the send
 };
 
 }  // namespace lq::platform

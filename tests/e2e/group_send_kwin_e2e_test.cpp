@@ -5,10 +5,11 @@
 // and the program under Xwayland. Every line reaches both channels; afterwards the window the user
 // had in front is in front again and the clipboard holds the user's text, also where that window is
 // a native Wayland one and that text was copied in a native Wayland program, which X sees neither
-// of; and where the program itself runs natively on Wayland, 群发设置 is in front again. Skipped,
-// saying why, only where KWin or its helpers are missing or KWin cannot start here.
+// of; and where the program itself runs natively on Wayland, 群发设置 is in front again and the
+// clipboard holds what it held: a text copied in another program, one copied in the program
+// itself, or nothing. Skipped, saying why, only where KWin or its helpers are missing or KWin
+// cannot start here.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "e2e/compositor_session.h"
 #include "e2e/group_send_session.h"
-#include "e2e/wayland_compositor.h"
 #include "fixtures/irc_chat/irc_chat.h"
 
 namespace {
@@ -42,16 +43,14 @@ class KwinSession {
     std::error_code error;
     fs::copy_file(kKwin, folder / "kwin_wayland", error);
     if (error) return;
-    const fs::path said = folder / "say.sh";
-    lq::e2e::WriteFile(said, "#!/bin/sh\n" +
-                                 run_.SayCommand("$DISPLAY $WAYLAND_DISPLAY $DBUS_SESSION_BUS_ADDRESS "
-                                                 "${XAUTHORITY:-none}") +
-                                 "\n");
-    ::chmod(said.c_str(), 0700);
-    run_.Start({(folder / "kwin_wayland").string(), "--virtual", "--xwayland", "--no-lockscreen", "--socket",
-                "lqkwin", "--width", "1280", "--height", "800", said.string()},
-               {}, 4);
-    ok_ = run_.WaitUntilSaid(120s);
+    const fs::path say = run_.Write(
+        "say.sh",
+        "#!/bin/sh\n" +
+            run_.SayCommand("$DISPLAY $WAYLAND_DISPLAY $DBUS_SESSION_BUS_ADDRESS ${XAUTHORITY:-none}") + "\n",
+        0700);
+    ok_ = run_.Start({{(folder / "kwin_wayland").string(), "--virtual", "--xwayland", "--no-lockscreen",
+                       "--socket", "lqkwin", "--width", "1280", "--height", "800", say.string()}}) &&
+          run_.WaitUntilSaid(120s, 4);
   }
   bool Ok() const { return ok_; }
   bool Ended() const { return run_.Ended(); }
@@ -189,6 +188,25 @@ TEST(GroupSendKwin, EveryLineReachesHexChatUnderXwaylandAndTheUsersWindowAndClip
     auto program = std::make_unique<lq::e2e::GroupSendProgram>("");
     set_up(*program, {});
     if (HasFatalFailure()) return;
+    // 测试群发, then every line in both channels, exact.
+    const auto send = [&](const char* what) {
+      const std::size_t before = listener.Messages().size();
+      const auto started = std::chrono::steady_clock::now();
+      program->StartSend();
+      EXPECT_TRUE(lq::e2e::Eventually(300s, [&] { return arrived(before); })) << program->Log();
+      report(what, before, std::chrono::steady_clock::now() - started);
+      EXPECT_EQ(Received(listener, before, "#alpha"), expected);
+      EXPECT_EQ(Received(listener, before, "#beta"), expected);
+    };
+    // Afterwards 群发设置 is in front again and the Wayland clipboard holds `text`.
+    const auto own_window_and_text_back = [&](const std::string& text) {
+      EXPECT_TRUE(
+          program->WaitFor(60s, [](const lq::e2e::ProbeReport& r) { return r.active == "GroupSendWindow"; })
+              .active == "GroupSendWindow");
+      EXPECT_TRUE(lq::e2e::Eventually(60s, [&] { return kwin.WaylandClipboard() == text; }))
+          << "the Wayland clipboard holds \"" << kwin.WaylandClipboard() << "\"\n"
+          << program->Log();
+    };
 
     // 1. An X window in front (群发设置, just opened), a text copied in a native Wayland program.
     const std::string wayland_text = "在原生 Wayland 程序中复制的文字\n第二行";
@@ -196,8 +214,8 @@ TEST(GroupSendKwin, EveryLineReachesHexChatUnderXwaylandAndTheUsersWindowAndClip
     ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return kwin.WaylandClipboard() == wayland_text; }));
     ASSERT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() != 0; }));
     const lq::testing::XWindowId active = desktop.ActiveWindow();
-    std::size_t before = listener.Messages().size();
-    auto started = std::chrono::steady_clock::now();
+    const std::size_t before = listener.Messages().size();
+    const auto started = std::chrono::steady_clock::now();
     program->StartSend();
     EXPECT_EQ(program->SendStatus(), "群发完成：2 个会话收到全部 5 段内容") << program->Log();
     report("X window in front", before, std::chrono::steady_clock::now() - started);
@@ -219,13 +237,7 @@ TEST(GroupSendKwin, EveryLineReachesHexChatUnderXwaylandAndTheUsersWindowAndClip
     ASSERT_EQ(std::system(kwin.WaylandClient("wl-copy '" + native_text + "'").c_str()), 0);
     ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return kwin.WaylandClipboard() == native_text; }));
     const int activations = native.Activations();
-    before = listener.Messages().size();
-    started = std::chrono::steady_clock::now();
-    program->StartSend();
-    EXPECT_TRUE(lq::e2e::Eventually(300s, [&] { return arrived(before); })) << program->Log();
-    report("native Wayland window in front", before, std::chrono::steady_clock::now() - started);
-    EXPECT_EQ(Received(listener, before, "#alpha"), expected);
-    EXPECT_EQ(Received(listener, before, "#beta"), expected);
+    send("native Wayland window in front");
     // The send made the chats active, then gave the native window its turn back.
     EXPECT_TRUE(lq::e2e::Eventually(60s, [&] {
       return native.Activations() > activations && native.Active();
@@ -236,26 +248,42 @@ TEST(GroupSendKwin, EveryLineReachesHexChatUnderXwaylandAndTheUsersWindowAndClip
 
     // 3. The program itself natively on Wayland (Qt's Wayland backend), 群发设置 in front.
     program = std::make_unique<lq::e2e::GroupSendProgram>("");
-    set_up(*program, {{"QT_QPA_PLATFORM", "wayland"}});
+    set_up(*program, {{"QT_QPA_PLATFORM", "wayland"}, {"LQ_E2E_CLIPBOARD", "1"}});
     if (HasFatalFailure()) return;
     ASSERT_TRUE(
         program->WaitFor(60s, [](const lq::e2e::ProbeReport& r) { return r.active == "GroupSendWindow"; })
             .active == "GroupSendWindow")
         << program->Log();
     ASSERT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() == 0; }));
-    before = listener.Messages().size();
-    started = std::chrono::steady_clock::now();
-    program->StartSend();
-    EXPECT_TRUE(lq::e2e::Eventually(300s, [&] { return arrived(before); })) << program->Log();
-    report("the program natively on Wayland", before, std::chrono::steady_clock::now() - started);
-    EXPECT_EQ(Received(listener, before, "#alpha"), expected);
-    EXPECT_EQ(Received(listener, before, "#beta"), expected);
+    // Copied while the program's own native window is in front.
+    const std::string own_front_text = "本程序原生窗口在前时复制的文字\n第二行";
+    ASSERT_EQ(std::system(kwin.WaylandClient("wl-copy '" + own_front_text + "'").c_str()), 0);
+    ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return kwin.WaylandClipboard() == own_front_text; }));
+    send("the program natively on Wayland");
     // The chats were made active (X named one), then 群发设置 came back to the front.
-    EXPECT_TRUE(
-        program->WaitFor(60s, [](const lq::e2e::ProbeReport& r) { return r.active == "GroupSendWindow"; })
-            .active == "GroupSendWindow");
+    own_window_and_text_back(own_front_text);
     EXPECT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() == 0; }))
         << "X reports " << desktop.ActiveWindow() << " active";
+
+    // 4. The same, the text copied in the program itself (its own clipboard holds it).
+    program->Command("copy 编辑框1");
+    ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return kwin.WaylandClipboard() == kAdvert; }))
+        << "the Wayland clipboard holds \"" << kwin.WaylandClipboard() << "\"";
+    send("the program natively on Wayland, a text copied in it");
+    own_window_and_text_back(kAdvert);
+
+    // 5. Nothing copied (KWin 5 then tells a new clipboard reader nothing at all, where
+    // wl-paste waits for ever): nothing is copied after the send either, neither a text of the
+    // send's nor the empty one put back on X, as a paste in the program shows.
+    const auto clipboard_forms = [&](const lq::e2e::ProbeReport& r) { return r.clipboard_forms; };
+    ASSERT_EQ(std::system(kwin.WaylandClient("wl-copy --clear").c_str()), 0);
+    ASSERT_EQ(clipboard_forms(program->WaitFor(60s, [&](const auto& r) { return clipboard_forms(r) == 0; })),
+              0);
+    send("the program natively on Wayland, nothing copied");
+    const lq::e2e::ProbeReport after = program->WaitFor(
+        60s, [&](const auto& r) { return r.active == "GroupSendWindow" && clipboard_forms(r) == 0; });
+    EXPECT_EQ(after.active, "GroupSendWindow");
+    EXPECT_EQ(clipboard_forms(after), 0) << program->Log();
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("XDG_SESSION_TYPE");
   }

@@ -6,7 +6,6 @@
 // channels exactly, and the window in front before the send is in front again after it.
 // Skipped, saying why, when mutter, Xwayland or dbus-run-session is missing.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -41,40 +40,20 @@ constexpr const char* kWaylandName = "lq-mutter";
 // (its "public X11 display"), readable only with the cookie in .mutter-Xwaylandauth.*.
 class MutterSession {
  public:
-  MutterSession() {
-    char pattern[] = "/tmp/lq_mutter_e2e_XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) return;
-    folder_ = pattern;
-    ::chmod(folder_.c_str(), 0700);
-    own_mounts_ = std::system("unshare -m true >/dev/null 2>&1") == 0;
-    std::vector<std::string> argv = {"env", "-i", "PATH=/usr/bin:/bin", "HOME=" + folder_.string(),
-                                     "XDG_RUNTIME_DIR=" + folder_.string()};
-    if (own_mounts_) {
-      const std::vector<std::string> mounts = {
-          "unshare",
-          "-m",
-          "sh",
-          "-c",
-          "mkdir -p /tmp/.X11-unix && mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && exec \"$@\"",
-          "sh"};
-      argv.insert(argv.end(), mounts.begin(), mounts.end());
-    }
-    const std::vector<std::string> mutter = {"dbus-run-session", "--",
-                                             "mutter",           "--wayland",
-                                             "--headless",       "--virtual-monitor",
-                                             "1280x800",         "--wayland-display",
-                                             kWaylandName};
-    argv.insert(argv.end(), mutter.begin(), mutter.end());
-    pid_ = lq::e2e::StartInSession(argv, folder_ / "mutter.log");
-    if (pid_ < 0) return;
+  MutterSession() : run_("/tmp/lq_mutter_e2e_XXXXXX") {
+    if (!run_.Start({{"mutter", "--wayland", "--headless", "--virtual-monitor", "1280x800",
+                      "--wayland-display", kWaylandName},
+                     {},
+                     true}))
+      return;
     const std::string said = "Using public X11 display ";
-    if (!lq::e2e::Eventually(120s, [&] {
+    if (!run_.WaitFor(120s, [&] {
           const std::string log = Log();
           const std::size_t at = log.find(said);
           if (at == std::string::npos) return false;
           display_ =
               log.substr(at + said.size(), log.find_first_of(", \n", at + said.size()) - at - said.size());
-          for (const fs::directory_entry& entry : fs::directory_iterator(folder_))
+          for (const fs::directory_entry& entry : fs::directory_iterator(run_.Folder()))
             if (entry.path().filename().string().rfind(".mutter-Xwaylandauth.", 0) == 0)
               cookie_ = entry.path();
           return !cookie_.empty();
@@ -82,33 +61,26 @@ class MutterSession {
       return;
     // The test's X clients (HexChat, the program, the test's own connections) use the cookie.
     ::setenv("XAUTHORITY", cookie_.c_str(), 1);
-    ok_ = lq::e2e::Eventually(120s, [&] {
+    ok_ = run_.WaitFor(120s, [&] {
       lq::testing::XDesktop x(display_);
       return x.Ok() && x.WindowManagerRunning();
     });
   }
-  ~MutterSession() {
-    lq::e2e::EndSession(pid_);
-    ::unsetenv("XAUTHORITY");
-    std::error_code error;
-    fs::remove_all(folder_, error);
-  }
+  ~MutterSession() { ::unsetenv("XAUTHORITY"); }
   MutterSession(const MutterSession&) = delete;
   MutterSession& operator=(const MutterSession&) = delete;
   bool Ok() const { return ok_; }
-  bool OwnMounts() const { return own_mounts_; }
+  bool OwnMounts() const { return run_.OwnMounts(); }
   const std::string& Display() const { return display_; }
   // The Wayland socket, as WAYLAND_DISPLAY names it (a path needs no runtime folder).
-  std::string WaylandSocket() const { return (folder_ / kWaylandName).string(); }
-  const fs::path& RuntimeFolder() const { return folder_; }
-  std::string Log() const { return lq::e2e::ReadFile(folder_ / "mutter.log"); }
+  std::string WaylandSocket() const { return (run_.Folder() / kWaylandName).string(); }
+  const fs::path& RuntimeFolder() const { return run_.Folder(); }
+  std::string Log() const { return run_.Log(); }
 
  private:
-  fs::path folder_;
+  lq::e2e::CompositorRun run_;
   fs::path cookie_;
-  pid_t pid_ = -1;
   std::string display_;
-  bool own_mounts_ = false;
   bool ok_ = false;
 };
 

@@ -6,9 +6,6 @@
 // Skipped, saying why, when sway, Xwayland, xhost or dbus-run-session is missing.
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,7 +15,6 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,81 +33,37 @@ using lq::e2e::QtChat;
 
 constexpr const char* kUserText = "用户的剪贴板";
 
-// sway, headless, with Xwayland, run by an ordinary user (nobody when the test runs as root),
-// in a runtime folder of its own. Its first client says where Xwayland and the IPC socket are
-// and lets the test's user on that X server.
+// sway, headless, with Xwayland, run by an ordinary user (nobody when the test runs as root).
+// Its first client says where Xwayland and the IPC socket are and lets the test's user on that
+// X server.
 class SwaySession {
  public:
-  SwaySession() {
-    char pattern[] = "/tmp/lq_sway_e2e_XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) return;
-    folder_ = pattern;
-    const passwd* user = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
-    if (user != nullptr && ::chown(folder_.c_str(), user->pw_uid, user->pw_gid) != 0) return;
-    ::chmod(folder_.c_str(), 0700);
-    const fs::path said = folder_ / "said";
+  SwaySession() : run_("/tmp/lq_sway_e2e_XXXXXX", true) {
+    if (run_.Folder().empty()) return;
     const std::string me = ::getpwuid(::geteuid()) != nullptr ? ::getpwuid(::geteuid())->pw_name : "root";
-    lq::e2e::WriteFile(folder_ / "config",
-                       "xwayland enable\n"
-                       "exec sh -c 'xhost +si:localuser:" +
-                           me + " >/dev/null 2>&1; echo \"$DISPLAY $SWAYSOCK $WAYLAND_DISPLAY\" > " +
-                           (folder_ / "said.part").string() + " && mv " + (folder_ / "said.part").string() +
-                           " " + said.string() + "'\n");
-    if (user != nullptr) ::chown((folder_ / "config").c_str(), user->pw_uid, user->pw_gid);
-    std::vector<std::string> argv;
-    if (user != nullptr) argv = {"runuser", "-u", "nobody", "--"};
-    const std::vector<std::string> rest = {"env",
-                                           "-i",
-                                           "PATH=/usr/bin:/bin",
-                                           "HOME=" + folder_.string(),
-                                           "XDG_RUNTIME_DIR=" + folder_.string(),
-                                           "WLR_BACKENDS=headless",
-                                           "WLR_LIBINPUT_NO_DEVICES=1",
-                                           "dbus-run-session",
-                                           "--",
-                                           "sway",
-                                           "-c",
-                                           (folder_ / "config").string()};
-    argv.insert(argv.end(), rest.begin(), rest.end());
-    pid_ = lq::e2e::StartInSession(argv, folder_ / "sway.log");
-    if (pid_ < 0) return;
-    if (!lq::e2e::Eventually(120s, [&] { return fs::exists(said); })) return;
-    std::istringstream words(lq::e2e::ReadFile(said));
-    words >> display_ >> socket_ >> wayland_;
-    ok_ = !display_.empty() && !socket_.empty();
+    const fs::path config = run_.Write("config",
+                                       "xwayland enable\n"
+                                       "exec sh -c 'xhost +si:localuser:" +
+                                           me + " >/dev/null 2>&1; " +
+                                           run_.SayCommand("$DISPLAY $SWAYSOCK $WAYLAND_DISPLAY") + "'\n");
+    ok_ = !config.empty() &&
+          run_.Start(
+              {{"sway", "-c", config.string()}, {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1"}}) &&
+          run_.WaitUntilSaid(120s, 3);
   }
-  ~SwaySession() {
-    lq::e2e::EndSession(pid_);
-    std::error_code error;
-    fs::remove_all(folder_, error);
-  }
-  SwaySession(const SwaySession&) = delete;
-  SwaySession& operator=(const SwaySession&) = delete;
   bool Ok() const { return ok_; }
-  const std::string& Display() const { return display_; }
-  const std::string& Socket() const { return socket_; }
+  std::string Display() const { return run_.Said(0); }
+  std::string Socket() const { return run_.Said(1); }
   // A shell command's words that run it as a Wayland client of this sway.
   std::string WaylandClient(const std::string& command) const {
-    return "XDG_RUNTIME_DIR=" + folder_.string() + " WAYLAND_DISPLAY=" + wayland_ + " " + command;
+    return run_.WaylandClient(run_.Said(2), command);
   }
   // The text of the Wayland clipboard, as a native Wayland program pastes it (wl-paste).
-  std::string WaylandClipboard() const {
-    FILE* pipe = ::popen(WaylandClient("wl-paste -n 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) return {};
-    std::string text;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
-    ::pclose(pipe);
-    return text;
-  }
-  std::string Log() const { return lq::e2e::ReadFile(folder_ / "sway.log"); }
+  std::string WaylandClipboard() const { return run_.WaylandClipboard(run_.Said(2)); }
+  std::string Log() const { return run_.Log(); }
 
  private:
-  fs::path folder_;
-  pid_t pid_ = -1;
-  std::string display_;
-  std::string socket_;
-  std::string wayland_;
+  lq::e2e::CompositorRun run_;
   bool ok_ = false;
 };
 

@@ -32,12 +32,14 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -145,6 +147,16 @@ void RunCommand(const QString& command) {
       if (auto* box = w->findChild<QPlainTextEdit*>(name)) box->setPlainText(typed);
       if (auto* line = w->findChild<QLineEdit*>(name)) line->setText(typed);
     }
+  } else if (command.startsWith(QLatin1String("copy "))) {
+    // As the user's select-all and Ctrl+C in a text box of a shown window: the program's own
+    // clipboard (QClipboard) takes the text.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible()) continue;
+      if (auto* box = w->findChild<QPlainTextEdit*>(argument)) {
+        box->selectAll();
+        box->copy();
+      }
+    }
   } else if (command.startsWith(QLatin1String("close-window "))) {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->objectName() == argument) QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
@@ -214,6 +226,13 @@ QString Report() {
   // names none).
   if (QWidget* active = QApplication::activeWindow(); active != nullptr && !active->objectName().isEmpty())
     text += QStringLiteral("active ") + active->objectName() + QLatin1Char('\n');
+  // What a paste in the program would find: as many forms as the clipboard's owner offers,
+  // none when nothing is copied (natively on Wayland Qt learns it while a window of the
+  // program's has the keyboard). Only where asked: on X each look asks the owner.
+  if (qEnvironmentVariableIntValue("LQ_E2E_CLIPBOARD") != 0) {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    text += QStringLiteral("clipboard-forms %1\n").arg(data != nullptr ? data->formats().size() : 0);
+  }
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible() || w->objectName().isEmpty()) continue;
     text += QStringLiteral("shown ") + w->objectName() + QLatin1Char('\n');

@@ -34,6 +34,7 @@ struct ProbeReport {
   std::map<int, std::string> status;          // the status bar's parts, by number
   std::string status_message;                 // the status bar's passing message
   std::string status_tip;                     // the status bar's tool tip
+  int clipboard_forms = -1;  // forms (MIME types) the program's own clipboard offers (LQ_E2E_CLIPBOARD)
 
   // The text of the control `name` as the probe last saw it; empty when not reported.
   std::string Text(const std::string& name) const {
@@ -84,6 +85,8 @@ inline ProbeReport ReadProbeReport(const std::filesystem::path& path) {
       std::string name;
       words >> name;
       report.shown.push_back(name);
+    } else if (key == "clipboard-forms") {
+      words >> report.clipboard_forms;
     } else if (key == "active") {
       words >> report.active;
     } else if (key == "chats") {
