@@ -590,11 +590,16 @@ bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle c
   if (chat_fetches() == 0) {
     // Wine's desktop process asked for the text on the paste (it dropped what it held of it when
     // the owner changed): the chat has it once that process has taken it in.
-    const bool asked_on_paste = std::any_of(fetches_.begin(), fetches_.end(), [&](const Fetch& f) {
+    const auto asked = std::find_if(fetches_.begin(), fetches_.end(), [&](const Fetch& f) {
       return f.generation == generation_ && f.serial > mark && f.process.wine_desktop &&
              FetchesForChat(f.process, chat_process);
     });
-    if (asked_on_paste && !changed_.wait_until(lock, stop, began + timeout, [&] {
+    const bool asked_on_paste = asked != fetches_.end();
+    // From that request on the paste is under way, not in doubt: the rest of it (the process
+    // taking the text in and handing it on, the chat answering) gets the whole limit again, so a
+    // loaded machine that took long to come this far still sees it through.
+    const auto deadline = asked_on_paste ? std::max(began + timeout, asked->done + timeout) : began + timeout;
+    if (asked_on_paste && !changed_.wait_until(lock, stop, deadline, [&] {
           return intakes_.TextTakenIn(generation_, mark, chat_process);
         }))
       return false;
@@ -605,8 +610,8 @@ bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle c
     // offered anew shows when. Its taking them in is no sign here: while the chat still holds
     // the Windows clipboard open the process cannot import them, and the deletion of the answer
     // then stays in its connection's output buffer until some later event wakes it.
-    if (asked_on_paste && !ReofferedTargetsAsked(chat_process, began + timeout, stop)) return false;
-    return PingAnswered(chat, began + timeout, stop);
+    if (asked_on_paste && !ReofferedTargetsAsked(chat_process, deadline, stop)) return false;
+    return PingAnswered(chat, deadline, stop);
   }
   const auto took = std::max(std::chrono::steady_clock::duration::zero(), fetched - mark_time_);
   const auto quiet =
