@@ -341,6 +341,7 @@ void X11ClipboardOwner::Dispatch(void* raw_event) {
         std::lock_guard lock(mutex_);
         intakes_.Watch(d, request.requestor, property, s.owned_generation, 0,
                        RequestorProcess(request.requestor));
+        changed_.notify_all();
       }
       Atom offered[] = {s.targets, s.utf8_string, XA_STRING, s.text, s.mime_utf8, s.mime_plain};
       XChangeProperty(d, request.requestor, property, XA_ATOM, 32, PropModeReplace,
@@ -589,30 +590,28 @@ bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle c
   if (chat_fetches() == 0) {
     // Wine's desktop process asked for the text on the paste (it dropped what it held of it when
     // the owner changed): the chat has it once that process has taken it in.
-    const bool asked_on_paste = std::any_of(fetches_.begin(), fetches_.end(), [&](const Fetch& f) {
+    const auto asked = std::find_if(fetches_.begin(), fetches_.end(), [&](const Fetch& f) {
       return f.generation == generation_ && f.serial > mark && f.process.wine_desktop &&
              FetchesForChat(f.process, chat_process);
     });
-    if (asked_on_paste && !changed_.wait_until(lock, stop, began + timeout, [&] {
+    const bool asked_on_paste = asked != fetches_.end();
+    // From that request on the paste is under way, not in doubt: the rest of it (the process
+    // taking the text in and handing it on, the chat answering) gets the whole limit again, so a
+    // loaded machine that took long to come this far still sees it through.
+    const auto deadline = asked_on_paste ? std::max(began + timeout, asked->done + timeout) : began + timeout;
+    if (asked_on_paste && !changed_.wait_until(lock, stop, deadline, [&] {
           return intakes_.TextTakenIn(generation_, mark, chat_process);
         }))
       return false;
     lock.unlock();
     // The pasting chat waits for the desktop process to hand the text on, and meanwhile answers
-    // pings but leaves its keys unread. The process takes in a new owner's targets only once back
-    // in its event loop, after it has handed the text on: the same text offered anew shows when.
-    if (asked_on_paste) {
-      std::string again;
-      bool owns = false;
-      RunOnOwner([this, &again, &owns] {
-        owns = state_->owns;
-        again = state_->owned_text;
-      });
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          began + timeout - std::chrono::steady_clock::now());
-      if (!owns || left.count() <= 0 || !SetText(again) || !WaitUntilTakenIn(chat, left, stop)) return false;
-    }
-    return PingAnswered(chat, began + timeout, stop);
+    // pings but leaves its keys unread. The process hears of a new owner only once back in its
+    // event loop, after it has handed the text on: its request for the targets of the same text
+    // offered anew shows when. Its taking them in is no sign here: while the chat still holds
+    // the Windows clipboard open the process cannot import them, and the deletion of the answer
+    // then stays in its connection's output buffer until some later event wakes it.
+    if (asked_on_paste && !ReofferedTargetsAsked(chat_process, deadline, stop)) return false;
+    return PingAnswered(chat, deadline, stop);
   }
   const auto took = std::max(std::chrono::steady_clock::duration::zero(), fetched - mark_time_);
   const auto quiet =
@@ -636,6 +635,21 @@ bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle c
   int& most = fetches_per_paste_[chat_client];
   most = std::max(most, chat_fetches());
   return true;
+}
+
+bool X11ClipboardOwner::ReofferedTargetsAsked(const ProcessFacts& chat_process,
+                                              std::chrono::steady_clock::time_point deadline,
+                                              std::stop_token stop) {
+  std::string again;
+  bool owns = false;
+  RunOnOwner([this, &again, &owns] {
+    owns = state_->owns;
+    again = state_->owned_text;
+  });
+  if (!owns || std::chrono::steady_clock::now() >= deadline || !SetText(again)) return false;
+  std::unique_lock lock(mutex_);
+  return changed_.wait_until(lock, stop, deadline,
+                             [&] { return intakes_.TargetsAsked(generation_, chat_process); });
 }
 
 // Asks the chat's program for a _NET_WM_PING answer and waits for it; true too for a program

@@ -69,6 +69,10 @@ class X11ClipboardOwner : public ChatClipboard {
   const ProcessFacts& RequestorProcess(unsigned long requestor);
   // Whether the owner still watches events on a requestor's window. Owner thread only.
   bool StillWatched(unsigned long requestor);
+  // Offers the text anew and waits until Wine's desktop process of the chat's Wine server asks
+  // for its targets (see WaitUntilFetchedAfter).
+  bool ReofferedTargetsAsked(const ProcessFacts& chat_process, std::chrono::steady_clock::time_point deadline,
+                             std::stop_token stop);
   bool PingAnswered(WindowHandle chat, std::chrono::steady_clock::time_point deadline, std::stop_token stop);
   // Serves the requests at the server and the INCR transfers under way until those end, at
   // most kAnswerTimeout long. Owner thread only.

@@ -33,6 +33,13 @@ bool ClipboardIntakes::TakenIn(std::uint64_t text, const ProcessFacts& chat) con
   });
 }
 
+bool ClipboardIntakes::TargetsAsked(std::uint64_t text, const ProcessFacts& chat) const {
+  return std::any_of(intakes_.begin(), intakes_.end(), [&](const Intake& intake) {
+    return intake.text == text && intake.serial == 0 && intake.process.wine_desktop &&
+           FetchesForChat(intake.process, chat);
+  });
+}
+
 bool ClipboardIntakes::TextTakenIn(std::uint64_t text, std::uint64_t mark, const ProcessFacts& chat) const {
   return std::any_of(intakes_.begin(), intakes_.end(), [&](const Intake& intake) {
     return intake.done && intake.text == text && intake.serial > mark && intake.process.wine_desktop &&

@@ -30,6 +30,9 @@ class ClipboardIntakes {
   // Whether Wine's desktop process of the Wine server of `chat` has taken in the targets of
   // `text`.
   bool TakenIn(std::uint64_t text, const ProcessFacts& chat) const;
+  // Whether that process has asked for the targets of `text`, taken in or not: it asks only from
+  // its event loop, so once it does, it is done with whatever it was doing when `text` came.
+  bool TargetsAsked(std::uint64_t text, const ProcessFacts& chat) const;
   // Whether it has taken in `text` itself, asked for after request number `mark`.
   bool TextTakenIn(std::uint64_t text, std::uint64_t mark, const ProcessFacts& chat) const;
   // Whether an answer put on `window` is still watched.
