@@ -328,6 +328,7 @@ void X11ClipboardOwner::Dispatch(void* raw_event) {
     ++all_requests_;
     if (text_target) serial = ++request_serial_;
     last_request_[asking] = std::chrono::steady_clock::now();
+    last_request_ordinal_[asking] = all_requests_;
     changed_.notify_all();
   }
   X11ErrorTrap trap(d);
@@ -478,6 +479,7 @@ bool X11ClipboardOwner::SetText(const std::string& text) {
     s.owned_text = text;
     s.owned_generation = ++generation_;
     fetches_.clear();
+    mark_ordinals_.clear();
     intakes_.Clear(s.display, [&s](unsigned long w) {
       return std::any_of(s.transfers.begin(), s.transfers.end(),
                          [w](const IncrTransfer& t) { return t.requestor == w; });
@@ -507,6 +509,7 @@ std::uint64_t X11ClipboardOwner::FetchMark() {
     std::lock_guard lock(mutex_);
     mark = request_serial_;
     mark_time_ = std::chrono::steady_clock::now();
+    mark_ordinals_[mark] = all_requests_;
   });
   return mark;
 }
@@ -582,7 +585,10 @@ bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle c
     return std::any_of(fetches_.begin(), fetches_.end(), [&](const Fetch& f) {
       if (f.generation != generation_) return false;
       if (f.client == chat_client) return f.serial > mark;
-      return FetchesForChat(f.process, chat_process);
+      if (!FetchesForChat(f.process, chat_process)) return false;
+      // Another connection of the chat's own process pastes only after the key, as its own
+      // client does: a read before it (on the owner's change) is none.
+      return f.process.wine_desktop || f.serial > mark;
     });
   };
   if (!changed_.wait_for(lock, stop, timeout, fetched_for_chat)) return false;
@@ -629,13 +635,30 @@ bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle c
     const bool short_of_known = expected > 0 && chat_fetches() < expected;
     const auto wait = expected > 0 ? kKnownQuiet : quiet;
     const auto until = short_of_known ? give_up : std::min(last + wait, give_up);
-    if (std::chrono::steady_clock::now() >= until) break;
+    if (std::chrono::steady_clock::now() >= until) {
+      // Its page has not read the text for the paste yet: a Return now would go before it.
+      if (short_of_known) return false;
+      break;
+    }
     changed_.wait_until(lock, stop, until, [&] { return last_request_[chat_client] > last; });
     if (stop.stop_requested()) return false;
   }
   int& most = fetches_per_paste_[chat_client];
   most = std::max(most, chat_fetches());
   return true;
+}
+
+bool X11ClipboardOwner::AskedSince(std::uint64_t mark, WindowHandle chat) {
+  unsigned long chat_client = 0;
+  RunOnOwner([this, chat, &chat_client] {
+    TakeInRequests();
+    chat_client = ChatClientOf(chat);
+  });
+  std::lock_guard lock(mutex_);
+  const auto marked = mark_ordinals_.find(mark);
+  const auto asked = last_request_ordinal_.find(chat_client);
+  return chat_client != 0 && marked != mark_ordinals_.end() && asked != last_request_ordinal_.end() &&
+         asked->second > marked->second;
 }
 
 // Asks the chat's program for a _NET_WM_PING answer and waits for it; true too for a program
