@@ -195,7 +195,7 @@ Paste ProvePaste(ChatDesktop& desktop, ChatClipboard& clipboard, WindowHandle ch
                  std::stop_token stop) {
   if (clipboard.WaitUntilFetchedAfter(mark, chat, kPasteTimeout, stop)) return Paste::Proven;
   if (stop.stop_requested()) return Paste::None;
-  const bool answered = desktop.RoundTrip(chat, kRoundTripTimeout);
+  const bool answered = desktop.RoundTrip(chat, kPasteTimeout);
   if (!clipboard.AskedSince(mark, chat)) return answered ? Paste::None : Paste::Unproven;
   if (clipboard.WaitUntilFetchedAfter(mark, chat, kPasteTimeout, stop)) return Paste::Proven;
   return Paste::Unproven;

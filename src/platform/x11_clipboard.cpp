@@ -328,7 +328,7 @@ void X11ClipboardOwner::Dispatch(void* raw_event) {
     ++all_requests_;
     if (text_target) serial = ++request_serial_;
     last_request_[asking] = std::chrono::steady_clock::now();
-    last_request_ordinal_[asking] = all_requests_;
+    if (text_target) last_text_request_[asking] = serial;
     changed_.notify_all();
   }
   X11ErrorTrap trap(d);
@@ -479,7 +479,6 @@ bool X11ClipboardOwner::SetText(const std::string& text) {
     s.owned_text = text;
     s.owned_generation = ++generation_;
     fetches_.clear();
-    mark_ordinals_.clear();
     intakes_.Clear(s.display, [&s](unsigned long w) {
       return std::any_of(s.transfers.begin(), s.transfers.end(),
                          [w](const IncrTransfer& t) { return t.requestor == w; });
@@ -509,7 +508,6 @@ std::uint64_t X11ClipboardOwner::FetchMark() {
     std::lock_guard lock(mutex_);
     mark = request_serial_;
     mark_time_ = std::chrono::steady_clock::now();
-    mark_ordinals_[mark] = all_requests_;
   });
   return mark;
 }
@@ -655,10 +653,8 @@ bool X11ClipboardOwner::AskedSince(std::uint64_t mark, WindowHandle chat) {
     chat_client = ChatClientOf(chat);
   });
   std::lock_guard lock(mutex_);
-  const auto marked = mark_ordinals_.find(mark);
-  const auto asked = last_request_ordinal_.find(chat_client);
-  return chat_client != 0 && marked != mark_ordinals_.end() && asked != last_request_ordinal_.end() &&
-         asked->second > marked->second;
+  const auto asked = last_text_request_.find(chat_client);
+  return chat_client != 0 && asked != last_text_request_.end() && asked->second > mark;
 }
 
 // Asks the chat's program for a _NET_WM_PING answer and waits for it; true too for a program
