@@ -102,8 +102,8 @@ std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::Start(const char* display_
   X11ErrorTrap trap(d);
   state->window = XCreateSimpleWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, 0);
   XSelectInput(d, state->window, PropertyChangeMask);
-  // A program's answer to a ping comes to the root window.
-  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  // A program's answer to a ping comes to the root window (for its watchers, or its children's).
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask | StructureNotifyMask);
   state->clipboard = XInternAtom(d, "CLIPBOARD", False);
   state->targets = XInternAtom(d, "TARGETS", False);
   state->utf8_string = XInternAtom(d, "UTF8_STRING", False);
