@@ -231,6 +231,8 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
     return stop.stop_requested() ? TextOutcome{ChatSkip::NotActive} : gone_or(ChatSkip::NotPasted);
   // The user's keys and clicks win: the Ctrl+V waits until they have paused; a key of theirs
   // meanwhile (before anything went into the chat) means waiting for the next pause.
+  constexpr int kFocusRetries = 2;
+  int focus_lost = 0;
   for (;;) {
     const auto quiet_since = WaitForUserPause(desktop, inputs, stop);
     if (stop.stop_requested()) return {ChatSkip::NotActive};
@@ -250,6 +252,11 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
     const std::uint64_t mark = clipboard.FetchMark();
     const platform::KeyResult pasted = desktop.PressKeys(chat, KeyChord::CtrlV, quiet_since);
     if (pasted == platform::KeyResult::UserActive || pasted == platform::KeyResult::ModifiersHeld) continue;
+    // The chat lost the focus between its activation and the key, before anything went into it
+    // (a click of the user's just then, told apart from the send's own last key only so far):
+    // it is asked for again after the next pause, a few times at most.
+    if (pasted == platform::KeyResult::NotFocused && ++focus_lost <= kFocusRetries && desktop.IsWindow(chat))
+      continue;
     if (pasted != platform::KeyResult::Pressed) return gone_or(SkipOf(pasted));
     const Paste paste = ProvePaste(desktop, clipboard, chat, mark, stop);
     if (paste != Paste::Proven) {
