@@ -283,7 +283,18 @@ std::chrono::steady_clock::time_point MemoryDesktop::LastUserInput() {
   return last_user_input_;
 }
 
+void MemoryDesktop::SetRoundTripHook(std::function<void(WindowHandle)> hook) {
+  std::lock_guard lock(mutex_);
+  round_trip_hook_ = std::move(hook);
+}
+
 bool MemoryDesktop::RoundTrip(WindowHandle window, std::chrono::milliseconds) {
+  std::function<void(WindowHandle)> hook;
+  {
+    std::lock_guard lock(mutex_);
+    hook = round_trip_hook_;
+  }
+  if (hook) hook(window);
   std::lock_guard lock(mutex_);
   const auto it = windows_.find(window);
   if (it == windows_.end()) return false;

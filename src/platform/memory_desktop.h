@@ -122,6 +122,9 @@ class MemoryDesktop : public ChatDesktop {
   void SetActivationHook(std::function<bool(WindowHandle)> hook);
   // How many callers wait for a window to become active now, and a wait for at least `count`
   // of them (at most `limit`); whether they do.
+  // Runs as a round trip through a window's program is asked for, outside the desktop's lock: a
+  // test moves the focus there (after the chat became active, before Ctrl+V).
+  void SetRoundTripHook(std::function<void(WindowHandle)> hook);
   int WaitingForActive() const;
   bool WaitForWaitingForActive(int count, std::chrono::milliseconds limit) const;
 
@@ -179,6 +182,7 @@ class MemoryDesktop : public ChatDesktop {
   int waiting_for_active_ = 0;
   std::function<void(const Key&)> hook_;
   std::function<bool(WindowHandle)> activation_hook_;
+  std::function<void(WindowHandle)> round_trip_hook_;
 };
 
 }  // namespace lq::platform

@@ -374,6 +374,26 @@ TEST_F(GroupSendTest, AChatThatGetsToThePasteLateSendsItsOwnTextNotTheNextOne) {
   EXPECT_EQ(SendReportText(report), "群发完成：2 个会话收到全部 2 段内容");
 }
 
+// The chat loses the focus after it became active and before Ctrl+V, while the user seems idle
+// (a click of theirs just after the send's own key reads as the send's): nothing has gone into
+// it, so it is asked for again and gets its text; one that keeps losing it is skipped.
+TEST_F(GroupSendTest, AChatThatLosesTheFocusBeforeThePasteIsAskedForAgain) {
+  flags = {.auto_send = 0, .three_star = 1, .two_star = 1};
+  int lost = 0;
+  desktop.SetRoundTripHook([&](WindowHandle window) {
+    if (window == a && lost < 1) {
+      ++lost;
+      desktop.Activate(user);
+    }
+    if (window == b) desktop.Activate(user);  // every time
+  });
+  const GroupSendReport report = Send();
+  for (const MemoryDesktop::Key& key : desktop.Keys()) EXPECT_NE(key.window, user);
+  EXPECT_EQ(desktop.SentLines(), (std::vector<Sent>{{a, "三星计划\n第二行"}, {a, "二星计划"}}));
+  EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::FocusMoved)], 2);
+  EXPECT_EQ(report.complete, 1);
+}
+
 TEST_F(GroupSendTest, ADesktopThatCannotBeReachedSendsNothingAndSaysWhy) {
   desktop.SetLack(platform::DesktopLack::NoXTest);
   EXPECT_EQ(SendReportText(Send()), "群发未进行：X 服务器没有 XTEST 扩展，无法按键");
