@@ -181,6 +181,26 @@ ChatSkip SkipOf(platform::KeyResult result) {
   }
 }
 
+// How a paste went: proven, none came, or one may have come that is not proven.
+enum class Paste { Proven, None, Unproven };
+
+// Whether the chat pasted the text after `mark`. A chat whose paste is not proven within the
+// limit may still be at it (its program, slow on a loaded machine, has not yet got to the key,
+// or fetches once more for the paste): the send asks it for a round trip through its event
+// queue before it goes on, since once the next text is on the clipboard a paste would take
+// that one, and leave it unsent in the chat's input. A paste it asked for by its answer is
+// waited for as any other; one that did not finish, or a chat that gives no answer, may have
+// left the text in its input.
+Paste ProvePaste(ChatDesktop& desktop, ChatClipboard& clipboard, WindowHandle chat, std::uint64_t mark,
+                 std::stop_token stop) {
+  if (clipboard.WaitUntilFetchedAfter(mark, chat, kPasteTimeout, stop)) return Paste::Proven;
+  if (stop.stop_requested()) return Paste::None;
+  const bool answered = desktop.RoundTrip(chat, kPasteTimeout);
+  if (!clipboard.AskedSince(mark, chat)) return answered ? Paste::None : Paste::Unproven;
+  if (clipboard.WaitUntilFetchedAfter(mark, chat, kPasteTimeout, stop)) return Paste::Proven;
+  return Paste::Unproven;
+}
+
 // How one text went into one chat.
 struct TextOutcome {
   std::optional<ChatSkip> skip;  // nullopt: sent
@@ -211,6 +231,8 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
     return stop.stop_requested() ? TextOutcome{ChatSkip::NotActive} : gone_or(ChatSkip::NotPasted);
   // The user's keys and clicks win: the Ctrl+V waits until they have paused; a key of theirs
   // meanwhile (before anything went into the chat) means waiting for the next pause.
+  constexpr int kFocusRetries = 2;
+  int focus_lost = 0;
   for (;;) {
     const auto quiet_since = WaitForUserPause(desktop, inputs, stop);
     if (stop.stop_requested()) return {ChatSkip::NotActive};
@@ -230,9 +252,19 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
     const std::uint64_t mark = clipboard.FetchMark();
     const platform::KeyResult pasted = desktop.PressKeys(chat, KeyChord::CtrlV, quiet_since);
     if (pasted == platform::KeyResult::UserActive || pasted == platform::KeyResult::ModifiersHeld) continue;
+    // The chat lost the focus between its activation and the key, before anything went into it
+    // (a click of the user's just then, told apart from the send's own last key only so far):
+    // it is asked for again after the next pause, a few times at most.
+    if (pasted == platform::KeyResult::NotFocused && ++focus_lost <= kFocusRetries && desktop.IsWindow(chat))
+      continue;
     if (pasted != platform::KeyResult::Pressed) return gone_or(SkipOf(pasted));
-    if (!clipboard.WaitUntilFetchedAfter(mark, chat, kPasteTimeout, stop))
-      return gone_or(ChatSkip::NotPasted);
+    const Paste paste = ProvePaste(desktop, clipboard, chat, mark, stop);
+    if (paste != Paste::Proven) {
+      // No Return: a text not proven pasted is not sent, nor counted as sent.
+      TextOutcome missed = gone_or(ChatSkip::NotPasted);
+      missed.text_left = paste == Paste::Unproven && missed.skip != ChatSkip::Closed;
+      return missed;
+    }
     // A window its program opened on the paste (a large-paste warning) holds the text: no
     // Return goes anywhere, and the chat gets no further text.
     for (WindowHandle window : ProgramWindows(desktop, chat))

@@ -93,7 +93,10 @@ std::string WithLinuxLineEnds(std::string_view text);
 // keyboard and mouse alone for kUserPause and holds no modifier; a chat that does not become
 // active while the user has been at work again since that pause is asked for once more after
 // their next pause, not skipped. Before each key the chat must hold the server's input focus,
-// or the chat is skipped for that text and no key goes anywhere. A chat showing another title
+// or the chat is skipped for that text and no key goes anywhere (one that lost it before
+// Ctrl+V is asked for again, twice at most). Only a paste proven by the clipboard gets Return
+// and is counted: a chat whose paste is not proven in time is asked for a round trip before
+// the next text goes on the clipboard. A chat showing another title
 // than the one listed is skipped; a chat whose input was left holding a pasted text gets no
 // further text of this send. Afterwards the window that was active before is made active
 // again when the last chat still is (the user went nowhere else), and the clipboard holds the

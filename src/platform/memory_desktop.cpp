@@ -56,6 +56,12 @@ bool MemoryClipboard::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle cha
   return changed_.wait_for(lock, stop, timeout, fetched_after);
 }
 
+bool MemoryClipboard::AskedSince(std::uint64_t mark, WindowHandle chat) {
+  std::lock_guard lock(mutex_);
+  return std::any_of(fetches_.begin(), fetches_.end(),
+                     [&](const FetchRecord& f) { return f.serial > mark && f.requestor == chat; });
+}
+
 std::string MemoryClipboard::Fetch(WindowHandle requestor) {
   std::lock_guard lock(mutex_);
   fetches_.push_back({++fetch_serial_, generation_, requestor});
@@ -155,6 +161,17 @@ bool MemoryDesktop::MarkedInstead(WindowHandle window) {
 void MemoryDesktop::SetPastes(WindowHandle window, bool pastes) {
   std::lock_guard lock(mutex_);
   if (auto it = windows_.find(window); it != windows_.end()) it->second.pastes = pastes;
+}
+
+void MemoryDesktop::SetPastesLate(WindowHandle window, bool late) {
+  std::lock_guard lock(mutex_);
+  if (auto it = windows_.find(window); it != windows_.end()) it->second.pastes_late = late;
+}
+
+void MemoryDesktop::CatchUpLocked(Window& window) {
+  if (!window.paste_pending) return;
+  window.paste_pending = false;
+  if (clipboard_) window.input += clipboard_->Fetch(window.client.handle);
 }
 
 void MemoryDesktop::SetLack(DesktopLack lack) {
@@ -266,9 +283,23 @@ std::chrono::steady_clock::time_point MemoryDesktop::LastUserInput() {
   return last_user_input_;
 }
 
-bool MemoryDesktop::RoundTrip(WindowHandle window, std::chrono::milliseconds) {
+void MemoryDesktop::SetRoundTripHook(std::function<void(WindowHandle)> hook) {
   std::lock_guard lock(mutex_);
-  return windows_.count(window) != 0;
+  round_trip_hook_ = std::move(hook);
+}
+
+bool MemoryDesktop::RoundTrip(WindowHandle window, std::chrono::milliseconds) {
+  std::function<void(WindowHandle)> hook;
+  {
+    std::lock_guard lock(mutex_);
+    hook = round_trip_hook_;
+  }
+  if (hook) hook(window);
+  std::lock_guard lock(mutex_);
+  const auto it = windows_.find(window);
+  if (it == windows_.end()) return false;
+  CatchUpLocked(it->second);
+  return true;
 }
 
 bool MemoryDesktop::KeyboardBusy() {
@@ -299,9 +330,13 @@ KeyResult MemoryDesktop::PressKeys(WindowHandle window, KeyChord chord,
     if (modifier_held_) return KeyResult::ModifiersHeld;
     if (last_user_input_ > user_quiet_since) return KeyResult::UserActive;
     Window& target = it->second;
+    CatchUpLocked(target);
     keys_.push_back({window, chord});
     if (chord == KeyChord::CtrlV) {
-      if (target.pastes && clipboard_) target.input += clipboard_->Fetch(window);
+      if (target.pastes && target.pastes_late)
+        target.paste_pending = true;
+      else if (target.pastes && clipboard_)
+        target.input += clipboard_->Fetch(window);
     } else {
       sent_.push_back({window, target.input, chord});
       target.input.clear();

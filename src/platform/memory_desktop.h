@@ -30,6 +30,7 @@ class MemoryClipboard : public ChatClipboard {
   bool WaitUntilTakenIn(WindowHandle, std::chrono::milliseconds, std::stop_token) override { return true; }
   bool WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle chat, std::chrono::milliseconds timeout,
                              std::stop_token stop) override;
+  bool AskedSince(std::uint64_t mark, WindowHandle chat) override;
 
   // What a pasting program does: fetches the text from a window of its own. In memory every
   // window is a program of its own (its own X client).
@@ -103,6 +104,9 @@ class MemoryDesktop : public ChatDesktop {
   void SetMarkedInstead(WindowHandle window, bool marked);
   // Whether Ctrl+V in the window fetches the clipboard (default yes).
   void SetPastes(WindowHandle window, bool pastes);
+  // A window whose program gets to Ctrl+V late (a loaded machine): it fetches the clipboard
+  // only when it handles its next event, a round trip or another key.
+  void SetPastesLate(WindowHandle window, bool late);
   void SetLack(DesktopLack lack);
   // Keys pressed from now on are held back by the desktop (KeysArrive says so; none is sent).
   void HoldKeysBack(bool held) { keys_held_back_ = held; }
@@ -118,6 +122,9 @@ class MemoryDesktop : public ChatDesktop {
   void SetActivationHook(std::function<bool(WindowHandle)> hook);
   // How many callers wait for a window to become active now, and a wait for at least `count`
   // of them (at most `limit`); whether they do.
+  // Runs as a round trip through a window's program is asked for, outside the desktop's lock: a
+  // test moves the focus there (after the chat became active, before Ctrl+V).
+  void SetRoundTripHook(std::function<void(WindowHandle)> hook);
   int WaitingForActive() const;
   bool WaitForWaitingForActive(int count, std::chrono::milliseconds limit) const;
 
@@ -151,7 +158,11 @@ class MemoryDesktop : public ChatDesktop {
     bool marked_instead = false;  // the manager marks it rather than activating it
     bool marked = false;          // marked since the last request
     bool pastes = true;
+    bool pastes_late = false;
+    bool paste_pending = false;  // a Ctrl+V its program has not yet got to
   };
+  // The window's program gets to a Ctrl+V it had not yet handled.
+  void CatchUpLocked(Window& window);
 
   MemoryClipboard* clipboard_;
   mutable std::mutex mutex_;
@@ -171,6 +182,7 @@ class MemoryDesktop : public ChatDesktop {
   int waiting_for_active_ = 0;
   std::function<void(const Key&)> hook_;
   std::function<bool(WindowHandle)> activation_hook_;
+  std::function<void(WindowHandle)> round_trip_hook_;
 };
 
 }  // namespace lq::platform

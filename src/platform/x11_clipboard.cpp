@@ -102,8 +102,8 @@ std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::Start(const char* display_
   X11ErrorTrap trap(d);
   state->window = XCreateSimpleWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, 0);
   XSelectInput(d, state->window, PropertyChangeMask);
-  // A program's answer to a ping comes to the root window.
-  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  // A program's answer to a ping comes to the root window (for its watchers, or its children's).
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask | StructureNotifyMask);
   state->clipboard = XInternAtom(d, "CLIPBOARD", False);
   state->targets = XInternAtom(d, "TARGETS", False);
   state->utf8_string = XInternAtom(d, "UTF8_STRING", False);
@@ -328,6 +328,7 @@ void X11ClipboardOwner::Dispatch(void* raw_event) {
     ++all_requests_;
     if (text_target) serial = ++request_serial_;
     last_request_[asking] = std::chrono::steady_clock::now();
+    if (text_target) last_text_request_[asking] = serial;
     changed_.notify_all();
   }
   X11ErrorTrap trap(d);
@@ -583,7 +584,10 @@ bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle c
     return std::any_of(fetches_.begin(), fetches_.end(), [&](const Fetch& f) {
       if (f.generation != generation_) return false;
       if (f.client == chat_client) return f.serial > mark;
-      return FetchesForChat(f.process, chat_process);
+      if (!FetchesForChat(f.process, chat_process)) return false;
+      // Another connection of the chat's own process pastes only after the key, as its own
+      // client does: a read before it (on the owner's change) is none.
+      return f.process.wine_desktop || f.serial > mark;
     });
   };
   if (!changed_.wait_for(lock, stop, timeout, fetched_for_chat)) return false;
@@ -628,7 +632,11 @@ bool X11ClipboardOwner::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle c
     const bool short_of_known = expected > 0 && chat_fetches() < expected;
     const auto wait = expected > 0 ? kKnownQuiet : quiet;
     const auto until = short_of_known ? give_up : std::min(last + wait, give_up);
-    if (std::chrono::steady_clock::now() >= until) break;
+    if (std::chrono::steady_clock::now() >= until) {
+      // Its page has not read the text for the paste yet: a Return now would go before it.
+      if (short_of_known) return false;
+      break;
+    }
     changed_.wait_until(lock, stop, until, [&] { return last_request_[chat_client] > last; });
     if (stop.stop_requested()) return false;
   }
@@ -650,6 +658,17 @@ bool X11ClipboardOwner::ReofferedTargetsAsked(const ProcessFacts& chat_process,
   std::unique_lock lock(mutex_);
   return changed_.wait_until(lock, stop, deadline,
                              [&] { return intakes_.TargetsAsked(generation_, chat_process); });
+}
+
+bool X11ClipboardOwner::AskedSince(std::uint64_t mark, WindowHandle chat) {
+  unsigned long chat_client = 0;
+  RunOnOwner([this, chat, &chat_client] {
+    TakeInRequests();
+    chat_client = ChatClientOf(chat);
+  });
+  std::lock_guard lock(mutex_);
+  const auto asked = last_text_request_.find(chat_client);
+  return chat_client != 0 && asked != last_text_request_.end() && asked->second > mark;
 }
 
 // Asks the chat's program for a _NET_WM_PING answer and waits for it; true too for a program

@@ -38,6 +38,7 @@ class X11ClipboardOwner : public ChatClipboard {
   bool WaitUntilTakenIn(WindowHandle chat, std::chrono::milliseconds timeout, std::stop_token stop) override;
   bool WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle chat, std::chrono::milliseconds timeout,
                              std::stop_token stop) override;
+  bool AskedSince(std::uint64_t mark, WindowHandle chat) override;
 
  private:
   struct State;
@@ -89,6 +90,8 @@ class X11ClipboardOwner : public ChatClipboard {
   std::chrono::steady_clock::time_point mark_time_{};  // of the last FetchMark
   // When each X client last asked for the clipboard (any target), by its resource base.
   std::map<unsigned long, std::chrono::steady_clock::time_point> last_request_;
+  // The serial (see FetchMark) of each X client's last request for the text.
+  std::map<unsigned long, std::uint64_t> last_text_request_;
   std::map<unsigned long, unsigned long> requestor_clients_;   // owner thread only
   std::map<unsigned long, ProcessFacts> requestor_processes_;  // owner thread only
   ClipboardIntakes intakes_;                                   // of the current text

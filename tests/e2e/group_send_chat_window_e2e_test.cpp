@@ -345,6 +345,26 @@ TEST_F(GroupSendToChatWindows, AUserAtWorkGetsNoKeyOfTheSendAndGivesNone) {
   EXPECT_EQ(status, "群发完成：2 个会话收到全部 5 段内容");
 }
 
+// A chat whose program gets to its first Ctrl+V only after the paste's limit (busy for 2.5 s, as
+// on a loaded machine) pastes the text meant for it once it does: the send asks it for a round
+// trip before it puts the next text on the clipboard, and sends its text then. Each chat gets
+// every text exactly once, none glued to another, and the line says so.
+TEST_F(GroupSendToChatWindows, AChatThatGetsToItsPasteLateSendsItsOwnTextOnce) {
+  auto late = Chat("群一", {"--paste-delay", "2500", "--slow-pastes", "1"});
+  auto whole = Chat("群二");
+  lq::testing::ClipboardOwner user(desktop_.Display(), kUserText);
+  lq::e2e::GroupSendProgram program("programs=LqChat\n");
+  std::vector<std::string> texts;
+  ASSERT_EQ(StartProgram(program, desktop_.Display(), 2, &texts), "");
+  const std::string status = Send(program);
+  // the chats take their last Return a moment after the send has pressed it
+  lq::e2e::Eventually(60s, [&] { return late->Sent().size() + whole->Sent().size() >= 2 * texts.size(); });
+  std::printf("[ chat late to its paste ] status: %s\n", status.c_str());
+  EXPECT_EQ(late->Sent(), Pasted(texts));
+  EXPECT_EQ(whole->Sent(), Pasted(texts));
+  EXPECT_EQ(status, "群发完成：2 个会话收到全部 5 段内容");
+}
+
 // 是 to the exit question while a send waits on chats that are slow to fetch each paste: the
 // process ends within 2 s of the answer, by itself and with exit status 0, before the send
 // has reached its last chat.

@@ -355,6 +355,45 @@ TEST_F(GroupSendTest, AFetchByAnotherProgramAfterCtrlVIsNoPaste) {
             "群发完成：1 个会话收到全部 2 段内容；1 个会话有跳过，共跳过 2 次（会话没有取走粘贴内容 2 次）");
 }
 
+// A chat whose program gets to Ctrl+V only after the paste's limit (a loaded machine) is asked
+// for a round trip before the send moves on: by its answer it has pasted the text meant for it,
+// which then goes out as any other. Without that the next text would be on the clipboard when
+// it got to the key: its input would hold that one unsent, and it would go out glued to the
+// chat's next text, counted as sent.
+TEST_F(GroupSendTest, AChatThatGetsToThePasteLateSendsItsOwnTextNotTheNextOne) {
+  flags = {.auto_send = 0, .three_star = 1, .two_star = 1};
+  desktop.SetPastesLate(a, true);
+  desktop.SetKeyHook([&](const MemoryDesktop::Key& key) {
+    if (key.window == a && key.chord == KeyChord::CtrlV) desktop.SetPastesLate(a, false);  // once
+  });
+  const GroupSendReport report = Send();
+  EXPECT_EQ(desktop.SentLines(),
+            (std::vector<Sent>{
+                {a, "三星计划\n第二行"}, {b, "三星计划\n第二行"}, {a, "二星计划"}, {b, "二星计划"}}));
+  EXPECT_EQ(report.skips, 0);
+  EXPECT_EQ(SendReportText(report), "群发完成：2 个会话收到全部 2 段内容");
+}
+
+// The chat loses the focus after it became active and before Ctrl+V, while the user seems idle
+// (a click of theirs just after the send's own key reads as the send's): nothing has gone into
+// it, so it is asked for again and gets its text; one that keeps losing it is skipped.
+TEST_F(GroupSendTest, AChatThatLosesTheFocusBeforeThePasteIsAskedForAgain) {
+  flags = {.auto_send = 0, .three_star = 1, .two_star = 1};
+  int lost = 0;
+  desktop.SetRoundTripHook([&](WindowHandle window) {
+    if (window == a && lost < 1) {
+      ++lost;
+      desktop.Activate(user);
+    }
+    if (window == b) desktop.Activate(user);  // every time
+  });
+  const GroupSendReport report = Send();
+  for (const MemoryDesktop::Key& key : desktop.Keys()) EXPECT_NE(key.window, user);
+  EXPECT_EQ(desktop.SentLines(), (std::vector<Sent>{{a, "三星计划\n第二行"}, {a, "二星计划"}}));
+  EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::FocusMoved)], 2);
+  EXPECT_EQ(report.complete, 1);
+}
+
 TEST_F(GroupSendTest, ADesktopThatCannotBeReachedSendsNothingAndSaysWhy) {
   desktop.SetLack(platform::DesktopLack::NoXTest);
   EXPECT_EQ(SendReportText(Send()), "群发未进行：X 服务器没有 XTEST 扩展，无法按键");
