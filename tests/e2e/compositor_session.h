@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/command_output.h"
 #include "e2e/eventually.h"
 #include "e2e/files.h"
 
@@ -194,13 +195,7 @@ class CompositorRun {
   }
   // The text of the Wayland clipboard, as a native Wayland program pastes it (wl-paste).
   std::string WaylandClipboard(const std::string& wayland_display) const {
-    FILE* pipe = ::popen(WaylandClient(wayland_display, "wl-paste -n 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) return {};
-    std::string text;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
-    ::pclose(pipe);
-    return text;
+    return CommandOutput(WaylandClient(wayland_display, "wl-paste -n 2>/dev/null"));
   }
 
  private:

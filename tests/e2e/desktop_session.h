@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "command_output.h"
 #include "eventually.h"
 #include "groupsend/x_test_session.h"
 
@@ -18,13 +19,7 @@ namespace lq::e2e {
 
 // The standard output of a shell command line run on `display`.
 inline std::string RunOnDisplay(const std::string& display, const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(("DISPLAY=" + display + " " + command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
+  return CommandOutput("DISPLAY=" + display + " " + command + " 2>/dev/null");
 }
 
 // The window ids a root window property lists (xprop -root), in its order.
