@@ -9,17 +9,9 @@ namespace lq::platform {
 bool AskManagerToActivate(void* display_pointer, unsigned long window) {
   auto* display = static_cast<Display*>(display_pointer);
   if (display == nullptr || window == 0) return false;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = 2;  // source indication: a pager
-  event.xclient.data.l[1] = CurrentTime;
-  event.xclient.data.l[2] = 0;
   X11ErrorTrap trap(display);
-  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-             &event);
+  // source indication 2: a pager
+  SendToManager(display, window, XInternAtom(display, "_NET_ACTIVE_WINDOW", False), {2, CurrentTime, 0});
   return !trap.Failed();
 }
 

@@ -71,13 +71,7 @@ std::string AnnounceStartup(const char* display_name, const std::string& name,
       // the announcement (the frame extents of a window of ours), it has read the announcement.
       const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
       const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
-      XEvent ask{};
-      ask.xclient.type = ClientMessage;
-      ask.xclient.window = window;
-      ask.xclient.message_type = request;
-      ask.xclient.format = 32;
-      XSendEvent(display, DefaultRootWindow(display), False,
-                 SubstructureRedirectMask | SubstructureNotifyMask, &ask);
+      SendToManager(display, window, request, {});
       XFlush(display);
       XEvent answered;
       WaitForEvent(

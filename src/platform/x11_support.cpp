@@ -132,4 +132,17 @@ std::string Latin1ToUtf8(const std::string& bytes) {
   return out;
 }
 
+void SendToManager(Display* display, Window window, Atom type, std::initializer_list<long> data) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = type;
+  event.xclient.format = 32;
+  int word = 0;
+  for (long value : data)
+    if (word < 5) event.xclient.data.l[word++] = value;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
+}
+
 }  // namespace lq::platform

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,10 @@ std::optional<std::string> ReadProperty(Display* display, Window window, Atom pr
 bool WaitForEvent(Display* display, std::chrono::steady_clock::time_point deadline,
                   const std::function<bool(const XEvent&)>& wanted, XEvent* found,
                   const std::function<void(XEvent&)>& other = {});
+
+// Sends a client message about `window` to the window manager, to the root as EWMH asks (a
+// request the manager redirects to itself); the data words not given stay 0.
+void SendToManager(Display* display, Window window, Atom type, std::initializer_list<long> data);
 
 // Latin-1 bytes (the ICCCM's STRING) as UTF-8.
 std::string Latin1ToUtf8(const std::string& bytes);
