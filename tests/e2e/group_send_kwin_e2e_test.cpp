@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using lq::e2e::OnPath;
 
-constexpr const char* kAdvert = "蓝晴雨计划 每期更新\n欢迎加群交流！";
+using lq::e2e::kAdvert;
 constexpr const char* kKwin = "/usr/bin/kwin_wayland";
 
 // KWin on a virtual output with Xwayland. The packaged binary carries a file capability

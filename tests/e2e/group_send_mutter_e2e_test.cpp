@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 using lq::e2e::OnPath;
 using lq::testing::ChannelMessage;
 
-constexpr const char* kAdvert = "蓝晴雨计划 每期更新\n欢迎加群交流！";
+using lq::e2e::kAdvert;
 constexpr const char* kUserText = "用户自己复制的文字";
 constexpr const char* kWaylandName = "lq-mutter";
 
