@@ -278,7 +278,7 @@ int ProgramEntry(int argc, char** argv) {
           files.portable ? lq::ui::DemoScriptBeside(files.program_folder.toStdString()) : std::string());
       !hint.empty())
     std::fprintf(stderr, "%s\n", hint.c_str());
-  globals->desktop->settings = settings.group_send;
+  globals->desktop->SetSettings(settings.group_send);
   // The settings database is closed before the end the X server's loss brings.
   lq::platform::EndWhenXServerGoes([g = globals.get()] { g->database.DbClose(); });
   if (!settings.settings_file.empty()) globals->desktop->settings_file = settings.settings_file;

@@ -72,15 +72,36 @@ bool IsWaylandSession() {
          (session != nullptr && std::strcmp(session, "wayland") == 0);
 }
 
+GroupSendSettings DesktopServices::Settings() const {
+  std::lock_guard lock(settings_mutex_);
+  return settings_;
+}
+
+void DesktopServices::SetSettings(GroupSendSettings settings) {
+  std::lock_guard lock(settings_mutex_);
+  settings_ = std::move(settings);
+}
+
 TaskHandle StartProgramSend(AppState& state, DesktopServices& desktop, TaskRunner& tasks) {
   GroupSendInputs inputs = MakeGroupSendInputs(state);
   inputs.user_wait = desktop.report_user_wait;
-  return StartSendToChats(tasks, std::move(inputs), *desktop.windows, *desktop.clipboard, desktop.settings,
-                          [&state, report_send = desktop.report_send](const GroupSendReport& report) {
-                            const std::string details = SendReportDetails(report);
-                            state.ChangeGroupSend([&](GroupSendData& d) { d.last_send_report = details; });
-                            if (report_send) report_send(report);
-                          });
+  ++desktop.sends_open;
+  TaskHandle task =
+      StartSendToChats(tasks, std::move(inputs), *desktop.windows, *desktop.clipboard, desktop.Settings(),
+                       [&state, &desktop, report_send = desktop.report_send](const GroupSendReport& report) {
+                         const std::string details = SendReportDetails(report);
+                         state.ChangeGroupSend([&](GroupSendData& d) { d.last_send_report = details; });
+                         --desktop.sends_open;
+                         if (report_send) report_send(report);
+                       });
+  if (!task.Valid()) --desktop.sends_open;
+  return task;
+}
+
+bool StartUserSend(AppState& state, DesktopServices& desktop, TaskRunner& tasks) {
+  if (desktop.sends_open.load() > 0) return false;
+  StartProgramSend(state, desktop, tasks);
+  return true;
 }
 
 GroupSendInputs MakeGroupSendInputs(AppState& state) {
@@ -172,7 +193,7 @@ void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, Deskt
       ToolWindow::GroupSend, [&state, &tasks, &database, &desktop](QWidget*) -> QWidget* {
         GroupSendWindowContext context;
         context.desktop = desktop.windows.get();
-        context.settings = desktop.settings;
+        context.settings = desktop.Settings();
         context.wayland_session = desktop.wayland_session;
         context.desktop_problem = desktop.problem;
         context.tasks = &tasks;
@@ -187,13 +208,15 @@ void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, Deskt
         };
         // The send is a task: it waits on the chats, and neither the windows nor the jobs wait
         // for it.
-        context.send_to_chats = [&state, &tasks, &desktop] { StartProgramSend(state, desktop, tasks); };
+        context.send_to_chats = [&state, &tasks, &desktop] { return StartUserSend(state, desktop, tasks); };
         context.settings_file = desktop.settings_file;
         // The file first; the settings the next send and window read only once it holds it.
         context.add_program = [&desktop](const std::string& program, std::string* error) {
           if (!AddGroupSendProgram(QString::fromStdString(desktop.settings_file), program, error))
             return false;
-          desktop.settings.programs = WithProgram(desktop.settings.programs, program);
+          GroupSendSettings settings = desktop.Settings();
+          settings.programs = WithProgram(settings.programs, program);
+          desktop.SetSettings(std::move(settings));
           return true;
         };
         return new GroupSendWindow(std::move(context));

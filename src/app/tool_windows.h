@@ -1,8 +1,10 @@
 #pragma once
 // Part of the program's composition: picks the desktop (X11 or none), and binds the windows of
 // the toolbar and the group send to the main window and the program's shared state.
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "core/platform/chat_desktop.h"
@@ -26,7 +28,12 @@ namespace lq::app {
 struct DesktopServices {
   std::unique_ptr<platform::ChatDesktop> windows;
   std::unique_ptr<platform::ChatClipboard> clipboard;
-  GroupSendSettings settings;               // [group_send] of lqycq.ini, set once it is read
+  // [group_send] of lqycq.ini: a copy for whoever reads it (a send starts on a worker thread
+  // while 加入群发程序 changes it on the window's).
+  GroupSendSettings Settings() const;
+  void SetSettings(GroupSendSettings settings);
+  // Sends started and not yet ended (one runs, the others wait for their turn).
+  std::atomic<int> sends_open{0};
   std::string settings_file = "lqycq.ini";  // lqycq.ini's full path, once it is read
   bool wayland_session = false;             // WAYLAND_DISPLAY set, or XDG_SESSION_TYPE=wayland
   std::string problem;                      // a display without a clipboard owner: why; "" otherwise
@@ -39,6 +46,10 @@ struct DesktopServices {
   static std::unique_ptr<DesktopServices> Open();
   // Pastes read through its clipboard (ReadPastesThrough) go back to the toolkit.
   ~DesktopServices();
+
+ private:
+  mutable std::mutex settings_mutex_;
+  GroupSendSettings settings_;
 };
 
 // Whether the session is a Wayland one, from the environment.
@@ -47,6 +58,9 @@ bool IsWaylandSession();
 // A send of the program's state to the chats of its list, as a task; the report goes to
 // `desktop.report_send`.
 TaskHandle StartProgramSend(AppState& state, DesktopServices& desktop, TaskRunner& tasks);
+// The user's send (测试群发): none while another send runs or waits (a click or a key that
+// reaches the button then starts nothing); false then, and the send is not started.
+bool StartUserSend(AppState& state, DesktopServices& desktop, TaskRunner& tasks);
 
 // What the group send reads from the program's state: the three favourites boxes, the
 // lottery text, row 0 of the draw list (period and number of one draw), and a copy of the

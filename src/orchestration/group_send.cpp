@@ -105,6 +105,16 @@ class UserDesk {
   void Touched() { touched_ = true; }
   // The chat the send made active last.
   void Activated(WindowHandle chat) { last_chat_ = chat; }
+  // The window the user had in front when they last paused, when it is none of the send's
+  // chats: the one given back at the end (the user may have gone elsewhere since the send began).
+  void UserWindow(WindowHandle window) {
+    if (window != platform::kNoWindow) active_ = window;
+  }
+  // Gives the user's window back at once (their keys went into a chat the send made active).
+  void GiveBackNow() {
+    if (active_ == platform::kNoWindow || !desktop_.IsWindow(active_)) return;
+    if (desktop_.RequestActivation(active_)) desktop_.WaitUntilActive(active_, kActivationTimeout, stop_);
+  }
 
  private:
   ChatDesktop& desktop_;
@@ -233,9 +243,15 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
   // meanwhile (before anything went into the chat) means waiting for the next pause.
   constexpr int kFocusRetries = 2;
   int focus_lost = 0;
+  const auto is_chat = [&](WindowHandle window) {
+    return std::find(inputs.chat_handles.begin(), inputs.chat_handles.end(), window) !=
+           inputs.chat_handles.end();
+  };
   for (;;) {
     const auto quiet_since = WaitForUserPause(desktop, inputs, stop);
     if (stop.stop_requested()) return {ChatSkip::NotActive};
+    // The window the user works in: theirs again at the end.
+    if (const WindowHandle in_front = desktop.ActiveWindow(); !is_chat(in_front)) desk.UserWindow(in_front);
     if (!shows_listed()) return {ChatSkip::Switched};
     if (desktop.ActiveWindow() != chat) desktop.RequestActivation(chat);
     if (!desktop.WaitUntilActive(chat, kActivationTimeout, stop)) {
@@ -246,17 +262,34 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
       return gone_or(desktop.MarkedInstead(chat) ? ChatSkip::Marked : ChatSkip::NotActive);
     }
     desk.Activated(chat);
+    // Keys the user types from now on, while the chat is in front, go into its input.
+    const std::uint64_t user_keys = desktop.UserKeys();
+    const auto typed_into_chat = [&] {
+      return desktop.UserKeys() != user_keys && desktop.ActiveWindow() == chat;
+    };
+    // The user's letters in the chat's input: nothing of the send joins them, and the user gets
+    // their window back at once, so the rest of their typing goes where they meant it.
+    const auto user_typed = [&](bool text_left) {
+      desk.GiveBackNow();
+      return TextOutcome{ChatSkip::UserTyped, text_left};
+    };
     if (!shows_listed()) return {ChatSkip::Switched};
     LetOwnerChangeReadsSettle(desktop, clipboard, chat);
     const std::set<WindowHandle> before = ProgramWindows(desktop, chat);
     const std::uint64_t mark = clipboard.FetchMark();
     const platform::KeyResult pasted = desktop.PressKeys(chat, KeyChord::CtrlV, quiet_since);
-    if (pasted == platform::KeyResult::UserActive || pasted == platform::KeyResult::ModifiersHeld) continue;
-    // The chat lost the focus between its activation and the key, before anything went into it
-    // (a click of the user's just then, told apart from the send's own last key only so far):
-    // it is asked for again after the next pause, a few times at most.
-    if (pasted == platform::KeyResult::NotFocused && ++focus_lost <= kFocusRetries && desktop.IsWindow(chat))
+    if (pasted == platform::KeyResult::UserActive || pasted == platform::KeyResult::ModifiersHeld) {
+      if (typed_into_chat()) return user_typed(true);
       continue;
+    }
+    // The chat lost the focus between its activation and the key, before anything went into it
+    // (a click of the user's just then), or a focus change reset the Control held for the key:
+    // it is asked for again after the next pause, a few times at most.
+    if ((pasted == platform::KeyResult::NotFocused || pasted == platform::KeyResult::ModifierLost) &&
+        ++focus_lost <= kFocusRetries && desktop.IsWindow(chat))
+      continue;
+    if (pasted == platform::KeyResult::StrayKey) return {ChatSkip::StrayKey, true};
+    if (pasted == platform::KeyResult::ModifierLost) return gone_or(ChatSkip::FocusMoved);
     if (pasted != platform::KeyResult::Pressed) return gone_or(SkipOf(pasted));
     const Paste paste = ProvePaste(desktop, clipboard, chat, mark, stop);
     if (paste != Paste::Proven) {
@@ -276,6 +309,8 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
       desktop.LetKeysSettle(chat, kRoundTripTimeout);
       return {};
     }
+    if (typed_into_chat()) return user_typed(true);
+    if (sent == platform::KeyResult::StrayKey) return {ChatSkip::StrayKey, true};
     TextOutcome left = gone_or(SkipOf(sent));
     left.text_left = left.skip != ChatSkip::Closed;
     return left;
@@ -406,7 +441,9 @@ const char* const kReasons[kChatSkipKinds] = {"窗口已关闭",
                                               "会话已切换",
                                               "聊天程序弹出了确认窗口",
                                               "输入框留有未发送的内容",
-                                              "窗口管理器只把窗口标为需要注意，没有激活它"};
+                                              "窗口管理器只把窗口标为需要注意，没有激活它",
+                                              "会话在前台时您在打字，按键进入了会话的输入框",
+                                              "组合键的 Ctrl 在途中丢失，按键没有按原意送达"};
 // What makes such a manager activate the chat.
 const char* const kMarkedRemedy =
     "要让窗口管理器激活会话：sway 请在配置中加入 focus_on_window_activation focus，其他窗口管理器请把会话窗口"

@@ -49,8 +49,10 @@ enum class ChatSkip {
   Prompt,      // the chat's program opened a window of its own on the paste
   TextLeft,    // an earlier text of this send was left unsent in the chat's input
   Marked,      // the window manager marked the window as wanting attention instead of activating it
+  UserTyped,   // the user typed while the send had the chat in front: their keys went into its input
+  StrayKey,    // the Ctrl of a chord was lost on the way: its key went into the chat without it
 };
-inline constexpr int kChatSkipKinds = 11;
+inline constexpr int kChatSkipKinds = 13;
 
 // A chat that missed texts: its title as listed and why (each reason once, in the order met).
 struct SkippedChat {

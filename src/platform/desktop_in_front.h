@@ -28,6 +28,7 @@ class DesktopInFront : public ChatDesktop {
     return x_->PressKeys(window, chord, user_quiet_since);
   }
   std::chrono::steady_clock::time_point LastUserInput() override { return x_->LastUserInput(); }
+  std::uint64_t UserKeys() override { return x_->UserKeys(); }
   bool KeyboardBusy() override { return x_->KeyboardBusy(); }
   bool KeysArrive(std::stop_token stop) override { return x_->KeysArrive(std::move(stop)); }
   bool RoundTrip(WindowHandle window, std::chrono::milliseconds timeout) override {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/platform/chat_desktop.h"
+#include "platform/x11_user_input.h"
 
 struct _XDisplay;  // Xlib's Display; Xlib's own header stays out of ours (its macros clash)
 
@@ -33,6 +34,7 @@ class X11ChatDesktop : public ChatDesktop {
   KeyResult PressKeys(WindowHandle window, KeyChord chord,
                       std::chrono::steady_clock::time_point user_quiet_since) override;
   std::chrono::steady_clock::time_point LastUserInput() override;
+  std::uint64_t UserKeys() override;
   bool KeyboardBusy() override;
   bool KeysArrive(std::stop_token stop) override;
   bool RoundTrip(WindowHandle window, std::chrono::milliseconds timeout) override;
@@ -75,6 +77,8 @@ class X11ChatDesktop : public ChatDesktop {
   bool FocusInsideLocked(XId window);
   bool KeyboardGrabbedLocked();
   bool ModifierHeldLocked(const std::vector<unsigned char>& own_keys_down);
+  // Whether the server's keyboard state holds Control now.
+  bool ControlDownLocked();
   // What keeps a key from going into `window` now (Pressed when nothing does).
   KeyResult KeyBlockLocked(XId window, std::chrono::steady_clock::time_point user_quiet_since,
                            const std::vector<unsigned char>& own_keys_down);
@@ -104,6 +108,9 @@ class X11ChatDesktop : public ChatDesktop {
   bool xtest_ = false;
   bool xresource_ = false;     // the X-Resource extension: which client made a window
   bool screen_saver_ = false;  // MIT-SCREEN-SAVER: the server's idle time
+  // The user's input told apart from the program's own by its device (nullptr without XInput
+  // 2.2: the server's idle time then, and the moment of the program's own last key).
+  std::unique_ptr<X11UserInput> user_input_;
   std::chrono::steady_clock::time_point last_own_key_{};
   std::chrono::steady_clock::time_point last_user_input_{};
 };

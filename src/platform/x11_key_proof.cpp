@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/x11_support.h"
+#include "platform/x11_user_input.h"
 
 namespace lq::platform {
 
@@ -33,7 +34,7 @@ int KeyWithoutMeaning(Display* display) {
 }  // namespace
 
 KeyProof ProveSyntheticKeys(const std::string& display_name, std::chrono::milliseconds limit,
-                            std::stop_token stop) {
+                            std::stop_token stop, X11UserInput* own_input) {
   InitX11Threads();
   Display* display = XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str());
   if (display == nullptr) return KeyProof::CannotTell;
@@ -52,8 +53,13 @@ KeyProof ProveSyntheticKeys(const std::string& display_name, std::chrono::millis
     XIEventMask mask{XIAllDevices, static_cast<int>(sizeof bits), bits};
     XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
     XSync(display, False);
+    // Under a grab of the server, between the marks: the key is known as the program's own.
+    XGrabServer(display);
+    if (own_input) own_input->MarkOwn(display, true);
     XTestFakeKeyEvent(display, static_cast<unsigned>(code), True, CurrentTime);
     XTestFakeKeyEvent(display, static_cast<unsigned>(code), False, CurrentTime);
+    if (own_input) own_input->MarkOwn(display, false);
+    XUngrabServer(display);
     XFlush(display);
     proof = KeyProof::NotArrived;
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -8,6 +8,8 @@
 
 namespace lq::platform {
 
+class X11UserInput;
+
 enum class KeyProof {
   Arrived,     // the key was seen within the time
   NotArrived,  // it was not
@@ -17,8 +19,9 @@ enum class KeyProof {
 // Presses and lets go, through XTEST, a key that no program acts on (a key code the keyboard
 // map gives no symbol), and watches the server's raw key events (XInput 2, on the root window:
 // no window is focused or shown for it) for it, at most `limit` long or until `stop`. Over a
-// connection of its own to `display_name`.
+// connection of its own to `display_name`. With `own_input`, the key is marked as the
+// program's own for that reader of the user's input.
 KeyProof ProveSyntheticKeys(const std::string& display_name, std::chrono::milliseconds limit,
-                            std::stop_token stop = {});
+                            std::stop_token stop = {}, X11UserInput* own_input = nullptr);
 
 }  // namespace lq::platform

@@ -77,6 +77,7 @@ class GroupSendWindowTest : public QObject {
                 ++sends;
                 lq::SendToChats(lq::test::FixedSendInputs(flags, chats, suffix), desktop, clipboard, {},
                                 cancel);
+                return true;
               },
       };
     }

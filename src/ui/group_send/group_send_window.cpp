@@ -312,7 +312,9 @@ void GroupSendWindow::OnTestGroupSend() {
                    MessageIcon::None);
     return;
   }
-  if (context_.send_to_chats) context_.send_to_chats();
+  // A click, or a key that reaches the button, while a send runs starts nothing: it says so.
+  if (context_.send_to_chats && !context_.send_to_chats())
+    ShowChatStatus(QStringLiteral("上一次群发还没有结束，这次没有再发送；等它结束后再点“测试群发”"));
 }
 
 void GroupSendWindow::OnChatListDoubleClicked() {

@@ -42,8 +42,9 @@ struct GroupSendWindowContext {
   // text was stored.
   std::function<std::string()> read_advert;
   std::function<bool(const std::string&)> write_advert;
-  // SendToChats with the program's inputs (the program starts it as a task).
-  std::function<void()> send_to_chats;
+  // SendToChats with the program's inputs (the program starts it as a task); false when it
+  // was not started because another send runs or waits.
+  std::function<bool()> send_to_chats;
   // lqycq.ini, by its full path, as the lines that point at it name it.
   std::string settings_file = "lqycq.ini";
   // Adds a program (a WM_CLASS name) to [group_send] programs, in the file and in the
