@@ -313,6 +313,26 @@ void MemoryDesktop::UserInputNow() {
   changed_.notify_all();
 }
 
+void MemoryDesktop::UserTypes(const std::string& letters) {
+  std::lock_guard lock(mutex_);
+  last_user_input_ = std::chrono::steady_clock::now();
+  user_keys_ += letters.size();
+  const auto it = windows_.find(active_);
+  if (it != windows_.end()) it->second.input += letters;
+  changed_.notify_all();
+}
+
+std::uint64_t MemoryDesktop::UserKeys() {
+  std::lock_guard lock(mutex_);
+  return user_keys_;
+}
+
+void MemoryDesktop::LoseControl(bool lose, bool stray) {
+  std::lock_guard lock(mutex_);
+  control_lost_ = lose;
+  control_stray_ = stray;
+}
+
 void MemoryDesktop::SetModifierHeld(bool held) {
   std::lock_guard lock(mutex_);
   modifier_held_ = held;
@@ -331,6 +351,11 @@ KeyResult MemoryDesktop::PressKeys(WindowHandle window, KeyChord chord,
     if (last_user_input_ > user_quiet_since) return KeyResult::UserActive;
     Window& target = it->second;
     CatchUpLocked(target);
+    if (chord == KeyChord::CtrlV && control_lost_) {
+      if (!control_stray_) return KeyResult::ModifierLost;
+      target.input += "v";
+      return KeyResult::StrayKey;
+    }
     keys_.push_back({window, chord});
     if (chord == KeyChord::CtrlV) {
       if (target.pastes && target.pastes_late)

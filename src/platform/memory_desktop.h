@@ -147,6 +147,12 @@ class MemoryDesktop : public ChatDesktop {
   bool RoundTrip(WindowHandle window, std::chrono::milliseconds timeout) override;
   // The user presses a key now (it goes nowhere); the user holds a modifier down, or not.
   void UserInputNow();
+  // The user types `letters` now: they go into the active window's input, as keys do.
+  void UserTypes(const std::string& letters);
+  std::uint64_t UserKeys() override;
+  // The chord's Control does not hold from now on: a Ctrl+V is let go before its V (`stray`
+  // false) or its V goes in as a plain "v" (`stray` true).
+  void LoseControl(bool lose, bool stray = false);
   void SetModifierHeld(bool held);
   bool KeysArrive(std::stop_token stop) override { return !keys_held_back_ && !stop.stop_requested(); }
 
@@ -175,6 +181,9 @@ class MemoryDesktop : public ChatDesktop {
   bool keys_held_back_ = false;
   bool no_keys_ = false;
   bool modifier_held_ = false;
+  bool control_lost_ = false;
+  bool control_stray_ = false;
+  std::uint64_t user_keys_ = 0;
   std::chrono::steady_clock::time_point last_user_input_{};
   std::vector<Sent> sent_;
   std::vector<Key> keys_;

@@ -301,6 +301,73 @@ TEST_F(GroupSendTest, AUserClickAsAChatIsActivatedIsWaitedOutNotSkipped) {
   EXPECT_EQ(SendReportText(report), "群发完成：2 个会话收到全部 2 段内容");
 }
 
+// The user goes on typing just as the send has made a chat active: their letters land in the
+// chat's input. Nothing of the send joins them and no Return sends them; the user's own window
+// is given back at once, so the rest of their typing goes where they meant it; the chat gets no
+// further text of this send and the line names it. The other chat gets every text.
+TEST_F(GroupSendTest, TheUsersTypingIntoAChatJustMadeActiveIsNeverSent) {
+  flags = {.auto_send = 0, .three_star = 1, .two_star = 1};
+  desktop.Activate(user);
+  bool typed = false;
+  desktop.SetRoundTripHook([&](WindowHandle window) {
+    if (window != a || typed) return;
+    typed = true;
+    desktop.UserTypes("hello");
+  });
+  const GroupSendReport report = Send();
+  EXPECT_EQ(desktop.SentLines(), (std::vector<Sent>{{b, "三星计划\n第二行"}, {b, "二星计划"}}));
+  EXPECT_EQ(desktop.InputOf(a), "hello");  // the user's letters, alone
+  for (const MemoryDesktop::Key& key : desktop.Keys()) EXPECT_NE(key.window, a);
+  EXPECT_EQ(desktop.ActiveWindow(), user);
+  ASSERT_EQ(report.skipped_chats.size(), 1u);
+  EXPECT_EQ(report.skipped_chats[0].reasons,
+            (std::vector<ChatSkip>{ChatSkip::UserTyped, ChatSkip::TextLeft}));
+  EXPECT_NE(SendReportText(report).find("会话在前台时您在打字"), std::string::npos);
+}
+
+// A Control reset on the way (a focus change under Xwayland): when it is gone before the V, the
+// chord is tried again after the user's next pause and nothing is typed; when the V went in
+// without it, the chat gets no Return (the "v" would go out with the text) and the line says why.
+TEST_F(GroupSendTest, ALostControlNeverSendsAPlainV) {
+  flags = {.auto_send = 0, .three_star = 1};
+  int chords = 0;
+  desktop.SetRoundTripHook([&](WindowHandle) {
+    if (++chords == 2) desktop.LoseControl(false);
+  });
+  desktop.LoseControl(true);
+  GroupSendReport report = Send();
+  EXPECT_EQ(desktop.SentLines(), (std::vector<Sent>{{a, "三星计划\n第二行"}, {b, "三星计划\n第二行"}}));
+  EXPECT_EQ(report.skips, 0);
+
+  desktop.SetRoundTripHook({});
+  desktop.LoseControl(true, true);
+  report = Send();
+  EXPECT_EQ(desktop.SentLines().size(), 2u);  // nothing more went out
+  EXPECT_EQ(desktop.InputOf(a), "v");
+  EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::StrayKey)], 2);
+  EXPECT_NE(SendReportText(report).find("组合键的 Ctrl 在途中丢失"), std::string::npos);
+}
+
+// The window given back at the end is the one the user had in front at their last pause, not
+// the one in front as the send began (群发设置, whose button started it): a user who went to
+// their editor while the send waited gets the editor back, and their keys never reach the
+// button that would start another send.
+TEST_F(GroupSendTest, TheWindowOfTheUsersLastPauseComesBack) {
+  flags = {.auto_send = 0, .three_star = 1, .two_star = 1};
+  const WindowHandle settings_window = desktop.AddWindow("lqplan", "群发设置=蓝晴雨");
+  desktop.Activate(settings_window);
+  const WindowHandle editor = desktop.AddWindow("Mousepad", "别的笔记");
+  desktop.SetKeyHook([&](const MemoryDesktop::Key& key) {
+    if (key.window != b || key.chord != KeyChord::Return) return;
+    desktop.SetKeyHook({});
+    desktop.Activate(editor);  // the user clicks into the editor after the first pass
+    desktop.UserInputNow();
+  });
+  const GroupSendReport report = Send();
+  EXPECT_EQ(report.complete, 2);
+  EXPECT_EQ(desktop.ActiveWindow(), editor);
+}
+
 // A user's clipboard that cannot be read is left alone: nothing is sent, and the line says so.
 TEST_F(GroupSendTest, AnUnreadableClipboardStopsTheSendAndStaysAsItWas) {
   clipboard.SetText("mine");
