@@ -3,6 +3,7 @@
 #include "app/tool_windows.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -186,6 +187,73 @@ class ToolWindowsTest : public QObject {
         desktop.SentLines(),
         (std::vector<Sent>{{chat, "三星块"}, {chat, "三星块"}, {chat, "\n重庆时时彩期 开奖号码为：【】"}}));
     QTRY_COMPARE(SendLine(), U("群发完成：1 个会话收到全部 2 段内容（3 段内容为空，未发送）"));
+  }
+
+  // While a send waits for the user (a modifier held), neither a click on 测试群发 nor the Space
+  // that reaches the button starts another one: the window says so, and once the user lets go
+  // exactly one send reaches the chat.
+  void noSecondSendWhileOneRunsOrWaits() {
+    auto& state = *fixture_.state;
+    auto& desktop = static_cast<platform::MemoryDesktop&>(*desktop_->windows);
+    const platform::WindowHandle chat = desktop.AddWindow("QQ", "产品交流群");
+    state.SetFavouritesShown(FavouritesText::ThreeStar, "三星块");
+    state.ChangeGroupSend([&](GroupSendData& d) {
+      d.chat_handles = {chat};
+      d.flags = {.auto_send = 1, .three_star = 1};
+    });
+    ClickToolbar("群发设置");
+    QWidget* window = fixture_.window->ToolWindowOpen(ToolWindow::GroupSend);
+    QVERIFY(window != nullptr);
+    QTRY_COMPARE(window->findChild<QLabel*>(U("标签_会话状态"))->text(), U("找到 1 个聊天窗口"));
+    auto* test = window->findChild<QPushButton*>(U("按钮_测试发送"));
+    // the window opened with every text ticked: only the 三星 block is not empty
+    desktop.SetModifierHeld(true);
+    QTest::mouseClick(test, Qt::LeftButton);
+    QTRY_VERIFY(desktop_->sends_open.load() == 1);
+    QTest::mouseClick(test, Qt::LeftButton);
+    test->setFocus();
+    QTest::keyClick(test, Qt::Key_Space);
+    QCOMPARE(desktop_->sends_open.load(), 1);
+    QVERIFY(window->findChild<QLabel*>(U("标签_会话状态"))->text().startsWith(U("上一次群发还没有结束")));
+    desktop.SetModifierHeld(false);
+    QVERIFY(tasks_->WaitIdle(std::chrono::minutes(1)));
+    using Sent = platform::MemoryDesktop::Sent;
+    QCOMPARE(desktop.SentLines(),
+             (std::vector<Sent>{{chat, "三星块"}, {chat, "\n重庆时时彩期 开奖号码为：【】"}}));
+    QCOMPARE(desktop_->sends_open.load(), 0);
+  }
+
+  // Sends started on a worker thread (as the automatic one is) copy the send settings while
+  // 加入群发程序 changes them on the window's thread: each reads a whole copy.
+  void sendSettingsChangedWhileSendsStartAreReadWhole() {
+    QTemporaryDir ini_folder;
+    desktop_->settings_file = (ini_folder.path() + U("/lqycq.ini")).toStdString();
+    auto& desktop = static_cast<platform::MemoryDesktop&>(*desktop_->windows);
+    for (int i = 0; i < 12; ++i)
+      desktop.AddWindow("Prog" + std::to_string(i), "窗口" + std::to_string(i), "prog" + std::to_string(i));
+    ClickToolbar("群发设置");
+    QWidget* window = fixture_.window->ToolWindowOpen(ToolWindow::GroupSend);
+    QVERIFY(window != nullptr);
+    auto* others = window->findChild<QComboBox*>(U("组合框_其他程序"));
+    QTRY_VERIFY(others->count() >= 12);
+    const int before = static_cast<int>(desktop_->Settings().programs.size());
+    std::atomic<int> started{0};
+    {
+      std::jthread starter([&](std::stop_token stop) {
+        while (!stop.stop_requested()) {
+          StartProgramSend(*fixture_.state, *desktop_, *tasks_).Wait(std::chrono::minutes(1));
+          ++started;
+        }
+      });
+      for (int i = 0; i < 12; ++i) {
+        QTRY_COMPARE(others->count(), 12 - i);  // the programs not added yet, found anew
+        others->setCurrentIndex(0);
+        QTest::mouseClick(window->findChild<QPushButton*>(U("按钮_加入程序")), Qt::LeftButton);
+        QTRY_COMPARE(static_cast<int>(desktop_->Settings().programs.size()), before + i + 1);
+      }
+    }
+    QVERIFY(started.load() > 0);
+    QVERIFY(tasks_->WaitIdle(std::chrono::minutes(1)));
   }
 
   void groupSendAdvertIsRecordOnesFieldWhateverRecordIsCurrent() {
