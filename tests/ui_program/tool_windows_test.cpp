@@ -46,6 +46,18 @@ class ToolWindowsTest : public QObject {
   // show it cut to its width).
   QString SendLine() { return StatusPart(0)->toolTip(); }
 
+  // One chat in the list and the 三星 block as the only text flagged; automatic sending as given.
+  platform::WindowHandle OneChatForThreeStar(int auto_send) {
+    auto& desktop = static_cast<platform::MemoryDesktop&>(*desktop_->windows);
+    const platform::WindowHandle chat = desktop.AddWindow("QQ", "产品交流群");
+    fixture_.state->SetFavouritesShown(FavouritesText::ThreeStar, "三星块");
+    fixture_.state->ChangeGroupSend([&](GroupSendData& d) {
+      d.chat_handles = {chat};
+      d.flags = {.auto_send = auto_send, .three_star = 1};
+    });
+    return chat;
+  }
+
   QWidget* TopLevel(const char* object_name) {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->objectName() == U(object_name) && w->isVisible()) return w;
@@ -153,12 +165,7 @@ class ToolWindowsTest : public QObject {
   void autoSendAndTestSendReachTheChatsAndTellTheStatusBar() {
     auto& state = *fixture_.state;
     auto& desktop = static_cast<platform::MemoryDesktop&>(*desktop_->windows);
-    const platform::WindowHandle chat = desktop.AddWindow("QQ", "产品交流群");
-    state.SetFavouritesShown(FavouritesText::ThreeStar, "三星块");
-    state.ChangeGroupSend([&](GroupSendData& d) {
-      d.chat_handles = {chat};
-      d.flags = {.auto_send = 0, .three_star = 1};
-    });
+    const platform::WindowHandle chat = OneChatForThreeStar(0);
     ChatAutoSend auto_send(state, *desktop_, *tasks_);
     auto_send.Send();  // automatic sending off: nothing
     QVERIFY(tasks_->WaitIdle(std::chrono::minutes(1)));
@@ -193,14 +200,8 @@ class ToolWindowsTest : public QObject {
   // that reaches the button starts another one: the window says so, and once the user lets go
   // exactly one send reaches the chat.
   void noSecondSendWhileOneRunsOrWaits() {
-    auto& state = *fixture_.state;
     auto& desktop = static_cast<platform::MemoryDesktop&>(*desktop_->windows);
-    const platform::WindowHandle chat = desktop.AddWindow("QQ", "产品交流群");
-    state.SetFavouritesShown(FavouritesText::ThreeStar, "三星块");
-    state.ChangeGroupSend([&](GroupSendData& d) {
-      d.chat_handles = {chat};
-      d.flags = {.auto_send = 1, .three_star = 1};
-    });
+    const platform::WindowHandle chat = OneChatForThreeStar(1);
     ClickToolbar("群发设置");
     QWidget* window = fixture_.window->ToolWindowOpen(ToolWindow::GroupSend);
     QVERIFY(window != nullptr);
