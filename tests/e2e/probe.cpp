@@ -22,7 +22,10 @@
 // page's title, and "titled <ns>" (CLOCK_MONOTONIC) when that title first came in; the program's
 // report says "acted <ns>" when the probe last triggered an action.
 // The combo boxes named (comma-separated) in LQ_E2E_COMBOS are reported with their current
-// index, and the download window's two labels while it shows.
+// index, and the download window's two labels while it shows. The controls named in
+// LQ_E2E_PLACES (an objectName, or the text of a toolbar button) are reported, while they show,
+// as "place <name> <X window of their top-level window> <x> <y> <width> <height>", x and y
+// inside that window, for a test that clicks them as a user does.
 // With LQ_E2E_BRIEF=1 the report lists the draw list's top row only (and its row count), so that
 // looking at a list of 100,000 rows does not itself keep the window busy.
 #include <time.h>
@@ -44,6 +47,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -218,6 +222,28 @@ QString Escaped(QString text) {
   return text;
 }
 
+// Where the control `name` shows: a widget of that objectName in a visible window, else the
+// main window's toolbar button of that text.
+QString Place(const QString& name) {
+  QWidget* found = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (found == nullptr && w->isVisible()) found = w->findChild<QWidget*>(name);
+  if (QWidget* main = MainWindow(); found == nullptr && main != nullptr)
+    for (QToolBar* bar : main->findChildren<QToolBar*>())
+      for (QAction* action : bar->actions())
+        if (found == nullptr && action->text() == name) found = bar->widgetForAction(action);
+  if (found == nullptr || !found->isVisible()) return QString();
+  QWidget* top = found->window();
+  const QPoint at = found->mapTo(top, QPoint(0, 0));
+  return QStringLiteral("place %1 %2 %3 %4 %5 %6\n")
+      .arg(name)
+      .arg(top->winId())
+      .arg(at.x())
+      .arg(at.y())
+      .arg(found->width())
+      .arg(found->height());
+}
+
 QString Report() {
   QString text = QStringLiteral("pid %1\n").arg(::getpid()) + g_answered + g_acted + g_titled;
   if (QMessageBox* box = OpenQuestion())
@@ -312,6 +338,9 @@ QString Report() {
     if (auto* combo = main->findChild<QComboBox*>(name))
       text += QStringLiteral("combo ") + name + QLatin1Char(' ') + QString::number(combo->currentIndex()) +
               QLatin1Char('\n');
+  for (const QString& name :
+       qEnvironmentVariable("LQ_E2E_PLACES").split(QLatin1Char(','), Qt::SkipEmptyParts))
+    text += Place(name);
   return text;
 }
 

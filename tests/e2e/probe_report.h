@@ -35,6 +35,13 @@ struct ProbeReport {
   std::string status_message;                 // the status bar's passing message
   std::string status_tip;                     // the status bar's tool tip
   int clipboard_forms = -1;  // forms (MIME types) the program's own clipboard offers (LQ_E2E_CLIPBOARD)
+  // Where the controls named in LQ_E2E_PLACES show: their top-level window's X window, and
+  // x, y, width, height inside it.
+  struct Place {
+    unsigned long window = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  std::map<std::string, Place> places;
 
   // The text of the control `name` as the probe last saw it; empty when not reported.
   std::string Text(const std::string& name) const {
@@ -135,6 +142,11 @@ inline ProbeReport ReadProbeReport(const std::filesystem::path& path) {
       std::string value;
       std::getline(words.ignore(1), value);
       report.status_tip = Unescaped(value);
+    } else if (key == "place") {
+      std::string name;
+      ProbeReport::Place place;
+      if (words >> name >> place.window >> place.x >> place.y >> place.width >> place.height)
+        report.places[name] = place;
     } else if (key == "plans") {
       words >> report.plans_filled >> report.plan_boxes;
     }

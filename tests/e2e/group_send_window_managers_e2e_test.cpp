@@ -1,0 +1,371 @@
+// The group send under the X11 window managers users run, each as Debian installs it (its own
+// defaults, nothing configured), on a private Xvfb with a D-Bus session bus of its own: kwin_x11
+// (KDE), ukwm (UKUI), marco (MATE), xfwm4 (Xfce), mutter --x11 (GNOME on Xorg) and openbox.
+// HexChat shows three channels, each in a window of its own, on a private ngircd; the real
+// program is driven by xdotool's clicks: its toolbar button 群发设置 opens the window, 测试群发
+// starts the send. Under each manager:
+//   plain           nothing else happens;
+//   user at work    0.1 s after the click on 测试群发 the user clicks into an xterm running
+//                   `cat > file` and types a line, and types another each time the send has
+//                   moved on (a channel got a line);
+//   other desktop   one channel's window is on another desktop (workspace) than the user's.
+// Every channel gets every line of the five texts exactly once, no letter of the user's reaches
+// a chat, the user's window gets their lines and nothing of the send, and the status line says
+// what happened. A manager whose package is missing is skipped, saying so.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/compositor_session.h"
+#include "e2e/files.h"
+#include "e2e/group_send_session.h"
+#include "fixtures/irc_chat/irc_chat.h"
+
+// Xlib last: its macros (None, Bool) would rename GoogleTest's own.
+#include <X11/Xlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using lq::testing::XWindowId;
+
+struct Manager {
+  const char* name;
+  std::vector<std::string> argv;
+  const char* package;
+};
+
+const Manager kManagers[] = {
+    {"kwin_x11", {"kwin_x11"}, "kwin-x11"},
+    {"ukwm", {"ukwm"}, "ukwm"},
+    {"marco", {"marco"}, "marco"},
+    {"xfwm4", {"xfwm4"}, "xfwm4"},
+    {"mutter", {"mutter", "--x11"}, "mutter"},
+    {"openbox", {"openbox", "--sm-disable"}, "openbox"},
+};
+
+enum class Scene { kPlain, kUserAtWork, kChatOnAnotherDesktop };
+
+const char* NameOf(Scene scene) {
+  switch (scene) {
+    case Scene::kPlain:
+      return "Plain";
+    case Scene::kUserAtWork:
+      return "UserAtWork";
+    case Scene::kChatOnAnotherDesktop:
+      return "ChatOnAnotherDesktop";
+  }
+  return "";
+}
+
+const std::vector<std::string> kChannels = {"#alpha", "#beta", "#gamma"};
+
+// Whether the server's input focus is `window` or a window inside it.
+bool HoldsFocus(const std::string& name, XWindowId window) {
+  Display* display = XOpenDisplay(name.c_str());
+  if (display == nullptr) return false;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  bool held = false;
+  const Window root = DefaultRootWindow(display);
+  for (int depth = 0; focus != 0 && focus != PointerRoot && focus != root && depth < 64 && !held; ++depth) {
+    held = focus == window;
+    Window root_of = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, focus, &root_of, &parent, &children, &count) == 0) break;
+    if (children) XFree(children);
+    focus = parent;
+  }
+  XCloseDisplay(display);
+  return held;
+}
+
+// Asks the window manager to keep `window` above the others (_NET_WM_STATE_ABOVE), as a user's
+// "always on top" does, so that the user's clicks at it reach it.
+void KeepAbove(const std::string& name, XWindowId window) {
+  Display* display = XOpenDisplay(name.c_str());
+  if (display == nullptr) return;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 1;  // add
+  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_ABOVE", False));
+  event.xclient.data.l[3] = 2;  // a pager's request, as the user's
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
+  XCloseDisplay(display);
+}
+
+// A cardinal property of `window` (of the root when 0), as xprop shows it; -1 when it has none.
+long Cardinal(const std::string& display, XWindowId window, const std::string& property) {
+  const std::string shown = lq::e2e::CommandOutput("DISPLAY=" + display + " xprop " +
+                                                   (window == 0 ? "-root" : "-id " + std::to_string(window)) +
+                                                   " " + property + " 2>/dev/null");
+  const std::size_t equals = shown.find(" = ");
+  if (equals == std::string::npos) return -1;
+  try {
+    return std::stol(shown.substr(equals + 3));
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+int Xdotool(const std::string& display, const std::vector<std::string>& argv) {
+  std::vector<std::string> command = {"xdotool"};
+  command.insert(command.end(), argv.begin(), argv.end());
+  return lq::testing::RunOnDisplay(display, command);
+}
+
+// One manager's desktop: HexChat in three channel windows, and the user's own window, an xterm
+// whose shell writes every line typed into it to a file.
+struct ManagerDesktop {
+  std::unique_ptr<lq::testing::RealChat> chat;
+  fs::path typed;  // what reached the user's window
+  pid_t editor = -1;
+  XWindowId editor_window = 0;
+  std::string failure;
+
+  explicit ManagerDesktop(const Manager& manager) {
+    chat = std::make_unique<lq::testing::RealChat>("/tmp/lq_wm_e2e_XXXXXX",
+                                                   lq::testing::WindowManager{manager.argv, true}, kChannels);
+    if (!chat->Ok()) {
+      failure = chat->failure;
+      return;
+    }
+    typed = chat->folder / "typed.txt";
+    lq::e2e::WriteFile(typed, "");
+    editor = lq::testing::StartChild({"xterm", "-class", "LqUserEditor", "-T", "用户的编辑器", "-geometry",
+                                      "60x8+900+980", "-e", "sh", "-c", "exec cat > " + typed.string()},
+                                     chat->folder / "xterm.log", {{"DISPLAY", chat->Display()}});
+    lq::testing::XDesktop desktop(chat->Display());
+    desktop.WaitFor(90s, [&] {
+      const auto windows = desktop.WindowsOfClass("LqUserEditor");
+      editor_window = windows.empty() ? 0 : windows.front();
+      return editor_window != 0;
+    });
+    if (editor_window == 0) failure = "the user's xterm did not come";
+  }
+  ~ManagerDesktop() {
+    lq::testing::EndChild(editor);
+    chat.reset();
+  }
+  bool Ok() const { return failure.empty(); }
+  const std::string& Display() const { return chat->Display(); }
+  // The lines the user's window got so far.
+  std::vector<std::string> Typed() const {
+    std::vector<std::string> lines;
+    std::string text = lq::e2e::ReadFile(typed), line;
+    for (char c : text) {
+      if (c == '\n') {
+        lines.push_back(line);
+        line.clear();
+      } else {
+        line += c;
+      }
+    }
+    return lines;
+  }
+};
+
+using Param = std::tuple<const Manager*, Scene>;
+
+class GroupSendUnderWindowManager : public ::testing::TestWithParam<Param> {
+ protected:
+  static void TearDownTestSuite() { desktop_.reset(); }
+
+  // The manager's desktop, started once for its scenes.
+  static ManagerDesktop* DesktopOf(const Manager& manager) {
+    if (desktop_name_ != manager.name) {
+      desktop_.reset();
+      desktop_ = std::make_unique<ManagerDesktop>(manager);
+      desktop_name_ = manager.name;
+    }
+    return desktop_.get();
+  }
+
+  static std::unique_ptr<ManagerDesktop> desktop_;
+  static std::string desktop_name_;
+};
+std::unique_ptr<ManagerDesktop> GroupSendUnderWindowManager::desktop_;
+std::string GroupSendUnderWindowManager::desktop_name_;
+
+// A click of xdotool's at the middle of the program's control `name`, once the program shows it.
+bool ClickOn(lq::e2e::GroupSendProgram& program, const std::string& display, const std::string& name) {
+  const lq::e2e::ProbeReport report =
+      program.WaitFor(120s, [&](const lq::e2e::ProbeReport& r) { return r.places.count(name) != 0; });
+  const auto at = report.places.find(name);
+  if (at == report.places.end()) return false;
+  const lq::e2e::ProbeReport::Place& place = at->second;
+  return Xdotool(display, {"mousemove", "--window", std::to_string(place.window),
+                           std::to_string(place.x + place.width / 2),
+                           std::to_string(place.y + place.height / 2), "click", "1"}) == 0;
+}
+
+TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKeepsTheirOwn) {
+  const Manager& manager = *std::get<0>(GetParam());
+  const Scene scene = std::get<1>(GetParam());
+  if (!lq::e2e::OnPath(manager.argv.front().c_str()))
+    GTEST_SKIP() << "no " << manager.argv.front() << " (scripts/setup.sh installs the package "
+                 << manager.package << ")";
+  for (const char* program : {"hexchat", "ngircd", "python3", "xterm", "xdotool", "dbus-daemon"})
+    ASSERT_TRUE(lq::e2e::OnPath(program)) << "no " << program << " (scripts/setup.sh installs it)";
+  ManagerDesktop* desktop = DesktopOf(manager);
+  ASSERT_TRUE(desktop->Ok()) << manager.name << ": " << desktop->failure;
+  const std::string& display = desktop->Display();
+  const lq::testing::RealChat& chat = *desktop->chat;
+  const std::vector<XWindowId> channel_windows = chat.hexchat->ChannelWindows();
+  const std::size_t before = chat.listener->Messages().size();
+  const std::size_t typed_before = desktop->Typed().size();
+
+  if (scene == Scene::kChatOnAnotherDesktop) {
+    // A second desktop where the manager starts with one, asked for as a pager does.
+    if (Cardinal(display, 0, "_NET_NUMBER_OF_DESKTOPS") < 2) Xdotool(display, {"set_num_desktops", "2"});
+    ASSERT_TRUE(
+        lq::e2e::Eventually(60s, [&] { return Cardinal(display, 0, "_NET_NUMBER_OF_DESKTOPS") >= 2; }))
+        << manager.name << " keeps one desktop";
+    const long current = Cardinal(display, 0, "_NET_CURRENT_DESKTOP");
+    const long other = current == 0 ? 1 : 0;
+    Xdotool(display,
+            {"set_desktop_for_window", std::to_string(channel_windows.back()), std::to_string(other)});
+    ASSERT_TRUE(lq::e2e::Eventually(
+        60s, [&] { return Cardinal(display, channel_windows.back(), "_NET_WM_DESKTOP") == other; }))
+        << manager.name << " did not move #gamma's window to desktop " << other;
+  }
+
+  lq::e2e::GroupSendProgram program("");
+  ASSERT_TRUE(program.Ok());
+  ASSERT_TRUE(program.Start(display, {{"LQ_E2E_PLACES", "群发设置,按钮_测试发送"}})) << program.Log();
+  ASSERT_TRUE(program.FillFavourites()) << program.Log();
+  // The advert and 自动群发 saved; 群发设置 then closed, to be opened by a click.
+  ASSERT_TRUE(program.SetUpAutomaticSend(lq::e2e::kAdvert, 3)) << program.Log();
+  // The five texts as 群发设置 shows them (the advert is read from it).
+  const std::vector<std::string> texts = program.PassTexts();
+  std::vector<std::string> expected;
+  for (const std::string& text : texts) {
+    const std::vector<std::string> lines = lq::e2e::MessageLines(text);
+    EXPECT_FALSE(lines.empty()) << "a text has no line";
+    expected.insert(expected.end(), lines.begin(), lines.end());
+  }
+  program.Command("close-window GroupSendWindow");
+  ASSERT_FALSE(program.WaitFor(60s, [](const lq::e2e::ProbeReport& r) { return !r.Shows("GroupSendWindow"); })
+                   .Shows("GroupSendWindow"));
+
+  ASSERT_TRUE(ClickOn(program, display, "群发设置"));
+  if (program.WaitFor(60s, [](const lq::e2e::ProbeReport& r) { return r.chats == 3; }).chats != 3)
+    lq::e2e::CommandOutput("DISPLAY=" + display + " import -window root /tmp/i48t-shot.png");
+  ASSERT_EQ(program
+                .WaitFor(120s,
+                         [](const lq::e2e::ProbeReport& r) {
+                           return r.chats == 3 && r.places.count("按钮_测试发送");
+                         })
+                .chats,
+            3)
+      << program.Log();
+  if (scene == Scene::kUserAtWork) KeepAbove(display, desktop->editor_window);
+
+  const auto received = [&](const std::string& channel) {
+    std::vector<std::string> lines;
+    const std::vector<lq::testing::ChannelMessage> all = chat.listener->Messages();
+    for (std::size_t i = before; i < all.size(); ++i)
+      if (all[i].channel == channel) lines.push_back(all[i].text);
+    return lines;
+  };
+  const auto all_received = [&] {
+    std::size_t count = 0;
+    for (const std::string& channel : kChannels) count += received(channel).size();
+    return count;
+  };
+  const auto done = [&] { return program.Report().status_tip.rfind("群发完成", 0) == 0; };
+
+  const auto clicked = Clock::now();
+  ASSERT_TRUE(ClickOn(program, display, "按钮_测试发送"));
+  std::vector<std::string> lines_typed;
+  int lost_clicks = 0;
+  if (scene == Scene::kUserAtWork) {
+    // The user's line: a click into their window, then, once the caret is there, words with
+    // spaces (a Space that reached a button would press it) and Return.
+    const auto type_a_line = [&] {
+      Xdotool(display,
+              {"mousemove", "--window", std::to_string(desktop->editor_window), "40", "40", "click", "1"});
+      if (!lq::e2e::Eventually(60s, [&] { return HoldsFocus(display, desktop->editor_window); })) {
+        ++lost_clicks;
+        return;
+      }
+      const std::string line = "user note " + std::to_string(lines_typed.size() + 1) + " xyz";
+      Xdotool(display, {"type", "--delay", "20", line});
+      Xdotool(display, {"key", "Return"});
+      lines_typed.push_back(line);
+    };
+    std::this_thread::sleep_for(100ms);  // the user turns to other work as a user does
+    type_a_line();
+    while (lines_typed.size() + lost_clicks < 6) {
+      const std::size_t sent = all_received();
+      lq::e2e::Eventually(300s, [&] { return done() || all_received() > sent; });
+      if (done()) break;
+      type_a_line();
+    }
+  }
+
+  const std::string status = program.SendStatus();
+  const auto ended = Clock::now();
+  lq::e2e::Eventually(120s, [&] {
+    for (const std::string& channel : kChannels)
+      if (received(channel).size() < expected.size()) return false;
+    return desktop->Typed().size() - typed_before >= lines_typed.size();
+  });
+  std::vector<std::string> user_window = desktop->Typed();
+  user_window.erase(user_window.begin(), user_window.begin() + static_cast<long>(typed_before));
+
+  std::string counts;
+  int user_letters_in_chats = 0;
+  for (const std::string& channel : kChannels) {
+    const std::vector<std::string> got = received(channel);
+    counts += " " + channel + "=" + std::to_string(got.size());
+    for (const std::string& line : got) user_letters_in_chats += line.find("user note") != std::string::npos;
+  }
+  std::printf(
+      "[ %s %s ] %zu lines expected a channel, got%s; user's lines in chats %d; user typed %zu, "
+      "their window got %zu, clicks without the focus %d; click to status %lld ms; status: %s\n",
+      manager.name, NameOf(scene), expected.size(), counts.c_str(), user_letters_in_chats, lines_typed.size(),
+      user_window.size(), lost_clicks,
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(ended - clicked).count()),
+      status.c_str());
+  for (const std::string& channel : kChannels)
+    EXPECT_EQ(received(channel), expected) << manager.name << " " << channel << "\n" << program.Log();
+  EXPECT_EQ(user_window, lines_typed) << manager.name << ": the user's window";
+  EXPECT_EQ(lost_clicks, 0) << manager.name << ": a click did not give the user's window the focus";
+  EXPECT_EQ(status, "群发完成：3 个会话收到全部 5 段内容") << manager.name;
+}
+
+std::string ParamName(const ::testing::TestParamInfo<Param>& info) {
+  std::string name = std::string(std::get<0>(info.param)->name) + "_" + NameOf(std::get<1>(info.param));
+  for (char& c : name)
+    if (c == '-') c = '_';
+  return name;
+}
+
+std::vector<const Manager*> AllManagers() {
+  std::vector<const Manager*> all;
+  for (const Manager& manager : kManagers) all.push_back(&manager);
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, GroupSendUnderWindowManager,
+                         ::testing::Combine(::testing::ValuesIn(AllManagers()),
+                                            ::testing::Values(Scene::kPlain, Scene::kUserAtWork,
+                                                              Scene::kChatOnAnotherDesktop)),
+                         ParamName);
+
+}  // namespace
