@@ -72,6 +72,8 @@ struct GroupSendReport {
   platform::DesktopLack lack = platform::DesktopLack::Reachable;  // why nothing could be sent
   // The user's clipboard could not be read: nothing was sent, the clipboard left as it was.
   bool clipboard_unreadable = false;
+  // Forms of the user's clipboard that could not be kept, and so are not there after the send.
+  std::vector<platform::LostTarget> clipboard_lost;
   std::vector<SkippedChat> skipped_chats;  // in list order
   bool operator==(const GroupSendReport&) const = default;
 };
