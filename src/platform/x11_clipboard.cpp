@@ -356,6 +356,7 @@ bool X11ClipboardOwner::Restore(const ClipboardContents& contents) {
       FinishServing();
       if (XGetSelectionOwner(s.display, s.clipboard) == s.window)
         XSetSelectionOwner(s.display, s.clipboard, None, CurrentTime);
+      XSync(s.display, False);  // let go before the caller goes on
       std::lock_guard lock(mutex_);
       s.owns = false;
       s.owned_text.clear();
