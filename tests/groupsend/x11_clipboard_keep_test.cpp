@@ -4,15 +4,20 @@
 // clang-format off
 #include <gtest/gtest.h>  // before Xlib, whose None clashes with its names
 // clang-format on
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "e2e/command_output.h"
 #include "e2e/eventually.h"
@@ -147,6 +152,67 @@ TEST_F(X11ClipboardKeepTest, NothingCopiedStaysNothingAndTextStaysText) {
   EXPECT_EQ(clipboard->Text({}), "用户的文字\nsecond line");
   // kept again while it is the owner's own: the same contents
   EXPECT_EQ(clipboard->Keep({}), kept);
+}
+
+// The user's program that stopped answering for one of its forms (it lists rich text but never
+// gives it): the text and the rest are kept, that form is named as not given, and it is not
+// offered afterwards.
+TEST_F(X11ClipboardKeepTest, AFormItsOwnerDoesNotGiveIsNamedAndTheRestKept) {
+  std::atomic<bool> stop{false};
+  std::atomic<bool> owns{false};
+  std::thread owner([&] {
+    Display* d = XOpenDisplay(server_.Display().c_str());
+    if (!d) return;
+    const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+    const Atom targets = XInternAtom(d, "TARGETS", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    const Atom html = XInternAtom(d, "text/html", False);
+    XSetSelectionOwner(d, clipboard, window, CurrentTime);
+    owns = XGetSelectionOwner(d, clipboard) == window;
+    const std::string text = "用户的文字";
+    while (!stop) {
+      while (XPending(d) > 0) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type != SelectionRequest) continue;
+        const XSelectionRequestEvent& r = e.xselectionrequest;
+        if (r.target == html) continue;  // never answered
+        XEvent n{};
+        n.xselection = {SelectionNotify, 0, True, d, r.requestor, r.selection, r.target, None, r.time};
+        if (r.target == targets) {
+          Atom offered[] = {targets, utf8, html};
+          XChangeProperty(d, r.requestor, r.property, XA_ATOM, 32, PropModeReplace,
+                          reinterpret_cast<unsigned char*>(offered), 3);
+          n.xselection.property = r.property;
+        } else if (r.target == utf8) {
+          XChangeProperty(d, r.requestor, r.property, utf8, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+          n.xselection.property = r.property;
+        }
+        XSendEvent(d, r.requestor, False, NoEventMask, &n);
+      }
+      XFlush(d);
+      pollfd p{ConnectionNumber(d), POLLIN, 0};
+      poll(&p, 1, 20);
+    }
+    XCloseDisplay(d);
+  });
+  ASSERT_TRUE(Eventually(60s, [&] { return owns.load(); }));
+  auto clipboard = platform::X11ClipboardOwner::Start(server_.Display().c_str());
+  ASSERT_TRUE(clipboard);
+  const std::optional<platform::ClipboardContents> kept = clipboard->Keep({});
+  stop = true;
+  owner.join();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->text, "用户的文字");
+  ASSERT_EQ(kept->targets.size(), 1u);
+  EXPECT_EQ(kept->targets[0].name, "UTF8_STRING");
+  EXPECT_EQ(kept->lost,
+            (std::vector<platform::LostTarget>{{"text/html", platform::ClipboardLoss::NoAnswer}}));
+  ASSERT_TRUE(clipboard->Restore(*kept));
+  EXPECT_EQ(Xclip("-o -t TARGETS"), "TARGETS\nUTF8_STRING\n");
+  EXPECT_EQ(Xclip("-o -t UTF8_STRING"), "用户的文字");
 }
 
 }  // namespace
