@@ -370,6 +370,12 @@ bool X11ClipboardOwner::Restore(const ClipboardContents& contents) {
       forms.push_back({XInternAtom(s.display, target.name.c_str(), False),
                        XInternAtom(s.display, target.type.c_str(), False), target.format, target.data});
     }
+    // An owner may give its text without listing it: the text is offered all the same.
+    const bool text_listed = std::any_of(forms.begin(), forms.end(), [&s](const OwnedForm& f) {
+      return f.target == s.utf8_string || f.target == XA_STRING;
+    });
+    if (!forms.empty() && !text_listed && !contents.text.empty())
+      forms.push_back({s.utf8_string, s.utf8_string, 8, contents.text});
     owned = Own(contents.text, std::move(forms));
   });
   return owned;
