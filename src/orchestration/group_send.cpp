@@ -423,6 +423,9 @@ namespace {
 // What the user sees a form of the clipboard as.
 std::string FormName(const std::string& target) {
   if (target.rfind("image/", 0) == 0) return "图片";
+  if (target == "UTF8_STRING" || target == "STRING" || target == "TEXT" || target == "COMPOUND_TEXT" ||
+      target.rfind("text/plain", 0) == 0)
+    return "文字";
   if (target == "text/html" || target == "text/rtf" || target == "text/richtext" ||
       target == "application/rtf")
     return "富文本";

@@ -232,6 +232,11 @@ std::optional<ClipboardContents> X11ClipboardOwner::Keep(std::stop_token stop) {
           std::find_if(std::begin(kMetaTargets), std::end(kMetaTargets),
                        [&](const char* meta) { return form.name == meta; }) != std::end(kMetaTargets))
         continue;
+      if (target == s.utf8_string && !contents.text.empty()) {
+        // (the text read above, whatever its size)
+        contents.targets.push_back({form.name, form.name, 8, contents.text});
+        continue;
+      }
       // Each form comes into a property of its own: a transfer given up leaves none behind in
       // the next one's.
       const Atom property =

@@ -337,6 +337,8 @@ TEST_F(GroupSendTest, TheUsersCopiedFormsComeBackAndThoseNotKeptAreSaid) {
        "x-qt-image”格式的内容没有取到（其所属程序没有应答），"
        "未能保留"},
       {{{"text/rtf", ClipboardLoss::NoAnswer}}, "；剪贴板中的富文本没有取到（其所属程序没有应答），未能保留"},
+      {{{"COMPOUND_TEXT", ClipboardLoss::NoAnswer}, {"text/plain;charset=utf-16", ClipboardLoss::NoAnswer}},
+       "；剪贴板中的文字没有取到（其所属程序没有应答），未能保留"},
   };
   flags = {.auto_send = 0, .suffix = 1};
   for (const Case& c : cases) {
