@@ -3,7 +3,10 @@
 // its own connection that serves the text it holds whenever another program asks for it (a
 // large text in INCR pieces), so a paste works while the thread that put the text there waits
 // for the paste. It notes which X client and process fetched which text (by the X-Resource
-// extension), so a chat's paste can be told from a clipboard manager's fetch.
+// extension), so a chat's paste can be told from a clipboard manager's fetch. It keeps another
+// owner's contents whole, every form of them, and offers them again (Keep, Restore). Its parts:
+// ownership and serving (x11_clipboard.cpp), intake of others' contents (x11_clipboard_read.cpp)
+// and the paste proof (x11_clipboard_proof.cpp).
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
