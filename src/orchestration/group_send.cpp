@@ -81,21 +81,22 @@ class HeldTurn {
   bool held_;
 };
 
-// What the user had before the send: the clipboard's text and the active window, put back
-// when the send ends, however it ends. The window goes back only while the last chat is still
-// active: a user who went elsewhere meanwhile keeps the window they chose.
+// What the user had before the send: the clipboard, every form of it, and the active window,
+// put back when the send ends, however it ends. The window goes back only while the last chat
+// is still active: a user who went elsewhere meanwhile keeps the window they chose.
 class UserDesk {
  public:
-  UserDesk(ChatDesktop& desktop, ChatClipboard& clipboard, std::string text, std::stop_token stop)
-      : desktop_(desktop), clipboard_(clipboard), stop_(std::move(stop)), text_(std::move(text)) {
+  UserDesk(ChatDesktop& desktop, ChatClipboard& clipboard, platform::ClipboardContents contents,
+           std::stop_token stop)
+      : desktop_(desktop), clipboard_(clipboard), stop_(std::move(stop)), contents_(std::move(contents)) {
     active_ = desktop_.ActiveWindow();
     desktop_.KeepUserSide(stop_);
   }
   ~UserDesk() {
-    if (touched_) clipboard_.SetText(text_);
+    if (touched_) clipboard_.Restore(contents_);
     // A window X does not see (a native Wayland one) was in front: the desktop's own means.
     desktop_.GiveUserSideBack(active_ == platform::kNoWindow ? last_chat_ : platform::kNoWindow,
-                              touched_ ? std::optional<std::string>(text_) : std::nullopt, stop_);
+                              touched_ ? std::optional<std::string>(contents_.text) : std::nullopt, stop_);
     if (last_chat_ == platform::kNoWindow || active_ == platform::kNoWindow) return;
     if (desktop_.ActiveWindow() != last_chat_ || !desktop_.IsWindow(active_)) return;
     if (desktop_.RequestActivation(active_)) desktop_.WaitUntilActive(active_, kActivationTimeout, stop_);
@@ -103,6 +104,10 @@ class UserDesk {
   UserDesk(const UserDesk&) = delete;
   UserDesk& operator=(const UserDesk&) = delete;
   void Touched() { touched_ = true; }
+  // What of the user's clipboard is not given back: nothing while the send left it alone.
+  std::vector<platform::LostTarget> Lost() const {
+    return touched_ ? contents_.lost : std::vector<platform::LostTarget>();
+  }
   // The chat the send made active last.
   void Activated(WindowHandle chat) { last_chat_ = chat; }
   // The window the user had in front when they last paused, when it is none of the send's
@@ -120,7 +125,7 @@ class UserDesk {
   ChatDesktop& desktop_;
   ChatClipboard& clipboard_;
   std::stop_token stop_;
-  std::string text_;
+  platform::ClipboardContents contents_;
   WindowHandle active_ = platform::kNoWindow;
   WindowHandle last_chat_ = platform::kNoWindow;
   bool touched_ = false;
@@ -368,10 +373,10 @@ GroupSendReport SendToChats(const GroupSendInputs& inputs, ChatDesktop& desktop,
     return report;
   }
 
-  // The user's clipboard text goes back afterwards; one that cannot be read is left alone,
-  // and so nothing is sent.
-  std::optional<std::string> user_text = clipboard.Text(stop);
-  if (!user_text) {
+  // The user's clipboard goes back afterwards, every form of it; one whose text cannot be read
+  // is left alone, and so nothing is sent.
+  std::optional<platform::ClipboardContents> user_clipboard = clipboard.Keep(stop);
+  if (!user_clipboard) {
     report.cancelled = cancel.IsCancelled();
     report.clipboard_unreadable = !report.cancelled;
     return report;
@@ -384,7 +389,7 @@ GroupSendReport SendToChats(const GroupSendInputs& inputs, ChatDesktop& desktop,
   }
   std::map<WindowHandle, SkippedChat> skipped;
   {
-    UserDesk desk(desktop, clipboard, std::move(*user_text), stop);
+    UserDesk desk(desktop, clipboard, std::move(*user_clipboard), stop);
     for (const SendPass& pass : kPasses) {
       if (inputs.flags.*pass.flag != 1) continue;
       bool any_text = false;  // whether the pass had a text for some chat
@@ -419,6 +424,7 @@ GroupSendReport SendToChats(const GroupSendInputs& inputs, ChatDesktop& desktop,
       }
       if (!any_text && !cancel.IsCancelled()) ++report.empty_texts;
     }
+    report.clipboard_lost = desk.Lost();
   }
   report.texts = flagged - report.empty_texts;
   report.cancelled = cancel.IsCancelled();
@@ -450,7 +456,44 @@ const char* const kMarkedRemedy =
     "放到当前工作区，或调低防止窗口抢焦点的级别";
 }  // namespace
 
-std::string SendReportText(const GroupSendReport& r) {
+namespace {
+// What the user sees a form of the clipboard as.
+std::string FormName(const std::string& target) {
+  if (target.rfind("image/", 0) == 0) return "图片";
+  if (target == "UTF8_STRING" || target == "STRING" || target == "TEXT" || target == "COMPOUND_TEXT" ||
+      target.rfind("text/plain", 0) == 0)
+    return "文字";
+  if (target == "text/html" || target == "text/rtf" || target == "text/richtext" ||
+      target == "application/rtf")
+    return "富文本";
+  if (target == "text/uri-list" || target == "x-special/gnome-copied-files" ||
+      target == "application/x-kde-cutselection")
+    return "文件列表";
+  return "“" + target + "”格式的内容";
+}
+
+// The clause on what of the user's clipboard was not given back, each form named once by why.
+std::string ClipboardLostClause(const std::vector<platform::LostTarget>& lost) {
+  std::string clause;
+  for (const platform::ClipboardLoss why :
+       {platform::ClipboardLoss::TooLarge, platform::ClipboardLoss::NoAnswer}) {
+    std::vector<std::string> forms;
+    for (const platform::LostTarget& target : lost) {
+      const std::string form = FormName(target.name);
+      if (target.why == why && std::find(forms.begin(), forms.end(), form) == forms.end())
+        forms.push_back(form);
+    }
+    if (forms.empty()) continue;
+    std::string named;
+    for (const std::string& form : forms) named += (named.empty() ? "" : "、") + form;
+    clause += "；剪贴板中的" + named +
+              (why == platform::ClipboardLoss::TooLarge ? "过大" : "没有取到（其所属程序没有应答）") +
+              "，未能保留";
+  }
+  return clause;
+}
+
+std::string SendOutcomeText(const GroupSendReport& r) {
   using platform::DesktopLack;
   if (r.lack == DesktopLack::NoDisplay) return "群发未进行：没有 X 显示";
   if (r.lack == DesktopLack::NoClientList)
@@ -488,6 +531,12 @@ std::string SendReportText(const GroupSendReport& r) {
       left += (left.empty() ? "" : "、") + ("“" + chat.title + "”");
   if (!left.empty()) line += "；" + left + " 的输入框里还留有未发送的内容";
   return line;
+}
+
+}  // namespace
+
+std::string SendReportText(const GroupSendReport& r) {
+  return SendOutcomeText(r) + ClipboardLostClause(r.clipboard_lost);
 }
 
 std::string SendReportDetails(const GroupSendReport& r) {

@@ -74,6 +74,8 @@ struct GroupSendReport {
   platform::DesktopLack lack = platform::DesktopLack::Reachable;  // why nothing could be sent
   // The user's clipboard could not be read: nothing was sent, the clipboard left as it was.
   bool clipboard_unreadable = false;
+  // Forms of the user's clipboard that could not be kept, and so are not there after the send.
+  std::vector<platform::LostTarget> clipboard_lost;
   std::vector<SkippedChat> skipped_chats;  // in list order
   bool operator==(const GroupSendReport&) const = default;
 };
@@ -101,8 +103,9 @@ std::string WithLinuxLineEnds(std::string_view text);
 // the next text goes on the clipboard. A chat showing another title
 // than the one listed is skipped; a chat whose input was left holding a pasted text gets no
 // further text of this send. Afterwards the window that was active before is made active
-// again when the last chat still is (the user went nowhere else), and the clipboard holds the
-// user's text. A clipboard that cannot be read stops the send before it begins. Two sends
+// again when the last chat still is (the user went nowhere else), and the clipboard holds what
+// the user had copied, every form of it (forms that could not be kept are in the report). A
+// clipboard whose text cannot be read stops the send before it begins. Two sends
 // never overlap: a send waits for the one before it (a wait that `cancel` ends). Once
 // `cancel` is set the send stops before its next key.
 GroupSendReport SendToChats(const GroupSendInputs& inputs, platform::ChatDesktop& desktop,

@@ -23,10 +23,37 @@ std::optional<std::string> MemoryClipboard::Text(std::stop_token stop) {
   return text_.value_or(std::string());
 }
 
+std::optional<ClipboardContents> MemoryClipboard::Keep(std::stop_token stop) {
+  std::optional<std::string> text = Text(stop);
+  if (!text) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  return ClipboardContents{.text = std::move(*text), .targets = forms_, .lost = lost_};
+}
+
+bool MemoryClipboard::Restore(const ClipboardContents& contents) {
+  if (!SetText(contents.text)) return false;
+  std::lock_guard lock(mutex_);
+  forms_ = contents.targets;
+  return true;
+}
+
+void MemoryClipboard::HoldForms(std::vector<ClipboardTarget> forms, std::vector<LostTarget> lost) {
+  std::lock_guard lock(mutex_);
+  forms_ = std::move(forms);
+  lost_ = std::move(lost);
+}
+
+std::vector<ClipboardTarget> MemoryClipboard::HeldForms() const {
+  std::lock_guard lock(mutex_);
+  return forms_;
+}
+
 bool MemoryClipboard::SetText(const std::string& text) {
   std::lock_guard lock(mutex_);
   if (failing_) return false;
   text_ = text;
+  forms_.clear();
+  lost_.clear();
   drips_ = false;
   ++generation_;
   ++set_count_;

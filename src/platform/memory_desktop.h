@@ -24,6 +24,8 @@ class MemoryClipboard : public ChatClipboard {
 
   std::optional<std::string> Text(std::stop_token stop) override;
   bool SetText(const std::string& text) override;
+  std::optional<ClipboardContents> Keep(std::stop_token stop) override;
+  bool Restore(const ClipboardContents& contents) override;
   std::uint64_t FetchMark() override;
   std::uint64_t Requests() override;
   // Every chat in memory fetches for itself: none waits.
@@ -46,6 +48,11 @@ class MemoryClipboard : public ChatClipboard {
   // The user's text belongs to a program that gives it piece by piece and never ends: a
   // read waits until it is stopped.
   void SetOwnerDrips(bool drips);
+  // The user copied more than text: the clipboard also holds these forms, and its owner offers
+  // the `lost` ones too but they cannot be kept. A text set later replaces them all.
+  void HoldForms(std::vector<ClipboardTarget> forms, std::vector<LostTarget> lost = {});
+  // The forms it holds now besides the text.
+  std::vector<ClipboardTarget> HeldForms() const;
   // What the clipboard holds now (nullopt: no text), without a read.
   std::optional<std::string> Held() const;
   int SetCount() const;
@@ -61,6 +68,8 @@ class MemoryClipboard : public ChatClipboard {
   mutable std::mutex mutex_;
   mutable std::condition_variable_any changed_;
   std::optional<std::string> text_;
+  std::vector<ClipboardTarget> forms_;
+  std::vector<LostTarget> lost_;
   std::uint64_t generation_ = 0;
   std::uint64_t fetch_serial_ = 0;
   std::vector<FetchRecord> fetches_;

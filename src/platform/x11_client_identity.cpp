@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <vector>
 
 #include "platform/x11_support.h"
@@ -60,6 +61,21 @@ std::string Resolved(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
+
+// Field 22 of /proc/PID/stat, the start time; 0 when it cannot be read. The second field, the
+// command in parentheses, may itself hold spaces and parentheses: the fields after it are
+// counted from its last ')'.
+unsigned long long StartTime(const std::string& stat) {
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  for (int number = 3; number <= 22; ++number)
+    if (!(fields >> field)) return 0;
+  char* end = nullptr;
+  const unsigned long long start = std::strtoull(field.c_str(), &end, 10);
+  return end != nullptr && *end == '\0' ? start : 0;
+}
 }  // namespace
 
 pid_t ClientProcess(Display* display, unsigned long xid) {
@@ -86,6 +102,7 @@ ProcessFacts ReadProcessFacts(pid_t pid, const std::string& proc) {
   if (stat(folder.c_str(), &info) != 0) return facts;
   facts.pid = pid;
   facts.uid = info.st_uid;
+  facts.start_time = StartTime(ReadWhole(folder + "/stat"));
   const std::vector<std::string> command = Items(ReadWhole(folder + "/cmdline"));
   char target[PATH_MAX];
   const ssize_t length = readlink((folder + "/exe").c_str(), target, sizeof target - 1);

@@ -3,7 +3,10 @@
 // its own connection that serves the text it holds whenever another program asks for it (a
 // large text in INCR pieces), so a paste works while the thread that put the text there waits
 // for the paste. It notes which X client and process fetched which text (by the X-Resource
-// extension), so a chat's paste can be told from a clipboard manager's fetch.
+// extension), so a chat's paste can be told from a clipboard manager's fetch. It keeps another
+// owner's contents whole, every form of them, and offers them again (Keep, Restore). Its parts:
+// ownership and serving (x11_clipboard.cpp), intake of others' contents (x11_clipboard_read.cpp)
+// and the paste proof (x11_clipboard_proof.cpp).
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -23,16 +26,23 @@ namespace lq::platform {
 
 class X11ClipboardOwner : public ChatClipboard {
  public:
+  // What the clipboard keeps of another owner's contents at most, all its forms together.
+  static constexpr std::size_t kKeepLimit = 64 * 1024 * 1024;
+
   // nullptr when the display cannot be opened (nullptr name: $DISPLAY) or the owner's thread
-  // cannot start; `error` (when given) then says which, in the user's words.
+  // cannot start; `error` (when given) then says which, in the user's words. Keep keeps at most
+  // `keep_limit` bytes of another owner's contents.
   static std::unique_ptr<X11ClipboardOwner> Start(const char* display_name = nullptr,
-                                                  std::string* error = nullptr);
+                                                  std::string* error = nullptr,
+                                                  std::size_t keep_limit = kKeepLimit);
   ~X11ClipboardOwner() override;
   X11ClipboardOwner(const X11ClipboardOwner&) = delete;
   X11ClipboardOwner& operator=(const X11ClipboardOwner&) = delete;
 
   std::optional<std::string> Text(std::stop_token stop) override;
   bool SetText(const std::string& text) override;
+  std::optional<ClipboardContents> Keep(std::stop_token stop) override;
+  bool Restore(const ClipboardContents& contents) override;
   std::uint64_t FetchMark() override;
   std::uint64_t Requests() override;
   bool WaitUntilTakenIn(WindowHandle chat, std::chrono::milliseconds timeout, std::stop_token stop) override;
@@ -49,7 +59,23 @@ class X11ClipboardOwner : public ChatClipboard {
     ProcessFacts process;      // that client's process, when the server tells it
     std::chrono::steady_clock::time_point done;  // when it was served whole
   };
+  struct OwnedForm;
+  enum class Converted { Whole, Refused, NoAnswer, TooLarge };
   explicit X11ClipboardOwner(std::unique_ptr<State> state);
+  // Takes the clipboard for `text` and `forms` (none: the text in its text forms). Owner thread
+  // only.
+  bool Own(const std::string& text, std::vector<OwnedForm> forms);
+  // Asks the owner for `target` (an atom) into `property` and takes it in (see Keep). Owner
+  // thread only.
+  Converted Convert(unsigned long target, unsigned long property, std::size_t room,
+                    std::chrono::steady_clock::time_point deadline, std::stop_token stop,
+                    ClipboardTarget* form);
+  // The clipboard's text as another owner gives it; nullopt when it does not in time. Owner
+  // thread only.
+  std::optional<std::string> ReadText(std::chrono::steady_clock::time_point deadline, std::stop_token stop);
+  std::string AtomName(unsigned long atom);  // owner thread only
+  bool ServeForm(unsigned long requestor, unsigned long property, unsigned long type, int format,
+                 const std::string& data, std::uint64_t serial);
   // Runs `command` on the owner thread and waits for it; false (not run) once the thread is
   // gone.
   bool RunOnOwner(const std::function<void()>& command);
@@ -95,8 +121,9 @@ class X11ClipboardOwner : public ChatClipboard {
   std::map<unsigned long, unsigned long> requestor_clients_;   // owner thread only
   std::map<unsigned long, ProcessFacts> requestor_processes_;  // owner thread only
   ClipboardIntakes intakes_;                                   // of the current text
-  // How many times each X client has fetched the text for one paste (the most seen).
-  std::map<unsigned long, int> fetches_per_paste_;
+  // How many times each program has fetched the text for one paste (the most seen), by its
+  // run: a new program given the X client id of one gone does not inherit its habit.
+  std::map<ProcessRun, int> fetches_per_paste_;
   bool stop_ = false;
   bool running_ = false;
   std::thread thread_;
