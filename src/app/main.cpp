@@ -18,6 +18,7 @@
 #include "app/bring_to_front.h"
 #include "app/command_line.h"
 #include "app/draw_source_setup.h"
+#include "app/end_signals.h"
 #include "app/single_instance.h"
 #include "app/tool_windows.h"
 #include "app/tray_and_notices.h"
@@ -264,6 +265,19 @@ int ProgramEntry(int argc, char** argv) {
   instance->ListenForLaterStarts(lq::app::BringMainWindowToFront);
   // Leaving the message loop, whatever way, is the program's end.
   QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { lq::ui::MarkProgramEnding(); });
+  // SIGTERM, SIGINT, SIGHUP and the session's end: the orderly end 退出系统 gives (the main
+  // window's size and place kept, the database closed, every window and process of the program
+  // ended); with the main window gone already (an ownerless window left open), the program ends.
+  const auto main_window = std::make_shared<QPointer<lq::ui::MainWindow>>();
+  lq::app::EndInOrderOnSignals(
+      app,
+      [main_window] {
+        if (!main_window->isNull()) (*main_window)->EndWithoutQuestion();
+        lq::ui::EndProgram(0);
+      },
+      [main_window] {
+        if (!main_window->isNull()) lq::ui::SaveWindowPlace(**main_window, WindowMemoryFile());
+      });
 
   // Run time: a portable copy works in its own folder.
   InitRuntime();
@@ -314,6 +328,7 @@ int ProgramEntry(int argc, char** argv) {
     ReleaseGlobals(*globals);
     return 1;
   }
+  *main_window = window;
   // A settings folder that cannot be written is said in the window, once it shows.
   if (const QString problem = lq::ui::SettingsFolderProblem(files.SettingsFile()); !problem.isEmpty()) {
     QTimer::singleShot(0, window, [window, problem] {

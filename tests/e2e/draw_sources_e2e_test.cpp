@@ -1,7 +1,8 @@
 // The chart sites set in the window, end to end: the real program with no site set says so in
 // its status bar; the sites typed into 数据源设置 and saved bring the simulator's draws without a
 // restart and are kept in lqycq.ini; a site that refuses is named with the reason; a value with
-// a comment after the port is refused in the window, before anything is asked.
+// a comment after the port is refused in the window, before anything is asked; a chart page
+// answered with an error status gives its draws, the status named.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -115,6 +116,22 @@ TEST_F(DrawSourcesEndToEnd, SitesSetInTheWindowBringDrawsWithoutARestart) {
   report = WaitFor(60s, [&](const Report& r) { return r.Text(kLine).find("拒绝连接") != std::string::npos; });
   EXPECT_NE(report.Text(kLine).find("没有收到开奖号码"), std::string::npos) << report.Text(kLine);
   EXPECT_NE(report.Text(kLine).find("网站1拒绝连接（" + refusing), std::string::npos) << report.Text(kLine);
+}
+
+// A chart page answered with status 500: its draws come all the same, and the line above the
+// status bar names the 500 beside the draws read.
+TEST_F(DrawSourcesEndToEnd, AChartPageAnsweredWithStatus500GivesItsDrawsAndTheLineNamesIt) {
+  const std::string kLine = "状态条1_数据源";
+  ASSERT_TRUE(site_.Configure("status1=500"));
+  WaitFor(60s, [&](const Report& r) { return r.Text(kLine).find("未设置开奖网站") != std::string::npos; });
+  SetSitesInWindow(site_.Host(), "");
+  Report report = WaitFor(60s, [](const Report& r) { return r.row_count == 40; });
+  ASSERT_EQ(report.row_count, 40) << Log();
+  EXPECT_EQ(report.TopPeriod(), "180101040");
+  report = WaitFor(30s, [&](const Report& r) { return r.Text(kLine).find("500") != std::string::npos; });
+  const std::string line = report.Text(kLine);
+  EXPECT_NE(line.find("开奖网站已应答 40 期（"), std::string::npos) << line;
+  EXPECT_NE(line.find("网站1已应答 40 期（回答状态 500 "), std::string::npos) << line;
 }
 
 }  // namespace
