@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
-#include <QTimer>
 #include <cfenv>
 #include <cstdio>
 #include <memory>
@@ -89,6 +88,9 @@ struct ProgramGlobals {
   std::unique_ptr<lq::app::DrawSourceSetup> sources;  // the sites the updater's fetch asks
   std::unique_ptr<lq::app::DesktopNotices> notices;   // told by the update's and the send's threads
   std::unique_ptr<lq::DrawUpdater> draw_updater;
+  // A settings folder that cannot be written: said with the database's own problem, in one box
+  // (a full disk is the reason of both).
+  QString settings_folder_problem;
 };
 
 // Where the program keeps its files: beside itself (a portable copy) or in the XDG folders
@@ -153,12 +155,17 @@ void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
       const lq::SettingsStartReport report = lq::OpenSettingsDatabaseAndLoadPlans(
           g.state, g.database, lq::ui::CurrentProgramFiles().data_folder.toStdString(),
           guard->Settings().database_password);
-      if (report.problem.empty()) return;
-      lq::ui::HandBack{guard.data()}([guard, problem = report.problem] {
-        lq::ui::ShowMessageBox(guard.data(), QString::fromStdString(problem),
-                               QString::fromUtf8(lq::kSettingsProblemCaption.data(),
-                                                 static_cast<int>(lq::kSettingsProblemCaption.size())),
-                               lq::ui::MessageIcon::Warning);
+      QString problem = g.settings_folder_problem;
+      if (!report.problem.empty())
+        problem +=
+            (problem.isEmpty() ? QString() : QStringLiteral("\n\n")) + QString::fromStdString(report.problem);
+      if (problem.isEmpty()) return;
+      const QString caption = report.problem.empty()
+                                  ? QString::fromUtf8(lq::ui::kSettingsFolderCaption)
+                                  : QString::fromUtf8(lq::kSettingsProblemCaption.data(),
+                                                      static_cast<int>(lq::kSettingsProblemCaption.size()));
+      lq::ui::HandBack{guard.data()}([guard, problem, caption] {
+        lq::ui::ShowMessageBox(guard.data(), problem, caption, lq::ui::MessageIcon::Warning);
       });
     });
   };
@@ -293,6 +300,8 @@ int ProgramEntry(int argc, char** argv) {
       !hint.empty())
     std::fprintf(stderr, "%s\n", hint.c_str());
   globals->desktop->settings = settings.group_send;
+  // A settings folder that cannot be written is said in the window, with the database's state.
+  globals->settings_folder_problem = lq::ui::SettingsFolderProblem(files.SettingsFile());
   // The settings database is closed before the end the X server's loss brings.
   lq::platform::EndWhenXServerGoes([g = globals.get()] { g->database.DbClose(); });
   if (!settings.settings_file.empty()) globals->desktop->settings_file = settings.settings_file;
@@ -329,13 +338,6 @@ int ProgramEntry(int argc, char** argv) {
     return 1;
   }
   *main_window = window;
-  // A settings folder that cannot be written is said in the window, once it shows.
-  if (const QString problem = lq::ui::SettingsFolderProblem(files.SettingsFile()); !problem.isEmpty()) {
-    QTimer::singleShot(0, window, [window, problem] {
-      lq::ui::ShowMessageBox(window, problem, QString::fromUtf8(lq::ui::kSettingsFolderCaption),
-                             lq::ui::MessageIcon::Warning);
-    });
-  }
   // The message loop: ends with the main window (or the update's end of the program), with the
   // code the end was given.
   const int code = app.exec();

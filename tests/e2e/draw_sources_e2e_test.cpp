@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -165,6 +166,49 @@ TEST(StartNoticesEndToEnd, AnUnwritableSettingsFolderIsSaidInTheWindow) {
   EXPECT_NE(report.question.find("路径中有同名的文件"), std::string::npos) << report.question;
   EXPECT_TRUE(report.Shows("MainWindow"));
   lq::e2e::EndProgramAndRemove(pid, root);
+}
+
+}  // namespace
+
+namespace {
+
+// An installed copy whose home is on a full disk: one box at start names the full disk, for the
+// settings file and the settings database alike.
+TEST(StartNoticesEndToEnd, AFullDiskIsNamedInOneBox) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  char pattern[] = "/tmp/lqplan_full_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path root = pattern;
+  const fs::path bin = root / "bin";
+  const fs::path disk = root / "disk";
+  fs::create_directories(bin);
+  fs::create_directories(disk);
+  fs::copy_file(LQ_LQPLAN_PATH, bin / "lqplan");
+  ASSERT_EQ(std::system(("mount -t tmpfs -o size=256k tmpfs " + disk.string()).c_str()), 0);
+  const fs::path home = disk / "home";
+  fs::create_directories(home);
+  // The disk filled up, as a user's home gets.
+  const int filled =
+      std::system(("dd if=/dev/zero of=" + (home / "filler").string() + " bs=4k 2>/dev/null").c_str());
+  EXPECT_NE(filled, 0);  // dd ends when no room is left
+  pid_t pid = lq::e2e::StartProgramUnderXvfb(bin, {{"HOME", home.string()},
+                                                   {"XDG_CONFIG_HOME", ""},
+                                                   {"XDG_DATA_HOME", ""},
+                                                   {"XDG_CACHE_HOME", (root / "cache").string()},
+                                                   {"XDG_RUNTIME_DIR", ""},
+                                                   {"LQ_E2E_REPORT", (root / "report").string()},
+                                                   {"LD_PRELOAD", LQ_PROBE_PATH}});
+  ASSERT_GT(pid, 0);
+  const Report report =
+      lq::e2e::WaitForReport(root / "report", 60s, [](const Report& r) { return !r.question.empty(); });
+  EXPECT_NE(report.question.find("磁盘空间不足"), std::string::npos) << report.question;
+  EXPECT_NE(report.question.find((home / ".config/lqplan").string()), std::string::npos) << report.question;
+  EXPECT_NE(report.question.find((home / ".local/share/lqplan/lqycq.dll").string()), std::string::npos)
+      << report.question;
+  lq::e2e::EndProgramAndRemove(pid, {});
+  EXPECT_EQ(std::system(("umount " + disk.string()).c_str()), 0);
+  std::error_code ec;
+  fs::remove_all(root, ec);
 }
 
 }  // namespace
