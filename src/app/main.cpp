@@ -91,6 +91,7 @@ struct ProgramGlobals {
   // A settings folder that cannot be written: said with the database's own problem, in one box
   // (a full disk is the reason of both).
   QString settings_folder_problem;
+  QString settings_file_problem;  // lqycq.ini was no settings file: moved aside
 };
 
 // Where the program keeps its files: beside itself (a portable copy) or in the XDG folders
@@ -155,12 +156,12 @@ void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
       const lq::SettingsStartReport report = lq::OpenSettingsDatabaseAndLoadPlans(
           g.state, g.database, lq::ui::CurrentProgramFiles().data_folder.toStdString(),
           guard->Settings().database_password);
-      QString problem = g.settings_folder_problem;
-      if (!report.problem.empty())
-        problem +=
-            (problem.isEmpty() ? QString() : QStringLiteral("\n\n")) + QString::fromStdString(report.problem);
+      QString problem;
+      for (const QString& part :
+           {g.settings_folder_problem, g.settings_file_problem, QString::fromStdString(report.problem)})
+        if (!part.isEmpty()) problem += (problem.isEmpty() ? QString() : QStringLiteral("\n\n")) + part;
       if (problem.isEmpty()) return;
-      const QString caption = report.problem.empty()
+      const QString caption = problem == g.settings_folder_problem
                                   ? QString::fromUtf8(lq::ui::kSettingsFolderCaption)
                                   : QString::fromUtf8(lq::kSettingsProblemCaption.data(),
                                                       static_cast<int>(lq::kSettingsProblemCaption.size()));
@@ -293,7 +294,9 @@ int ProgramEntry(int argc, char** argv) {
   // Program globals, and the settings of lqycq.ini (beside the program or in the user's folder).
   auto globals = std::make_unique<ProgramGlobals>();
   const lq::ui::ProgramFiles& files = PrepareProgramFiles();
-  const lq::ProgramSettings settings = lq::ui::LoadProgramSettings(files.config_folder);
+  QString settings_file_problem;
+  const lq::ProgramSettings settings =
+      lq::ui::LoadProgramSettings(files.config_folder, &settings_file_problem);
   if (const std::string hint = lq::ui::ChartSiteHint(
           settings, files.SettingsFile().toStdString(), lq::ui::UserReadsChinese(),
           files.portable ? lq::ui::DemoScriptBeside(files.program_folder.toStdString()) : std::string());
@@ -302,6 +305,7 @@ int ProgramEntry(int argc, char** argv) {
   globals->desktop->settings = settings.group_send;
   // A settings folder that cannot be written is said in the window, with the database's state.
   globals->settings_folder_problem = lq::ui::SettingsFolderProblem(files.SettingsFile());
+  globals->settings_file_problem = settings_file_problem;
   // The settings database is closed before the end the X server's loss brings.
   lq::platform::EndWhenXServerGoes([g = globals.get()] { g->database.DbClose(); });
   if (!settings.settings_file.empty()) globals->desktop->settings_file = settings.settings_file;

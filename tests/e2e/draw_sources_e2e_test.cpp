@@ -205,10 +205,35 @@ TEST(StartNoticesEndToEnd, AFullDiskIsNamedInOneBox) {
   EXPECT_NE(report.question.find((home / ".config/lqplan").string()), std::string::npos) << report.question;
   EXPECT_NE(report.question.find((home / ".local/share/lqplan/lqycq.dll").string()), std::string::npos)
       << report.question;
+  // No empty database is left that a later start, with room again, would take for the settings.
+  EXPECT_FALSE(fs::exists(home / ".local/share/lqplan/lqycq.dll"));
   lq::e2e::EndProgramAndRemove(pid, {});
   EXPECT_EQ(std::system(("umount " + disk.string()).c_str()), 0);
   std::error_code ec;
   fs::remove_all(root, ec);
+}
+
+}  // namespace
+
+namespace {
+
+// A settings file overwritten with binary junk: the start says so once, naming the file.
+TEST(StartNoticesEndToEnd, ASettingsFileOfJunkIsToldAtStart) {
+  lq::e2e::ProgramFolder run = lq::e2e::MakeProgramFolder("/tmp/lqplan_junk_XXXXXX", LQ_LQPLAN_PATH, "");
+  ASSERT_TRUE(run.Made());
+  static const char kJunk[] =
+      "\x7f"
+      "ELF\x02\x01\x01\x00\x00\x00\n[database]\npassword=mzk\n";
+  std::ofstream(run.Ini(), std::ios::binary | std::ios::trunc).write(kJunk, sizeof kJunk - 1);
+  pid_t pid = lq::e2e::StartProgramUnderXvfb(
+      run.folder, {{"LQ_E2E_REPORT", (run.folder / "report").string()}, {"LD_PRELOAD", LQ_PROBE_PATH}});
+  ASSERT_GT(pid, 0);
+  const Report report =
+      lq::e2e::WaitForReport(run.folder / "report", 60s, [](const Report& r) { return !r.question.empty(); });
+  EXPECT_NE(report.question.find("设置文件 " + run.Ini().string() + " 中有无法识别的内容"), std::string::npos)
+      << report.question;
+  EXPECT_TRUE(report.Shows("MainWindow"));
+  lq::e2e::EndProgramAndRemove(pid, run.root);
 }
 
 }  // namespace
