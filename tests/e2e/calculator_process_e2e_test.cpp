@@ -354,3 +354,34 @@ TEST_F(CalculatorProcess, SigtermEndsTheProgramInOrderWithTheCalculatorStopped) 
   // The calculator and the engine's processes are gone, none left stopped.
   EXPECT_TRUE(lq::e2e::Eventually(30s, [&] { return !AnyRunning(tree); })) << Log();
 }
+
+// A calculator that ignores SIGTERM and does not read its standard input (hung): the program's
+// end still comes, and kills it together with the processes it started.
+TEST_F(CalculatorProcess, AHungCalculatorIsKilledWithItsProcessesAtTheProgramsEnd) {
+  const fs::path pids = run_.root / "calculator.pids";
+  {
+    std::ofstream script(run_.folder / "lqplan-calculator", std::ios::trunc);
+    script << "#!/bin/sh\ntrap '' TERM\nsleep 100000 &\necho $$ $! > " << pids.string() << ".part\nmv "
+           << pids.string() << ".part " << pids.string() << "\nwhile :; do sleep 1; done\n";
+  }
+  fs::permissions(run_.folder / "lqplan-calculator", fs::perms::owner_all);
+  Start();
+  ASSERT_TRUE(lq::e2e::Eventually(120s, [&] { return Report().window == "重庆时时彩计划"; })) << Log();
+  Command("action 倍投工具");
+  ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return fs::exists(pids); })) << Log();
+  long shell = 0, sleeper = 0;
+  std::ifstream(pids) >> shell >> sleeper;
+  ASSERT_GT(shell, 0);
+  ASSERT_GT(sleeper, 0);
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  int status = 0;
+  ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; })) << Log();
+  std::printf("SIGTERM with a hung calculator: the program ended after %lld ms\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - sent)
+                                         .count()));
+  pid_ = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(lq::e2e::Eventually(30s, [&] { return !AnyRunning({shell, sleeper}); }));
+}

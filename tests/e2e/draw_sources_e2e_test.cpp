@@ -2,7 +2,9 @@
 // its status bar; the sites typed into 数据源设置 and saved bring the simulator's draws without a
 // restart and are kept in lqycq.ini; a site that refuses is named with the reason; a value with
 // a comment after the port is refused in the window, before anything is asked; a chart page
-// answered with an error status gives its draws, the status named.
+// answered with an error status gives its draws, the status named. Besides, what the start
+// tells: a settings folder that cannot be written, a full disk, a settings file of junk; and F1
+// in a portable copy.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -233,6 +235,38 @@ TEST(StartNoticesEndToEnd, ASettingsFileOfJunkIsToldAtStart) {
   EXPECT_NE(report.question.find("设置文件 " + run.Ini().string() + " 中有无法识别的内容"), std::string::npos)
       << report.question;
   EXPECT_TRUE(report.Shows("MainWindow"));
+  lq::e2e::EndProgramAndRemove(pid, run.root);
+}
+
+}  // namespace
+
+namespace {
+
+// A portable copy made of the build folder's program, on a desktop where no browser can start
+// (the real xdg-open finds none): F1 finds the guide beside the copy and says no browser started.
+TEST(StartNoticesEndToEnd, F1InAPortableCopyFindsTheGuideAndSaysWhenNoBrowserStarts) {
+  lq::e2e::ProgramFolder run = lq::e2e::MakeProgramFolder("/tmp/lqplan_guide_XXXXXX", LQ_LQPLAN_PATH, "");
+  ASSERT_TRUE(run.Made());
+  fs::copy_file(fs::path(LQ_LQPLAN_PATH).parent_path() / "user-guide.html", run.folder / "user-guide.html");
+  const fs::path empty = run.root / "empty";
+  fs::create_directories(empty);
+  pid_t pid = lq::e2e::StartProgramUnderXvfb(run.folder, {{"LQ_E2E_REPORT", (run.folder / "report").string()},
+                                                          {"LD_PRELOAD", LQ_PROBE_PATH},
+                                                          {"XDG_CURRENT_DESKTOP", ""},
+                                                          {"DESKTOP_SESSION", ""},
+                                                          {"KDE_FULL_SESSION", ""},
+                                                          {"BROWSER", (empty / "no-such-browser").string()},
+                                                          {"XDG_DATA_HOME", empty.string()},
+                                                          {"XDG_DATA_DIRS", empty.string()},
+                                                          {"XDG_CONFIG_DIRS", empty.string()}});
+  ASSERT_GT(pid, 0);
+  lq::e2e::WaitForReport(run.folder / "report", 60s, [](const Report& r) { return r.Shows("MainWindow"); });
+  std::ofstream(run.folder / "report.command") << "action 快捷键_帮助\n";
+  const Report report =
+      lq::e2e::WaitForReport(run.folder / "report", 60s, [](const Report& r) { return !r.question.empty(); });
+  EXPECT_NE(report.question.find("没有可以启动的浏览器"), std::string::npos) << report.question;
+  EXPECT_NE(report.question.find((run.folder / "user-guide.html").string()), std::string::npos)
+      << report.question;
   lq::e2e::EndProgramAndRemove(pid, run.root);
 }
 
