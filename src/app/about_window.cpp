@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -63,8 +64,10 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
 
 QString UserGuideFile() {
   const QDir program(ui::CurrentProgramFiles().program_folder);
-  for (const char* candidate : {"../share/doc/lqplan/user-guide.html", "../resources/package/user-guide.html",
-                                "../../resources/package/user-guide.html"}) {
+  // Beside a portable copy; installed, in the package's documentation; in a source tree's build.
+  for (const char* candidate :
+       {"user-guide.html", "../share/doc/lqplan/user-guide.html", "../resources/package/user-guide.html",
+        "../../resources/package/user-guide.html"}) {
     const QFileInfo guide(program.filePath(QString::fromLatin1(candidate)));
     if (guide.isFile()) return guide.canonicalFilePath();
   }
@@ -74,7 +77,14 @@ QString UserGuideFile() {
 void OpenUserGuide(QWidget* parent) {
   const QString guide = UserGuideFile();
   if (!guide.isEmpty()) {
-    ui::OpenInBrowser(QUrl::fromLocalFile(guide).toString());
+    QPointer<QWidget> window(parent);
+    ui::OpenInBrowser(QUrl::fromLocalFile(guide).toString(), [window, guide] {
+      ui::ShowMessageBox(window.data(),
+                         QStringLiteral("无法打开用户指南：没有可以启动的浏览器。\n用户指南文件：%1\n"
+                                        "请安装一个浏览器，或在终端中运行 man lqplan 查看说明。")
+                             .arg(guide),
+                         QStringLiteral("帮助"), ui::MessageIcon::Warning);
+    });
     return;
   }
   ui::ShowMessageBox(

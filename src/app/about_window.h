@@ -12,11 +12,12 @@ class AboutWindow : public QDialog {
   explicit AboutWindow(QWidget* parent = nullptr);
 };
 
-// The user guide to open: the installed one (share/doc/lqplan beside the program's prefix), or
-// in a build folder the source tree's; "" when there is none.
+// The user guide to open: the one beside a portable copy, the installed one (share/doc/lqplan
+// beside the program's prefix), or in a build folder the source tree's; "" when there is none.
 QString UserGuideFile();
 
-// F1: opens the user guide in the desktop's viewer, or says where help is when there is none.
+// F1: opens the user guide in the desktop's viewer, or says where help is when there is none
+// or no browser can start.
 void OpenUserGuide(QWidget* parent);
 
 }  // namespace lq::app

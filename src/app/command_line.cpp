@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QRegularExpression>
 #include <QStringList>
 #include <cstdio>
 
@@ -154,23 +155,36 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
   }
 
   const bool parsed = parser.parse(arguments);
-  const QString try_help = QStringLiteral("Try '%1 --help' for the options.\n").arg(name);
+  const bool chinese = ui::UserReadsChinese();
+  const QString try_help = chinese ? QStringLiteral("请运行“%1 --help”查看可用的选项。\n").arg(name)
+                                   : QStringLiteral("Try '%1 --help' for the options.\n").arg(name);
   if (!parsed) {
-    Print(stderr, QStringLiteral("%1: %2\n").arg(name, parser.errorText()) + try_help);
+    QString problem = parser.errorText();
+    if (chinese) {
+      const QStringList unknown = parser.unknownOptionNames();
+      // The parser's other complaint is a value missing after an option that takes one.
+      const QRegularExpressionMatch missing =
+          QRegularExpression(QStringLiteral("'([^']+)'")).match(parser.errorText());
+      problem = !unknown.isEmpty() ? QStringLiteral("未知选项“%1”").arg(unknown.first())
+                : missing.hasMatch() ? QStringLiteral("选项有误：“%1”后面缺少它的值").arg(missing.captured(1))
+                                     : QStringLiteral("选项有误");
+    }
+    Print(stderr, QStringLiteral("%1: %2\n").arg(name, problem) + try_help);
     return 2;
   }
   if (!parser.positionalArguments().isEmpty()) {
     Print(stderr,
-          QStringLiteral("%1: unexpected argument '%2': the program takes no file or other argument.\n")
+          (chinese ? QStringLiteral("%1: 多余的参数“%2”：本程序不接受文件或其他参数。\n")
+                   : QStringLiteral(
+                         "%1: unexpected argument '%2': the program takes no file or other argument.\n"))
                   .arg(name, parser.positionalArguments().first()) +
               try_help);
     return 2;
   }
   if (parser.isSet(help)) {
     Print(stdout,
-          ui::UserReadsChinese()
-              ? ChineseHelp(name)
-              : parser.helpText().replace(QStringLiteral("<executable_name>"), name) + EnglishHelpTail());
+          chinese ? ChineseHelp(name)
+                  : parser.helpText().replace(QStringLiteral("<executable_name>"), name) + EnglishHelpTail());
     return 0;
   }
   if (parser.isSet(version)) {

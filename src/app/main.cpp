@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
-#include <QTimer>
 #include <cfenv>
 #include <cstdio>
 #include <memory>
@@ -18,6 +17,7 @@
 #include "app/bring_to_front.h"
 #include "app/command_line.h"
 #include "app/draw_source_setup.h"
+#include "app/end_signals.h"
 #include "app/single_instance.h"
 #include "app/tool_windows.h"
 #include "app/tray_and_notices.h"
@@ -88,6 +88,10 @@ struct ProgramGlobals {
   std::unique_ptr<lq::app::DrawSourceSetup> sources;  // the sites the updater's fetch asks
   std::unique_ptr<lq::app::DesktopNotices> notices;   // told by the update's and the send's threads
   std::unique_ptr<lq::DrawUpdater> draw_updater;
+  // A settings folder that cannot be written: said with the database's own problem, in one box
+  // (a full disk is the reason of both).
+  QString settings_folder_problem;
+  QString settings_file_problem;  // lqycq.ini was no settings file: moved aside
 };
 
 // Where the program keeps its files: beside itself (a portable copy) or in the XDG folders
@@ -152,12 +156,17 @@ void WireMainWindow(lq::ui::MainWindow& window, ProgramGlobals& g) {
       const lq::SettingsStartReport report = lq::OpenSettingsDatabaseAndLoadPlans(
           g.state, g.database, lq::ui::CurrentProgramFiles().data_folder.toStdString(),
           guard->Settings().database_password);
-      if (report.problem.empty()) return;
-      lq::ui::HandBack{guard.data()}([guard, problem = report.problem] {
-        lq::ui::ShowMessageBox(guard.data(), QString::fromStdString(problem),
-                               QString::fromUtf8(lq::kSettingsProblemCaption.data(),
-                                                 static_cast<int>(lq::kSettingsProblemCaption.size())),
-                               lq::ui::MessageIcon::Warning);
+      QString problem;
+      for (const QString& part :
+           {g.settings_folder_problem, g.settings_file_problem, QString::fromStdString(report.problem)})
+        if (!part.isEmpty()) problem += (problem.isEmpty() ? QString() : QStringLiteral("\n\n")) + part;
+      if (problem.isEmpty()) return;
+      const QString caption = problem == g.settings_folder_problem
+                                  ? QString::fromUtf8(lq::ui::kSettingsFolderCaption)
+                                  : QString::fromUtf8(lq::kSettingsProblemCaption.data(),
+                                                      static_cast<int>(lq::kSettingsProblemCaption.size()));
+      lq::ui::HandBack{guard.data()}([guard, problem, caption] {
+        lq::ui::ShowMessageBox(guard.data(), problem, caption, lq::ui::MessageIcon::Warning);
       });
     });
   };
@@ -264,6 +273,19 @@ int ProgramEntry(int argc, char** argv) {
   instance->ListenForLaterStarts(lq::app::BringMainWindowToFront);
   // Leaving the message loop, whatever way, is the program's end.
   QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { lq::ui::MarkProgramEnding(); });
+  // SIGTERM, SIGINT, SIGHUP and the session's end: the orderly end 退出系统 gives (the main
+  // window's size and place kept, the database closed, every window and process of the program
+  // ended); with the main window gone already (an ownerless window left open), the program ends.
+  const auto main_window = std::make_shared<QPointer<lq::ui::MainWindow>>();
+  lq::app::EndInOrderOnSignals(
+      app,
+      [main_window] {
+        if (!main_window->isNull()) (*main_window)->EndWithoutQuestion();
+        lq::ui::EndProgram(0);
+      },
+      [main_window] {
+        if (!main_window->isNull()) lq::ui::SaveWindowPlace(**main_window, WindowMemoryFile());
+      });
 
   // Run time: a portable copy works in its own folder.
   InitRuntime();
@@ -272,13 +294,18 @@ int ProgramEntry(int argc, char** argv) {
   // Program globals, and the settings of lqycq.ini (beside the program or in the user's folder).
   auto globals = std::make_unique<ProgramGlobals>();
   const lq::ui::ProgramFiles& files = PrepareProgramFiles();
-  const lq::ProgramSettings settings = lq::ui::LoadProgramSettings(files.config_folder);
+  QString settings_file_problem;
+  const lq::ProgramSettings settings =
+      lq::ui::LoadProgramSettings(files.config_folder, &settings_file_problem);
   if (const std::string hint = lq::ui::ChartSiteHint(
           settings, files.SettingsFile().toStdString(), lq::ui::UserReadsChinese(),
           files.portable ? lq::ui::DemoScriptBeside(files.program_folder.toStdString()) : std::string());
       !hint.empty())
     std::fprintf(stderr, "%s\n", hint.c_str());
   globals->desktop->SetSettings(settings.group_send);
+  // A settings folder that cannot be written is said in the window, with the database's state.
+  globals->settings_folder_problem = lq::ui::SettingsFolderProblem(files.SettingsFile());
+  globals->settings_file_problem = settings_file_problem;
   // The settings database is closed before the end the X server's loss brings.
   lq::platform::EndWhenXServerGoes([g = globals.get()] { g->database.DbClose(); });
   if (!settings.settings_file.empty()) globals->desktop->settings_file = settings.settings_file;
@@ -314,13 +341,7 @@ int ProgramEntry(int argc, char** argv) {
     ReleaseGlobals(*globals);
     return 1;
   }
-  // A settings folder that cannot be written is said in the window, once it shows.
-  if (const QString problem = lq::ui::SettingsFolderProblem(files.SettingsFile()); !problem.isEmpty()) {
-    QTimer::singleShot(0, window, [window, problem] {
-      lq::ui::ShowMessageBox(window, problem, QString::fromUtf8(lq::ui::kSettingsFolderCaption),
-                             lq::ui::MessageIcon::Warning);
-    });
-  }
+  *main_window = window;
   // The message loop: ends with the main window (or the update's end of the program), with the
   // code the end was given.
   const int code = app.exec();

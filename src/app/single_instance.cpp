@@ -26,6 +26,8 @@ namespace {
 
 constexpr char kShowRequest[] = "show\n";
 constexpr char kShownAnswer[] = "shown\n";
+// The longest line a later start sends; a peer that sends more without a line end is dropped.
+constexpr qint64 kLongestRequest = 256;
 
 // Waits up to `ms` for `fd` to be ready for `events`.
 bool Ready(int fd, short events, int ms) {
@@ -53,9 +55,18 @@ SingleInstance::~SingleInstance() {
 
 QString SingleInstance::RuntimeFolder(const QString& fallback) {
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-    return QDir(runtime).filePath(QStringLiteral("lqplan"));
-  return fallback;
+  if (runtime.isEmpty() || !QFileInfo(runtime).isDir()) return fallback;
+  const QString folder = QDir(runtime).filePath(QStringLiteral("lqplan"));
+  const QByteArray path = QFile::encodeName(folder);
+  ::mkdir(path.constData(), 0700);  // made unless it is there already
+  // Only a folder of the user's own that no one else can enter holds the lock and the socket:
+  // one another user made there first (a shared runtime folder such as /tmp), or a symbolic
+  // link, would let that user take them away.
+  struct stat made {};
+  if (::lstat(path.constData(), &made) != 0 || !S_ISDIR(made.st_mode) || made.st_uid != ::geteuid() ||
+      (made.st_mode & 07777) != 0700)
+    return fallback;
+  return folder;
 }
 
 std::unique_ptr<SingleInstance> SingleInstance::Claim(const QString& data_folder,
@@ -114,7 +125,10 @@ void SingleInstance::ListenForLaterStarts(std::function<void()> show) {
     while (QLocalSocket* socket = server->nextPendingConnection()) {
       QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
       QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, show] {
-        if (!socket->canReadLine()) return;
+        if (!socket->canReadLine()) {
+          if (socket->bytesAvailable() > kLongestRequest) socket->abort();
+          return;
+        }
         if (socket->readLine() != QByteArray(kShowRequest)) {
           socket->disconnectFromServer();
           return;

@@ -5,6 +5,7 @@
 // copy through the socket to bring its window to the front, and ends. A lock left by a copy
 // that crashed is stale (its process is gone) and is taken over. The lock's name comes from
 // the copy's data folder, so a portable copy in another folder runs beside an installed one.
+// A request is one short line; a peer that sends a longer one is disconnected.
 #include <QString>
 #include <functional>
 #include <memory>
@@ -33,8 +34,9 @@ class SingleInstance {
   // on the main thread.
   void ListenForLaterStarts(std::function<void()> show);
 
-  // The folder the lock goes in: $XDG_RUNTIME_DIR/lqplan when the variable names a folder,
-  // otherwise `fallback`.
+  // The folder the lock goes in: $XDG_RUNTIME_DIR/lqplan (made when missing) when the variable
+  // names a folder and that one is a real folder (no symbolic link) of the user's own with mode
+  // 0700; otherwise `fallback`.
   static QString RuntimeFolder(const QString& fallback);
 
   const QString& SocketPath() const { return socket_path_; }

@@ -5,7 +5,7 @@
 // browser engine, before the calculator is opened, while it shows and after it is closed; the
 // calculator's window is a normal top-level window with the program's caption, one however often
 // 倍投工具 is clicked; closing it ends its process and the engine's; the program's end (even
-// killed) ends them too.
+// killed, or ended by SIGTERM while the calculator is stopped) ends them too.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -324,4 +324,64 @@ TEST_F(CalculatorProcess, TheProgramsEndEndsTheCalculatorInOrder) {
   EXPECT_TRUE(lq::e2e::Eventually(30s, [&] { return !AnyRunning(tree); }));
   // Ended in order: nothing killed under the program's feet, nothing said in English.
   EXPECT_EQ(Log().find("QProcess"), std::string::npos) << Log();
+}
+
+// Ended from outside (kill, a desktop's logout) while the calculator is stopped and cannot end
+// by itself: the program ends in order with status 0, keeps its window's size and place, and
+// leaves nothing of the calculator running.
+TEST_F(CalculatorProcess, SigtermEndsTheProgramInOrderWithTheCalculatorStopped) {
+  Start();
+  ASSERT_TRUE(lq::e2e::Eventually(120s, [&] {
+    const lq::e2e::ProbeReport r = Report();
+    return r.window == "重庆时时彩计划" && r.timer == 1;
+  })) << Log();
+  const long calculator = OpenCalculator();
+  ASSERT_GT(calculator, 0);
+  const std::set<long> tree = Tree(calculator);
+  ASSERT_FALSE(fs::exists(run_.folder / "lqplan-window.ini"));
+  ASSERT_EQ(::kill(static_cast<pid_t>(calculator), SIGSTOP), 0);
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  int status = 0;
+  ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; })) << Log();
+  const auto took =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+  std::printf("SIGTERM with the calculator stopped: the program ended after %lld ms\n",
+              static_cast<long long>(took.count()));
+  pid_ = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(lq::e2e::ReadFile(run_.folder / "lqplan-window.ini").find("place=@Rect("), std::string::npos);
+  // The calculator and the engine's processes are gone, none left stopped.
+  EXPECT_TRUE(lq::e2e::Eventually(30s, [&] { return !AnyRunning(tree); })) << Log();
+}
+
+// A calculator that ignores SIGTERM and does not read its standard input (hung): the program's
+// end still comes, and kills it together with the processes it started.
+TEST_F(CalculatorProcess, AHungCalculatorIsKilledWithItsProcessesAtTheProgramsEnd) {
+  const fs::path pids = run_.root / "calculator.pids";
+  {
+    std::ofstream script(run_.folder / "lqplan-calculator", std::ios::trunc);
+    script << "#!/bin/sh\ntrap '' TERM\nsleep 100000 &\necho $$ $! > " << pids.string() << ".part\nmv "
+           << pids.string() << ".part " << pids.string() << "\nwhile :; do sleep 1; done\n";
+  }
+  fs::permissions(run_.folder / "lqplan-calculator", fs::perms::owner_all);
+  Start();
+  ASSERT_TRUE(lq::e2e::Eventually(120s, [&] { return Report().window == "重庆时时彩计划"; })) << Log();
+  Command("action 倍投工具");
+  ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return fs::exists(pids); })) << Log();
+  long shell = 0, sleeper = 0;
+  std::ifstream(pids) >> shell >> sleeper;
+  ASSERT_GT(shell, 0);
+  ASSERT_GT(sleeper, 0);
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  int status = 0;
+  ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; })) << Log();
+  std::printf("SIGTERM with a hung calculator: the program ended after %lld ms\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - sent)
+                                         .count()));
+  pid_ = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(lq::e2e::Eventually(30s, [&] { return !AnyRunning({shell, sleeper}); }));
 }

@@ -1,7 +1,10 @@
 // The chart sites set in the window, end to end: the real program with no site set says so in
 // its status bar; the sites typed into 数据源设置 and saved bring the simulator's draws without a
 // restart and are kept in lqycq.ini; a site that refuses is named with the reason; a value with
-// a comment after the port is refused in the window, before anything is asked.
+// a comment after the port is refused in the window, before anything is asked; a chart page
+// answered with an error status gives its draws, the status named. Besides, what the start
+// tells: a settings folder that cannot be written, a full disk, a settings file of junk; and F1
+// in a portable copy.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -11,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -117,6 +121,22 @@ TEST_F(DrawSourcesEndToEnd, SitesSetInTheWindowBringDrawsWithoutARestart) {
   EXPECT_NE(report.Text(kLine).find("网站1拒绝连接（" + refusing), std::string::npos) << report.Text(kLine);
 }
 
+// A chart page answered with status 500: its draws come all the same, and the line above the
+// status bar names the 500 beside the draws read.
+TEST_F(DrawSourcesEndToEnd, AChartPageAnsweredWithStatus500GivesItsDrawsAndTheLineNamesIt) {
+  const std::string kLine = "状态条1_数据源";
+  ASSERT_TRUE(site_.Configure("status1=500"));
+  WaitFor(60s, [&](const Report& r) { return r.Text(kLine).find("未设置开奖网站") != std::string::npos; });
+  SetSitesInWindow(site_.Host(), "");
+  Report report = WaitFor(60s, [](const Report& r) { return r.row_count == 40; });
+  ASSERT_EQ(report.row_count, 40) << Log();
+  EXPECT_EQ(report.TopPeriod(), "180101040");
+  report = WaitFor(30s, [&](const Report& r) { return r.Text(kLine).find("500") != std::string::npos; });
+  const std::string line = report.Text(kLine);
+  EXPECT_NE(line.find("开奖网站已应答 40 期（"), std::string::npos) << line;
+  EXPECT_NE(line.find("网站1已应答 40 期（回答状态 500 "), std::string::npos) << line;
+}
+
 }  // namespace
 
 namespace {
@@ -148,6 +168,106 @@ TEST(StartNoticesEndToEnd, AnUnwritableSettingsFolderIsSaidInTheWindow) {
   EXPECT_NE(report.question.find("路径中有同名的文件"), std::string::npos) << report.question;
   EXPECT_TRUE(report.Shows("MainWindow"));
   lq::e2e::EndProgramAndRemove(pid, root);
+}
+
+}  // namespace
+
+namespace {
+
+// An installed copy whose home is on a full disk: one box at start names the full disk, for the
+// settings file and the settings database alike.
+TEST(StartNoticesEndToEnd, AFullDiskIsNamedInOneBox) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  char pattern[] = "/tmp/lqplan_full_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path root = pattern;
+  const fs::path bin = root / "bin";
+  const fs::path disk = root / "disk";
+  fs::create_directories(bin);
+  fs::create_directories(disk);
+  fs::copy_file(LQ_LQPLAN_PATH, bin / "lqplan");
+  ASSERT_EQ(std::system(("mount -t tmpfs -o size=256k tmpfs " + disk.string()).c_str()), 0);
+  const fs::path home = disk / "home";
+  fs::create_directories(home);
+  // The disk filled up, as a user's home gets.
+  const int filled =
+      std::system(("dd if=/dev/zero of=" + (home / "filler").string() + " bs=4k 2>/dev/null").c_str());
+  EXPECT_NE(filled, 0);  // dd ends when no room is left
+  pid_t pid = lq::e2e::StartProgramUnderXvfb(bin, {{"HOME", home.string()},
+                                                   {"XDG_CONFIG_HOME", ""},
+                                                   {"XDG_DATA_HOME", ""},
+                                                   {"XDG_CACHE_HOME", (root / "cache").string()},
+                                                   {"XDG_RUNTIME_DIR", ""},
+                                                   {"LQ_E2E_REPORT", (root / "report").string()},
+                                                   {"LD_PRELOAD", LQ_PROBE_PATH}});
+  ASSERT_GT(pid, 0);
+  const Report report =
+      lq::e2e::WaitForReport(root / "report", 60s, [](const Report& r) { return !r.question.empty(); });
+  EXPECT_NE(report.question.find("磁盘空间不足"), std::string::npos) << report.question;
+  EXPECT_NE(report.question.find((home / ".config/lqplan").string()), std::string::npos) << report.question;
+  EXPECT_NE(report.question.find((home / ".local/share/lqplan/lqycq.dll").string()), std::string::npos)
+      << report.question;
+  // No empty database is left that a later start, with room again, would take for the settings.
+  EXPECT_FALSE(fs::exists(home / ".local/share/lqplan/lqycq.dll"));
+  lq::e2e::EndProgramAndRemove(pid, {});
+  EXPECT_EQ(std::system(("umount " + disk.string()).c_str()), 0);
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+}  // namespace
+
+namespace {
+
+// A settings file overwritten with binary junk: the start says so once, naming the file.
+TEST(StartNoticesEndToEnd, ASettingsFileOfJunkIsToldAtStart) {
+  lq::e2e::ProgramFolder run = lq::e2e::MakeProgramFolder("/tmp/lqplan_junk_XXXXXX", LQ_LQPLAN_PATH, "");
+  ASSERT_TRUE(run.Made());
+  static const char kJunk[] =
+      "\x7f"
+      "ELF\x02\x01\x01\x00\x00\x00\n[database]\npassword=mzk\n";
+  std::ofstream(run.Ini(), std::ios::binary | std::ios::trunc).write(kJunk, sizeof kJunk - 1);
+  pid_t pid = lq::e2e::StartProgramUnderXvfb(
+      run.folder, {{"LQ_E2E_REPORT", (run.folder / "report").string()}, {"LD_PRELOAD", LQ_PROBE_PATH}});
+  ASSERT_GT(pid, 0);
+  const Report report =
+      lq::e2e::WaitForReport(run.folder / "report", 60s, [](const Report& r) { return !r.question.empty(); });
+  EXPECT_NE(report.question.find("设置文件 " + run.Ini().string() + " 中有无法识别的内容"), std::string::npos)
+      << report.question;
+  EXPECT_TRUE(report.Shows("MainWindow"));
+  lq::e2e::EndProgramAndRemove(pid, run.root);
+}
+
+}  // namespace
+
+namespace {
+
+// A portable copy made of the build folder's program, on a desktop where no browser can start
+// (the real xdg-open finds none): F1 finds the guide beside the copy and says no browser started.
+TEST(StartNoticesEndToEnd, F1InAPortableCopyFindsTheGuideAndSaysWhenNoBrowserStarts) {
+  lq::e2e::ProgramFolder run = lq::e2e::MakeProgramFolder("/tmp/lqplan_guide_XXXXXX", LQ_LQPLAN_PATH, "");
+  ASSERT_TRUE(run.Made());
+  fs::copy_file(fs::path(LQ_LQPLAN_PATH).parent_path() / "user-guide.html", run.folder / "user-guide.html");
+  const fs::path empty = run.root / "empty";
+  fs::create_directories(empty);
+  pid_t pid = lq::e2e::StartProgramUnderXvfb(run.folder, {{"LQ_E2E_REPORT", (run.folder / "report").string()},
+                                                          {"LD_PRELOAD", LQ_PROBE_PATH},
+                                                          {"XDG_CURRENT_DESKTOP", ""},
+                                                          {"DESKTOP_SESSION", ""},
+                                                          {"KDE_FULL_SESSION", ""},
+                                                          {"BROWSER", (empty / "no-such-browser").string()},
+                                                          {"XDG_DATA_HOME", empty.string()},
+                                                          {"XDG_DATA_DIRS", empty.string()},
+                                                          {"XDG_CONFIG_DIRS", empty.string()}});
+  ASSERT_GT(pid, 0);
+  lq::e2e::WaitForReport(run.folder / "report", 60s, [](const Report& r) { return r.Shows("MainWindow"); });
+  std::ofstream(run.folder / "report.command") << "action 快捷键_帮助\n";
+  const Report report =
+      lq::e2e::WaitForReport(run.folder / "report", 60s, [](const Report& r) { return !r.question.empty(); });
+  EXPECT_NE(report.question.find("没有可以启动的浏览器"), std::string::npos) << report.question;
+  EXPECT_NE(report.question.find((run.folder / "user-guide.html").string()), std::string::npos)
+      << report.question;
+  lq::e2e::EndProgramAndRemove(pid, run.root);
 }
 
 }  // namespace

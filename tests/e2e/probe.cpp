@@ -247,7 +247,7 @@ QString Place(const QString& name) {
 QString Report() {
   QString text = QStringLiteral("pid %1\n").arg(::getpid()) + g_answered + g_acted + g_titled;
   if (QMessageBox* box = OpenQuestion())
-    text += QStringLiteral("question ") + box->text() + QLatin1Char('\n');
+    text += QStringLiteral("question ") + Escaped(box->text()) + QLatin1Char('\n');
   // The program's window the desktop has made active (also natively on Wayland, where X
   // names none).
   if (QWidget* active = QApplication::activeWindow(); active != nullptr && !active->objectName().isEmpty())

@@ -88,6 +88,7 @@ inline ProbeReport ReadProbeReport(const std::filesystem::path& path) {
       words >> report.titled_ns;
     } else if (key == "question") {
       std::getline(words >> std::ws, report.question);
+      report.question = Unescaped(report.question);
     } else if (key == "shown") {
       std::string name;
       words >> name;

@@ -181,3 +181,37 @@ TEST_F(SingleInstanceEndToEnd, SizeAndPlaceAreKeptAcrossARestart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ends that come from outside (kill and a desktop's logout, Ctrl+C on the terminal, the
+// terminal gone) end the program as 退出系统 does: status 0, and the size it was given kept.
+TEST_F(SingleInstanceEndToEnd, EndSignalsEndInOrderAndKeepTheSizeAndPlace) {
+  struct Case {
+    int signal_number;
+    const char* name;
+    const char* size;  // the size the user gave the window
+  };
+  for (const Case c : {Case{SIGTERM, "SIGTERM", "1000 760"}, Case{SIGINT, "SIGINT", "980 740"},
+                       Case{SIGHUP, "SIGHUP", "960 720"}}) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove(run_.folder / "lqplan-window.ini", ec);
+    fs::remove(run_.folder / "report1", ec);
+    const pid_t pid = Start(run_.folder, "report1");
+    const unsigned long window = MainWindowOf(run_.folder, "report1");
+    ASSERT_NE(window, 0u) << Log(run_.folder);
+    desktop_.Run("xdotool windowsize --sync " + std::to_string(window) + " " + c.size);
+    std::string wanted = c.size;
+    wanted[wanted.find(' ')] = 'x';
+    ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return Geometry(desktop_, window).second == wanted; }));
+    ASSERT_EQ(::kill(pid, c.signal_number), 0);
+    EXPECT_EQ(ExitStatusOf(pid), 0) << Log(run_.folder);
+    std::ifstream kept(run_.folder / "lqplan-window.ini");
+    const std::string ini(std::istreambuf_iterator<char>(kept), {});
+    EXPECT_NE(ini.find(std::string(" ") + c.size + ")"), std::string::npos) << ini;
+    ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return desktop_.Clients().empty(); }));
+  }
+}
+
+}  // namespace

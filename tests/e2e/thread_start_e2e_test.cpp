@@ -89,7 +89,9 @@ TEST_F(ThreadStartEndToEnd, WithoutTheJobRunnersWorkerTheProgramSaysSoAndEnds) {
   StartProgram("2");
   const Report report = WaitFor(60s, [](const Report& r) { return !r.question.empty(); });
   const auto box_at = Clock::now();
-  EXPECT_EQ(report.question, "系统暂时无法为本软件启动工作线程，软件无法运行，即将退出。") << Log();
+  EXPECT_EQ(report.question,
+            "系统暂时无法为本软件启动工作线程，软件无法运行，即将退出。\n请关闭一些程序后再启动本软件。")
+      << Log();
   EXPECT_EQ(report.window, "none") << "no main window behind the box";
   Command("ok");
   const lq::e2e::ProgramEnd end = WaitForEnd(30s);

@@ -58,6 +58,16 @@ expect 0 "用法：" env -u LC_ALL -u LC_MESSAGES LANG=zh_CN.UTF-8 "$program" --
 expect 0 "号码管理 → 数据源设置" env -u LC_ALL -u LC_MESSAGES LANG=zh_CN.UTF-8 "$program" --help
 expect 0 "chart_page_host=www.example.com" env -u LC_ALL LANG=zh_CN.UTF-8 LC_MESSAGES=zh_CN.UTF-8 "$program" --help
 expect 0 "设置文件       $folder/lqycq.ini" env LC_ALL=zh_CN.UTF-8 "$program" --help
+# A wrong command line under a Chinese locale is answered in Chinese, as --help is.
+zh=(env -u LC_ALL -u LC_MESSAGES LANG=zh_CN.UTF-8)
+expect 2 "未知选项“bogus”" "${zh[@]}" "$program" --bogus
+expect 2 "请运行“lqplan --help”查看可用的选项" "${zh[@]}" "$program" -x
+expect 2 "多余的参数“numbers.txt”" "${zh[@]}" "$program" numbers.txt
+expect 2 "选项有误：“-platform”后面缺少它的值" "${zh[@]}" "$program" -platform
+for arguments in "--bogus" "-x" "numbers.txt" "-platform"; do
+  out=$("${zh[@]}" "$program" $arguments 2>&1)
+  ! grep -q "Unknown\|Try \|unexpected\|Missing" <<<"$out" || fail "$arguments answered in English: $out"
+done
 out=$(env LC_ALL=zh_CN.UTF-8 "$program" --help)
 grep -q "Usage\|Options\|Displays" <<<"$out" && fail "English in the Chinese --help: $out"
 [ "$(ls -A "$tmp/bin")" = "lqplan" ] || fail "--help wrote beside the program: $(ls -A "$tmp/bin")"

@@ -266,6 +266,15 @@ TEST_F(InstalledProgram, FromTheMenuEntryAsAUserTheWindowSaysWhyNoDrawComes) {
   fs::permissions(user / "runtime", fs::perms::owner_all);
   ASSERT_EQ(RunCommand({"chown", "-R", "nobody:nogroup", user.string()}, {}), 0);
   ASSERT_EQ(RunCommand({"chmod", "755", root_.string()}, {}), 0);
+  // The probe, in a folder the user can read: the build tree may lie in a folder only its owner
+  // enters (a clone in root's home), where the user cannot load it.
+  const fs::path probe = root_ / "probe" / fs::path(LQ_PROBE_PATH).filename();
+  fs::create_directories(probe.parent_path());
+  fs::copy_file(LQ_PROBE_PATH, probe, fs::copy_options::overwrite_existing);
+  fs::permissions(probe.parent_path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(
+      probe, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 
   // The Exec line of the installed menu entry, run as the menu runs it.
   const std::string entry = ReadFile(dest_ / "usr/share/applications/io.github.lqplan.lqplan.desktop");
@@ -306,7 +315,7 @@ TEST_F(InstalledProgram, FromTheMenuEntryAsAUserTheWindowSaysWhyNoDrawComes) {
         {"QT_QPA_PLATFORM", "xcb"},
         {"LQ_NO_WEB_ENGINE", "1"},  // the browser engine's own early window is another matter
         {"LQ_E2E_REPORT", (user / "report").string()},
-        {"LD_PRELOAD", LQ_PROBE_PATH}};
+        {"LD_PRELOAD", probe.string()}};
     for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
     const std::string log = (user / "lqplan.log").string();
     std::freopen(log.c_str(), "w", stdout);

@@ -285,6 +285,50 @@ class ProgramSettingsLoaderTest : public QObject {
     QVERIFY(error.find("无法写入") != std::string::npos);
   }
 
+  // A file with bytes no text holds is told once at start; a later save keeps the file whole
+  // beside it and writes the new setting into a file of its readable lines, not after the junk.
+  void AFileWithUnreadableBytesIsToldAndKeptWhole_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("unreadable");
+    static const char kJunk[] =
+        "\x7f"
+        "ELF\x02\x01\x01\x00\x00\x00[\n\n=\x90\x90\n[maker]\nweb_server=http://ok:2\n\x01\x02";
+    QTest::newRow("binary junk, then a key") << QByteArray(kJunk, sizeof kJunk - 1) << true;
+    static const char kZero[] = "[maker]\nweb_server=http://ok:2\nsite_url=a\0b\n";
+    QTest::newRow("a zero byte in a key line") << QByteArray(kZero, sizeof kZero - 1) << true;
+    QTest::newRow("GBK comment is text")
+        << QByteArray("; \xc9\xe8\xd6\xc3\n[maker]\nweb_server=http://ok:2\n") << false;
+    QTest::newRow("CRLF lines are text") << QByteArray("[maker]\r\nweb_server=http://ok:2\r\n") << false;
+  }
+  void AFileWithUnreadableBytesIsToldAndKeptWhole() {
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, unreadable);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("lqycq.ini"));
+    WriteAll(path, ini);
+    QString problem;
+    ProgramSettings settings = LoadProgramSettings(folder.path(), &problem);
+    QCOMPARE(settings.web_server, std::string("http://ok:2"));
+    QCOMPARE(!problem.isEmpty(), unreadable);
+    if (unreadable) QVERIFY2(problem.contains(path), qPrintable(problem));
+    QCOMPARE(ReadAll(path), ini);  // reading changes nothing
+
+    QCOMPARE(lq::ui::SaveIniKeys(path, {{"sources", "chart_page_host", "127.0.0.1:8080"}}), QString());
+    const QStringList asides =
+        QDir(folder.path()).entryList({QStringLiteral("lqycq.ini.unreadable-*")}, QDir::Files);
+    QCOMPARE(asides.size(), unreadable ? 1 : 0);
+    if (unreadable) QCOMPARE(ReadAll(folder.filePath(asides.front())), ini);  // kept whole
+    const QByteArray now = ReadAll(path);
+    QVERIFY2(!lq::ui::HoldsUnreadableBytes(
+                 std::string_view(now.constData(), static_cast<std::size_t>(now.size()))),
+             now.constData());
+    problem.clear();
+    settings = LoadProgramSettings(folder.path(), &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(settings.chart_page_host, std::string("127.0.0.1:8080"));
+    QCOMPARE(settings.web_server, std::string("http://ok:2"));  // the readable lines kept
+  }
+
   void FolderThatCannotTakeTheFileGivesDefaults() {
     QTemporaryDir parent;
     const QString missing = parent.filePath(QStringLiteral("gone"));

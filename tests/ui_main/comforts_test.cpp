@@ -9,6 +9,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/about_window.h"
 #include "ui/common/program_files.h"
@@ -81,6 +84,36 @@ class ComfortsTest : public QObject {
     ShellSeam::SetRecorder({});
     QVERIFY2(opened.endsWith(QStringLiteral("/user-guide.html")), qPrintable(opened));
     QVERIFY(QFile::exists(QUrl(opened).toLocalFile()));
+  }
+
+  // The real xdg-open, on a desktop where no browser can start: F1 says so and where the guide is.
+  void helpSaysSoWhenNoBrowserCanStart() {
+    QTemporaryDir empty;
+    const QByteArray folder = QFile::encodeName(empty.path());
+    const char* kept_names[] = {
+        "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "BROWSER",
+        "XDG_DATA_HOME",       "XDG_DATA_DIRS",   "XDG_CONFIG_HOME",  "XDG_CONFIG_DIRS"};
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> kept;
+    for (const char* name : kept_names)
+      kept.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION"}) qunsetenv(name);
+    qputenv("BROWSER", folder + "/no-such-browser");
+    for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+      qputenv(name, folder);
+    MessageBoxSeam::ClearShown();
+    lq::app::OpenUserGuide(f.window);
+    const bool said = QTest::qWaitFor([] { return !MessageBoxSeam::Shown().empty(); }, 60000);
+    for (const auto& [name, value] : kept) {
+      if (value) {
+        qputenv(name, *value);
+      } else {
+        qunsetenv(name);
+      }
+    }
+    QVERIFY(said);
+    const QString text = MessageBoxSeam::Shown().front().text;
+    QVERIFY2(text.contains(U("没有可以启动的浏览器")), qPrintable(text));
+    QVERIFY2(text.contains(lq::app::UserGuideFile()), qPrintable(text));
   }
 
   void ctrlSSavesInTheSourcesWindow() {

@@ -1,6 +1,7 @@
 // What the program learns, and tells, when it asks a chart site for draws: a site written
 // wrongly, one that refuses, one that is down, one that answers without a draw table, one that
-// answers with draws; each against the chart-site simulator or a port nothing listens on.
+// answers with draws (whatever its status); each against the chart-site simulator or a port nothing listens
+// on.
 #include "core/draws/draw_source_report.h"
 
 #include <arpa/inet.h>
@@ -97,6 +98,42 @@ TEST(DrawSourceReport, EachWayASiteFailsIsToldApart) {
 
   EXPECT_EQ(FetchDrawsFromChartData("", nullptr, &report), "");
   EXPECT_EQ(report.state, SourceState::NotSet);
+}
+
+// Rows are read from an answer whatever its status, and the status is named beside the draws.
+TEST(DrawSourceReport, DrawsComeFromAnAnswerOfAnyStatusAndTheStatusIsNamed) {
+  ChartSiteServer site;
+  ASSERT_TRUE(site.Running());
+  ASSERT_TRUE(site.SetDraws("180101001 12345\n180101002 67890\n180101003 00000\n"));
+  struct Case {
+    int source;
+    int status;
+  };
+  for (const Case c : {Case{1, 500}, Case{1, 404}, Case{1, 203}, Case{2, 500}, Case{2, 410}}) {
+    SCOPED_TRACE("source " + std::to_string(c.source) + " status " + std::to_string(c.status));
+    ASSERT_TRUE(site.Configure("status" + std::to_string(c.source) + "=" + std::to_string(c.status)));
+    SourceReport report;
+    const std::string lines = c.source == 1 ? FetchDrawsFromChartPage(site.Host(), nullptr, {}, &report)
+                                            : FetchDrawsFromChartData(site.Host(), nullptr, &report);
+    ASSERT_TRUE(site.Configure("status" + std::to_string(c.source) + "=200"));
+    EXPECT_EQ(lines, "180101003 00000\r\n180101002 67890\r\n180101001 12345\r\n");
+    EXPECT_EQ(report.state, SourceState::Answered);
+    EXPECT_EQ(report.draws, 3);
+    const bool named = c.status < 200 || c.status >= 300;
+    EXPECT_EQ(report.detail.rfind(std::to_string(c.status) + " ", 0) == 0, named) << report.detail;
+    const SourceReport none;
+    const std::string line =
+        c.source == 1 ? DescribeSources(report, none, "12:00:00") : DescribeSources(none, report, "12:00:00");
+    EXPECT_EQ(line.rfind("开奖网站已应答 3 期（12:00:00）", 0), 0u) << line;
+    EXPECT_EQ(line.find("回答状态 " + std::to_string(c.status)) != std::string::npos, named) << line;
+    EXPECT_FALSE(SourcesNeedAttention(report, none));
+  }
+  // An error status without rows stays the reason no draw came.
+  ASSERT_TRUE(site.Configure("status1=500&source1=broken"));
+  SourceReport report;
+  EXPECT_EQ(FetchDrawsFromChartPage(site.Host(), nullptr, {}, &report), "");
+  EXPECT_EQ(report.state, SourceState::HttpError);
+  EXPECT_NE(DescribeSources(report, SourceReport{}, "12:00:00").find("回答 500"), std::string::npos);
 }
 
 TEST(DrawSourceReport, StatusTextsTellWhyNoDrawComes) {

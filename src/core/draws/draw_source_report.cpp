@@ -32,6 +32,7 @@ std::string DescribeSourceState(const SourceReport& r) {
     case SourceState::NotChartPage:
       return "不是开奖走势网页（" + r.host + " 的回答里没有开奖号码表）";
     case SourceState::Answered:
+      if (!r.detail.empty()) return "已应答 " + std::to_string(r.draws) + " 期（回答状态 " + r.detail + "）";
       return "已应答 " + std::to_string(r.draws) + " 期";
     case SourceState::Stopped:
       return "已停止";
@@ -49,7 +50,7 @@ std::string DescribeSources(const SourceReport& page, const SourceReport& data, 
       if (r->state == SourceState::Answered && r->draws > draws) draws = r->draws;
     text = "开奖网站已应答 " + std::to_string(draws) + " 期（" + time + "）";
     for (const auto& [r, name] : {std::pair{&page, "网站1"}, std::pair{&data, "网站2"}})
-      if (Failed(*r)) text += std::string("；") + name + DescribeSourceState(*r);
+      if (Failed(*r) || !r->detail.empty()) text += std::string("；") + name + DescribeSourceState(*r);
     return text;
   }
   text = "没有收到开奖号码（" + time + "）：";

@@ -19,9 +19,11 @@ enum class SourceState {
 
 struct SourceReport {
   SourceState state = SourceState::NotSet;
-  std::string host;    // the site as given
-  int draws = 0;       // draws read (Answered)
-  std::string detail;  // the site's status line (HttpError) or why the value is no site (BadHost)
+  std::string host;  // the site as given
+  int draws = 0;     // draws read (Answered)
+  // The site's status line when it is not 2xx (HttpError; Answered from such an answer, whose
+  // rows are read all the same), or why the value is no site (BadHost).
+  std::string detail;
 };
 
 // One source's state in a few words, e.g. "拒绝连接（127.0.0.1:9 上没有服务在监听）".

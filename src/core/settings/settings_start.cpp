@@ -1,5 +1,7 @@
 #include "core/settings/settings_start.h"
 
+#include <sys/statvfs.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,12 @@ bool LooksLikeAnEncryptedDatabase(const std::string& path) {
 
 }  // namespace
 
+bool DiskFull(const std::string& folder) {
+  struct statvfs disk {};
+  return ::statvfs(folder.c_str(), &disk) == 0 &&
+         (disk.f_bavail == 0 || (disk.f_files != 0 && disk.f_favail == 0));
+}
+
 SettingsStartReport OpenSettingsDatabaseAtStart(SettingsDatabase& database, const std::string& folder,
                                                 const std::string& password) {
   SettingsStartReport report;
@@ -45,6 +53,17 @@ SettingsStartReport OpenSettingsDatabaseAtStart(SettingsDatabase& database, cons
     report.problem += "设置将无法读取，也无法保存。";
   } else if (database.IsReadOnly()) {
     report.problem = "设置数据库文件不可写：" + report.path + "\n设置将无法保存。";
+  }
+  // Not made for want of room: no file is left that a later start would take for the database
+  // (an empty one would hold none of the built-in records), and the reason is the disk.
+  if (status.type() == std::filesystem::file_type::not_found && !report.created && DiskFull(folder)) {
+    database.DbClose();
+    if (std::filesystem::is_regular_file(report.path, error) &&
+        std::filesystem::file_size(report.path, error) == 0)
+      std::filesystem::remove(report.path, error);
+    report.problem =
+        "磁盘空间不足：设置数据库文件 " + report.path +
+        " 所在的磁盘已满，无法建立它。\n设置将无法读取，也无法保存；请清理磁盘后重新启动本软件。";
   }
   return report;
 }

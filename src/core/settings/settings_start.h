@@ -18,6 +18,10 @@ struct SettingsStartReport {
   std::string problem;
 };
 
+// Whether the disk that holds `folder` has no room left for a user's file (no free block, or no
+// free file entry).
+bool DiskFull(const std::string& folder);
+
 // The file is folder + "/lqycq.dll". When nothing exists there, the file is written from the
 // built-in records; then it is opened with the password. A file that exists is opened as it
 // is, never rewritten. A file that cannot be opened leaves `database` closed.

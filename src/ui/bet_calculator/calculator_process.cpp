@@ -1,5 +1,8 @@
 #include "ui/bet_calculator/calculator_process.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,7 +16,9 @@ namespace lq::ui {
 namespace {
 
 constexpr char kProcessName[] = "倍投计算器进程";
-constexpr int kEndWaitMs = 3000;  // for the calculator's orderly end
+// For the calculator's orderly end: the program's own end comes within 2 s, so a calculator
+// that is hung or stopped is killed, with every process of its group, once this has passed.
+constexpr int kEndWaitMs = 1000;
 
 }  // namespace
 
@@ -33,14 +38,20 @@ QProcess* OpenBetCalculator(QObject* owner) {
   // Its messages go where the program's go; its standard input is the program's pipe.
   process->setProcessChannelMode(QProcess::ForwardedChannels);
   QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+  // A process group of its own, the engine's processes in it: the end below reaches all of them.
+  process->setChildProcessModifier([] { ::setpgid(0, 0); });
   // When `owner` goes (the program ending), the calculator ends in order, the engine's own
-  // processes with it, before the program goes on.
+  // processes with it, before the program goes on; one that does not end in time is killed.
   QObject::connect(owner, &QObject::destroyed, process, [process] {
     if (process->state() == QProcess::NotRunning) return;
+    const auto group = static_cast<pid_t>(process->processId());
     process->closeWriteChannel();
     process->terminate();
-    if (!process->waitForFinished(kEndWaitMs)) process->kill();
-    process->waitForFinished(kEndWaitMs);
+    ::kill(group, SIGCONT);  // a stopped calculator takes its SIGTERM too
+    if (!process->waitForFinished(kEndWaitMs)) {
+      ::kill(-group, SIGKILL);
+      process->waitForFinished(kEndWaitMs);
+    }
   });
   process->start(CalculatorProgram(), {});
   if (process->waitForStarted()) return process;

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/settings/settings_start.h"
+
 namespace lq::ui {
 
 QString SettingsFolderProblem(const QString& settings_file) {
@@ -19,6 +21,12 @@ QString SettingsFolderProblem(const QString& settings_file) {
     why = QStringLiteral("这个位置是一个文件，不是文件夹");
   } else if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
     why = QStringLiteral("当前用户没有写入这个文件夹的权限");
+  } else if (DiskFull(QFile::encodeName(folder).toStdString())) {
+    return QStringLiteral(
+               "磁盘空间不足：设置文件夹 %1 所在的磁盘已满，设置文件 %2 无法建立。\n"
+               "本次运行使用默认设置，设置（如开奖网站）无法保存。\n"
+               "请清理这个磁盘（例如在终端运行 df -h \"%1\" 查看），然后重新启动本软件。")
+        .arg(folder, file.fileName());
   } else {
     why = QStringLiteral("文件 %1 无法建立").arg(file.fileName());
   }

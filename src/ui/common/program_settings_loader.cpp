@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/files/owner_only_file.h"
+#include "ui/common/program_settings_writer.h"
 
 namespace lq::ui {
 
@@ -84,9 +85,14 @@ void ReadList(const QSettings& ini, const char* key, std::vector<std::string>& v
 
 }  // namespace
 
-ProgramSettings LoadProgramSettings(const QString& folder) {
+ProgramSettings LoadProgramSettings(const QString& folder, QString* problem) {
   const QString path = QDir(folder).filePath(QString::fromLatin1(kProgramSettingsFileName));
   if (!QFile::exists(path)) CreateDefaultFile(path);
+  if (QFile file(path); problem != nullptr && file.open(QIODevice::ReadOnly)) {
+    const QByteArray bytes = file.readAll();
+    if (HoldsUnreadableBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
+      *problem = UnreadableSettingsFileNote(path);
+  }
 
   ProgramSettings settings;
   settings.settings_file = QFile::encodeName(path).toStdString();

@@ -13,7 +13,8 @@ inline constexpr const char* kCalculatorPrograms[] = {"gnome-calculator", "kcalc
 
 // Reads folder/lqycq.ini. A missing file is first created with the defaults (readable by its
 // owner only); an existing file is read as it stands and never rewritten: missing keys take
-// their defaults, and a malformed file gives defaults where it cannot be read.
-ProgramSettings LoadProgramSettings(const QString& folder);
+// their defaults, and a malformed file gives defaults where it cannot be read. When the file
+// holds unreadable bytes, `problem` (when given) receives what the user is told once.
+ProgramSettings LoadProgramSettings(const QString& folder, QString* problem = nullptr);
 
 }  // namespace lq::ui

@@ -1,5 +1,6 @@
 #include "ui/common/program_settings_writer.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <algorithm>
 #include <optional>
@@ -140,6 +141,33 @@ std::string WithIniKeys(const std::string& text, const std::vector<IniKeyValue>&
   return out;
 }
 
+bool HoldsUnreadableBytes(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f') || byte == 0x7f;
+  });
+}
+
+std::string ReadableIniLines(const std::string& text) {
+  std::string kept;
+  for (const std::string& line : Lines(text)) {
+    const std::string_view t = Trimmed(line);
+    std::string_view name;
+    const bool ini_line = t.empty() || t.front() == ';' || t.front() == '#' || SectionOf(line, name) ||
+                          (t.find('=') != std::string_view::npos && t.front() != '=');
+    if (ini_line && !HoldsUnreadableBytes(line)) kept += line + "\n";
+  }
+  return kept;
+}
+
+QString UnreadableSettingsFileNote(const QString& path) {
+  return QStringLiteral(
+             "设置文件 %1 中有无法识别的内容（不是文本的字节），其中能读出的设置照常使用，其余的被略过。\n"
+             "下次保存设置时，原文件会完整地改名保存为 %1.unreadable-<日期时间>，"
+             "新的设置文件只写入能读出的设置和新保存的设置。")
+      .arg(path);
+}
+
 QString SaveIniKeys(const QString& path, const std::vector<IniKeyValue>& keys) {
   std::string text;
   QFile file(path);
@@ -147,6 +175,16 @@ QString SaveIniKeys(const QString& path, const std::vector<IniKeyValue>& keys) {
     if (!file.open(QIODevice::ReadOnly))
       return QStringLiteral("无法读取设置文件 %1：%2").arg(path, file.errorString());
     text = file.readAll().toStdString();
+  }
+  if (HoldsUnreadableBytes(text)) {
+    // Kept whole beside it; the new file starts from what could be read.
+    const QString aside = path + QStringLiteral(".unreadable-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const FileWriteResult kept = WriteOwnerOnlyFile(QFile::encodeName(aside).toStdString(), text);
+    if (!kept)
+      return QStringLiteral("无法保存设置文件 %1 的原样副本 %2：%3")
+          .arg(path, aside, QString::fromStdString(kept.Reason()));
+    text = ReadableIniLines(text);
   }
   const FileWriteResult written =
       WriteOwnerOnlyFile(QFile::encodeName(path).toStdString(), WithIniKeys(text, keys));

@@ -4,6 +4,7 @@
 // they were.
 #include <QString>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lq::ui {
@@ -19,7 +20,21 @@ struct IniKeyValue {
 // missing).
 std::string WithIniKeys(const std::string& text, const std::vector<IniKeyValue>& keys);
 
+// Whether an INI file's contents hold bytes no text holds (a zero byte or another control
+// character besides tab, line and page ends): a binary file, or one overwritten with something else.
+bool HoldsUnreadableBytes(std::string_view text);
+
+// `text` with only its lines that an INI file can hold: section headers, key lines, comments and
+// blank lines, none with unreadable bytes.
+std::string ReadableIniLines(const std::string& text);
+
+// What the user is told at start about a settings file with unreadable bytes, and what a save
+// will do with it.
+QString UnreadableSettingsFileNote(const QString& path);
+
 // Sets the keys in the file `path` (made when missing), owner-only, replaced in one step.
+// A file with unreadable bytes is first kept whole beside it ("<path>.unreadable-<time>") and
+// the new file holds its readable lines and the keys, never anything after the unreadable ones.
 // "" when it worked, otherwise why not, naming the file.
 QString SaveIniKeys(const QString& path, const std::vector<IniKeyValue>& keys);
 

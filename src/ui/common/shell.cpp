@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QProcess>
 #include <QUrl>
+#include <memory>
 
 namespace lq::ui {
 
@@ -22,6 +23,34 @@ void OpenInBrowser(const QString& url) {
     return;
   }
   QDesktopServices::openUrl(QUrl::fromUserInput(url));
+}
+
+void OpenInBrowser(const QString& url, std::function<void()> no_browser) {
+  if (url.trimmed().isEmpty()) return;
+  if (TheRecorder()) {
+    TheRecorder()(ShellSeam::Action::OpenUrl, url);
+    return;
+  }
+  // Not owned by a window: a browser the opener waits for outlives the program's windows.
+  auto* opener = new QProcess();
+  opener->setProcessChannelMode(QProcess::ForwardedChannels);
+  auto told = std::make_shared<bool>(false);
+  const auto fail = [no_browser = std::move(no_browser), told] {
+    if (*told) return;
+    *told = true;
+    if (no_browser) no_browser();
+  };
+  QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, fail](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;
+    fail();
+    opener->deleteLater();
+  });
+  QObject::connect(opener, &QProcess::finished, opener,
+                   [opener, fail](int code, QProcess::ExitStatus status) {
+                     if (status != QProcess::NormalExit || code != 0) fail();
+                     opener->deleteLater();
+                   });
+  opener->start(QStringLiteral("xdg-open"), {QUrl::fromUserInput(url).toString()});
 }
 
 bool StartProgram(const QString& command) {

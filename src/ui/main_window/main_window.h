@@ -121,6 +121,9 @@ class MainWindow : public QMainWindow {
   void OnDrawListDoubleClicked();
   void UpdateCountdown();
   void StartDrawUpdate();
+  // The end 退出系统 gives once its question is answered Yes, asked by no one: the settings
+  // database closed, the window's size and place kept, the window closed without a question.
+  void EndWithoutQuestion();
   // Opens a tool window, or brings the open one to the front; nullptr while no factory is set.
   QWidget* OpenToolWindow(ToolWindow which);
 

@@ -128,9 +128,7 @@ void MainWindow::OnToolbarClicked(int index) {
       if (ShowMessageBox(this, QStringLiteral("您确定退出程序？"), QStringLiteral("退出程序"),
                          MessageIcon::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-      if (hooks_.close_database) hooks_.close_database();
-      close_without_question_ = true;
-      close();
+      EndWithoutQuestion();
       break;
     default:
       break;  // separators and indexes outside the bar
@@ -166,6 +164,12 @@ void MainWindow::OnPlanMenuItem(int folder, int item) {
 }
 
 void MainWindow::OnManualImportMenu() { StartDrawUpdate(); }
+
+void MainWindow::EndWithoutQuestion() {
+  if (hooks_.close_database) hooks_.close_database();
+  close_without_question_ = true;
+  close();
+}
 
 void MainWindow::OnExitMenu() {
   if (ShowMessageBox(this, QStringLiteral("您确定退出程序？"), QStringLiteral("退出程序"),
