@@ -253,7 +253,7 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
            inputs.chat_handles.end();
   };
   for (;;) {
-    const auto quiet_since = WaitForUserPause(desktop, inputs, stop);
+    auto quiet_since = WaitForUserPause(desktop, inputs, stop);
     if (stop.stop_requested()) return {ChatSkip::NotActive};
     // The window the user works in: theirs again at the end.
     if (const WindowHandle in_front = desktop.ActiveWindow(); !is_chat(in_front)) desk.UserWindow(in_front);
@@ -268,7 +268,7 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
     }
     desk.Activated(chat);
     // Keys the user types from now on, while the chat is in front, go into its input.
-    const std::uint64_t user_keys = desktop.UserKeys();
+    std::uint64_t user_keys = desktop.UserKeys();
     const auto typed_into_chat = [&] {
       return desktop.UserKeys() != user_keys && desktop.ActiveWindow() == chat;
     };
@@ -307,18 +307,44 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
     // Return goes anywhere, and the chat gets no further text.
     for (WindowHandle window : ProgramWindows(desktop, chat))
       if (before.count(window) == 0) return {ChatSkip::Prompt, true};
-    // The chat holds the text now: only a Return into it, with the user still away, sends it.
-    const platform::KeyResult sent = desktop.PressKeys(chat, send_key, quiet_since);
-    if (sent == platform::KeyResult::Pressed) {
-      // The Return goes to the chat only if the focus is still there when its program gets to it.
-      desktop.LetKeysSettle(chat, kRoundTripTimeout);
-      return {};
+    // The chat holds the text now: only a Return into it, with the user still away, sends it. A
+    // user who went to work elsewhere meanwhile (a click, keys in their own window) has left the
+    // text in the chat's input alone: after their next pause the chat is made active again and
+    // gets its Return then.
+    int away = 0;
+    for (;;) {
+      const platform::KeyResult sent = desktop.PressKeys(chat, send_key, quiet_since);
+      if (sent == platform::KeyResult::Pressed) {
+        // The Return goes to the chat only if the focus is still there when its program gets to it.
+        desktop.LetKeysSettle(chat, kRoundTripTimeout);
+        return {};
+      }
+      if (typed_into_chat()) return user_typed(true);
+      if (sent == platform::KeyResult::StrayKey) return {ChatSkip::StrayKey, true};
+      const bool user_at_work = sent == platform::KeyResult::UserActive ||
+                                sent == platform::KeyResult::ModifiersHeld ||
+                                sent == platform::KeyResult::ModifierLost ||
+                                (sent == platform::KeyResult::NotFocused && ++away <= kFocusRetries);
+      if (!user_at_work || !desktop.IsWindow(chat)) {
+        TextOutcome left = gone_or(SkipOf(sent));
+        left.text_left = left.skip != ChatSkip::Closed;
+        return left;
+      }
+      quiet_since = WaitForUserPause(desktop, inputs, stop);
+      if (stop.stop_requested()) return {ChatSkip::NotActive, true};
+      if (const WindowHandle in_front = desktop.ActiveWindow(); !is_chat(in_front)) desk.UserWindow(in_front);
+      if (!shows_listed()) return {ChatSkip::Switched, true};
+      if (desktop.ActiveWindow() != chat) desktop.RequestActivation(chat);
+      if (!desktop.WaitUntilActive(chat, kActivationTimeout, stop)) {
+        if (!stop.stop_requested() && desktop.IsWindow(chat) && desktop.LastUserInput() > quiet_since)
+          continue;
+        TextOutcome left = gone_or(desktop.MarkedInstead(chat) ? ChatSkip::Marked : ChatSkip::NotActive);
+        left.text_left = left.skip != ChatSkip::Closed;
+        return left;
+      }
+      desk.Activated(chat);
+      user_keys = desktop.UserKeys();
     }
-    if (typed_into_chat()) return user_typed(true);
-    if (sent == platform::KeyResult::StrayKey) return {ChatSkip::StrayKey, true};
-    TextOutcome left = gone_or(SkipOf(sent));
-    left.text_left = left.skip != ChatSkip::Closed;
-    return left;
   }
 }
 

@@ -148,7 +148,7 @@ TEST_F(GroupSendTest, AChatThatCannotTakeATextIsSkippedAndNoKeyGoesElsewhere) {
   desktop.SetNeverActive(b, true);  // the manager never makes it active
   desktop.SetPastes(c, false);      // Ctrl+V fetches nothing
   // d: the user takes the focus between paste and Return (for its first text only). Its input
-  // keeps that text: a further text would go out glued to it, so d gets none of this send.
+  // keeps that text alone: the chat is made active again and gets its Return then, once.
   int d_pastes = 0;
   desktop.SetKeyHook([&](const MemoryDesktop::Key& key) {
     if (key.window == d && key.chord == KeyChord::CtrlV && ++d_pastes == 1) desktop.Activate(user);
@@ -156,26 +156,24 @@ TEST_F(GroupSendTest, AChatThatCannotTakeATextIsSkippedAndNoKeyGoesElsewhere) {
   });
   const GroupSendReport report = Send();
   for (const MemoryDesktop::Key& key : desktop.Keys()) EXPECT_NE(key.window, user);
-  EXPECT_EQ(desktop.SentLines(), (std::vector<Sent>{{a, "三星计划\n第二行"}, {a, "二星计划"}}));
+  EXPECT_EQ(desktop.SentLines(),
+            (std::vector<Sent>{
+                {a, "三星计划\n第二行"}, {d, "三星计划\n第二行"}, {a, "二星计划"}, {d, "二星计划"}}));
   EXPECT_EQ(desktop.InputOf(c), "");
-  EXPECT_EQ(desktop.InputOf(d), "三星计划\n第二行");
-  EXPECT_EQ(d_pastes, 1);
-  EXPECT_EQ(report.complete, 1);
-  EXPECT_EQ(report.skips, 2 + 2 + 1 + 1 + 2);
-  EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::TextLeft)], 1);
+  EXPECT_EQ(desktop.InputOf(d), "");
+  EXPECT_EQ(d_pastes, 2);
+  EXPECT_EQ(report.complete, 2);
+  EXPECT_EQ(report.skips, 2 + 2 + 2);
   EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::NotActive)], 2);
   EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::NotPasted)], 2);
-  EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::FocusMoved)], 1);
   EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::Closed)], 2);
   EXPECT_EQ(
       SendReportText(report),
-      "群发完成：1 个会话收到全部 2 段内容；4 个会话有跳过，共跳过 8 次（窗口已关闭 2 次，窗口未能激活 2 "
-      "次，焦点被移走 1 次，会话没有取走粘贴内容 2 次，输入框留有未发送的内容 1 次）；“群D” "
-      "的输入框里还留有未发送的内容");
+      "群发完成：2 个会话收到全部 2 段内容；3 个会话有跳过，共跳过 6 次（窗口已关闭 2 次，窗口未能激活 2 "
+      "次，会话没有取走粘贴内容 2 次）");
   EXPECT_EQ(SendReportDetails(report), SendReportText(report) +
                                            "\n跳过 “群B”：窗口未能激活"
                                            "\n跳过 “群C”：会话没有取走粘贴内容"
-                                           "\n跳过 “群D”：焦点被移走，输入框留有未发送的内容"
                                            "\n跳过 “群E”：窗口已关闭");
 }
 
