@@ -181,25 +181,7 @@ struct ManagerDesktop {
 
 using Param = std::tuple<const Manager*, Scene>;
 
-class GroupSendUnderWindowManager : public ::testing::TestWithParam<Param> {
- protected:
-  static void TearDownTestSuite() { desktop_.reset(); }
-
-  // The manager's desktop, started once for its scenes.
-  static ManagerDesktop* DesktopOf(const Manager& manager) {
-    if (desktop_name_ != manager.name) {
-      desktop_.reset();
-      desktop_ = std::make_unique<ManagerDesktop>(manager);
-      desktop_name_ = manager.name;
-    }
-    return desktop_.get();
-  }
-
-  static std::unique_ptr<ManagerDesktop> desktop_;
-  static std::string desktop_name_;
-};
-std::unique_ptr<ManagerDesktop> GroupSendUnderWindowManager::desktop_;
-std::string GroupSendUnderWindowManager::desktop_name_;
+class GroupSendUnderWindowManager : public ::testing::TestWithParam<Param> {};
 
 // A click of xdotool's at the middle of the program's control `name`, once the program shows it.
 bool ClickOn(lq::e2e::GroupSendProgram& program, const std::string& display, const std::string& name) {
@@ -208,8 +190,11 @@ bool ClickOn(lq::e2e::GroupSendProgram& program, const std::string& display, con
   const auto at = report.places.find(name);
   if (at == report.places.end()) return false;
   const lq::e2e::ProbeReport::Place& place = at->second;
-  return Xdotool(display, {"mousemove", "--window", std::to_string(place.window),
-                           std::to_string(place.x + place.width / 2),
+  // The pointer comes to the control from outside it, as a hand on the mouse brings it.
+  const std::string window = std::to_string(place.window);
+  Xdotool(display, {"mousemove", "--window", window, std::to_string(place.x + place.width + 20),
+                    std::to_string(place.y + place.height + 20)});
+  return Xdotool(display, {"mousemove", "--window", window, std::to_string(place.x + place.width / 2),
                            std::to_string(place.y + place.height / 2), "click", "1"}) == 0;
 }
 
@@ -221,7 +206,9 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
                  << manager.package << ")";
   for (const char* program : {"hexchat", "ngircd", "python3", "xterm", "xdotool", "dbus-daemon"})
     ASSERT_TRUE(lq::e2e::OnPath(program)) << "no " << program << " (scripts/setup.sh installs it)";
-  ManagerDesktop* desktop = DesktopOf(manager);
+  // A desktop of its own for each send: what one send leaves in a chat's input never reaches
+  // the next.
+  auto desktop = std::make_unique<ManagerDesktop>(manager);
   ASSERT_TRUE(desktop->Ok()) << manager.name << ": " << desktop->failure;
   const std::string& display = desktop->Display();
   const lq::testing::RealChat& chat = *desktop->chat;
@@ -263,8 +250,6 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
                    .Shows("GroupSendWindow"));
 
   ASSERT_TRUE(ClickOn(program, display, "群发设置"));
-  if (program.WaitFor(60s, [](const lq::e2e::ProbeReport& r) { return r.chats == 3; }).chats != 3)
-    lq::e2e::CommandOutput("DISPLAY=" + display + " import -window root /tmp/i48t-shot.png");
   ASSERT_EQ(program
                 .WaitFor(120s,
                          [](const lq::e2e::ProbeReport& r) {
@@ -342,11 +327,35 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
       user_window.size(), lost_clicks,
       static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(ended - clicked).count()),
       status.c_str());
-  for (const std::string& channel : kChannels)
-    EXPECT_EQ(received(channel), expected) << manager.name << " " << channel << "\n" << program.Log();
   EXPECT_EQ(user_window, lines_typed) << manager.name << ": the user's window";
   EXPECT_EQ(lost_clicks, 0) << manager.name << ": a click did not give the user's window the focus";
-  EXPECT_EQ(status, "群发完成：3 个会话收到全部 5 段内容") << manager.name;
+  if (scene != Scene::kChatOnAnotherDesktop) {
+    for (const std::string& channel : kChannels)
+      EXPECT_EQ(received(channel), expected) << manager.name << " " << channel << "\n" << program.Log();
+    EXPECT_EQ(status, "群发完成：3 个会话收到全部 5 段内容") << manager.name;
+    return;
+  }
+  // A manager may refuse to bring a window from another desktop (it marks it instead): that
+  // chat then gets nothing, and the line says how many got all and that one was skipped. The
+  // chats on the user's desktop get everything either way.
+  int complete = 0;
+  for (const std::string& channel : kChannels) {
+    const std::vector<std::string> got = received(channel);
+    complete += got == expected;
+    if (channel != kChannels.back()) {
+      EXPECT_EQ(got, expected) << manager.name << " " << channel;
+    }
+    if (got != expected) {
+      EXPECT_EQ(got, std::vector<std::string>{}) << manager.name << " " << channel;
+    }
+  }
+  const std::string says = "群发完成：" + std::to_string(complete) + " 个会话收到全部 5 段内容";
+  if (complete == 3) {
+    EXPECT_EQ(status, says) << manager.name;
+  } else {
+    EXPECT_EQ(status.substr(0, says.size() + 3), says + "；") << manager.name << ": " << status;
+    EXPECT_NE(status.find("跳过"), std::string::npos) << manager.name << ": " << status;
+  }
 }
 
 std::string ParamName(const ::testing::TestParamInfo<Param>& info) {
