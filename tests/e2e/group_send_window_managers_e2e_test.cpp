@@ -13,6 +13,7 @@
 // a chat, the user's window gets their lines and nothing of the send, and the status line says
 // what happened. A manager whose package is missing is skipped, saying so.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -136,10 +137,21 @@ struct ManagerDesktop {
   pid_t editor = -1;
   XWindowId editor_window = 0;
   std::string failure;
+  fs::path runtime_;
 
   explicit ManagerDesktop(const Manager& manager) {
-    chat = std::make_unique<lq::testing::RealChat>("/tmp/lq_wm_e2e_XXXXXX",
-                                                   lq::testing::WindowManager{manager.argv, true}, kChannels);
+    // What a display manager's X11 login gives the session: its type and a runtime folder
+    // (ukwm ends at once without the first; window managers keep their sockets in the second).
+    char runtime[] = "/tmp/lq_wm_runtime_XXXXXX";
+    if (::mkdtemp(runtime) == nullptr) {
+      failure = "no runtime folder";
+      return;
+    }
+    runtime_ = runtime;
+    const std::vector<std::pair<std::string, std::string>> session = {{"XDG_SESSION_TYPE", "x11"},
+                                                                      {"XDG_RUNTIME_DIR", runtime}};
+    chat = std::make_unique<lq::testing::RealChat>(
+        "/tmp/lq_wm_e2e_XXXXXX", lq::testing::WindowManager{manager.argv, true, session}, kChannels);
     if (!chat->Ok()) {
       failure = chat->failure;
       return;
@@ -160,6 +172,8 @@ struct ManagerDesktop {
   ~ManagerDesktop() {
     lq::testing::EndChild(editor);
     chat.reset();
+    std::error_code ignored;
+    if (!runtime_.empty()) fs::remove_all(runtime_, ignored);
   }
   bool Ok() const { return failure.empty(); }
   const std::string& Display() const { return chat->Display(); }
