@@ -6,12 +6,14 @@
 // starts the send. Under each manager:
 //   plain           nothing else happens;
 //   user at work    0.1 s after the click on 测试群发 the user clicks into an xterm running
-//                   `cat > file` and types a line, and types another each time the send has
-//                   moved on (a channel got a line);
+//                   `cat > file` and types a line, clicks and types another each time the
+//                   send has moved on (a channel got a line), and one more without a click
+//                   once the send is over;
 //   other desktop   one channel's window is on another desktop (workspace) than the user's.
 // Every channel gets every line of the five texts exactly once, no letter of the user's reaches
 // a chat, the user's window gets their lines and nothing of the send, and the status line says
-// what happened. A manager whose package is missing is skipped, saying so.
+// what happened (a chat a manager would not bring from another desktop is named as skipped and
+// gets nothing). A manager whose package is missing is skipped, saying so.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -319,6 +321,15 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
 
   const std::string status = program.SendStatus();
   const auto ended = Clock::now();
+  if (scene == Scene::kUserAtWork && !lines_typed.empty()) {
+    // Once the send is over the user, whose window it was, types on there without a click: the
+    // send has given it back (a window of the program's in front would take the line, and its
+    // Space would press the button that has the focus there).
+    const std::string line = "user note after the send";
+    Xdotool(display, {"type", "--delay", "20", line});
+    Xdotool(display, {"key", "Return"});
+    lines_typed.push_back(line);
+  }
   lq::e2e::Eventually(120s, [&] {
     for (const std::string& channel : kChannels)
       if (received(channel).size() < expected.size()) return false;
