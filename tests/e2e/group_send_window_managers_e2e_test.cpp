@@ -6,13 +6,16 @@
 // starts the send. Under each manager:
 //   plain           nothing else happens;
 //   user at work    0.1 s after the click on 测试群发 the user clicks into an xterm running
-//                   `cat > file` and types a line, and types another each time the send has
-//                   moved on (a channel got a line);
+//                   `cat > file` and types a line, clicks and types another each time the
+//                   send has moved on (a channel got a line), and one more without a click
+//                   once the send is over;
 //   other desktop   one channel's window is on another desktop (workspace) than the user's.
 // Every channel gets every line of the five texts exactly once, no letter of the user's reaches
 // a chat, the user's window gets their lines and nothing of the send, and the status line says
-// what happened. A manager whose package is missing is skipped, saying so.
+// what happened (a chat a manager would not bring from another desktop is named as skipped and
+// gets nothing). A manager whose package is missing is skipped, saying so.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -136,10 +139,21 @@ struct ManagerDesktop {
   pid_t editor = -1;
   XWindowId editor_window = 0;
   std::string failure;
+  fs::path runtime_;
 
   explicit ManagerDesktop(const Manager& manager) {
-    chat = std::make_unique<lq::testing::RealChat>("/tmp/lq_wm_e2e_XXXXXX",
-                                                   lq::testing::WindowManager{manager.argv, true}, kChannels);
+    // What a display manager's X11 login gives the session: its type and a runtime folder
+    // (ukwm ends at once without the first; window managers keep their sockets in the second).
+    char runtime[] = "/tmp/lq_wm_runtime_XXXXXX";
+    if (::mkdtemp(runtime) == nullptr) {
+      failure = "no runtime folder";
+      return;
+    }
+    runtime_ = runtime;
+    const std::vector<std::pair<std::string, std::string>> session = {{"XDG_SESSION_TYPE", "x11"},
+                                                                      {"XDG_RUNTIME_DIR", runtime}};
+    chat = std::make_unique<lq::testing::RealChat>(
+        "/tmp/lq_wm_e2e_XXXXXX", lq::testing::WindowManager{manager.argv, true, session}, kChannels);
     if (!chat->Ok()) {
       failure = chat->failure;
       return;
@@ -160,6 +174,8 @@ struct ManagerDesktop {
   ~ManagerDesktop() {
     lq::testing::EndChild(editor);
     chat.reset();
+    std::error_code ignored;
+    if (!runtime_.empty()) fs::remove_all(runtime_, ignored);
   }
   bool Ok() const { return failure.empty(); }
   const std::string& Display() const { return chat->Display(); }
@@ -181,25 +197,7 @@ struct ManagerDesktop {
 
 using Param = std::tuple<const Manager*, Scene>;
 
-class GroupSendUnderWindowManager : public ::testing::TestWithParam<Param> {
- protected:
-  static void TearDownTestSuite() { desktop_.reset(); }
-
-  // The manager's desktop, started once for its scenes.
-  static ManagerDesktop* DesktopOf(const Manager& manager) {
-    if (desktop_name_ != manager.name) {
-      desktop_.reset();
-      desktop_ = std::make_unique<ManagerDesktop>(manager);
-      desktop_name_ = manager.name;
-    }
-    return desktop_.get();
-  }
-
-  static std::unique_ptr<ManagerDesktop> desktop_;
-  static std::string desktop_name_;
-};
-std::unique_ptr<ManagerDesktop> GroupSendUnderWindowManager::desktop_;
-std::string GroupSendUnderWindowManager::desktop_name_;
+class GroupSendUnderWindowManager : public ::testing::TestWithParam<Param> {};
 
 // A click of xdotool's at the middle of the program's control `name`, once the program shows it.
 bool ClickOn(lq::e2e::GroupSendProgram& program, const std::string& display, const std::string& name) {
@@ -208,8 +206,11 @@ bool ClickOn(lq::e2e::GroupSendProgram& program, const std::string& display, con
   const auto at = report.places.find(name);
   if (at == report.places.end()) return false;
   const lq::e2e::ProbeReport::Place& place = at->second;
-  return Xdotool(display, {"mousemove", "--window", std::to_string(place.window),
-                           std::to_string(place.x + place.width / 2),
+  // The pointer comes to the control from outside it, as a hand on the mouse brings it.
+  const std::string window = std::to_string(place.window);
+  Xdotool(display, {"mousemove", "--window", window, std::to_string(place.x + place.width + 20),
+                    std::to_string(place.y + place.height + 20)});
+  return Xdotool(display, {"mousemove", "--window", window, std::to_string(place.x + place.width / 2),
                            std::to_string(place.y + place.height / 2), "click", "1"}) == 0;
 }
 
@@ -221,7 +222,9 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
                  << manager.package << ")";
   for (const char* program : {"hexchat", "ngircd", "python3", "xterm", "xdotool", "dbus-daemon"})
     ASSERT_TRUE(lq::e2e::OnPath(program)) << "no " << program << " (scripts/setup.sh installs it)";
-  ManagerDesktop* desktop = DesktopOf(manager);
+  // A desktop of its own for each send: what one send leaves in a chat's input never reaches
+  // the next.
+  auto desktop = std::make_unique<ManagerDesktop>(manager);
   ASSERT_TRUE(desktop->Ok()) << manager.name << ": " << desktop->failure;
   const std::string& display = desktop->Display();
   const lq::testing::RealChat& chat = *desktop->chat;
@@ -263,8 +266,6 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
                    .Shows("GroupSendWindow"));
 
   ASSERT_TRUE(ClickOn(program, display, "群发设置"));
-  if (program.WaitFor(60s, [](const lq::e2e::ProbeReport& r) { return r.chats == 3; }).chats != 3)
-    lq::e2e::CommandOutput("DISPLAY=" + display + " import -window root /tmp/i48t-shot.png");
   ASSERT_EQ(program
                 .WaitFor(120s,
                          [](const lq::e2e::ProbeReport& r) {
@@ -320,6 +321,15 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
 
   const std::string status = program.SendStatus();
   const auto ended = Clock::now();
+  if (scene == Scene::kUserAtWork && !lines_typed.empty()) {
+    // Once the send is over the user, whose window it was, types on there without a click: the
+    // send has given it back (a window of the program's in front would take the line, and its
+    // Space would press the button that has the focus there).
+    const std::string line = "user note after the send";
+    Xdotool(display, {"type", "--delay", "20", line});
+    Xdotool(display, {"key", "Return"});
+    lines_typed.push_back(line);
+  }
   lq::e2e::Eventually(120s, [&] {
     for (const std::string& channel : kChannels)
       if (received(channel).size() < expected.size()) return false;
@@ -342,11 +352,35 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
       user_window.size(), lost_clicks,
       static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(ended - clicked).count()),
       status.c_str());
-  for (const std::string& channel : kChannels)
-    EXPECT_EQ(received(channel), expected) << manager.name << " " << channel << "\n" << program.Log();
   EXPECT_EQ(user_window, lines_typed) << manager.name << ": the user's window";
   EXPECT_EQ(lost_clicks, 0) << manager.name << ": a click did not give the user's window the focus";
-  EXPECT_EQ(status, "群发完成：3 个会话收到全部 5 段内容") << manager.name;
+  if (scene != Scene::kChatOnAnotherDesktop) {
+    for (const std::string& channel : kChannels)
+      EXPECT_EQ(received(channel), expected) << manager.name << " " << channel << "\n" << program.Log();
+    EXPECT_EQ(status, "群发完成：3 个会话收到全部 5 段内容") << manager.name;
+    return;
+  }
+  // A manager may refuse to bring a window from another desktop (it marks it instead): that
+  // chat then gets nothing, and the line says how many got all and that one was skipped. The
+  // chats on the user's desktop get everything either way.
+  int complete = 0;
+  for (const std::string& channel : kChannels) {
+    const std::vector<std::string> got = received(channel);
+    complete += got == expected;
+    if (channel != kChannels.back()) {
+      EXPECT_EQ(got, expected) << manager.name << " " << channel;
+    }
+    if (got != expected) {
+      EXPECT_EQ(got, std::vector<std::string>{}) << manager.name << " " << channel;
+    }
+  }
+  const std::string says = "群发完成：" + std::to_string(complete) + " 个会话收到全部 5 段内容";
+  if (complete == 3) {
+    EXPECT_EQ(status, says) << manager.name;
+  } else {
+    EXPECT_EQ(status.substr(0, says.size() + 3), says + "；") << manager.name << ": " << status;
+    EXPECT_NE(status.find("跳过"), std::string::npos) << manager.name << ": " << status;
+  }
 }
 
 std::string ParamName(const ::testing::TestParamInfo<Param>& info) {
