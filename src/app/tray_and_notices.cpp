@@ -70,8 +70,8 @@ void DesktopNotices::Install(ui::MainWindow& window) {
     numbers->insertAction(before, toggle);
     connect(toggle, &QAction::toggled, this, [this](bool on) { SetEnabled(on); });
   }
-  // The tray icon, where the desktop has a tray.
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+  // The tray icon, made whether or not the desktop has a tray yet: the toolkit watches the
+  // tray's selection (_NET_SYSTEM_TRAY_S0) and docks the icon when a panel started later takes it.
   tray_ = std::make_unique<QSystemTrayIcon>(QApplication::windowIcon());
   tray_->setObjectName(QStringLiteral("托盘图标"));
   tray_->setToolTip(QString::fromUtf8(kAppName));
