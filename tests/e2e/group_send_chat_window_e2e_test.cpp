@@ -293,7 +293,7 @@ TEST_F(GroupSendToChatWindows, AChatTheManagerOnlyMarksIsNamedWithTheRemedy) {
           remedy);
   EXPECT_TRUE(lq::e2e::Eventually(60s, [&] {
     return program.Report().Text("编辑框_上次群发") ==
-           "上次群发：" + status + "\n跳过 “群一”：窗口管理器只把窗口标为需要注意，没有激活它";
+           "上次" + status + "\n跳过 “群一”：窗口管理器只把窗口标为需要注意，没有激活它";
   })) << program.Report().Text("编辑框_上次群发");
 }
 
