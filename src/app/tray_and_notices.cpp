@@ -13,6 +13,7 @@
 #include <QVariantMap>
 
 #include "app/bring_to_front.h"
+#include "ui/common/close_to_tray.h"
 #include "ui/common/program_settings_writer.h"
 #include "ui/main_window/main_window.h"
 
@@ -88,6 +89,19 @@ void DesktopNotices::Install(ui::MainWindow& window) {
     if (why == QSystemTrayIcon::Trigger) app::BringToFront(main.data());
   });
   tray_->show();
+  window.installEventFilter(this);
+}
+
+// Only the close box's close (a spontaneous one) goes to the tray: 退出软件, 退出系统 and
+// Ctrl+Q still end the program, and without a tray the close box asks as ever.
+bool DesktopNotices::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close && event->spontaneous() && tray_ && tray_->isVisible() &&
+      QSystemTrayIcon::isSystemTrayAvailable() && ui::CloseToTrayWanted(settings_file_)) {
+    if (auto* window = qobject_cast<QWidget*>(watched)) window->hide();
+    event->ignore();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 }  // namespace lq::app

@@ -16,6 +16,7 @@
 
 #include "desktop_session.h"
 #include "fixtures/chart_site/chart_site_server.h"
+#include "fixtures/irc_chat/x_desktop.h"
 #include "probe_report.h"
 #include "program_run.h"
 
@@ -54,12 +55,14 @@ void End(pid_t& pid) {
 }
 
 // A desktop whose panel comes up after the program (a session that starts its programs
-// before its panel): the program's icon docks in the tray once trayer takes the tray.
+// before its panel): the program's icon docks in the tray once trayer takes the tray; with
+// 关闭时最小化到托盘 chosen, the close box then hides the window into it and asks nothing.
 TEST(DesktopNoticesEndToEnd, ATrayStartedAfterTheProgramGetsItsIcon) {
   if (std::system("command -v trayer >/dev/null 2>&1") != 0) GTEST_SKIP() << "no trayer (scripts/setup.sh)";
   lq::e2e::DesktopSession desktop;
   ASSERT_TRUE(desktop.Ok());
-  lq::e2e::ProgramFolder run = lq::e2e::MakeProgramFolder("/tmp/lqplan_tray_XXXXXX", LQ_LQPLAN_PATH, "");
+  lq::e2e::ProgramFolder run = lq::e2e::MakeProgramFolder("/tmp/lqplan_tray_XXXXXX", LQ_LQPLAN_PATH,
+                                                          "[tray]\nminimize_on_close=true\n");
   ASSERT_TRUE(run.Made());
   pid_t program = lq::e2e::StartProgramOnDisplay(
       run.folder, desktop.Display(),
