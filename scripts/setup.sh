@@ -9,7 +9,7 @@ PACKAGES=(
   libcurl4-openssl-dev ca-certificates libpcre2-dev libsqlcipher-dev sqlcipher libsodium-dev
   libx11-dev libxtst-dev libxres-dev libxss-dev libxi-dev x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-noto-cjk xdotool xclip imagemagick openbox ngircd hexchat xterm x11-apps chromium dunst
+  xvfb xauth fonts-noto-cjk xdotool xclip imagemagick openbox ngircd hexchat xterm x11-apps chromium dunst trayer
   wine wine64 gcc-mingw-w64-x86-64-win32 sway xwayland x11-xserver-utils dbus-daemon wl-clipboard kwin-wayland
   mutter qt6-wayland qt6-base-private-dev libwayland-dev wayland-protocols
   kwin-x11 ukwm marco xfwm4

@@ -13,6 +13,7 @@
 #include <QVariantMap>
 
 #include "app/bring_to_front.h"
+#include "ui/common/close_to_tray.h"
 #include "ui/common/program_settings_writer.h"
 #include "ui/main_window/main_window.h"
 
@@ -70,8 +71,8 @@ void DesktopNotices::Install(ui::MainWindow& window) {
     numbers->insertAction(before, toggle);
     connect(toggle, &QAction::toggled, this, [this](bool on) { SetEnabled(on); });
   }
-  // The tray icon, where the desktop has a tray.
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+  // The tray icon, made whether or not the desktop has a tray yet: the toolkit watches the
+  // tray's selection (_NET_SYSTEM_TRAY_S0) and docks the icon when a panel started later takes it.
   tray_ = std::make_unique<QSystemTrayIcon>(QApplication::windowIcon());
   tray_->setObjectName(QStringLiteral("托盘图标"));
   tray_->setToolTip(QString::fromUtf8(kAppName));
@@ -88,6 +89,19 @@ void DesktopNotices::Install(ui::MainWindow& window) {
     if (why == QSystemTrayIcon::Trigger) app::BringToFront(main.data());
   });
   tray_->show();
+  window.installEventFilter(this);
+}
+
+// Only the close box's close (a spontaneous one) goes to the tray: 退出软件, 退出系统 and
+// Ctrl+Q still end the program, and without a tray the close box asks as ever.
+bool DesktopNotices::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close && event->spontaneous() && tray_ && tray_->isVisible() &&
+      QSystemTrayIcon::isSystemTrayAvailable() && ui::CloseToTrayWanted(settings_file_)) {
+    if (auto* window = qobject_cast<QWidget*>(watched)) window->hide();
+    event->ignore();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 }  // namespace lq::app

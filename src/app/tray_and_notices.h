@@ -28,8 +28,12 @@ class DesktopNotices : public QObject {
   void Notify(const QString& summary, const QString& body);
   bool Enabled() const { return enabled_; }
 
-  // The menu item "桌面通知" and the tray icon of `window`.
+  // The menu item "桌面通知" and the tray icon of `window`; with 关闭时最小化到托盘 chosen and a
+  // tray on the desktop, the window's close box hides it into the icon.
   void Install(ui::MainWindow& window);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void SetEnabled(bool enabled);

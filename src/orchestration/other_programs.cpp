@@ -21,10 +21,17 @@ std::vector<OtherProgram> OtherPrograms(const std::vector<platform::ClientWindow
     if (window.title.empty() || !window.normal || IsProgramWindow(window, programs)) continue;
     const std::string& name = window.class_name.empty() ? window.instance : window.class_name;
     if (name.empty()) continue;
-    const bool known = std::any_of(found.begin(), found.end(), [&](const OtherProgram& other) {
-      return SameWithoutCase(other.program, name);
-    });
-    if (!known) found.push_back({name, window.instance, window.title});
+    // The instance too where it is a name of its own: a browser's app window (Chromium's
+    // --app) has the browser's class and the app's host as its instance.
+    const bool own_instance = !window.class_name.empty() && !SameWithoutCase(window.instance, name);
+    for (const std::string* offered_name : {&name, own_instance ? &window.instance : nullptr}) {
+      if (offered_name == nullptr || offered_name->empty()) continue;
+      const std::string& offered = *offered_name;
+      const bool known = std::any_of(found.begin(), found.end(), [&](const OtherProgram& other) {
+        return SameWithoutCase(other.program, offered);
+      });
+      if (!known) found.push_back({offered, window.instance, window.title});
+    }
   }
   return found;
 }

@@ -10,15 +10,16 @@ namespace lq {
 
 // One program, by its WM_CLASS, with the title of one of its windows.
 struct OtherProgram {
-  std::string program;   // the name to list: the WM_CLASS class part, else the instance
+  std::string program;   // the name to list: the WM_CLASS class part or the instance
   std::string instance;  // the instance part
   std::string title;     // a title of one of its titled normal windows
   bool operator==(const OtherProgram&) const = default;
 };
 
 // The programs of the titled normal windows that no name of `programs` matches (instance or
-// class, any case), one each, in the order their first window is listed; windows without a
-// WM_CLASS are left out.
+// class, any case), one each, in the order their first window is listed: by the class, and
+// also by the instance where that differs from the class beyond case (the one name that tells
+// a browser's app window from the browser's own); windows without a WM_CLASS are left out.
 std::vector<OtherProgram> OtherPrograms(const std::vector<platform::ClientWindow>& windows,
                                         const std::vector<std::string>& programs);
 

@@ -1,7 +1,8 @@
 // Desktop notifications, end to end: a session bus of its own, a real notification server
 // (dunst, printing what it receives) on a private X server, the real program against the
 // chart-site simulator. A new draw is told with its period and number; switched off with
-// 号码管理 → 桌面通知 the next one is not, and the switch is kept in lqycq.ini.
+// 号码管理 → 桌面通知 the next one is not, and the switch is kept in lqycq.ini. A tray (trayer)
+// started after the program still gets the program's icon.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -9,11 +10,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "desktop_session.h"
 #include "fixtures/chart_site/chart_site_server.h"
+#include "fixtures/irc_chat/x_desktop.h"
 #include "probe_report.h"
 #include "program_run.h"
 
@@ -49,6 +52,45 @@ void End(pid_t& pid) {
   ::kill(pid, SIGTERM);
   ::waitpid(pid, nullptr, 0);
   pid = -1;
+}
+
+// A desktop whose panel comes up after the program (a session that starts its programs
+// before its panel): the program's icon docks in the tray once trayer takes the tray; with
+// 关闭时最小化到托盘 chosen, the close box then hides the window into it and asks nothing.
+TEST(DesktopNoticesEndToEnd, ATrayStartedAfterTheProgramGetsItsIcon) {
+  if (std::system("command -v trayer >/dev/null 2>&1") != 0) GTEST_SKIP() << "no trayer (scripts/setup.sh)";
+  lq::e2e::DesktopSession desktop;
+  ASSERT_TRUE(desktop.Ok());
+  lq::e2e::ProgramFolder run = lq::e2e::MakeProgramFolder("/tmp/lqplan_tray_XXXXXX", LQ_LQPLAN_PATH,
+                                                          "[tray]\nminimize_on_close=true\n");
+  ASSERT_TRUE(run.Made());
+  pid_t program = lq::e2e::StartProgramOnDisplay(
+      run.folder, desktop.Display(),
+      {{"LQ_E2E_REPORT", (run.folder / "report").string()}, {"LD_PRELOAD", LQ_PROBE_PATH}});
+  const Report shown = lq::e2e::WaitForReport(run.folder / "report", 60s,
+                                              [](const Report& r) { return r.Shows("MainWindow"); });
+  ASSERT_TRUE(shown.Shows("MainWindow")) << ReadAll(run.folder / "lqplan.log");
+  // No tray yet: nobody owns its selection.
+  ASSERT_EQ(desktop.Run("xdotool search --classname '^panel$' 2>/dev/null"), "");
+
+  pid_t tray = Spawn({"trayer", "--edge", "top", "--align", "right"}, run.root / "trayer.log",
+                     {{"DISPLAY", desktop.Display()}});
+  // The icon is a window of the program's inside trayer's panel.
+  std::string panel_tree;
+  EXPECT_TRUE(lq::e2e::Eventually(
+      60s,
+      [&] {
+        const std::string panels = desktop.Run("xdotool search --classname '^panel$' 2>/dev/null");
+        if (panels.empty()) return false;
+        panel_tree = desktop.Run("xwininfo -tree -id " + panels.substr(0, panels.find('\n')));
+        return panel_tree.find("(\"lqplan\" ") != std::string::npos;
+      }))
+      << panel_tree << ReadAll(run.root / "trayer.log");
+
+  lq::e2e::EndProgramAndRemove(program, {});
+  End(tray);
+  std::error_code ec;
+  fs::remove_all(run.root, ec);
 }
 
 TEST(DesktopNoticesEndToEnd, ANewDrawIsToldUnlessSwitchedOff) {

@@ -112,6 +112,17 @@ constexpr const char* kUserText = "用户的剪贴板";
 
 std::string GroupSendToChatWindows::Send(lq::e2e::GroupSendProgram& program) {
   lq::testing::XDesktop desktop(desktop_.Display());
+  // 群发设置 was opened just now: the window manager makes it active once it gets to it, which on
+  // a loaded machine can be after its list has filled. The window active before the send is the
+  // one the user clicks 测试群发 in, so it is read once the program has the focus there; read
+  // before, it would be the main window, which the send has no reason to bring back.
+  EXPECT_EQ(program.WaitFor(60s, [](const lq::e2e::ProbeReport& r) { return r.active == "GroupSendWindow"; })
+                .active,
+            "GroupSendWindow");
+  EXPECT_TRUE(lq::e2e::Eventually(60s, [&] {
+    const lq::testing::XWindowId window = desktop.WindowTitled("群发设置=蓝晴雨");
+    return window != 0 && desktop.ActiveWindow() == window;
+  })) << "群发设置 is not the manager's active window";
   const lq::testing::XWindowId active = desktop.ActiveWindow();
   program.StartSend();
   ExpectSendEnded(active, kUserText, program.Log());
@@ -293,7 +304,7 @@ TEST_F(GroupSendToChatWindows, AChatTheManagerOnlyMarksIsNamedWithTheRemedy) {
           remedy);
   EXPECT_TRUE(lq::e2e::Eventually(60s, [&] {
     return program.Report().Text("编辑框_上次群发") ==
-           "上次群发：" + status + "\n跳过 “群一”：窗口管理器只把窗口标为需要注意，没有激活它";
+           "上次" + status + "\n跳过 “群一”：窗口管理器只把窗口标为需要注意，没有激活它";
   })) << program.Report().Text("编辑框_上次群发");
 }
 

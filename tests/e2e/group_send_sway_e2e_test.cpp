@@ -87,6 +87,13 @@ class GroupSendSway : public ::testing::Test {
         GTEST_SKIP() << "no " << program << " (scripts/setup.sh installs sway and its helpers)";
     if (::geteuid() == 0 && (!OnPath("runuser") || ::getpwnam("nobody") == nullptr))
       GTEST_SKIP() << "sway does not run as root, and there is no runuser or user nobody here";
+    // A mount and network namespace of the test's own where the machine allows it: sway's
+    // Xwayland, its sockets (the abstract ones live in the network namespace) and its display
+    // number are then this test's alone, whatever other X servers and compositors run beside it.
+    const bool own_namespace = lq::e2e::EnterOwnDisplayNamespace();
+    std::fprintf(stderr, "sway runs %s\n",
+                 own_namespace ? "in a mount and network namespace of the test's own"
+                               : "beside the machine's other X servers (no namespace of its own here)");
     sway_.emplace();
     ASSERT_TRUE(sway_->Ok()) << "sway did not start:\n" << sway_->Log();
     char pattern[] = "/tmp/lq_sway_chats_XXXXXX";

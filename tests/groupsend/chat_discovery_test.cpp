@@ -213,5 +213,25 @@ TEST_F(ChatDiscoveryTest, OtherProgramsAreListedOnceEachWithATitle) {
   EXPECT_EQ(Discover().chats.size(), 2u);
 }
 
+// A browser's app windows share the browser's class: each is offered by its instance as well
+// (Chromium's --app names it after the app's address), so the chat alone can be added and the
+// browser's other windows stay out.
+TEST_F(ChatDiscoveryTest, AnAppWindowIsOfferedByItsInstanceBesideItsClass) {
+  desktop.AddWindow("Chromium", "新标签页 - Chromium", "chromium");
+  desktop.AddWindow("Chromium", "聊天室", "chat.example.com__room");
+  desktop.AddWindow("Chromium", "聊天室 2", "chat.example.com__room");
+  desktop.AddWindow("Firefox", "起始页", "Navigator");
+  EXPECT_EQ(Discover().other_programs,
+            (std::vector<OtherProgram>{{"Chromium", "chromium", "新标签页 - Chromium"},
+                                       {"chat.example.com__room", "chat.example.com__room", "聊天室"},
+                                       {"Firefox", "Navigator", "起始页"},
+                                       {"Navigator", "Navigator", "起始页"}}));
+  settings.programs = WithProgram(settings.programs, "chat.example.com__room");
+  const ChatDiscovery found = Discover();
+  ASSERT_EQ(found.chats.size(), 2u);
+  for (const ChatListEntry& chat : found.chats) EXPECT_EQ(chat.title.rfind("聊天室", 0), 0u) << chat.title;
+  EXPECT_EQ(found.other_programs.size(), 3u);
+}
+
 }  // namespace
 }  // namespace lq

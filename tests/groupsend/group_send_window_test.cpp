@@ -182,7 +182,8 @@ class GroupSendWindowTest : public QObject {
     GroupSendWindow window(program.Context());
     auto* last = Find<QPlainTextEdit>(&window, "编辑框_上次群发");
     QVERIFY(last->isReadOnly());
-    QCOMPARE(last->toPlainText(), QStringLiteral("上次群发：") + QString::fromStdString(program.last_report));
+    QCOMPARE(last->toPlainText(), QStringLiteral("上次") + QString::fromStdString(program.last_report));
+    QVERIFY(last->toPlainText().startsWith(QStringLiteral("上次群发完成：1 个会话收到全部 5 段内容")));
     QVERIFY(last->toPlainText().contains(QStringLiteral("\n跳过 “群B”：会话已切换")));
     QVERIFY(window.rect().contains(last->geometry()));
   }

@@ -327,6 +327,44 @@ class ProgramSettingsLoaderTest : public QObject {
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QCOMPARE(settings.chart_page_host, std::string("127.0.0.1:8080"));
     QCOMPARE(settings.web_server, std::string("http://ok:2"));  // the readable lines kept
+
+  // Items quoted by hand keep their commas, quotes and backslashes: read as one item each, and
+  // still one item each after a program is added and the line is written again.
+  void QuotedItemsStayWholeWhenAProgramIsAdded_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("a comma among others")
+        << QByteArray("programs = \"Chat, Pro\", Hexchat")
+        << QStringList{QStringLiteral("Chat, Pro"), QStringLiteral("Hexchat")};
+    QTest::newRow("a comma alone") << QByteArray("programs=\"Chat, Pro\"")
+                                   << QStringList{QStringLiteral("Chat, Pro")};
+    QTest::newRow("escaped quotes") << QByteArray("programs = QQ, \"Say \\\"hi\\\", there\"")
+                                    << QStringList{QStringLiteral("QQ"), QStringLiteral("Say \"hi\", there")};
+    QTest::newRow("backslash and semicolon")
+        << QByteArray("programs = \"a\\\\b;c\" , Hexchat")
+        << QStringList{QStringLiteral("a\\b;c"), QStringLiteral("Hexchat")};
+  }
+  void QuotedItemsStayWholeWhenAProgramIsAdded() {
+    QFETCH(QByteArray, line);
+    QFETCH(QStringList, items);
+    const auto as_list = [](const QStringList& names) {
+      std::vector<std::string> list;
+      for (const QString& name : names) list.push_back(name.toStdString());
+      return list;
+    };
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("lqycq.ini"));
+    WriteAll(path, "[group_send]\n" + line + "\nskip_titles=QQ\n");
+    QCOMPARE(LoadProgramSettings(folder.path()).group_send.programs, as_list(items));
+    std::string error;
+    QVERIFY(lq::ui::AddGroupSendProgram(path, "LqChat", &error));
+    QCOMPARE(LoadProgramSettings(folder.path()).group_send.programs,
+             as_list(items + QStringList{QStringLiteral("LqChat")}));
+    QCOMPARE(LoadProgramSettings(folder.path()).group_send.skip_titles, std::vector<std::string>{"QQ"});
+    // Added again in another case: nothing to change, the file as it stands.
+    const QByteArray written = ReadAll(path);
+    QVERIFY(lq::ui::AddGroupSendProgram(path, "lqchat", &error));
+    QCOMPARE(ReadAll(path), written);
   }
 
   void FolderThatCannotTakeTheFileGivesDefaults() {

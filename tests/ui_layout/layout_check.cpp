@@ -86,8 +86,27 @@ void CheckTextFits(QWidget* w, QStringList& problems) {
   const QFontMetrics fm = w->fontMetrics();
   int needed = 0;
   if (auto* label = qobject_cast<QLabel*>(w)) {
-    if (label->wordWrap() || label->text().isEmpty() || label->pixmap().isNull() == false) return;
+    if (label->text().isEmpty() || label->pixmap().isNull() == false) return;
     if (label->textFormat() == Qt::RichText) return;
+    if (label->wordWrap()) {
+      // Wrapped as the label wraps it, every line inside its height; where the label draws its
+      // text itself (no text control), a word longer than a line is drawn past its edge.
+      if (label->heightForWidth(label->width()) > label->height())
+        problems << QStringLiteral("%1: wrapped text needs %2 px high, has %3")
+                        .arg(Name(w))
+                        .arg(label->heightForWidth(label->width()))
+                        .arg(label->height());
+      const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
+                                                        -label->margin());
+      const QRect used = fm.boundingRect(QRect(0, 0, room.width(), 1 << 20), Qt::TextWordWrap | Qt::AlignLeft,
+                                         label->text());
+      if (label->textInteractionFlags() == Qt::NoTextInteraction && used.width() > room.width())
+        problems << QStringLiteral("%1: a word needs %2 px, has %3")
+                        .arg(Name(w))
+                        .arg(used.width())
+                        .arg(room.width());
+      return;
+    }
     needed = fm.horizontalAdvance(label->text()) + 2 * label->margin() + 2 * label->frameWidth();
     if (label->height() < fm.height()) problems << Name(w) + QStringLiteral(": too low for its text");
   } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {

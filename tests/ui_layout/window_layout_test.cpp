@@ -3,6 +3,7 @@
 // sibling controls cover one another, texts fit their controls, and no window changes size.
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include "ui/main_window/draw_list_view.h"
 #include "ui/search/best_formula_window.h"
 #include "ui/search/search_progress_window.h"
+#include "ui/settings_window/draw_sources_window.h"
 #include "ui/settings_window/settings_window.h"
 #include "ui/update/update_download_window.h"
 #include "ui_main/window_fixture.h"
@@ -174,6 +176,22 @@ class WindowLayoutTest : public QObject {
     QCOMPARE(w.size(), start);
   }
 
+  // The red line under a wrong site appears without taking room from the help text above.
+  void drawSourcesWindowWithItsWarnings() {
+    DrawSourcesContext context;
+    context.settings_file = U("/home/zhangsan-workstation/.config/lqplan/lqycq.ini");
+    DrawSourcesWindow w(context);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    LQ_CHECK_LAYOUT(&w, U("数据源设置"));
+    In<QLineEdit>(&w, "编辑框_图表页网站")->setText(U("http://www.example.com/gaopin_cqssc/5xjbzs/"));
+    In<QLineEdit>(&w, "编辑框_图表数据网站")->setText(U("例子 网站"));
+    QVERIFY(In<QLabel>(&w, "标签_图表页网站检查")->isVisible());
+    QVERIFY(In<QLabel>(&w, "标签_图表数据网站检查")->isVisible());
+    QCoreApplication::processEvents();
+    LQ_CHECK_LAYOUT(&w, U("数据源设置(两行警告)"));
+  }
+
   void addDrawWindow() {
     AddDrawServices services;
     services.state = f.state.get();
@@ -237,10 +255,16 @@ class WindowLayoutTest : public QObject {
   }
 
   void groupSendWindow() {
+    // No chat found: the line names the settings file by its full path, here a long one.
+    desktop_->settings_file = "/home/zhangsan-workstation/.config/lqplan/lqycq.ini";
+    desktop_->settings.programs = {"Hexchat", "QQ", "com.alibabainc.dingtalk"};
     ClickToolbar("群发设置");
     QWidget* w = f.window->ToolWindowOpen(ToolWindow::GroupSend);
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto* status = In<QLabel>(w, "标签_会话状态");
+    QTRY_VERIFY(status->text().contains(QString::fromStdString(desktop_->settings_file)));
+    QVERIFY(status->text().endsWith(U("[group_send] programs 中修改）")));
     LQ_CHECK_LAYOUT(w, U("群发设置"));
   }
 

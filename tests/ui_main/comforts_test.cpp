@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -57,6 +59,21 @@ class ComfortsTest : public QObject {
     QCOMPARE(MessageBoxSeam::Shown().front().text, U("您确定关闭程序？"));
     QVERIFY(f.window);
     QVERIFY(f.window->isVisible());
+  }
+
+  // The menu items of these commands show their keys, and each key still runs its command once.
+  void menuItemsShowTheirKeys() {
+    const QList<QAction*> menus = f.window->menuBar()->actions();
+    QVERIFY(!menus.isEmpty());
+    QMap<QString, QString> shown;
+    for (QAction* a : menus[0]->menu()->actions())
+      shown[a->text()] = a->shortcut().toString(QKeySequence::NativeText);
+    QCOMPARE(shown.value(U("手动导入")), QStringLiteral("F5"));
+    QCOMPARE(shown.value(U("退出软件")), QStringLiteral("Ctrl+Q"));
+    QCOMPARE(shown.value(U("手动更新")), QString());
+    QTest::keyClick(f.window, Qt::Key_F5);
+    QTest::keyClick(f.window, Qt::Key_F5);
+    QCOMPARE(updates, 2);
   }
 
   void aboutShowsNameVersionDateAndFolders() {

@@ -2,14 +2,18 @@
 // the stored values it shows, and what a save writes, mirrors, recomputes and says.
 #include "ui/settings_window/settings_window.h"
 
+#include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 
 #include "orchestration_window_fixture.h"
 #include "plans/plan_text.h"
+#include "ui/common/close_to_tray.h"
 
 namespace lq::ui::test {
 
@@ -296,6 +300,48 @@ class SettingsWindowTest : public QObject {
     QCOMPARE(short_db.Get(1, "参数"), FieldValue{std::string("L1")});
     QCOMPARE(short_db.Get(1, "挂"), FieldValue{std::string("挂")});
     QCOMPARE(f.state->Mirrors().miss, std::string("X"));  // the running program follows the boxes
+  }
+
+  // 关闭时最小化到托盘: off by default, kept in lqycq.ini as soon as it is ticked (the file's
+  // other lines kept), shown ticked by the next window; a file that cannot be written leaves
+  // the box as it was and says why.
+  void CloseToTrayIsKeptInTheSettingsFile() {
+    QTemporaryDir folder;
+    const QString ini = folder.filePath(QStringLiteral("lqycq.ini"));
+    {
+      QFile file(ini);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("[tools]\ncalculator=xcalc\n");
+    }
+    lq::test::RecordingRecords db;
+    OpenSettings(db);
+    auto* box = settings->findChild<QCheckBox*>(U("选择框_关闭时最小化到托盘"));
+    QVERIFY(box);
+    QVERIFY(!box->isEnabled());  // no file to keep it in yet
+    settings->SetSettingsFile(ini);
+    QVERIFY(box->isEnabled());
+    QVERIFY(!box->isChecked());
+    box->click();
+    QVERIFY(lq::ui::CloseToTrayWanted(ini));
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("[tools]\ncalculator=xcalc\n\n[tray]\nminimize_on_close=true\n"));
+    settings->close();
+    OpenSettings(db);
+    settings->SetSettingsFile(ini);
+    box = settings->findChild<QCheckBox*>(U("选择框_关闭时最小化到托盘"));
+    QVERIFY(box->isChecked());
+    box->click();
+    QVERIFY(!lq::ui::CloseToTrayWanted(ini));
+
+    const QString nowhere = folder.filePath(QStringLiteral("gone/lqycq.ini"));
+    settings->SetSettingsFile(nowhere);
+    MessageBoxSeam::ClearShown();
+    box->click();
+    QVERIFY(!box->isChecked());
+    QCOMPARE(MessageBoxSeam::Shown().size(), std::size_t{1});
+    QVERIFY(MessageBoxSeam::Shown().front().text.contains(nowhere));
+    settings->close();
   }
 };
 

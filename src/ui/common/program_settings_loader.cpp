@@ -73,9 +73,10 @@ void Read(const QSettings& ini, const char* key, std::string& value) {
 void ReadList(const QSettings& ini, const char* key, std::vector<std::string>& values) {
   const QVariant stored = ini.value(QString::fromLatin1(key));
   if (!stored.isValid()) return;
-  const QStringList items = stored.typeId() == QMetaType::QStringList
-                                ? stored.toStringList()
-                                : stored.toString().split(QLatin1Char(','));
+  // The reader splits a value at its commas outside quotes: a single text is one item, such
+  // as "Chat, Pro" written in quotes.
+  const QStringList items =
+      stored.typeId() == QMetaType::QStringList ? stored.toStringList() : QStringList{stored.toString()};
   values.clear();
   for (const QString& item : items) {
     const QString trimmed = item.trimmed();

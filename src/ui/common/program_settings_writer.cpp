@@ -110,23 +110,55 @@ bool FitsTheList(const std::string& name) {
   });
 }
 
+// The items of a list value as the ini reader takes them: split at each comma outside double
+// quotes, blanks around an item dropped, a quoted part kept as it stands (its backslash escapes
+// read), so "Chat, Pro", Other is two items.
 std::vector<std::string> Items(std::string_view value) {
   std::vector<std::string> items;
-  std::size_t start = 0;
-  while (start <= value.size()) {
-    const std::size_t comma = std::min(value.find(',', start), value.size());
-    std::string item;
-    for (const char c : Trimmed(value.substr(start, comma - start)))
-      if (c != '"') item += c;
-    if (const std::string_view t = Trimmed(item); !t.empty()) items.emplace_back(t);
-    start = comma + 1;
+  std::string item;
+  std::size_t kept = 0;  // the length of `item` up to its last character that is not a blank
+  bool quoted = false;
+  const auto end_item = [&] {
+    item.resize(kept);
+    if (!item.empty()) items.push_back(item);
+    item.clear();
+    kept = 0;
+  };
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '"') {
+      quoted = !quoted;
+      kept = item.size();
+    } else if (c == '\\' && i + 1 < value.size()) {
+      const char next = value[++i];
+      item += next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
+      kept = item.size();
+    } else if (c == ',' && !quoted) {
+      end_item();
+    } else if (quoted || (c != ' ' && c != '\t') || !item.empty()) {
+      item += c;
+      if (quoted || (c != ' ' && c != '\t')) kept = item.size();
+    }
   }
+  end_item();
   return items;
+}
+
+// An item as the list line holds it: as it stands when it needs no quotes, else quoted with
+// its quotes, backslashes and line ends escaped.
+std::string Quoted(const std::string& item) {
+  if (FitsTheList(item)) return item;
+  std::string out = "\"";
+  for (const char c : item) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+  }
+  return out + '"';
 }
 
 std::string Joined(const std::vector<std::string>& items) {
   std::string out;
-  for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
+  for (const std::string& item : items) out += (out.empty() ? "" : ", ") + Quoted(item);
   return out;
 }
 

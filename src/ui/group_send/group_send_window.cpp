@@ -25,9 +25,9 @@ constexpr int kWindowHeight = 656;
 // The line of the discovery, the other programs' row, and below them the last send's line
 // with its skipped chats.
 constexpr int kChatStatusTop = 538;
-constexpr int kChatStatusHeight = 38;
-constexpr int kOtherTop = kChatStatusTop + kChatStatusHeight + 3;
-constexpr int kLastSendTop = kOtherTop + 26 + 3;
+constexpr int kChatStatusHeight = 38;  // two lines; a longer text makes the window taller
+constexpr int kOtherHeight = 26;
+constexpr int kLastSendHeight = 44;  // the last send's box (it scrolls)
 
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, QRect geometry, bool ticked) {
   auto* box = new QCheckBox(text, parent);
@@ -136,26 +136,37 @@ void GroupSendWindow::BuildControls() {
 
   // The programs of the other open windows, one of which the user may add to the chat
   // programs with a click.
-  auto* other_caption = new QLabel(QStringLiteral("其他程序："), this);
-  other_caption->setObjectName(QStringLiteral("标签_其他程序"));
-  other_caption->setGeometry(12, kOtherTop, other_caption->sizeHint().width(), 26);
-  auto* add = new QPushButton(QStringLiteral("加入群发程序"), this);
-  add->setObjectName(QStringLiteral("按钮_加入程序"));
-  const int add_width = add->sizeHint().width();
-  add->setGeometry(width() - 10 - add_width, kOtherTop, add_width, 26);
+  other_caption_ = new QLabel(QStringLiteral("其他程序："), this);
+  other_caption_->setObjectName(QStringLiteral("标签_其他程序"));
+  add_program_ = new QPushButton(QStringLiteral("加入群发程序"), this);
+  add_program_->setObjectName(QStringLiteral("按钮_加入程序"));
   other_programs_ = new QComboBox(this);
   other_programs_->setObjectName(QStringLiteral("组合框_其他程序"));
-  const int combo_left = other_caption->x() + other_caption->width() + 4;
-  other_programs_->setGeometry(combo_left, kOtherTop, add->x() - 6 - combo_left, 26);
   other_programs_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  connect(add, &QPushButton::clicked, this, &GroupSendWindow::OnAddOtherProgram);
+  connect(add_program_, &QPushButton::clicked, this, &GroupSendWindow::OnAddOtherProgram);
 
   // Read-only and scrolling: a long list of skipped chats is never cut off.
   last_send_ = new QPlainTextEdit(this);
   last_send_->setObjectName(QStringLiteral("编辑框_上次群发"));
-  last_send_->setGeometry(4, kLastSendTop, 358, kWindowHeight - kLastSendTop - 4);
   last_send_->setReadOnly(true);
   last_send_->setPlaceholderText(QStringLiteral("上次群发的结果将显示在这里"));
+  PlaceStatusAndBelow();
+}
+
+void GroupSendWindow::PlaceStatusAndBelow() {
+  const int width = chat_status_->width();
+  const int needed = chat_status_->text().isEmpty() ? 0 : chat_status_->heightForWidth(width);
+  chat_status_->resize(width, std::max(needed, kChatStatusHeight));
+  const int other_top = kChatStatusTop + chat_status_->height() + 3;
+  other_caption_->setGeometry(12, other_top, other_caption_->sizeHint().width(), kOtherHeight);
+  const int add_width = add_program_->sizeHint().width();
+  add_program_->setGeometry(this->width() - 10 - add_width, other_top, add_width, kOtherHeight);
+  const int combo_left = other_caption_->x() + other_caption_->width() + 4;
+  other_programs_->setGeometry(combo_left, other_top, add_program_->x() - 6 - combo_left, kOtherHeight);
+  const int last_top = other_top + kOtherHeight + 3;
+  last_send_->setGeometry(4, last_top, 358, kLastSendHeight);
+  // The window grows by the lines the status takes beyond two.
+  setFixedSize(366, last_top + kLastSendHeight + 4);
 }
 
 void GroupSendWindow::ShowOtherPrograms(const std::vector<OtherProgram>& others) {
@@ -203,16 +214,20 @@ QString GroupSendWindow::WaylandSuffix() const {
              : QString();
 }
 
-// Two lines show in the window; the whole line, however long, in its tool tip.
+// The whole line shows, the rows below moving down (and in its tool tip too).
 void GroupSendWindow::ShowChatStatus(const QString& text) {
   chat_status_->setText(text);
   chat_status_->setToolTip(text);
+  PlaceStatusAndBelow();
 }
 
 void GroupSendWindow::ShowLastSend() {
   const std::string report = SendData().last_send_report;
-  last_send_->setPlainText(report.empty() ? QString()
-                                          : QStringLiteral("上次群发：") + QString::fromStdString(report));
+  // Every line of a send begins with the word 群发 ("群发完成：…", "群发未进行：…").
+  const QString line = QString::fromStdString(report);
+  last_send_->setPlainText(report.empty()                            ? QString()
+                           : line.startsWith(QStringLiteral("群发")) ? QStringLiteral("上次") + line
+                                                                     : QStringLiteral("上次群发：") + line);
 }
 
 void GroupSendWindow::ChangeSendData(const std::function<void(GroupSendData&)>& change) {

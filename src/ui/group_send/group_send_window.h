@@ -17,6 +17,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QPlainTextEdit;
 class QTreeWidget;
 
@@ -70,6 +71,8 @@ class GroupSendWindow : public QWidget {
   // state holds it.
   void ShowLastSend();
   void ShowChatStatus(const QString& text);
+  // The discovery's line as tall as its text, and the rows below it moved down to follow.
+  void PlaceStatusAndBelow();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,6 +103,8 @@ class GroupSendWindow : public QWidget {
   QCheckBox* suffix_ = nullptr;
   QCheckBox* auto_send_ = nullptr;
   QComboBox* other_programs_ = nullptr;
+  QLabel* other_caption_ = nullptr;
+  QPushButton* add_program_ = nullptr;
   // What the last addition did, shown after the line once the list has been found anew.
   QString added_note_;
   TaskHandle discovery_;

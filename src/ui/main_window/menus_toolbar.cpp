@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <functional>
+#include <utility>
 
 #include "ui/common/message_box.h"
 #include "ui/common/program_settings_loader.h"
@@ -69,6 +70,13 @@ void MainWindow::BuildMenus() {
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, key.run);
     addAction(action);
+  }
+  // The menu items whose command has a key show it. The key itself stays the window's: an item's
+  // own shortcut counts only inside its open menu, so the two never clash.
+  for (const auto& [item, key] :
+       {std::pair{import, QKeySequence(Qt::Key_F5)}, std::pair{exit, QKeySequence(Qt::CTRL | Qt::Key_Q)}}) {
+    item->setShortcut(key);
+    item->setShortcutContext(Qt::WidgetShortcut);
   }
 }
 

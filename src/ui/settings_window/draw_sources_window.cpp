@@ -117,7 +117,17 @@ bool DrawSourcesWindow::CheckBoxes() {
   const bool data_ok = ShowCheck(data_, data_check_);
   save_->setEnabled(page_ok && data_ok);
   save_problem_->hide();
+  FitHeight();
   return page_ok && data_ok;
+}
+
+// A red line that appears takes its room from no other text: the window grows to the height
+// its wrapped lines need at its width.
+void DrawSourcesWindow::FitHeight() {
+  layout()->activate();
+  const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                   : layout()->totalMinimumSize().height();
+  if (height() < needed) resize(width(), needed);
 }
 
 bool DrawSourcesWindow::SaveSources() {
@@ -129,6 +139,7 @@ bool DrawSourcesWindow::SaveSources() {
   if (!problem.isEmpty()) {
     save_problem_->setText(problem + QStringLiteral("\n新的网站仍会用到本次运行结束。"));
     save_problem_->show();
+    FitHeight();
     // The sites are still put to use: only keeping them for the next start failed.
   }
   if (context_.apply) context_.apply(page, data);

@@ -35,6 +35,7 @@ class DrawSourcesWindow : public QDialog {
  private:
   // Checks both boxes; whether both hold a site or nothing.
   bool CheckBoxes();
+  void FitHeight();
 
   DrawSourcesContext context_;
   QLineEdit* page_ = nullptr;       // 编辑框_图表页网站

@@ -1,5 +1,6 @@
 #include "ui/settings_window/settings_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
@@ -14,8 +15,10 @@
 
 #include "orchestration/general_settings.h"
 #include "orchestration/plan_orchestration.h"
+#include "ui/common/close_to_tray.h"
 #include "ui/common/hand_back.h"
 #include "ui/common/message_box.h"
+#include "ui/common/program_files.h"
 #include "ui/main_window/main_window.h"
 
 namespace lq::ui {
@@ -47,9 +50,9 @@ QString Q(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Geometry of the 273 x 302 window: two columns of ten rows.
+// Geometry of the 273 x 302 window: two columns of ten rows, and below them the tray's choice.
 constexpr int kTop = 8;
-constexpr int kRowHeight = 28;
+constexpr int kRowHeight = 26;  // ten rows and the tray's choice within the height
 constexpr int kLabelWidth = 56;
 constexpr int kEditWidth = 66;
 constexpr int kColumnX[2] = {6, 140};
@@ -117,6 +120,28 @@ void SettingsWindow::BuildControls() {
   start_period_->clear();
   start_period_->setGeometry(combo_x, last_y, combo_width, 22);
   label->setBuddy(start_period_);
+
+  close_to_tray_ = new QCheckBox(QStringLiteral("关闭时最小化到托盘"), this);
+  close_to_tray_->setObjectName(QStringLiteral("选择框_关闭时最小化到托盘"));
+  close_to_tray_->setToolTip(
+      QStringLiteral("勾选后，点窗口的关闭按钮只把主窗口收到托盘图标（桌面有托盘时）"));
+  close_to_tray_->setGeometry(kColumnX[0], last_y + 30, close_to_tray_->sizeHint().width(), 22);
+  close_to_tray_->setEnabled(false);
+  connect(close_to_tray_, &QCheckBox::toggled, this, [this](bool on) {
+    if (settings_file_.isEmpty()) return;
+    const QString why = SaveCloseToTray(settings_file_, on);
+    if (why.isEmpty()) return;
+    const QSignalBlocker quiet(close_to_tray_);
+    close_to_tray_->setChecked(!on);
+    ShowMessageBox(this, why, QStringLiteral("系统设置"), MessageIcon::Warning);
+  });
+}
+
+void SettingsWindow::SetSettingsFile(const QString& settings_file) {
+  settings_file_ = settings_file;
+  const QSignalBlocker quiet(close_to_tray_);
+  close_to_tray_->setChecked(CloseToTrayWanted(settings_file));
+  close_to_tray_->setEnabled(!settings_file.isEmpty());
 }
 
 void SettingsWindow::LoadSettingsWindow() {
@@ -208,7 +233,9 @@ void InstallSettingsWindow(MainWindow& window, SettingsRecords& db, AutoSend* au
   };
   window.SetToolWindowFactory(
       ToolWindow::Settings, [state, runner, records, auto_send, when_opened](QWidget* owner) -> QWidget* {
-        return new SettingsWindow(*state, *runner, *records, auto_send, owner, when_opened);
+        auto* made = new SettingsWindow(*state, *runner, *records, auto_send, owner, when_opened);
+        made->SetSettingsFile(CurrentProgramFiles().SettingsFile());
+        return made;
       });
 }
 

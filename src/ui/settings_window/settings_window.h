@@ -11,6 +11,7 @@
 #include "core/state/app_state.h"
 #include "orchestration/plan_orchestration.h"
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -56,6 +57,10 @@ class SettingsWindow : public QDialog {
   // recomputed, then "保存成功！" or "保存失败！". Nothing while the stored values are not in.
   void SaveSystemSettings();
 
+  // The box 关闭时最小化到托盘 shows and keeps the choice of `settings_file` (lqycq.ini); until
+  // it is given the box is unticked and cannot be changed.
+  void SetSettingsFile(const QString& settings_file);
+
  private:
   void BuildControls();
   void FillFromDatabase();
@@ -70,8 +75,10 @@ class SettingsWindow : public QDialog {
   AutoSend* auto_send_;
   WhenDatabaseOpened when_opened_;
   std::array<QLineEdit*, kSettingsBoxCount> boxes_{};
-  QComboBox* start_period_ = nullptr;  // 组合框1
-  QPushButton* save_ = nullptr;        // 按钮_保存设置
+  QComboBox* start_period_ = nullptr;   // 组合框1
+  QPushButton* save_ = nullptr;         // 按钮_保存设置
+  QCheckBox* close_to_tray_ = nullptr;  // 选择框_关闭时最小化到托盘
+  QString settings_file_;
   bool waiting_for_database_ = false;  // the stored values are not in yet: no save
 };
 
