@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -235,15 +236,21 @@ class TrendChartWindowTest : public QObject {
   }
 
   void pictureShowsBallsWhereTheDigitsCame() {
-    Fill(40);
+    Fill(150);
+    f.state->SetAppliedFormula(Record("后三定位"), "A+B");
+    f.state->SetCodeIndex(Record("后三定位"), 4);
+    f.window->OnPlanMenuItem(2, 0);  // 后三复式
     TrendChartWindow* chart = Open();
     QVERIFY(chart);
+    // The whole window on the screen's work area (whatever its size and scale), left for a look.
+    QVERIFY(chart->screen()->availableGeometry().contains(chart->frameGeometry()));
+    QDir().mkpath(QStringLiteral(LQ_BINARY_DIR "/screenshots"));
+    chart->grab().save(QStringLiteral(LQ_BINARY_DIR "/screenshots/trend_chart_window.png"));
     chart->findChild<QCheckBox*>(U("选择框_连线"))->setChecked(false);  // no line crosses a cell
     const TrendChartData& data = chart->Data();
     TrendChartView* view = chart->View();
     QTest::keyClick(view, Qt::Key_End);
     const QImage picture = chart->Picture();
-    QDir().mkpath(QStringLiteral(LQ_BINARY_DIR "/screenshots"));
     picture.save(QStringLiteral(LQ_BINARY_DIR "/screenshots/trend_chart_picture.png"));
     const qreal scale = picture.devicePixelRatio();
     const TrendLayout l = view->Layout();
