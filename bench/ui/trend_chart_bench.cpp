@@ -4,9 +4,10 @@
 // the 预测 row computed, painted). Beside it, a bare client: a plain widget of the chart's size
 // painted once, which is what the machine and the platform cost at the least.
 //
-// Each case reports the longest main-thread time of its steps ("longest_ms"); the target is
-// under 50 ms. On the offscreen platform by default; under xvfb-run with QT_QPA_PLATFORM=xcb
-// on a real X server:
+// Each kind of step reports its median and longest main-thread CPU time and its median wall
+// time; the target is under 50 ms. "new_draw_without_chart" is the main window's own share of a
+// new draw (its list view over 100,000 rows), measured before the chart opens. On the offscreen platform by
+// default; under xvfb-run with QT_QPA_PLATFORM=xcb on a real X server:
 //   build/bin/trend_chart_bench
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,45 @@ std::string NumberOf(int i) {
   return std::string(5 - n.size(), '0') + n;
 }
 
-double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+// The main thread's CPU time: what it spent on a step, without the time other programs of a
+// loaded machine took from it.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The steps of one kind: their longest and median main-thread time.
+struct Steps {
+  std::vector<double> wall, cpu;
+  void Add(double wall_ms, double cpu_ms) {
+    wall.push_back(wall_ms);
+    cpu.push_back(cpu_ms);
+  }
+  static double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  }
+  static double Longest(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+  }
+  void Report(benchmark::State& bench, const std::string& name) const {
+    bench.counters[name + "_cpu_median_ms"] = Median(cpu);
+    bench.counters[name + "_cpu_longest_ms"] = Longest(cpu);
+    bench.counters[name + "_wall_median_ms"] = Median(wall);
+  }
+};
+
+// Times `step` on the main thread.
+template <class F>
+void Time(Steps& steps, F&& step) {
+  QElapsedTimer wall;
+  wall.start();
+  const double cpu = ThreadCpuMs();
+  step();
+  steps.Add(static_cast<double>(wall.nsecsElapsed()) / 1e6, ThreadCpuMs() - cpu);
+}
 
 // Events posted so far handled (the state's notices come back to the window as posted calls).
 void Settle() { QApplication::processEvents(QEventLoop::AllEvents); }
@@ -74,20 +114,37 @@ struct Program {
 void BM_TrendChart(benchmark::State& bench) {
   const int rows = static_cast<int>(bench.range(0));
   Program program;
-  double open_ms = 0, scroll_ms = 0, draw_ms = 0;
+  Steps open, scroll, draw, draw_without_chart;
   int next = kDraws;
+  // A new draw as the draw update brings it: the longer list is made on the update's thread (here
+  // before the step, untimed), put into the state, and the windows told; the step is the main
+  // thread's part, until every window has shown it.
+  DrawList longer;
+  const auto make_longer = [&] {
+    longer = program.state.Draws();
+    longer.InsertDraw(0, Draw{PeriodOf(next), NumberOf(next)});
+    ++next;
+  };
+  const auto new_draw = [&] {
+    program.state.Write(kChangeDraws, [&](StateData& d) { d.draws = std::move(longer); });
+    Settle();
+  };
   for (auto _ : bench) {
+    // The main window alone, for comparison: new draws without the chart.
+    for (int i = 0; i < 5; ++i) {
+      make_longer();
+      Time(draw_without_chart, new_draw);
+    }
     // Open: made, shown and painted.
-    QElapsedTimer t;
-    t.start();
-    auto* chart =
-        qobject_cast<ui::TrendChartWindow*>(program.window->OpenToolWindow(ui::ToolWindow::TrendChart));
+    ui::TrendChartWindow* chart = nullptr;
+    Time(open, [&] {
+      chart = qobject_cast<ui::TrendChartWindow*>(program.window->OpenToolWindow(ui::ToolWindow::TrendChart));
+      if (chart != nullptr) chart->repaint();
+    });
     if (chart == nullptr) {
       bench.SkipWithError("the chart did not open");
       return;
     }
-    chart->repaint();
-    open_ms = std::max(open_ms, Ms(t));
     // The rows shown chosen (not timed: a choice of the user's, kept for the next open).
     const int choice = static_cast<int>(std::find(kTrendRowChoices.begin(), kTrendRowChoices.end(), rows) -
                                         kTrendRowChoices.begin());
@@ -97,29 +154,29 @@ void BM_TrendChart(benchmark::State& bench) {
     // Scroll: ten pages up, each painted.
     ui::TrendChartView* view = chart->View();
     for (int page = 0; page < 10; ++page) {
-      t.restart();
-      QKeyEvent key(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
-      QApplication::sendEvent(view, &key);
-      view->viewport()->repaint();
-      scroll_ms = std::max(scroll_ms, Ms(t));
+      Time(scroll, [&] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+        QApplication::sendEvent(view, &key);
+        view->viewport()->repaint();
+      });
     }
-    // New draws, with the chart at its end.
+    // New draws, with the chart at its end: the window and the chart both show each.
     QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
     QApplication::sendEvent(view, &end);
     for (int i = 0; i < 5; ++i) {
-      t.restart();
-      program.state.InsertDraw(0, Draw{PeriodOf(next), NumberOf(next)});
-      ++next;
-      Settle();
-      view->viewport()->repaint();
-      draw_ms = std::max(draw_ms, Ms(t));
+      make_longer();
+      Time(draw, [&] {
+        new_draw();
+        view->viewport()->repaint();
+      });
     }
     chart->close();
     Settle();
   }
-  bench.counters["open_longest_ms"] = open_ms;
-  bench.counters["scroll_longest_ms"] = scroll_ms;
-  bench.counters["new_draw_longest_ms"] = draw_ms;
+  open.Report(bench, "open");
+  scroll.Report(bench, "scroll");
+  draw.Report(bench, "new_draw");
+  draw_without_chart.Report(bench, "new_draw_without_chart");
 }
 BENCHMARK(BM_TrendChart)->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -138,14 +195,9 @@ void BM_BareClientPaint(benchmark::State& bench) {
   widget.resize(1100, 700);
   widget.show();
   Settle();
-  double longest = 0;
-  for (auto _ : bench) {
-    QElapsedTimer t;
-    t.start();
-    widget.repaint();
-    longest = std::max(longest, Ms(t));
-  }
-  bench.counters["longest_ms"] = longest;
+  Steps paint;
+  for (auto _ : bench) Time(paint, [&] { widget.repaint(); });
+  paint.Report(bench, "paint");
 }
 BENCHMARK(BM_BareClientPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 

@@ -55,7 +55,6 @@ int TrendTable::Sync(const DrawList& draws) {
     return *on_top;
   }
   rows_.clear();
-  rows_.reserve(static_cast<std::size_t>(draws_.RowCount()));
   for (int list_row = draws_.RowCount() - 1; list_row >= 0; --list_row) AppendFrom(list_row);
   return -1;
 }
@@ -82,26 +81,29 @@ TrendStats ComputeTrendStats(const TrendTable& table, int first, int last) {
   last = std::min(last, table.RowCount() - 1);
   if (first > last) return stats;
   const int shown = last - first + 1;
+  // One pass per position, visiting each row's drawn digit only: a run without a digit ends where
+  // it comes, a run with it goes on while it comes row after row.
   for (std::size_t p = 0; p < kTrendPositions; ++p) {
-    std::array<std::int32_t, 10> absent_run{};
-    std::array<std::int32_t, 10> present_run{};
+    std::array<int, 10> last_seen;
+    last_seen.fill(first - 1);
+    std::array<std::int32_t, 10> run{};
+    auto& position = stats[p];
     for (int r = first; r <= last; ++r) {
       const int drawn = table.Row(r).digits[p];
-      for (int d = 0; d < 10; ++d) {
-        DigitStats& s = stats[p][static_cast<std::size_t>(d)];
-        auto& absent = absent_run[static_cast<std::size_t>(d)];
-        auto& present = present_run[static_cast<std::size_t>(d)];
-        if (drawn == d) {
-          ++s.occurrences;
-          absent = 0;
-          s.max_consecutive = std::max(s.max_consecutive, ++present);
-        } else {
-          present = 0;
-          s.max_omission = std::max(s.max_omission, ++absent);
-        }
-      }
+      if (drawn < 0) continue;
+      const auto d = static_cast<std::size_t>(drawn);
+      DigitStats& s = position[d];
+      ++s.occurrences;
+      s.max_omission = std::max(s.max_omission, r - last_seen[d] - 1);
+      run[d] = last_seen[d] == r - 1 ? run[d] + 1 : 1;
+      s.max_consecutive = std::max(s.max_consecutive, run[d]);
+      last_seen[d] = r;
     }
-    for (DigitStats& s : stats[p]) s.mean_omission = (shown - s.occurrences) / (s.occurrences + 1);
+    for (std::size_t d = 0; d < 10; ++d) {
+      DigitStats& s = position[d];
+      s.max_omission = std::max(s.max_omission, last - last_seen[d]);
+      s.mean_omission = (shown - s.occurrences) / (s.occurrences + 1);
+    }
   }
   return stats;
 }

@@ -9,8 +9,8 @@
 // the table again.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string_view>
-#include <vector>
 
 #include "core/draws/draw_list.h"
 
@@ -55,7 +55,8 @@ class TrendTable {
   void AppendFrom(int list_row);
 
   DrawList draws_;
-  std::vector<TrendRow> rows_;
+  // A deque: a new row never moves the rows before it (100,000 rows are 20 MB).
+  std::deque<TrendRow> rows_;
 };
 
 // The statistics rows of the chart over chart rows [first, last], per position and digit.
