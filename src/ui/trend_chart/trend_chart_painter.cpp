@@ -41,14 +41,14 @@ TrendLayout TrendLayout::For(int width, const TrendChartSettings& settings, cons
   TrendLayout l;
   l.row_height = std::max(18, metrics.height() + 5);
   l.header_height = 2 * l.row_height;
-  l.period_width = text("888888888", 10);
-  l.number_width = std::max(text("88888", 8), text("开奖号码", 6));
-  l.sum_width = settings.sum ? text("和值", 10) : 0;
-  l.span_width = settings.span ? text("跨度", 10) : 0;
-  l.big_small_width = settings.big_small ? text("大小大小大", 8) : 0;
-  l.odd_even_width = settings.odd_even ? text("单双单双单", 8) : 0;
+  l.period_width = text("888888888", 8);
+  l.number_width = std::max(text("88888", 6), text("开奖号码", 4));
+  l.sum_width = settings.sum ? text("和值", 6) : 0;
+  l.span_width = settings.span ? text("跨度", 6) : 0;
+  l.big_small_width = settings.big_small ? text("大小大小大", 6) : 0;
+  l.odd_even_width = settings.odd_even ? text("单双单双单", 6) : 0;
   const int fixed = l.CellsLeft() + l.sum_width + l.span_width + l.big_small_width + l.odd_even_width;
-  const int narrowest = std::max(text("88", 3), l.row_height - 3);
+  const int narrowest = std::max(text("88", 2), l.row_height - 5);
   l.cell = std::clamp((width - fixed) / 50, narrowest, narrowest + 8);
   return l;
 }

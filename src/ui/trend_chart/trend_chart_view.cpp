@@ -84,6 +84,11 @@ void TrendChartView::paintEvent(QPaintEvent*) {
   for (int i = 0; i + 1 < count; ++i) chart.Lines(data_.first + top_index + i, body_top + i * l.row_height);
   for (int i = 0; i < count; ++i) chart.Balls(data_.first + top_index + i, body_top + i * l.row_height);
   rows_painted_ = count;
+  if (data_.ShownCount() <= 0) {
+    painter.setPen(Qt::darkGray);
+    painter.drawText(QRect(0, body_top, viewport()->width(), sight * l.row_height), Qt::AlignCenter,
+                     QStringLiteral("还没有开奖号码：开奖号码到来后在这里逐期显示"));
+  }
   chart.Header(0);
   chart.Foot(std::min(body_top + sight * l.row_height, viewport()->height() - l.FootHeight()));
 }
