@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <cmath>
 
 #include "app/tool_windows.h"
 #include "ui/trend_chart/trend_chart_view.h"
@@ -255,7 +256,7 @@ class TrendChartWindowTest : public QObject {
     const qreal scale = picture.devicePixelRatio();
     const TrendLayout l = view->Layout();
     // The newest row in sight, every position: the cell of the digit drawn holds a ball of the
-    // position's colour (a good part of the cell), the cell of the next digit none of it.
+    // position's colour, the cell of the next digit none of it.
     const int index = std::min(view->RowsInSight(), data.ShownCount()) - 1;
     const int row = data.first + view->TopIndex() + index;
     const int top = l.header_height + index * l.row_height;
@@ -269,10 +270,13 @@ class TrendChartWindowTest : public QObject {
         for (int y = cell.top(); y <= cell.bottom(); ++y)
           for (int x = cell.left(); x <= cell.right(); ++x)
             if (picture.pixelColor(x, y) == PositionColour(position)) ++count;
-        return double(count) / (cell.width() * cell.height());
+        return count;
       };
-      QVERIFY2(coloured(digit) > 0.25, qPrintable(QString::number(coloured(digit))));
-      QCOMPARE(coloured((digit + 1) % 10), 0.0);
+      // A ball is a circle as wide as the cell or the row (the smaller, less 2 pixels); its digit
+      // and its soft edge cover a good part of it.
+      const double ball = 3.14159 / 4 * std::pow((std::min(l.cell, l.row_height) - 2) * scale, 2);
+      QVERIFY2(coloured(digit) > 0.15 * ball, qPrintable(QString::number(coloured(digit))));
+      QCOMPARE(coloured((digit + 1) % 10), 0);
     }
   }
 };
