@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <cmath>
 
 #include "app/tool_windows.h"
@@ -181,6 +182,34 @@ class TrendChartWindowTest : public QObject {
     QVERIFY(chart->findChild<QLabel*>(U("标签_预测计划"))->text().contains(U("未选择")));
   }
 
+  void footRowsSayWhatTheyCountAndGapsAreMarked() {
+    // 190101001..005, then 007: one period missing.
+    for (int i : {0, 1, 2, 3, 4, 6}) f.state->InsertDraw(0, Draw{PeriodOf(i), NumberOf(i)});
+    TrendChartWindow* chart = Open();
+    QVERIFY(chart);
+    TrendChartView* view = chart->View();
+    const TrendLayout l = view->Layout();
+    const int foot_top = std::min(l.header_height + view->RowsInSight() * l.row_height,
+                                  view->viewport()->height() - l.FootHeight());
+    const auto tip_at = [&](int y) {
+      QToolTip::hideText();
+      const QPoint at(l.CellLeft(1, 5), y);
+      QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(view->viewport(), &help);
+      return QToolTip::text();
+    };
+    const char* expected[] = {"预测", "出现次数", "平均遗漏", "最大遗漏", "最大连出"};
+    for (int i = 0; i < kTrendFootRows; ++i) {
+      const QString tip = tip_at(foot_top + i * l.row_height + l.row_height / 2);
+      QVERIFY2(tip.startsWith(U(expected[i])), qPrintable(tip));
+      QVERIFY(tip.size() > 20);  // says what it counts
+    }
+    // Rows from the top (the oldest shown first): the sixth row follows the gap.
+    QCOMPARE(view->TopIndex(), 0);
+    QVERIFY(!tip_at(l.header_height + 4 * l.row_height + l.row_height / 2).contains(U("缺少期号")));
+    QVERIFY(tip_at(l.header_height + 5 * l.row_height + l.row_height / 2).contains(U("缺少期号")));
+  }
+
   void choicesAreKeptInTheSettingsFile() {
     Fill(60);
     TrendChartWindow* chart = Open();
@@ -215,6 +244,8 @@ class TrendChartWindowTest : public QObject {
     const QString path = dir.filePath(QStringLiteral("走势图"));
     TrendChartWindow::SetSaveFileChooser([&](QWidget*) { return path; });
     QTest::mouseClick(chart->findChild<QPushButton*>(U("按钮_保存为图片")), Qt::LeftButton);
+    // At the screen's scale: as many pixels as the chart has on the screen.
+    QCOMPARE(shown.size(), chart->View()->viewport()->size() * chart->devicePixelRatio());
     QImage saved(path + QStringLiteral(".png"), "PNG");
     QVERIFY(!saved.isNull());
     QCOMPARE(saved.size(), shown.size());
