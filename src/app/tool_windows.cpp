@@ -26,6 +26,7 @@
 #include "ui/group_send/group_send_window.h"
 #include "ui/main_window/main_window.h"
 #include "ui/three_star_filter/three_star_filter_window.h"
+#include "ui/trend_chart/trend_chart_window.h"
 #include "ui/two_star_filter/two_star_filter_window.h"
 
 namespace lq::app {
@@ -138,6 +139,17 @@ bool ReadPastesThrough(platform::ChatClipboard& clipboard) {
   return true;
 }
 
+void InstallTrendChart(ui::MainWindow& window, const std::string& settings_file) {
+  window.SetToolWindowFactory(ToolWindow::TrendChart,
+                              [&window, file = QString::fromStdString(settings_file)](QWidget*) -> QWidget* {
+                                auto* chart = new ui::TrendChartWindow(window.State(), file);
+                                chart->SetPlanRecord(window.ShownKindRecord());
+                                QObject::connect(&window, &ui::MainWindow::ShownKindChanged, chart,
+                                                 &ui::TrendChartWindow::SetPlanRecord);
+                                return chart;
+                              });
+}
+
 void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, DesktopServices& desktop,
                         TaskRunner& tasks) {
   if (dynamic_cast<platform::X11ClipboardOwner*>(desktop.clipboard.get()) != nullptr)
@@ -153,6 +165,7 @@ void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, Deskt
     OpenBetCalculator(&window);
     return nullptr;
   });
+  InstallTrendChart(window, window.Settings().settings_file);
   AppState& state = window.State();
   // After each send the status bar's first part says how it went for a while (cut to the part's
   // width, whole in its tool tip and the bar's), then its own text is back. The other parts

@@ -78,6 +78,10 @@ bool ReadPastesThrough(platform::ChatClipboard& clipboard);
 void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, DesktopServices& desktop,
                         TaskRunner& tasks);
 
+// "号码走势图" (menu, toolbar, F6): without an owner, its 预测 row following the plan kind in
+// front of the main window; what it shows kept in `settings_file` (lqycq.ini; "" keeps nothing).
+void InstallTrendChart(ui::MainWindow& window, const std::string& settings_file);
+
 // The group send that RefreshAllPlans ends with when the send flag `auto_send` is 1: to the chats of the
 // state's list, over the desktop, as a task of `tasks` (the job that asks for it goes on at
 // once; the send stops when the task is cancelled).

@@ -73,6 +73,8 @@ PlanOutput ComputePlan(const PlanKindInfo& kind, const DrawList& draws, const Pl
                                                        prediction.shown, input.group_label, input.words);
           open_line = FormatInProgressLine(header, d, input.words.in_progress);
           open = true;
+          out.round_open = true;
+          out.open_prediction = prediction;
           break;
         }
         if (verdict == DrawVerdict::Hit || d == periods) {

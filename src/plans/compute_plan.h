@@ -9,6 +9,7 @@
 #include "core/draws/draw_list.h"
 #include "core/kinds/plan_kind.h"
 #include "plans/plan_text.h"
+#include "plans/prediction.h"
 
 namespace lq {
 
@@ -40,6 +41,10 @@ struct PlanOutput {
   bool box_written = false;
   std::string plan_text;         // the new box text, "\r\n" line ends (meaningful when box_written)
   std::string favourites_block;  // to append to the kind's favourites text; empty when not ticked
+  // The round still open (its prediction is that of the next period to be drawn); false when no
+  // round was walked (a precondition failed or no period count).
+  bool round_open = false;
+  RoundPrediction open_prediction;
 };
 
 // Walks the rounds from the start period to the round still open. Finished lines stand in round

@@ -233,17 +233,17 @@ class MainWindowLayoutTest : public QObject {
     for (QAction* a : menus[0]->menu()->actions()) first << a->text();
     for (QAction* a : menus[1]->menu()->actions())
       second << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(first, UL({"手动导入", "手动更新", "数据源设置", "退出软件"}));
+    QCOMPARE(first, UL({"手动导入", "手动更新", "数据源设置", "号码走势图", "退出软件"}));
     QCOMPARE(second, UL({"关于程序", "-", "打开官网"}));
 
     QVERIFY(f.Find<QGroupBox>(QStringLiteral("分组框1")));
     auto* bar = f.Find<QToolBar>(QStringLiteral("工具条"));
     QVERIFY(bar);
     const QList<QAction*> items = bar->actions();
-    QCOMPARE(items.size(), 20);
+    QCOMPARE(items.size(), 22);
     const QStringList captions = UL({"开奖刷新", "参数设置", "三星缩水", "二星缩水", "交集工具", "倍投工具",
-                                     "打开官网", "计算器", "群发设置", "退出系统"});
-    for (int i = 0; i < 20; ++i) {
+                                     "打开官网", "计算器", "群发设置", "退出系统", "走势图"});
+    for (int i = 0; i < 22; ++i) {
       if (i % 2 == 1) {
         QVERIFY(items[i]->isSeparator());
         continue;

@@ -213,6 +213,7 @@ class ScreenFitTest : public QObject {
     QTest::newRow("交集工具") << U("交集工具") << static_cast<int>(ToolWindow::Conversion);
     QTest::newRow("倍投工具") << U("倍投工具") << static_cast<int>(ToolWindow::BetCalculator);
     QTest::newRow("群发设置") << U("群发设置") << static_cast<int>(ToolWindow::GroupSend);
+    QTest::newRow("走势图") << U("走势图") << static_cast<int>(ToolWindow::TrendChart);
   }
   void toolWindowsOpenWithinTheScreen() {
     QFETCH(QString, caption);

@@ -144,6 +144,7 @@ QWidget* MainWindow::BuildPlanTabs() {
   main_tab_ = new QTabWidget(this);
   main_tab_->setObjectName(QStringLiteral("选择夹_主菜单"));
   main_tab_->setMinimumSize(585, 400);
+  connect(main_tab_, &QTabWidget::currentChanged, this, [this] { emit ShownKindChanged(ShownKindRecord()); });
 
   for (const OuterPage& outer : kOuterPages) {
     auto* page = new QWidget(main_tab_);
@@ -156,6 +157,7 @@ QWidget* MainWindow::BuildPlanTabs() {
     page_layout->setContentsMargins(2, 2, 0, 0);
     page_layout->addWidget(inner);
     inner_tabs_.emplace(std::string(outer.inner_tab), inner);
+    connect(inner, &QTabWidget::currentChanged, this, [this] { emit ShownKindChanged(ShownKindRecord()); });
 
     // The pages of this inner tab: the kinds it holds and its favourites box, by page index.
     struct Entry {

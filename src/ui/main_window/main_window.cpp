@@ -36,6 +36,7 @@ constexpr ToolWindowTraits kToolWindows[kToolWindowCount] = {
     {false, false},  // BetCalculator
     {false, false},  // GroupSend
     {false, true},   // DrawSources
+    {false, false},  // TrendChart
 };
 
 constexpr Qt::WindowFlags kOwnedWindowFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -140,6 +141,17 @@ QTabWidget* MainWindow::InnerTab(std::string_view name) const {
 
 QWidget* MainWindow::ToolWindowOpen(ToolWindow which) const {
   return tool_windows_[static_cast<std::size_t>(which)].Window();
+}
+
+int MainWindow::ShownKindRecord() const {
+  const QWidget* page = main_tab_->currentWidget();
+  if (page == nullptr) return 0;
+  for (const auto& [name, inner] : inner_tabs_) {
+    if (!page->isAncestorOf(inner)) continue;
+    for (const PlanKindInfo& kind : PlanKinds())
+      if (kind.tab == name && kind.page_index == inner->currentIndex()) return kind.record;
+  }
+  return 0;
 }
 
 // ---- tool windows ----

@@ -63,8 +63,9 @@ enum class ToolWindow {
   BetCalculator,    // "倍投工具": no owner
   GroupSend,        // "群发设置": no owner
   DrawSources,      // "数据源设置": modal, no owner
+  TrendChart,       // "号码走势图": no owner
 };
-inline constexpr int kToolWindowCount = 8;
+inline constexpr int kToolWindowCount = 9;
 
 // Makes a tool window. `owner` is the main window for owned windows and nullptr otherwise;
 // a modal window should be a QDialog (it is run with exec()).
@@ -104,6 +105,9 @@ class MainWindow : public QMainWindow {
   QLabel* StatusPart(int part) const;                      // 0..8
   QLabel* SourcesLabel() const { return sources_label_; }  // 状态条1_数据源
   QWidget* ToolWindowOpen(ToolWindow which) const;         // the open window, nullptr when none
+  // The settings record (1..45) of the plan kind whose page is in front; 0 when the page in
+  // front shows no plan kind (a favourites page).
+  int ShownKindRecord() const;
 
   // ---- commands ----
   void OnToolbarClicked(int index);
@@ -135,6 +139,10 @@ class MainWindow : public QMainWindow {
 
   // Re-reads the given parts of the state into the widgets (main thread).
   void RefreshFromState(std::uint32_t changes);
+
+ signals:
+  // The plan kind in front changed (ShownKindRecord).
+  void ShownKindChanged(int record);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

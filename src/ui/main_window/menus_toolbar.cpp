@@ -20,9 +20,11 @@ namespace lq::ui {
 
 namespace {
 
-// The ten toolbar buttons; button n has the item index 2n (a separator follows each).
-constexpr const char* kToolbarCaptions[] = {"开奖刷新", "参数设置", "三星缩水", "二星缩水", "交集工具",
-                                            "倍投工具", "打开官网", "计算器",   "群发设置", "退出系统"};
+// The toolbar buttons; button n has the item index 2n (a separator follows each). "走势图"
+// comes last, so the ten buttons before it keep their indexes.
+constexpr const char* kToolbarCaptions[] = {"开奖刷新", "参数设置", "三星缩水", "二星缩水",
+                                            "交集工具", "倍投工具", "打开官网", "计算器",
+                                            "群发设置", "退出系统", "走势图"};
 
 }  // namespace
 
@@ -32,6 +34,11 @@ void MainWindow::BuildMenus() {
   numbers->addAction(QStringLiteral("手动更新"));  // has no handler: choosing it does nothing
   QAction* sources = numbers->addAction(QStringLiteral("数据源设置"));
   sources->setObjectName(QStringLiteral("菜单_数据源设置"));
+  QAction* trend = numbers->addAction(QStringLiteral("号码走势图"));
+  trend->setObjectName(QStringLiteral("菜单_号码走势图"));
+  trend->setShortcut(QKeySequence(Qt::Key_F6));
+  trend->setShortcutContext(Qt::WindowShortcut);
+  addAction(trend);  // F6 works while the menu is closed
   QAction* exit = numbers->addAction(QStringLiteral("退出软件"));
 
   QMenu* about = menuBar()->addMenu(QStringLiteral("关于软件"));
@@ -42,6 +49,7 @@ void MainWindow::BuildMenus() {
 
   connect(import, &QAction::triggered, this, &MainWindow::OnManualImportMenu);
   connect(sources, &QAction::triggered, this, [this] { OpenToolWindow(ToolWindow::DrawSources); });
+  connect(trend, &QAction::triggered, this, [this] { OpenToolWindow(ToolWindow::TrendChart); });
   connect(exit, &QAction::triggered, this, &MainWindow::OnExitMenu);
   connect(site, &QAction::triggered, this, &MainWindow::OnOpenSiteMenu);
   connect(about_program, &QAction::triggered, this, [this] {
@@ -49,7 +57,8 @@ void MainWindow::BuildMenus() {
   });
 
   // The usual keys: Ctrl+Q closes (with the closing question), F5 asks the chart sites now,
-  // F1 opens the user guide. They work wherever the focus is in the main window.
+  // F1 opens the user guide, F6 the trend chart (its menu item's key). They work wherever the focus is in the
+  // main window.
   struct Key {
     const char* name;
     QKeySequence keys;
@@ -131,6 +140,9 @@ void MainWindow::OnToolbarClicked(int index) {
       break;
     case 16:
       OpenToolWindow(ToolWindow::GroupSend);
+      break;
+    case 20:
+      OpenToolWindow(ToolWindow::TrendChart);
       break;
     case 18:
       if (ShowMessageBox(this, QStringLiteral("您确定退出程序？"), QStringLiteral("退出程序"),
