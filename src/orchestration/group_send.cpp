@@ -8,6 +8,7 @@
 #include <set>
 
 #include "orchestration/chat_discovery.h"
+#include "orchestration/chat_input_proof.h"
 
 namespace lq {
 
@@ -205,7 +206,16 @@ Paste ProvePaste(ChatDesktop& desktop, ChatClipboard& clipboard, WindowHandle ch
 struct TextOutcome {
   std::optional<ChatSkip> skip;  // nullopt: sent
   bool text_left = false;        // the chat took the paste but got no Return
+  std::string prompt;            // Prompt: what the prompt is, where known
+  bool unproven = false;         // sent, its input not read (its program not on the bus)
 };
+
+// The title of a window the manager lists now ("" when it lists none such).
+std::string ListedTitle(ChatDesktop& desktop, WindowHandle window) {
+  for (const platform::ClientWindow& listed : desktop.ClientWindows())
+    if (listed.handle == window) return listed.title;
+  return {};
+}
 
 // One text (not empty, its line ends the desktop's) into one chat. No key goes out unless the
 // chat holds the input focus at that moment and the user has paused.
@@ -268,13 +278,23 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
     // A window its program opened on the paste (a large-paste warning) holds the text: no
     // Return goes anywhere, and the chat gets no further text.
     for (WindowHandle window : ProgramWindows(desktop, chat))
-      if (before.count(window) == 0) return {ChatSkip::Prompt, true};
+      if (before.count(window) == 0) return {ChatSkip::Prompt, true, ListedTitle(desktop, window)};
+    // Where the chat shows its input, the input must hold the text and nothing else: a prompt
+    // in its own window, a key of someone else's or a lost modifier in it gets no Return.
+    const InputProof shown = WaitUntilInputHolds(desktop, chat, lf_text, stop);
+    if (shown.kind == InputProof::Kind::Prompt) return {ChatSkip::Prompt, true, shown.detail};
+    if (shown.kind == InputProof::Kind::Differs) return {ChatSkip::NotShown, !shown.detail.empty()};
     // The chat holds the text now: only a Return into it, with the user still away, sends it.
     const platform::KeyResult sent = desktop.PressKeys(chat, send_key, quiet_since);
     if (sent == platform::KeyResult::Pressed) {
       // The Return goes to the chat only if the focus is still there when its program gets to it.
       desktop.LetKeysSettle(chat, kRoundTripTimeout);
-      return {};
+      if (shown.kind == InputProof::Kind::NotExposed) return {.unproven = true};
+      // Sent once the input no longer holds it.
+      const InputProof out = WaitUntilInputSent(desktop, chat, lf_text, stop);
+      if (out.kind == InputProof::Kind::Prompt) return {ChatSkip::Prompt, true, out.detail};
+      if (out.kind == InputProof::Kind::Differs) return {ChatSkip::NotSent, true};
+      return {.unproven = out.kind == InputProof::Kind::NotExposed};
     }
     TextOutcome left = gone_or(SkipOf(sent));
     left.text_left = left.skip != ChatSkip::Closed;
@@ -348,10 +368,13 @@ GroupSendReport SendToChats(const GroupSendInputs& inputs, ChatDesktop& desktop,
         IsProgramWindow(window, settings.send_with_ctrl_return) ? KeyChord::CtrlReturn : KeyChord::Return;
   }
   std::map<WindowHandle, SkippedChat> skipped;
+  std::set<WindowHandle> unproven;
+  int text_number = 0;  // of the pass under way, among those that send
   {
     UserDesk desk(desktop, clipboard, std::move(*user_text), stop);
     for (const SendPass& pass : kPasses) {
       if (inputs.flags.*pass.flag != 1) continue;
+      ++text_number;
       bool any_text = false;  // whether the pass had a text for some chat
       for (WindowHandle chat : chats) {
         if (cancel.IsCancelled()) break;
@@ -370,6 +393,7 @@ GroupSendReport SendToChats(const GroupSendInputs& inputs, ChatDesktop& desktop,
           outcome = SendTextToChat(desktop, clipboard, desk, inputs, chat, text,
                                    key == send_keys.end() ? KeyChord::Return : key->second, stop);
         }
+        if (outcome.unproven) unproven.insert(chat);
         if (!outcome.skip || cancel.IsCancelled()) continue;
         ++report.skips;
         ++report.skips_by_reason[static_cast<int>(*outcome.skip)];
@@ -381,6 +405,10 @@ GroupSendReport SendToChats(const GroupSendInputs& inputs, ChatDesktop& desktop,
         if (std::find(entry.reasons.begin(), entry.reasons.end(), *outcome.skip) == entry.reasons.end())
           entry.reasons.push_back(*outcome.skip);
         entry.text_left = entry.text_left || outcome.text_left;
+        if (*outcome.skip == ChatSkip::Prompt && entry.prompt_text == 0) {
+          entry.prompt_text = text_number;
+          entry.prompt = outcome.prompt;
+        }
       }
       if (!any_text && !cancel.IsCancelled()) ++report.empty_texts;
     }
@@ -391,6 +419,11 @@ GroupSendReport SendToChats(const GroupSendInputs& inputs, ChatDesktop& desktop,
   for (WindowHandle chat : chats) {
     const auto entry = skipped.find(chat);
     if (entry != skipped.end()) report.skipped_chats.push_back(entry->second);
+    if (unproven.count(chat) != 0) {
+      const auto title = inputs.chat_titles.find(chat);
+      report.unproven_chats.push_back(title != inputs.chat_titles.end() ? title->second
+                                                                        : std::to_string(chat));
+    }
   }
   return report;
 }
@@ -406,11 +439,32 @@ const char* const kReasons[kChatSkipKinds] = {"窗口已关闭",
                                               "会话已切换",
                                               "聊天程序弹出了确认窗口",
                                               "输入框留有未发送的内容",
-                                              "窗口管理器只把窗口标为需要注意，没有激活它"};
+                                              "窗口管理器只把窗口标为需要注意，没有激活它",
+                                              "输入框里没有出现粘贴的内容",
+                                              "按回车后内容仍在输入框里"};
 // What makes such a manager activate the chat.
 const char* const kMarkedRemedy =
     "要让窗口管理器激活会话：sway 请在配置中加入 focus_on_window_activation focus，其他窗口管理器请把会话窗口"
     "放到当前工作区，或调低防止窗口抢焦点的级别";
+}  // namespace
+
+namespace {
+// Each chat whose program holds a text in a prompt, and the chats whose inputs could not be read.
+std::string PromptsAndUnproven(const GroupSendReport& r) {
+  static const char* const kNumbers[] = {"一", "二", "三", "四", "五"};
+  std::string out;
+  for (const SkippedChat& chat : r.skipped_chats) {
+    if (chat.prompt_text < 1 || chat.prompt_text > 5) continue;
+    out += "；“" + chat.title + "”：聊天程序弹出了确认窗口，第" + kNumbers[chat.prompt_text - 1] +
+           "段内容还在其中，未发送";
+    if (!chat.prompt.empty()) out += "（" + chat.prompt + "）";
+  }
+  if (r.unproven_chats.empty()) return out;
+  std::string names;
+  for (const std::string& title : r.unproven_chats)
+    names += (names.empty() ? "" : "、") + ("“" + title + "”");
+  return out + "；" + names + " 的输入框读不到（桌面的辅助功能未开启或聊天程序不提供），只凭剪贴板确认";
+}
 }  // namespace
 
 std::string SendReportText(const GroupSendReport& r) {
@@ -433,7 +487,7 @@ std::string SendReportText(const GroupSendReport& r) {
   std::string line =
       "群发完成：" + std::to_string(r.complete) + " 个会话收到全部 " + std::to_string(r.texts) + " 段内容";
   if (r.empty_texts > 0) line += "（" + std::to_string(r.empty_texts) + " 段内容为空，未发送）";
-  if (r.skips == 0) return line;
+  if (r.skips == 0) return line + PromptsAndUnproven(r);
   std::string why;
   for (int i = 0; i < kChatSkipKinds; ++i) {
     if (r.skips_by_reason[i] == 0) continue;
@@ -450,6 +504,7 @@ std::string SendReportText(const GroupSendReport& r) {
         std::find(chat.reasons.begin(), chat.reasons.end(), ChatSkip::Prompt) == chat.reasons.end())
       left += (left.empty() ? "" : "、") + ("“" + chat.title + "”");
   if (!left.empty()) line += "；" + left + " 的输入框里还留有未发送的内容";
+  line += PromptsAndUnproven(r);
   return line;
 }
 
