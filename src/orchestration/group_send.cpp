@@ -277,25 +277,44 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
     }
     // A window its program opened on the paste (a large-paste warning) holds the text: no
     // Return goes anywhere, and the chat gets no further text.
-    for (WindowHandle window : ProgramWindows(desktop, chat))
-      if (before.count(window) == 0) return {ChatSkip::Prompt, true, ListedTitle(desktop, window)};
+    // A window its program opened on the paste (listed by the manager by now, or once the
+    // program has answered a round trip after it) holds the text.
+    const auto prompt = [&]() -> std::optional<TextOutcome> {
+      for (WindowHandle window : ProgramWindows(desktop, chat))
+        if (before.count(window) == 0)
+          return TextOutcome{ChatSkip::Prompt, true, ListedTitle(desktop, window)};
+      return std::nullopt;
+    };
+    if (auto opened = prompt()) return *opened;
     // Where the chat shows its input, the input must hold the text and nothing else: a prompt
     // in its own window, a key of someone else's or a lost modifier in it gets no Return.
     const InputProof shown = WaitUntilInputHolds(desktop, chat, lf_text, stop);
     if (shown.kind == InputProof::Kind::Prompt) return {ChatSkip::Prompt, true, shown.detail};
     if (shown.kind == InputProof::Kind::Differs) return {ChatSkip::NotShown, !shown.detail.empty()};
+    if (shown.kind == InputProof::Kind::NotExposed) {
+      desktop.RoundTrip(chat, kRoundTripTimeout);
+      if (auto opened = prompt()) return *opened;
+    }
     // The chat holds the text now: only a Return into it, with the user still away, sends it.
     const platform::KeyResult sent = desktop.PressKeys(chat, send_key, quiet_since);
     if (sent == platform::KeyResult::Pressed) {
       // The Return goes to the chat only if the focus is still there when its program gets to it.
       desktop.LetKeysSettle(chat, kRoundTripTimeout);
-      if (shown.kind == InputProof::Kind::NotExposed) return {.unproven = true};
+      if (shown.kind == InputProof::Kind::NotExposed) {
+        // A prompt that came up only now holds the text: the Return went to the chat's own
+        // input (the server's focus was still there), the text is not sent.
+        desktop.RoundTrip(chat, kRoundTripTimeout);
+        if (auto opened = prompt()) return *opened;
+        return {.unproven = true};
+      }
       // Sent once the input no longer holds it.
       const InputProof out = WaitUntilInputSent(desktop, chat, lf_text, stop);
       if (out.kind == InputProof::Kind::Prompt) return {ChatSkip::Prompt, true, out.detail};
       if (out.kind == InputProof::Kind::Differs) return {ChatSkip::NotSent, true};
       return {.unproven = out.kind == InputProof::Kind::NotExposed};
     }
+    // A window its program opened meanwhile took the focus: the prompt holds the text.
+    if (auto opened = prompt()) return *opened;
     TextOutcome left = gone_or(SkipOf(sent));
     left.text_left = left.skip != ChatSkip::Closed;
     return left;

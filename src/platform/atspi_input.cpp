@@ -125,6 +125,8 @@ std::optional<InputView> FocusedByWalk(AtspiAccessible* root, Clock::time_point 
 InputView Read(pid_t process, Clock::time_point deadline) {
   const Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
   if (!desktop) return {};
+  // The programs on the bus as it lists them now, not as they were at an earlier read.
+  atspi_accessible_clear_cache(desktop.get());
   GError* error = nullptr;
   const gint programs = atspi_accessible_get_child_count(desktop.get(), &error);
   g_clear_error(&error);
@@ -138,6 +140,10 @@ InputView Read(pid_t process, Clock::time_point deadline) {
     if (pid == static_cast<guint>(process)) program = std::move(candidate);
   }
   if (!program) return {};
+  // Every state read fresh from the program: a cached focus may be long gone. (The cache is
+  // not turned off: the bus's own event handlers would then call the program from inside the
+  // connection's dispatch, which waits on itself.)
+  atspi_accessible_clear_cache(program.get());
   // Its windows, the active one (a dialog when one is up) looked at first.
   const gint count = atspi_accessible_get_child_count(program.get(), &error);
   g_clear_error(&error);
@@ -175,7 +181,7 @@ bool SessionBusKnown() {
 // are handled there between reads, never by the GUI thread's loop.
 class Reader {
  public:
-  Reader() : thread_([this](std::stop_token stop) { Run(stop); }) {}
+  Reader() : thread_([this](std::stop_token stop) { Run(stop); }) { thread_.detach(); }
 
   InputView FocusedInput(pid_t process, std::chrono::milliseconds limit) {
     auto job = std::make_shared<Job>();
@@ -208,9 +214,6 @@ class Reader {
       atspi_set_main_context(context);
       atspi_set_timeout(static_cast<gint>(kAtspiCallTimeout.count()),
                         static_cast<gint>(kAtspiCallTimeout.count()));
-      // Every state read fresh from the program: a cached focus may be long gone.
-      const Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
-      if (desktop) atspi_accessible_set_cache_mask(desktop.get(), ATSPI_CACHE_NONE);
     }
     for (;;) {
       std::shared_ptr<Job> job;
@@ -245,8 +248,10 @@ class Reader {
 
 InputView ReadFocusedInput(pid_t process, std::chrono::milliseconds limit) {
   if (process <= 0) return {};
-  static Reader reader;
-  return reader.FocusedInput(process, limit);
+  // Never destroyed: its thread may be inside a call to a program that hangs when the process
+  // ends, and nothing waits for it then.
+  static Reader* const reader = new Reader;
+  return reader->FocusedInput(process, limit);
 }
 
 }  // namespace lq::platform
