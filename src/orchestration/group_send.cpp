@@ -210,13 +210,6 @@ struct TextOutcome {
   bool unproven = false;         // sent, its input not read (its program not on the bus)
 };
 
-// The title of a window the manager lists now ("" when it lists none such).
-std::string ListedTitle(ChatDesktop& desktop, WindowHandle window) {
-  for (const platform::ClientWindow& listed : desktop.ClientWindows())
-    if (listed.handle == window) return listed.title;
-  return {};
-}
-
 // One text (not empty, its line ends the desktop's) into one chat. No key goes out unless the
 // chat holds the input focus at that moment and the user has paused.
 TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserDesk& desk,
@@ -275,14 +268,14 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
       missed.text_left = paste == Paste::Unproven && missed.skip != ChatSkip::Closed;
       return missed;
     }
-    // A window its program opened on the paste (a large-paste warning) holds the text: no
-    // Return goes anywhere, and the chat gets no further text.
-    // A window its program opened on the paste (listed by the manager by now, or once the
-    // program has answered a round trip after it) holds the text.
+    // A window its program opened on the paste (a large-paste warning), listed by the manager
+    // by now or once the program has answered a round trip, holds the text: no Return goes
+    // anywhere, and the chat gets no further text.
     const auto prompt = [&]() -> std::optional<TextOutcome> {
-      for (WindowHandle window : ProgramWindows(desktop, chat))
-        if (before.count(window) == 0)
-          return TextOutcome{ChatSkip::Prompt, true, ListedTitle(desktop, window)};
+      const std::set<WindowHandle> now = ProgramWindows(desktop, chat);
+      for (const platform::ClientWindow& w : desktop.ClientWindows())
+        if (before.count(w.handle) == 0 && now.count(w.handle) != 0)
+          return TextOutcome{ChatSkip::Prompt, true, w.title};
       return std::nullopt;
     };
     if (auto opened = prompt()) return *opened;
@@ -301,8 +294,7 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
       // The Return goes to the chat only if the focus is still there when its program gets to it.
       desktop.LetKeysSettle(chat, kRoundTripTimeout);
       if (shown.kind == InputProof::Kind::NotExposed) {
-        // A prompt that came up only now holds the text: the Return went to the chat's own
-        // input (the server's focus was still there), the text is not sent.
+        // A prompt only now (the Return went to the chat's own input, where the focus was).
         desktop.RoundTrip(chat, kRoundTripTimeout);
         if (auto opened = prompt()) return *opened;
         return {.unproven = true};
