@@ -135,7 +135,9 @@ TEST_F(GroupSendSway, EveryTextReachesXwaylandChatsThroughSwaysOwnFocus) {
     ASSERT_TRUE(user.Owns());
     const lq::testing::XWindowId active = desktop.ActiveWindow();
     program.StartSend();
-    EXPECT_EQ(program.SendStatus(), "群发完成：2 个会话收到全部 5 段内容") << program.Log();
+    EXPECT_EQ(program.SendStatus(),
+              "群发完成：2 个会话收到全部 5 段内容" + lq::e2e::SentUnproven({"群一", "群二"}))
+        << program.Log();
     EXPECT_EQ(one.Lines("sent"), pasted);
     EXPECT_EQ(two.Lines("sent"), pasted);
     // The program's window is in front again, through sway's focus.
