@@ -4,6 +4,10 @@
 // and GTK 2 programs that load the bus's bridge module. Every read runs on a thread of this
 // layer's own, each bus call bounded by a short time-out: a program that hangs costs the caller
 // its limit, never more, and the caller's thread (never the GUI thread) only waits.
+// The bus's switches (org.a11y.Status: IsEnabled, ScreenReaderEnabled) are the user's and their
+// screen reader's: they are read by the programs, never set here. Turned on for a send, they
+// would make every running program build its accessibility tree at once and keep it; turned off
+// afterwards, they would cut off a screen reader that came up meanwhile.
 #include <sys/types.h>
 
 #include <chrono>
