@@ -6,6 +6,8 @@ pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(SQLCIPHER REQUIRED IMPORTED_TARGET sqlcipher)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xtst xres xscrnsaver xi)
+# Other programs' focused objects as screen readers read them (the accessibility bus).
+pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2 gobject-2.0 glib-2.0)
 if(NOT LQ_CORE_ONLY)
   # The program's own windows on a Wayland desktop: the xdg-activation protocol, generated
   # from wayland-protocols' description by wayland-scanner, over libwayland-client.

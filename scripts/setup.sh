@@ -14,6 +14,7 @@ PACKAGES=(
   mutter qt6-wayland qt6-base-private-dev libwayland-dev wayland-protocols
   kwin-x11 ukwm marco xfwm4
   espeak-ng sox clang-format clang libclang-rt-14-dev
+  libatspi2.0-dev at-spi2-core libatk-adaptor konversation polari telepathy-idle telepathy-mission-control-5 stress-ng
   gstreamer1.0-plugins-base
   desktop-file-utils appstream lintian dpkg-dev librsvg2-bin
 )

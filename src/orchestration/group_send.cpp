@@ -8,6 +8,7 @@
 #include <set>
 
 #include "orchestration/chat_discovery.h"
+#include "orchestration/chat_input_proof.h"
 
 namespace lq {
 
@@ -220,6 +221,8 @@ Paste ProvePaste(ChatDesktop& desktop, ChatClipboard& clipboard, WindowHandle ch
 struct TextOutcome {
   std::optional<ChatSkip> skip;  // nullopt: sent
   bool text_left = false;        // the chat took the paste but got no Return
+  std::string prompt;            // Prompt: what the prompt is, where known
+  bool unproven = false;         // sent, its input not read (its program not on the bus)
 };
 
 // One text (not empty, its line ends the desktop's) into one chat. No key goes out unless the
@@ -303,10 +306,26 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
       missed.text_left = paste == Paste::Unproven && missed.skip != ChatSkip::Closed;
       return missed;
     }
-    // A window its program opened on the paste (a large-paste warning) holds the text: no
-    // Return goes anywhere, and the chat gets no further text.
-    for (WindowHandle window : ProgramWindows(desktop, chat))
-      if (before.count(window) == 0) return {ChatSkip::Prompt, true};
+    // A window its program opened on the paste (a large-paste warning), listed by the manager
+    // by now or once the program has answered a round trip, holds the text: no Return goes
+    // anywhere, and the chat gets no further text.
+    const auto prompt = [&]() -> std::optional<TextOutcome> {
+      const std::set<WindowHandle> now = ProgramWindows(desktop, chat);
+      for (const platform::ClientWindow& w : desktop.ClientWindows())
+        if (before.count(w.handle) == 0 && now.count(w.handle) != 0)
+          return TextOutcome{ChatSkip::Prompt, true, w.title};
+      return std::nullopt;
+    };
+    if (auto opened = prompt()) return *opened;
+    // Where the chat shows its input, the input must hold the text and nothing else: a prompt
+    // in its own window, a key of someone else's or a lost modifier in it gets no Return.
+    const InputProof shown = WaitUntilInputHolds(desktop, chat, lf_text, stop);
+    if (shown.kind == InputProof::Kind::Prompt) return {ChatSkip::Prompt, true, shown.detail};
+    if (shown.kind == InputProof::Kind::Differs) return {ChatSkip::NotShown, !shown.detail.empty()};
+    if (shown.kind == InputProof::Kind::NotExposed) {
+      desktop.RoundTrip(chat, kRoundTripTimeout);
+      if (auto opened = prompt()) return *opened;
+    }
     // The chat holds the text now: only a Return into it, with the user still away, sends it. A
     // user who went to work elsewhere meanwhile (a click, keys in their own window) has left the
     // text in the chat's input alone: after their next pause the chat is made active again and
@@ -317,8 +336,20 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
       if (sent == platform::KeyResult::Pressed) {
         // The Return goes to the chat only if the focus is still there when its program gets to it.
         desktop.LetKeysSettle(chat, kRoundTripTimeout);
-        return {};
+        if (shown.kind == InputProof::Kind::NotExposed) {
+          // A prompt only now (the Return went to the chat's own input, where the focus was).
+          desktop.RoundTrip(chat, kRoundTripTimeout);
+          if (auto opened = prompt()) return *opened;
+          return {.unproven = true};
+        }
+        // Sent once the input no longer holds it.
+        const InputProof out = WaitUntilInputSent(desktop, chat, lf_text, stop);
+        if (out.kind == InputProof::Kind::Prompt) return {ChatSkip::Prompt, true, out.detail};
+        if (out.kind == InputProof::Kind::Differs) return {ChatSkip::NotSent, true};
+        return {.unproven = out.kind == InputProof::Kind::NotExposed};
       }
+      // A window its program opened meanwhile took the focus: the prompt holds the text.
+      if (auto opened = prompt()) return *opened;
       if (typed_into_chat()) return user_typed(true);
       if (sent == platform::KeyResult::StrayKey) return {ChatSkip::StrayKey, true};
       const bool user_at_work = sent == platform::KeyResult::UserActive ||
@@ -414,10 +445,13 @@ GroupSendReport SendToChats(const GroupSendInputs& inputs, ChatDesktop& desktop,
         IsProgramWindow(window, settings.send_with_ctrl_return) ? KeyChord::CtrlReturn : KeyChord::Return;
   }
   std::map<WindowHandle, SkippedChat> skipped;
+  std::set<WindowHandle> unproven;
+  int text_number = 0;  // of the pass under way, among those that send
   {
     UserDesk desk(desktop, clipboard, std::move(*user_clipboard), stop);
     for (const SendPass& pass : kPasses) {
       if (inputs.flags.*pass.flag != 1) continue;
+      ++text_number;
       bool any_text = false;  // whether the pass had a text for some chat
       for (WindowHandle chat : chats) {
         if (cancel.IsCancelled()) break;
@@ -436,6 +470,7 @@ GroupSendReport SendToChats(const GroupSendInputs& inputs, ChatDesktop& desktop,
           outcome = SendTextToChat(desktop, clipboard, desk, inputs, chat, text,
                                    key == send_keys.end() ? KeyChord::Return : key->second, stop);
         }
+        if (outcome.unproven) unproven.insert(chat);
         if (!outcome.skip || cancel.IsCancelled()) continue;
         ++report.skips;
         ++report.skips_by_reason[static_cast<int>(*outcome.skip)];
@@ -447,6 +482,10 @@ GroupSendReport SendToChats(const GroupSendInputs& inputs, ChatDesktop& desktop,
         if (std::find(entry.reasons.begin(), entry.reasons.end(), *outcome.skip) == entry.reasons.end())
           entry.reasons.push_back(*outcome.skip);
         entry.text_left = entry.text_left || outcome.text_left;
+        if (*outcome.skip == ChatSkip::Prompt && entry.prompt_text == 0) {
+          entry.prompt_text = text_number;
+          entry.prompt = outcome.prompt;
+        }
       }
       if (!any_text && !cancel.IsCancelled()) ++report.empty_texts;
     }
@@ -458,6 +497,11 @@ GroupSendReport SendToChats(const GroupSendInputs& inputs, ChatDesktop& desktop,
   for (WindowHandle chat : chats) {
     const auto entry = skipped.find(chat);
     if (entry != skipped.end()) report.skipped_chats.push_back(entry->second);
+    if (unproven.count(chat) != 0) {
+      const auto title = inputs.chat_titles.find(chat);
+      report.unproven_chats.push_back(title != inputs.chat_titles.end() ? title->second
+                                                                        : std::to_string(chat));
+    }
   }
   return report;
 }
@@ -475,7 +519,9 @@ const char* const kReasons[kChatSkipKinds] = {"窗口已关闭",
                                               "输入框留有未发送的内容",
                                               "窗口管理器只把窗口标为需要注意，没有激活它",
                                               "会话在前台时您在打字，按键进入了会话的输入框",
-                                              "组合键的 Ctrl 在途中丢失，按键没有按原意送达"};
+                                              "组合键的 Ctrl 在途中丢失，按键没有按原意送达",
+                                              "输入框里没有出现粘贴的内容",
+                                              "按回车后内容仍在输入框里"};
 // What makes such a manager activate the chat.
 const char* const kMarkedRemedy =
     "要让窗口管理器激活会话：sway 请在配置中加入 focus_on_window_activation focus，其他窗口管理器请把会话窗口"
@@ -519,6 +565,22 @@ std::string ClipboardLostClause(const std::vector<platform::LostTarget>& lost) {
   return clause;
 }
 
+// Each chat whose program holds a text in a prompt, and the chats whose inputs could not be read.
+std::string PromptsAndUnproven(const GroupSendReport& r) {
+  static const char* const kNumbers[] = {"一", "二", "三", "四", "五"};
+  std::string out;
+  for (const SkippedChat& chat : r.skipped_chats) {
+    if (chat.prompt_text < 1 || chat.prompt_text > 5) continue;
+    out += "；“" + chat.title + "”：聊天程序弹出了确认窗口，第" + kNumbers[chat.prompt_text - 1] +
+           "段内容还在其中，未发送";
+    if (!chat.prompt.empty()) out += "（" + chat.prompt + "）";
+  }
+  if (r.unproven_chats.empty()) return out;
+  std::string names;
+  for (const std::string& title : r.unproven_chats)
+    names += (names.empty() ? "" : "、") + ("“" + title + "”");
+  return out + "；" + names + " 的输入框读不到（桌面的辅助功能未开启或聊天程序不提供），只凭剪贴板确认";
+}
 std::string SendOutcomeText(const GroupSendReport& r) {
   using platform::DesktopLack;
   if (r.lack == DesktopLack::NoDisplay) return "群发未进行：没有 X 显示";
@@ -539,7 +601,7 @@ std::string SendOutcomeText(const GroupSendReport& r) {
   std::string line =
       "群发完成：" + std::to_string(r.complete) + " 个会话收到全部 " + std::to_string(r.texts) + " 段内容";
   if (r.empty_texts > 0) line += "（" + std::to_string(r.empty_texts) + " 段内容为空，未发送）";
-  if (r.skips == 0) return line;
+  if (r.skips == 0) return line + PromptsAndUnproven(r);
   std::string why;
   for (int i = 0; i < kChatSkipKinds; ++i) {
     if (r.skips_by_reason[i] == 0) continue;
@@ -556,6 +618,7 @@ std::string SendOutcomeText(const GroupSendReport& r) {
         std::find(chat.reasons.begin(), chat.reasons.end(), ChatSkip::Prompt) == chat.reasons.end())
       left += (left.empty() ? "" : "、") + ("“" + chat.title + "”");
   if (!left.empty()) line += "；" + left + " 的输入框里还留有未发送的内容";
+  line += PromptsAndUnproven(r);
   return line;
 }
 

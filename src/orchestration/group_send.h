@@ -51,14 +51,21 @@ enum class ChatSkip {
   Marked,      // the window manager marked the window as wanting attention instead of activating it
   UserTyped,   // the user typed while the send had the chat in front: their keys went into its input
   StrayKey,    // the Ctrl of a chord was lost on the way: its key went into the chat without it
+  NotShown,    // the chat fetched the text but its input did not come to hold it, and it alone
+  NotSent,     // after Return the chat's input still held the text
 };
-inline constexpr int kChatSkipKinds = 13;
+inline constexpr int kChatSkipKinds = 15;
 
 // A chat that missed texts: its title as listed and why (each reason once, in the order met).
 struct SkippedChat {
   std::string title;
   std::vector<ChatSkip> reasons;
   bool text_left = false;  // its input box still holds a pasted text that was not sent
+  // The prompt its program opened on a paste, which holds that text: which text of the send
+  // (1 for the first; 0 for none) and what the prompt is (its window's title, else what holds
+  // the focus; may be empty).
+  int prompt_text = 0;
+  std::string prompt;
   bool operator==(const SkippedChat&) const = default;
 };
 
@@ -77,6 +84,9 @@ struct GroupSendReport {
   // Forms of the user's clipboard that could not be kept, and so are not there after the send.
   std::vector<platform::LostTarget> clipboard_lost;
   std::vector<SkippedChat> skipped_chats;  // in list order
+  // Chats (their titles, in list order) that got a text whose input could not be read: sent on
+  // the proof of their clipboard fetch alone.
+  std::vector<std::string> unproven_chats;
   bool operator==(const GroupSendReport&) const = default;
 };
 
@@ -100,7 +110,10 @@ std::string WithLinuxLineEnds(std::string_view text);
 // or the chat is skipped for that text and no key goes anywhere (one that lost it before
 // Ctrl+V is asked for again, twice at most). Only a paste proven by the clipboard gets Return
 // and is counted: a chat whose paste is not proven in time is asked for a round trip before
-// the next text goes on the clipboard. A chat showing another title
+// the next text goes on the clipboard. Where the chat's program shows its input on the
+// accessibility bus, the input must also hold the text and nothing else before Return, and no
+// longer hold it after; a prompt of the program's (a window, or the focus moved to a part of
+// its own window) gets no Return and keeps the text. A chat showing another title
 // than the one listed is skipped; a chat whose input was left holding a pasted text gets no
 // further text of this send. Afterwards the window that was active before is made active
 // again when the last chat still is (the user went nowhere else), and the clipboard holds what

@@ -31,6 +31,7 @@ class DesktopInFront : public ChatDesktop {
   std::uint64_t UserKeys() override { return x_->UserKeys(); }
   bool KeyboardBusy() override { return x_->KeyboardBusy(); }
   bool KeysArrive(std::stop_token stop) override { return x_->KeysArrive(std::move(stop)); }
+  InputView FocusedInput(WindowHandle window) override { return x_->FocusedInput(window); }
   bool RoundTrip(WindowHandle window, std::chrono::milliseconds timeout) override {
     return x_->RoundTrip(window, timeout);
   }

@@ -198,7 +198,46 @@ void MemoryDesktop::SetPastesLate(WindowHandle window, bool late) {
 void MemoryDesktop::CatchUpLocked(Window& window) {
   if (!window.paste_pending) return;
   window.paste_pending = false;
-  if (clipboard_) window.input += clipboard_->Fetch(window.client.handle);
+  if (clipboard_) TakePasteLocked(window, clipboard_->Fetch(window.client.handle));
+}
+
+void MemoryDesktop::TakePasteLocked(Window& window, std::string text) {
+  if (window.play.prompt_on_paste) {
+    window.prompt = std::move(text);
+  } else if (window.play.shows_after_reads > 0) {
+    window.landing += text;
+    window.reads_to_land = window.play.shows_after_reads;
+  } else {
+    window.input += text;
+  }
+}
+
+void MemoryDesktop::SetInputPlay(WindowHandle window, InputPlay play) {
+  std::lock_guard lock(mutex_);
+  windows_.at(window).play = play;
+}
+
+void MemoryDesktop::TypeInto(WindowHandle window, const std::string& text) {
+  std::lock_guard lock(mutex_);
+  windows_.at(window).input += text;
+}
+
+std::vector<std::string> MemoryDesktop::PromptsAnswered() const {
+  std::lock_guard lock(mutex_);
+  return prompts_answered_;
+}
+
+InputView MemoryDesktop::FocusedInput(WindowHandle window) {
+  std::lock_guard lock(mutex_);
+  const auto it = windows_.find(window);
+  if (it == windows_.end() || !it->second.play.exposed) return {};
+  Window& target = it->second;
+  if (target.prompt) return {InputView::Kind::Elsewhere, "push button “粘贴”"};
+  if (!target.landing.empty() && --target.reads_to_land <= 0) {
+    target.input += target.landing;
+    target.landing.clear();
+  }
+  return {InputView::Kind::Input, target.input};
 }
 
 void MemoryDesktop::SetLack(DesktopLack lack) {
@@ -388,7 +427,12 @@ KeyResult MemoryDesktop::PressKeys(WindowHandle window, KeyChord chord,
       if (target.pastes && target.pastes_late)
         target.paste_pending = true;
       else if (target.pastes && clipboard_)
-        target.input += clipboard_->Fetch(window);
+        TakePasteLocked(target, clipboard_->Fetch(window));
+    } else if (target.prompt) {
+      prompts_answered_.push_back(*target.prompt);
+      target.prompt.reset();
+    } else if (target.play.return_breaks_line) {
+      target.input += "\n";
     } else {
       sent_.push_back({window, target.input, chord});
       target.input.clear();

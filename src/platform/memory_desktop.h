@@ -116,6 +116,25 @@ class MemoryDesktop : public ChatDesktop {
   // A window whose program gets to Ctrl+V late (a loaded machine): it fetches the clipboard
   // only when it handles its next event, a round trip or another key.
   void SetPastesLate(WindowHandle window, bool late);
+  // How the window's program shows its input on the accessibility bus (default: as it is).
+  struct InputPlay {
+    bool exposed = true;
+    // A pasted text shows in the input only once the input has been read this many times more
+    // (a browser hands the paste on to another process); a Return before that sends what the
+    // input shows.
+    int shows_after_reads = 0;
+    // A paste opens a bar in the window holding the text, the focus on its button; a Return
+    // answers it (the text goes where the bar says, not into the chat).
+    bool prompt_on_paste = false;
+    // Return starts a new line in the input instead of sending it.
+    bool return_breaks_line = false;
+  };
+  void SetInputPlay(WindowHandle window, InputPlay play);
+  // Text in the window's input that the send did not put there (the user's, or a key gone wrong).
+  void TypeInto(WindowHandle window, const std::string& text);
+  // The texts a Return let through a window's paste prompt.
+  std::vector<std::string> PromptsAnswered() const;
+  InputView FocusedInput(WindowHandle window) override;
   void SetLack(DesktopLack lack);
   // Keys pressed from now on are held back by the desktop (KeysArrive says so; none is sent).
   void HoldKeysBack(bool held) { keys_held_back_ = held; }
@@ -175,7 +194,13 @@ class MemoryDesktop : public ChatDesktop {
     bool pastes = true;
     bool pastes_late = false;
     bool paste_pending = false;  // a Ctrl+V its program has not yet got to
+    InputPlay play;
+    std::string landing;  // a paste fetched, not yet in the input
+    int reads_to_land = 0;
+    std::optional<std::string> prompt;  // a paste prompt open, holding its text
   };
+  // What a paste fetched goes to: the input, on its way there, or a prompt.
+  void TakePasteLocked(Window& window, std::string text);
   // The window's program gets to a Ctrl+V it had not yet handled.
   void CatchUpLocked(Window& window);
 
@@ -195,6 +220,7 @@ class MemoryDesktop : public ChatDesktop {
   std::uint64_t user_keys_ = 0;
   std::chrono::steady_clock::time_point last_user_input_{};
   std::vector<Sent> sent_;
+  std::vector<std::string> prompts_answered_;
   std::vector<Key> keys_;
   int activation_requests_ = 0;
   int waiting_for_active_ = 0;

@@ -39,6 +39,7 @@ class X11ChatDesktop : public ChatDesktop {
   bool KeysArrive(std::stop_token stop) override;
   bool RoundTrip(WindowHandle window, std::chrono::milliseconds timeout) override;
   void LetKeysSettle(WindowHandle window, std::chrono::milliseconds timeout) override;
+  InputView FocusedInput(WindowHandle window) override;
 
  private:
   using XId = unsigned long;  // Xlib's Window and Atom

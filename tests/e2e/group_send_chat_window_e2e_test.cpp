@@ -220,6 +220,9 @@ TEST_F(GroupSendToChatWindows, AChatProgramsPromptOnThePasteGetsNoReturn) {
   EXPECT_EQ(whole->Sent(), Pasted(texts));
   EXPECT_NE(status.find("1 个会话收到全部 5 段内容"), std::string::npos) << status;
   EXPECT_NE(status.find("聊天程序弹出了确认窗口"), std::string::npos) << status;
+  // the prompt named, with the text it holds
+  EXPECT_NE(status.find("；“群一”：聊天程序弹出了确认窗口，第一段内容还在其中，未发送"), std::string::npos)
+      << status;
 }
 
 // With the favourites texts still empty (no kind ticked for them) the send pastes nothing for
@@ -239,7 +242,8 @@ TEST_F(GroupSendToChatWindows, EmptyTextsGoToNoChat) {
   lq::e2e::Eventually(60s, [&] { return chat->Sent().size() >= 2; });
   EXPECT_EQ(chat->Sent(), Pasted({texts[3], texts[4]}));
   std::printf("[ empty favourites texts ] status: %s\n", status.c_str());
-  EXPECT_EQ(status, "群发完成：1 个会话收到全部 2 段内容（3 段内容为空，未发送）");
+  EXPECT_EQ(status,
+            "群发完成：1 个会话收到全部 2 段内容（3 段内容为空，未发送）" + lq::e2e::SentUnproven({"群一"}));
 }
 
 // A chat whose window refuses the focus never becomes active: it gets no key at all, and the
@@ -301,7 +305,7 @@ TEST_F(GroupSendToChatWindows, AChatTheManagerOnlyMarksIsNamedWithTheRemedy) {
       status,
       "群发完成：1 个会话收到全部 5 段内容；1 个会话有跳过，共跳过 5 次（窗口管理器只把窗口标为需要注意，"
       "没有激活它 5 次）" +
-          remedy);
+          remedy + lq::e2e::SentUnproven({"群二"}));
   EXPECT_TRUE(lq::e2e::Eventually(60s, [&] {
     return program.Report().Text("编辑框_上次群发") ==
            "上次" + status + "\n跳过 “群一”：窗口管理器只把窗口标为需要注意，没有激活它";
@@ -353,7 +357,7 @@ TEST_F(GroupSendToChatWindows, AUserAtWorkGetsNoKeyOfTheSendAndGivesNone) {
   EXPECT_EQ(second->Sent(), Pasted(texts));
   // every line of the user's, and only theirs
   EXPECT_EQ(notes->Sent(), std::vector<std::string>(static_cast<std::size_t>(typed), "abc"));
-  EXPECT_EQ(status, "群发完成：2 个会话收到全部 5 段内容");
+  EXPECT_EQ(status, "群发完成：2 个会话收到全部 5 段内容" + lq::e2e::SentUnproven({"群一", "群二"}));
 }
 
 // A chat whose program gets to its first Ctrl+V only after the paste's limit (busy for 2.5 s, as
@@ -373,7 +377,7 @@ TEST_F(GroupSendToChatWindows, AChatThatGetsToItsPasteLateSendsItsOwnTextOnce) {
   std::printf("[ chat late to its paste ] status: %s\n", status.c_str());
   EXPECT_EQ(late->Sent(), Pasted(texts));
   EXPECT_EQ(whole->Sent(), Pasted(texts));
-  EXPECT_EQ(status, "群发完成：2 个会话收到全部 5 段内容");
+  EXPECT_EQ(status, "群发完成：2 个会话收到全部 5 段内容" + lq::e2e::SentUnproven({"群一", "群二"}));
 }
 
 // 是 to the exit question while a send waits on chats that are slow to fetch each paste: the

@@ -52,7 +52,10 @@ TEST(GroupSendToChromium, EveryTextReachesEachRoomExactAndInOrder) {
       }
       EXPECT_EQ(posts, expected);
     }
-    EXPECT_EQ(status, "群发完成：2 个会话收到全部 5 段内容");
+    // (this session has no accessibility bus: the rooms' inputs cannot be read)
+    EXPECT_EQ(status,
+              "群发完成：2 个会话收到全部 5 段内容" +
+                  lq::e2e::SentUnproven({lq::testing::WebChat::Title(1), lq::testing::WebChat::Title(2)}));
     EXPECT_EQ(lq::testing::ReadClipboard(desktop.Display(), 10s), std::string(kUserText));
   }
   std::error_code ec;

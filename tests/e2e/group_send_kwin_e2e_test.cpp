@@ -217,7 +217,10 @@ TEST(GroupSendKwin, EveryLineReachesHexChatUnderXwaylandAndTheUsersWindowAndClip
     const std::size_t before = listener.Messages().size();
     const auto started = std::chrono::steady_clock::now();
     program->StartSend();
-    EXPECT_EQ(program->SendStatus(), "群发完成：2 个会话收到全部 5 段内容") << program->Log();
+    EXPECT_EQ(program->SendStatus(),
+              "群发完成：2 个会话收到全部 5 段内容" +
+                  lq::e2e::SentUnproven({hexchat.TitleOf("#alpha"), hexchat.TitleOf("#beta")}))
+        << program->Log();
     report("X window in front", before, std::chrono::steady_clock::now() - started);
     EXPECT_TRUE(lq::e2e::Eventually(120s, [&] { return arrived(before); }));
     EXPECT_EQ(Received(listener, before, "#alpha"), expected);

@@ -218,7 +218,9 @@ TEST_F(GroupSendOnMutter, AnX11ClientReachesBothChannelsAndGetsItsWindowBack) {
   EXPECT_EQ(Received("#alpha", before), expected);
   EXPECT_EQ(Received("#beta", before), expected);
   const std::string status = program.SendStatus();
-  EXPECT_EQ(status, "群发完成：2 个会话收到全部 5 段内容");
+  EXPECT_EQ(status,
+            "群发完成：2 个会话收到全部 5 段内容" +
+                lq::e2e::SentUnproven({chat_->hexchat->TitleOf("#alpha"), chat_->hexchat->TitleOf("#beta")}));
   EXPECT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() == active; }))
       << "active: " << desktop.Title(desktop.ActiveWindow());
   EXPECT_EQ(lq::testing::ReadClipboard(display, 10s), std::optional<std::string>(kUserText));
@@ -256,7 +258,9 @@ TEST_F(GroupSendOnMutter, ANativeWaylandProgramGetsItsWindowBackAfterSendingToXw
   EXPECT_EQ(Received("#alpha", before), expected);
   EXPECT_EQ(Received("#beta", before), expected);
   const std::string status = program.SendStatus();
-  EXPECT_EQ(status, "群发完成：2 个会话收到全部 5 段内容");
+  EXPECT_EQ(status,
+            "群发完成：2 个会话收到全部 5 段内容" +
+                lq::e2e::SentUnproven({chat_->hexchat->TitleOf("#alpha"), chat_->hexchat->TitleOf("#beta")}));
   // 群发设置 has the keyboard again, and no chat is left active.
   EXPECT_EQ(program.WaitFor(60s, [](const lq::e2e::ProbeReport& r) { return r.active == "GroupSendWindow"; })
                 .active,
@@ -297,7 +301,9 @@ TEST_F(GroupSendOnMutter, ANativeWaylandProgramLeavesAnotherNativeProgramsWindow
   SendAndWait(program, expected, before);
   EXPECT_EQ(Received("#alpha", before), expected);
   EXPECT_EQ(Received("#beta", before), expected);
-  EXPECT_EQ(program.SendStatus(), "群发完成：2 个会话收到全部 5 段内容");
+  EXPECT_EQ(program.SendStatus(),
+            "群发完成：2 个会话收到全部 5 段内容" +
+                lq::e2e::SentUnproven({chat_->hexchat->TitleOf("#alpha"), chat_->hexchat->TitleOf("#beta")}));
   EXPECT_EQ(program.Report().active, "") << "the program took the keyboard for " << program.Report().active;
 }
 

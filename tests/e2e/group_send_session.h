@@ -68,6 +68,15 @@ inline std::vector<std::string> Pasted(const std::vector<std::string>& texts) {
   return pasted;
 }
 
+// What the status line adds after a send whose chats (`titles`, as listed, in list order)
+// could not show their input boxes (no accessibility bus in the test's session, or a chat
+// program that does not go on it): they were sent on the proof of their clipboard fetch alone.
+inline std::string SentUnproven(const std::vector<std::string>& titles) {
+  std::string names;
+  for (const std::string& title : titles) names += (names.empty() ? "" : "、") + ("“" + title + "”");
+  return "；" + names + " 的输入框读不到（桌面的辅助功能未开启或聊天程序不提供），只凭剪贴板确认";
+}
+
 // The advert the user types into 群发设置: two lines.
 inline constexpr const char* kAdvert = "蓝晴雨计划 每期更新\n欢迎加群交流！";
 

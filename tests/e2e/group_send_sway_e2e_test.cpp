@@ -142,7 +142,12 @@ TEST_F(GroupSendSway, EveryTextReachesXwaylandChatsThroughSwaysOwnFocus) {
     ASSERT_TRUE(user.Owns());
     const lq::testing::XWindowId active = desktop.ActiveWindow();
     program.StartSend();
-    EXPECT_EQ(program.SendStatus(), "群发完成：2 个会话收到全部 5 段内容") << program.Log();
+    // (the chats named in the order the manager lists them, which sway does not fix)
+    const std::string status = program.SendStatus(), done = "群发完成：2 个会话收到全部 5 段内容";
+    EXPECT_TRUE(status == done + lq::e2e::SentUnproven({"群一", "群二"}) ||
+                status == done + lq::e2e::SentUnproven({"群二", "群一"}))
+        << status << "\n"
+        << program.Log();
     EXPECT_EQ(one.Lines("sent"), pasted);
     EXPECT_EQ(two.Lines("sent"), pasted);
     // The program's window is in front again, through sway's focus.

@@ -128,7 +128,9 @@ TEST(GroupSendWine, EveryTextReachesEachWineChatExact) {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
     std::cout << "send: " << took.count() << " ms, " << took.count() / (2 * static_cast<long>(texts.size()))
               << " ms per chat and text\n";
-    EXPECT_EQ(status, "群发完成：2 个会话收到全部 5 段内容") << program.Log();
+    // (Wine's own controls are not on the accessibility bus)
+    EXPECT_EQ(status, "群发完成：2 个会话收到全部 5 段内容" + lq::e2e::SentUnproven({"群一", "群二"}))
+        << program.Log();
     if (const char* pictures = std::getenv("LQ_E2E_PICTURES"))
       lq::testing::RunOnDisplay(
           session.Display(), {"import", "-window", "root", (fs::path(pictures) / "wine_chats.png").string()});

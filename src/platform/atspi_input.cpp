@@ -1,0 +1,257 @@
+#include "platform/atspi_input.h"
+
+#include <atspi/atspi.h>
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lq::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Unref {
+  void operator()(gpointer object) const {
+    if (object) g_object_unref(object);
+  }
+};
+template <class T>
+using Ref = std::unique_ptr<T, Unref>;
+
+std::string Take(gchar* text) {
+  std::string out = text ? text : "";
+  g_free(text);
+  return out;
+}
+
+// Objects looked at in one program before the read gives up: a chat log of thousands of lines
+// is not walked to its end.
+constexpr int kMostObjects = 4000;
+
+bool Has(AtspiStateSet* states, AtspiStateType state) {
+  return states != nullptr && atspi_state_set_contains(states, state);
+}
+
+// The focused object as the caller meets it: an editable text with its contents, or what else
+// it is.
+InputView ViewOf(AtspiAccessible* focused) {
+  const Ref<AtspiStateSet> states(atspi_accessible_get_state_set(focused));
+  GError* error = nullptr;
+  if (Has(states.get(), ATSPI_STATE_EDITABLE)) {
+    const Ref<AtspiText> text(atspi_accessible_get_text_iface(focused));
+    if (text) {
+      const gint count = atspi_text_get_character_count(text.get(), &error);
+      if (error == nullptr) {
+        std::string contents = Take(atspi_text_get_text(text.get(), 0, count, &error));
+        if (error == nullptr) return {InputView::Kind::Input, std::move(contents)};
+      }
+      g_clear_error(&error);
+      return {};
+    }
+  }
+  std::string what = Take(atspi_accessible_get_role_name(focused, &error));
+  g_clear_error(&error);
+  const std::string name = Take(atspi_accessible_get_name(focused, &error));
+  g_clear_error(&error);
+  if (!name.empty()) what += (what.empty() ? "" : " ") + ("“" + name + "”");
+  return {InputView::Kind::Elsewhere, what};
+}
+
+// The focused object under `root` through the program's own search (the Collection interface:
+// one call), when it offers one.
+std::optional<InputView> FocusedByCollection(AtspiAccessible* root) {
+  const Ref<AtspiCollection> collection(atspi_accessible_get_collection_iface(root));
+  if (!collection) return std::nullopt;
+  const Ref<AtspiStateSet> wanted(atspi_state_set_new(nullptr));
+  atspi_state_set_add(wanted.get(), ATSPI_STATE_FOCUSED);
+  const Ref<AtspiMatchRule> rule(atspi_match_rule_new(
+      wanted.get(), ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_NONE, nullptr,
+      ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE, FALSE));
+  GError* error = nullptr;
+  GArray* found = atspi_collection_get_matches(collection.get(), rule.get(),
+                                               ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &error);
+  g_clear_error(&error);
+  if (found == nullptr) return std::nullopt;
+  std::optional<InputView> view;
+  for (guint i = 0; i < found->len; ++i) {
+    AtspiAccessible* object = g_array_index(found, AtspiAccessible*, i);
+    if (!view) view = ViewOf(object);
+    g_object_unref(object);
+  }
+  g_array_free(found, TRUE);
+  return view;
+}
+
+// The focused object under `root`, walked shown child by shown child; nullopt when none is
+// found before `deadline` or the object budget runs out.
+std::optional<InputView> FocusedByWalk(AtspiAccessible* root, Clock::time_point deadline, int& budget) {
+  std::vector<Ref<AtspiAccessible>> stack;
+  stack.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(root)));
+  while (!stack.empty()) {
+    if (Clock::now() > deadline || --budget < 0) return std::nullopt;
+    const Ref<AtspiAccessible> node = std::move(stack.back());
+    stack.pop_back();
+    const Ref<AtspiStateSet> states(atspi_accessible_get_state_set(node.get()));
+    // A hidden part holds no focus that counts (a stale flag on a widget no longer shown).
+    if (node.get() != root && !Has(states.get(), ATSPI_STATE_SHOWING)) continue;
+    if (Has(states.get(), ATSPI_STATE_FOCUSED)) return ViewOf(node.get());
+    GError* error = nullptr;
+    const gint count = atspi_accessible_get_child_count(node.get(), &error);
+    if (error != nullptr) {
+      g_clear_error(&error);
+      continue;
+    }
+    for (gint i = count - 1; i >= 0; --i) {
+      AtspiAccessible* child = atspi_accessible_get_child_at_index(node.get(), i, &error);
+      g_clear_error(&error);
+      if (child != nullptr) stack.emplace_back(child);
+    }
+  }
+  return std::nullopt;
+}
+
+// The read itself, on the reader's thread.
+InputView Read(pid_t process, Clock::time_point deadline) {
+  const Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
+  if (!desktop) return {};
+  // The programs on the bus as it lists them now, not as they were at an earlier read.
+  atspi_accessible_clear_cache(desktop.get());
+  GError* error = nullptr;
+  const gint programs = atspi_accessible_get_child_count(desktop.get(), &error);
+  g_clear_error(&error);
+  Ref<AtspiAccessible> program;
+  for (gint i = 0; i < programs && !program && Clock::now() < deadline; ++i) {
+    Ref<AtspiAccessible> candidate(atspi_accessible_get_child_at_index(desktop.get(), i, &error));
+    g_clear_error(&error);
+    if (!candidate) continue;
+    const guint pid = atspi_accessible_get_process_id(candidate.get(), &error);
+    g_clear_error(&error);
+    if (pid == static_cast<guint>(process)) program = std::move(candidate);
+  }
+  if (!program) return {};
+  // Every state read fresh from the program: a cached focus may be long gone. (The cache is
+  // not turned off: the bus's own event handlers would then call the program from inside the
+  // connection's dispatch, which waits on itself.)
+  atspi_accessible_clear_cache(program.get());
+  // Its windows, the active one (a dialog when one is up) looked at first.
+  const gint count = atspi_accessible_get_child_count(program.get(), &error);
+  g_clear_error(&error);
+  std::vector<Ref<AtspiAccessible>> active, others;
+  for (gint i = 0; i < count && Clock::now() < deadline; ++i) {
+    Ref<AtspiAccessible> window(atspi_accessible_get_child_at_index(program.get(), i, &error));
+    g_clear_error(&error);
+    if (!window) continue;
+    const Ref<AtspiStateSet> states(atspi_accessible_get_state_set(window.get()));
+    (Has(states.get(), ATSPI_STATE_ACTIVE) ? active : others).push_back(std::move(window));
+  }
+  int budget = kMostObjects;
+  for (auto* windows : {&active, &others}) {
+    for (const Ref<AtspiAccessible>& window : *windows) {
+      if (Clock::now() > deadline) return {};
+      if (std::optional<InputView> view = FocusedByCollection(window.get())) return *view;
+      if (std::optional<InputView> view = FocusedByWalk(window.get(), deadline, budget)) return *view;
+    }
+  }
+  return {};
+}
+
+// Whether the session has a bus to find the accessibility bus on (without one, the bus library
+// would start a bus of its own for the display).
+bool SessionBusKnown() {
+  if (std::getenv("AT_SPI_BUS_ADDRESS") != nullptr || std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr)
+    return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat info {};
+  return runtime != nullptr && ::stat((std::string(runtime) + "/bus").c_str(), &info) == 0 &&
+         S_ISSOCK(info.st_mode);
+}
+
+// The one thread that talks to the bus, with a GLib context of its own: the bus's own messages
+// are handled there between reads, never by the GUI thread's loop.
+class Reader {
+ public:
+  Reader() : thread_([this](std::stop_token stop) { Run(stop); }) { thread_.detach(); }
+
+  InputView FocusedInput(pid_t process, std::chrono::milliseconds limit) {
+    auto job = std::make_shared<Job>();
+    job->process = process;
+    job->deadline = Clock::now() + limit;
+    std::future<InputView> result = job->result.get_future();
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(job);
+    }
+    wake_.notify_all();
+    // The reader gives a late job up by its deadline; one call under way may outlast it by
+    // its own time-out.
+    if (result.wait_for(limit + kAtspiCallTimeout) != std::future_status::ready) return {};
+    return result.get();
+  }
+
+ private:
+  struct Job {
+    pid_t process = 0;
+    Clock::time_point deadline;
+    std::promise<InputView> result;
+  };
+
+  void Run(std::stop_token stop) {
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    const bool on_bus = SessionBusKnown() && atspi_init() >= 0 && atspi_get_a11y_bus() != nullptr;
+    if (on_bus) {
+      atspi_set_main_context(context);
+      atspi_set_timeout(static_cast<gint>(kAtspiCallTimeout.count()),
+                        static_cast<gint>(kAtspiCallTimeout.count()));
+    }
+    for (;;) {
+      std::shared_ptr<Job> job;
+      {
+        std::unique_lock lock(mutex_);
+        // Wakes now and then to take in what the bus sent meanwhile.
+        wake_.wait_for(lock, stop, std::chrono::milliseconds(500), [this] { return !jobs_.empty(); });
+        if (stop.stop_requested()) break;
+        if (!jobs_.empty()) {
+          job = jobs_.front();
+          jobs_.pop_front();
+        }
+      }
+      while (g_main_context_iteration(context, FALSE)) {
+      }
+      if (!job) continue;
+      job->result.set_value(on_bus && Clock::now() < job->deadline ? Read(job->process, job->deadline)
+                                                                   : InputView{});
+    }
+    std::lock_guard lock(mutex_);
+    for (const std::shared_ptr<Job>& job : jobs_) job->result.set_value({});
+    jobs_.clear();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable_any wake_;
+  std::deque<std::shared_ptr<Job>> jobs_;
+  std::jthread thread_;  // last: it starts once the rest is there
+};
+
+}  // namespace
+
+InputView ReadFocusedInput(pid_t process, std::chrono::milliseconds limit) {
+  if (process <= 0) return {};
+  // Never destroyed: its thread may be inside a call to a program that hangs when the process
+  // ends, and nothing waits for it then.
+  static Reader* const reader = new Reader;
+  return reader->FocusedInput(process, limit);
+}
+
+}  // namespace lq::platform
