@@ -88,7 +88,28 @@ std::string WaylandNote() {
   return "Wayland 会话：只能送达在 XWayland 下运行的聊天程序，原生 Wayland 程序的窗口无法列出";
 }
 
+std::string WaylandLackText(DesktopLack lack) {
+  const std::string remedy = "；请在 sway 下使用，或让聊天程序在 XWayland 下运行";
+  switch (lack) {
+    case DesktopLack::NoNativeWindowList:
+      return "Wayland 混成器没有提供列出、激活窗口并告知焦点所在的方式（sway 的 IPC），原生 Wayland "
+             "程序的窗口无法列出" +
+             remedy;
+    case DesktopLack::NoVirtualKeyboard:
+      return "Wayland 混成器没有提供虚拟键盘（zwp_virtual_keyboard_v1），无法向原生 Wayland 窗口按键" +
+             remedy;
+    case DesktopLack::NoDataControl:
+      return "Wayland "
+             "混成器没有提供剪贴板控制（wlr-data-control），无法放入要粘贴的文字，也无法确认会话取走了它" +
+             remedy;
+    default:
+      return "";
+  }
+}
+
 std::string DiscoverySummary(const ChatDiscovery& d, const std::string& settings_file) {
+  if (const std::string wayland_lack = WaylandLackText(d.lack); !wayland_lack.empty())
+    return "未找到聊天窗口：" + wayland_lack;
   const std::string programs_key = settings_file + " 的 [group_send] programs";
   const std::string skip_key = settings_file + " 的 [group_send] skip_titles";
   const std::string wayland = d.wayland_session ? "（" + WaylandNote() + "）" : "";

@@ -1,0 +1,77 @@
+#include "platform/wlroots/sway_clipboard.h"
+
+#include "platform/wayland_clipboard.h"
+#include "platform/wlroots/native_handles.h"
+
+namespace lq::platform::wlroots {
+
+namespace {
+constexpr const char* kTextType = "text/plain;charset=utf-8";
+constexpr auto kClipboardRead = std::chrono::milliseconds(2000);
+}  // namespace
+
+SwayClipboard::SwayClipboard(std::unique_ptr<ChatClipboard> x, bool x_present,
+                             std::shared_ptr<NativeSide> side)
+    : x_(std::move(x)), x_present_(x_present), side_(std::move(side)) {}
+
+std::optional<std::string> SwayClipboard::Text(std::stop_token stop) {
+  if (x_present_) return x_->Text(std::move(stop));
+  // Without Xwayland the Wayland clipboard is the only one.
+  const WaylandClipboardLook look = ReadWaylandClipboard(kClipboardRead, std::move(stop));
+  if (!look.read) return std::nullopt;
+  if (!look.clip || look.clip->type.rfind("text/plain", 0) != 0) return std::string();
+  return look.clip->content;
+}
+
+bool SwayClipboard::SetText(const std::string& text) {
+  {
+    std::lock_guard lock(mutex_);
+    text_ = text;
+    text_offered_ = false;
+  }
+  if (x_present_) return x_->SetText(text);
+  const bool offered = side_->link->Offer({kTextType, text});
+  std::lock_guard lock(mutex_);
+  text_offered_ = offered;
+  return offered;
+}
+
+bool SwayClipboard::WaitUntilTakenIn(WindowHandle chat, std::chrono::milliseconds timeout,
+                                     std::stop_token stop) {
+  if (!IsNativeHandle(chat)) return x_->WaitUntilTakenIn(chat, timeout, std::move(stop));
+  std::string text;
+  {
+    std::lock_guard lock(mutex_);
+    if (text_offered_ && side_->link->Owns()) return true;
+    text = text_;
+  }
+  // A native chat pastes what the Wayland side holds: the text goes there as well.
+  const bool offered = side_->link->Offer({kTextType, text});
+  {
+    std::lock_guard lock(side_->mutex);
+    side_->offered = true;
+  }
+  std::lock_guard lock(mutex_);
+  text_offered_ = offered;
+  return offered;
+}
+
+std::uint64_t SwayClipboard::FetchMark() {
+  sends_at_mark_ = side_->link->Sends();
+  return x_->FetchMark();
+}
+
+std::uint64_t SwayClipboard::Requests() { return x_->Requests() + side_->link->Sends(); }
+
+bool SwayClipboard::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle chat,
+                                          std::chrono::milliseconds timeout, std::stop_token stop) {
+  if (!IsNativeHandle(chat)) return x_->WaitUntilFetchedAfter(mark, chat, timeout, std::move(stop));
+  return side_->link->WaitForSendAfter(sends_at_mark_, timeout, std::move(stop));
+}
+
+bool SwayClipboard::AskedSince(std::uint64_t mark, WindowHandle chat) {
+  if (!IsNativeHandle(chat)) return x_->AskedSince(mark, chat);
+  return side_->link->Sends() > sends_at_mark_;
+}
+
+}  // namespace lq::platform::wlroots

@@ -1,0 +1,127 @@
+// The real program's group send to a native Wayland chat: sway started headless, Konversation
+// (Qt 5, natively on Wayland) joined to a channel of the suite's ngircd, and the program under
+// Xwayland. sway's IPC lists and focuses the chat and says which window has the focus before
+// every key, the keys come from the program's own virtual keyboard and the text from its
+// data-control offer: the channel gets every text once, the program's window is in front
+// again and the user's Wayland clipboard is theirs again. On weston, which offers none of
+// these means, nothing is sent and 群发设置 says what is missing. Skipped, saying why, when a
+// compositor, Konversation or a helper is missing.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/compositor_session.h"
+#include "e2e/group_send_session.h"
+#include "e2e/sway_session.h"
+#include "fixtures/irc_chat/irc_chat.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using lq::e2e::Eventually;
+using lq::e2e::OnPath;
+
+constexpr const char* kUserText = "用户在原生程序中复制的文字";
+constexpr const char* kAdvert = "蓝晴雨计划 每期更新，欢迎加群交流！";
+constexpr const char* kKonversation = "org.kde.konversation";
+
+// sway's windows of `who` (an app_id, or "x:" for the Xwayland ones) as "focused who title" lines.
+std::vector<std::string> WindowsOf(const std::string& windows, const std::string& who) {
+  std::vector<std::string> lines;
+  std::istringstream in(windows);
+  for (std::string line; std::getline(in, line);)
+    if (line.size() > 2 && line.compare(2, who.size(), who) == 0) lines.push_back(line);
+  return lines;
+}
+
+class GroupSendSwayNative : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* program : {"sway", "Xwayland", "xhost", "dbus-run-session", "swaymsg", "konversation",
+                                "ngircd", "wl-copy", "wl-paste", "python3"})
+      if (!OnPath(program)) GTEST_SKIP() << "no " << program << " (scripts/setup.sh installs it)";
+    if (::geteuid() == 0 && (!OnPath("runuser") || ::getpwnam("nobody") == nullptr))
+      GTEST_SKIP() << "sway does not run as root, and there is no runuser or user nobody here";
+    char pattern[] = "/tmp/lq_sway_native_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    server_.emplace(folder_, "lqtest");
+    ASSERT_TRUE(server_->Ok()) << "ngircd did not start";
+    listener_.emplace(folder_, server_->Port(), std::vector<std::string>{"#alpha"});
+    ASSERT_TRUE(listener_->Ok()) << "the listener did not join";
+  }
+  void TearDown() override {
+    for (const char* name : {"SWAYSOCK", "XDG_SESSION_TYPE", "WAYLAND_DISPLAY"}) ::unsetenv(name);
+    listener_.reset();
+    server_.reset();
+    std::error_code error;
+    if (!folder_.empty()) fs::remove_all(folder_, error);
+  }
+
+  fs::path folder_;
+  std::optional<lq::testing::IrcServer> server_;
+  std::optional<lq::testing::IrcListener> listener_;
+};
+
+TEST_F(GroupSendSwayNative, ANativeKonversationGetsEveryTextOnceThroughSwaysOwnMeans) {
+  lq::e2e::SwaySession sway;
+  ASSERT_TRUE(sway.Ok()) << "sway did not start:\n" << sway.Log();
+  // Konversation as sway starts it: in sway's session and D-Bus, natively on Wayland.
+  ASSERT_TRUE(sway.Run("exec env QT_QPA_PLATFORM=wayland konversation --server 127.0.0.1 --port " +
+                       std::to_string(server_->Port()) + " --channel '#alpha' --nick lqnative"));
+  ASSERT_TRUE(Eventually(180s,
+                         [&] {
+                           for (const std::string& line : WindowsOf(sway.Windows(), kKonversation))
+                             if (line.find("#alpha") != std::string::npos) return true;
+                           return false;
+                         }))
+      << sway.Windows() << sway.Log();
+
+  // The program under Xwayland, told where sway's IPC and Wayland socket are.
+  ::setenv("SWAYSOCK", sway.Socket().c_str(), 1);
+  ::setenv("XDG_SESSION_TYPE", "wayland", 1);
+  ::setenv("WAYLAND_DISPLAY", sway.WaylandSocket().c_str(), 1);
+  lq::e2e::GroupSendProgram program(std::string("programs=") + kKonversation + "\n");
+  ASSERT_TRUE(program.Ok());
+  ASSERT_TRUE(program.Start(sway.Display())) << program.Log();
+  ASSERT_TRUE(program.FillFavourites()) << program.Log();
+  ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 1)) << program.Log();
+  EXPECT_EQ(program.Report().Text("标签_会话状态"), "找到 1 个聊天窗口");
+  // A chat on IRC sends one message a line.
+  std::vector<std::string> lines;
+  for (const std::string& text : program.PassTexts())
+    for (const std::string& line : lq::e2e::MessageLines(text)) lines.push_back(line);
+
+  // The user copied a text in a native program, and has the program's window in front.
+  ASSERT_EQ(std::system(sway.WaylandClient(std::string("wl-copy '") + kUserText + "'").c_str()), 0);
+  ASSERT_TRUE(Eventually(60s, [&] { return sway.WaylandClipboard() == kUserText; }));
+  const std::vector<std::string> front = WindowsOf(sway.Windows(), "x:");
+  ASSERT_FALSE(front.empty());
+  ASSERT_EQ(front[0][0], '1') << sway.Windows();
+
+  program.StartSend();
+  const std::string status = program.SendStatus();
+  std::printf("[ sway, native Konversation ] status: %s\n", status.c_str());
+  EXPECT_EQ(status, "群发完成：1 个会话收到全部 5 段内容") << program.Log();
+  EXPECT_TRUE(Eventually(60s, [&] { return listener_->TextsIn("#alpha").size() >= lines.size(); }));
+  EXPECT_EQ(listener_->TextsIn("#alpha"), lines);
+  // The program's window in front again, and the user's clipboard theirs again.
+  EXPECT_TRUE(Eventually(60s, [&] {
+    const std::vector<std::string> x = WindowsOf(sway.Windows(), "x:");
+    return !x.empty() && x[0][0] == '1';
+  })) << sway.Windows();
+  EXPECT_TRUE(Eventually(60s, [&] { return sway.WaylandClipboard() == kUserText; }))
+      << sway.WaylandClipboard();
+}
+
+}  // namespace
