@@ -12,7 +12,7 @@ PACKAGES=(
   xvfb xauth fonts-noto-cjk xdotool xclip imagemagick openbox ngircd hexchat xterm x11-apps chromium dunst
   wine wine64 gcc-mingw-w64-x86-64-win32 sway xwayland x11-xserver-utils dbus-daemon wl-clipboard kwin-wayland
   mutter qt6-wayland qt6-base-private-dev libwayland-dev wayland-protocols
-  libxkbcommon-dev weston konversation qtwayland5
+  libxkbcommon-dev weston konversation qtwayland5 wtype
   espeak-ng sox clang-format clang libclang-rt-14-dev
   gstreamer1.0-plugins-base
   desktop-file-utils appstream lintian dpkg-dev librsvg2-bin

@@ -38,14 +38,25 @@ bool SwayClipboard::SetText(const std::string& text) {
 
 bool SwayClipboard::WaitUntilTakenIn(WindowHandle chat, std::chrono::milliseconds timeout,
                                      std::stop_token stop) {
+  {
+    std::lock_guard lock(mutex_);
+    chat_ = chat;
+  }
   if (!IsNativeHandle(chat)) return x_->WaitUntilTakenIn(chat, timeout, std::move(stop));
+  return OfferForNativeChat();
+}
+
+// A native chat pastes what the Wayland side holds: the text goes there as well. Xwayland's
+// window manager hands what an X program copies over to the Wayland side once it has asked the
+// X owner for it, which may come after this offer and take its place: the offer is made again
+// just before the key wherever that happened.
+bool SwayClipboard::OfferForNativeChat() {
   std::string text;
   {
     std::lock_guard lock(mutex_);
     if (text_offered_ && side_->link->Owns()) return true;
     text = text_;
   }
-  // A native chat pastes what the Wayland side holds: the text goes there as well.
   const bool offered = side_->link->Offer({kTextType, text});
   {
     std::lock_guard lock(side_->mutex);
@@ -57,6 +68,12 @@ bool SwayClipboard::WaitUntilTakenIn(WindowHandle chat, std::chrono::millisecond
 }
 
 std::uint64_t SwayClipboard::FetchMark() {
+  WindowHandle chat = kNoWindow;
+  {
+    std::lock_guard lock(mutex_);
+    chat = chat_;
+  }
+  if (IsNativeHandle(chat)) OfferForNativeChat();
   sends_at_mark_ = side_->link->Sends();
   return x_->FetchMark();
 }

@@ -26,12 +26,15 @@ class SwayClipboard : public ChatClipboard {
   bool AskedSince(std::uint64_t mark, WindowHandle chat) override;
 
  private:
+  bool OfferForNativeChat();
+
   std::unique_ptr<ChatClipboard> x_;
   bool x_present_;
   std::shared_ptr<NativeSide> side_;
   std::mutex mutex_;
-  std::string text_;           // the text last set
-  bool text_offered_ = false;  // and offered on the Wayland side
+  std::string text_;               // the text last set
+  bool text_offered_ = false;      // and offered on the Wayland side
+  WindowHandle chat_ = kNoWindow;  // the chat the text was last made ready for
   std::atomic<std::uint64_t> sends_at_mark_{0};
 };
 
