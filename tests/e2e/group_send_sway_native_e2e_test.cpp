@@ -135,4 +135,41 @@ TEST_F(GroupSendSwayNative, ANativeKonversationGetsEveryTextOnceThroughSwaysOwnM
       << sway.WaylandClipboard();
 }
 
+// weston, headless, offers no means to list or activate another program's windows, no virtual
+// keyboard and no clipboard control: the program natively on it (no Xwayland) finds no chat,
+// 群发设置 says what weston lacks and what the user can do, and a send sends nothing.
+TEST(GroupSendWeston, NothingIsSentAndTheLineSaysWhatTheCompositorLacks) {
+  for (const char* program : {"weston", "dbus-run-session"})
+    if (!OnPath(program)) GTEST_SKIP() << "no " << program << " (scripts/setup.sh installs it)";
+  if (::geteuid() == 0 && (!OnPath("runuser") || ::getpwnam("nobody") == nullptr))
+    GTEST_SKIP() << "weston is run as an ordinary user here, and there is no runuser or user nobody";
+  lq::e2e::CompositorRun weston("/tmp/lq_weston_e2e_XXXXXX", true);
+  ASSERT_TRUE(weston.Start(
+      {{"weston", "--backend=headless-backend.so", "--socket=wayland-lq", "--idle-time=0"}, {}}));
+  const fs::path socket = weston.Folder() / "wayland-lq";
+  ASSERT_TRUE(weston.WaitFor(120s, [&] { return fs::exists(socket); })) << weston.Log();
+
+  ::unsetenv("SWAYSOCK");
+  lq::e2e::GroupSendProgram program(std::string("programs=") + kKonversation + "\n");
+  ASSERT_TRUE(program.Ok());
+  ASSERT_TRUE(program.Start("", {{"QT_QPA_PLATFORM", "wayland"},
+                                 {"XDG_SESSION_TYPE", "wayland"},
+                                 {"WAYLAND_DISPLAY", socket.string()}}))
+      << program.Log() << weston.Log();
+  ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 0)) << program.Log();
+  const std::string line = program.Report().Text("标签_会话状态");
+  std::printf("[ weston ] 群发设置: %s\n", line.c_str());
+  EXPECT_EQ(
+      line.rfind("未找到聊天窗口：Wayland 混成器没有提供列出、激活窗口并告知焦点所在的方式（sway 的 "
+                 "IPC），原生 Wayland 程序的窗口无法列出；请在 sway 下使用，或让聊天程序在 XWayland 下运行",
+                 0),
+      0u)
+      << line;
+
+  program.StartSend();
+  const lq::e2e::ProbeReport report =
+      program.WaitFor(120s, [](const lq::e2e::ProbeReport& r) { return !r.status_tip.empty(); });
+  EXPECT_EQ(report.status_tip, "群发：群发名单中没有会话，未发送") << program.Log();
+}
+
 }  // namespace
