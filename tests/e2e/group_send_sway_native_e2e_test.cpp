@@ -2,7 +2,8 @@
 // (Qt 5, natively on Wayland) joined to a channel of the suite's ngircd, and the program under
 // Xwayland. sway's IPC lists and focuses the chat and says which window has the focus before
 // every key, the keys come from the program's own virtual keyboard and the text from its
-// data-control offer: the channel gets every text once, the program's window is in front
+// data-control offer; a chat under Xwayland is in the same list and send: each gets every
+// text once, the program's window is in front
 // again and the user's Wayland clipboard is theirs again. On weston, which offers none of
 // these means, nothing is sent and 群发设置 says what is missing. Skipped, saying why, when a
 // compositor, Konversation or a helper is missing.
@@ -21,6 +22,7 @@
 
 #include "e2e/compositor_session.h"
 #include "e2e/group_send_session.h"
+#include "e2e/qt_chat_window.h"
 #include "e2e/sway_session.h"
 #include "fixtures/irc_chat/irc_chat.h"
 
@@ -102,20 +104,25 @@ TEST_F(GroupSendSwayNative, ANativeKonversationGetsEveryTextOnceThroughSwaysOwnM
     return Eventually(10s, [&] { return shows("#alpha"); });
   })) << sway.Windows();
 
+  // Beside it a chat under Xwayland (the suite's own Qt chat window): both kinds in one list.
+  lq::e2e::QtChat x_chat(sway.Display(), folder_, "群一");
+  ASSERT_TRUE(Eventually(120s, [&] { return !x_chat.Lines("ready").empty(); }));
+
   // The program under Xwayland, told where sway's IPC and Wayland socket are.
   ::setenv("SWAYSOCK", sway.Socket().c_str(), 1);
   ::setenv("XDG_SESSION_TYPE", "wayland", 1);
   ::setenv("WAYLAND_DISPLAY", sway.WaylandSocket().c_str(), 1);
-  lq::e2e::GroupSendProgram program(std::string("programs=") + kKonversation + "\n");
+  lq::e2e::GroupSendProgram program(std::string("programs=LqChat, ") + kKonversation + "\n");
   ASSERT_TRUE(program.Ok());
   ASSERT_TRUE(program.Start(sway.Display())) << program.Log();
   // Konversation asks before it pastes more than one line (a prompt the send never answers):
   // the favourites boxes stay empty, and the texts are the draw notice and the one-line advert.
-  ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 1)) << program.Log();
-  EXPECT_EQ(program.Report().Text("标签_会话状态"), "找到 1 个聊天窗口");
+  ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 2)) << program.Log();
+  EXPECT_EQ(program.Report().Text("标签_会话状态"), "找到 2 个聊天窗口");
   // A chat on IRC sends one message a line.
+  const std::vector<std::string> texts = program.PassTexts();
   std::vector<std::string> lines;
-  for (const std::string& text : program.PassTexts())
+  for (const std::string& text : texts)
     for (const std::string& line : lq::e2e::MessageLines(text)) lines.push_back(line);
 
   // The user copied a text in a native program, and has a window of the program in front.
@@ -126,7 +133,12 @@ TEST_F(GroupSendSwayNative, ANativeKonversationGetsEveryTextOnceThroughSwaysOwnM
   program.StartSend();
   const std::string status = program.SendStatus();
   std::printf("[ sway, native Konversation ] status: %s\n", status.c_str());
-  EXPECT_EQ(status, "群发完成：1 个会话收到全部 2 段内容（3 段内容为空，未发送）") << program.Log();
+  EXPECT_EQ(status, "群发完成：2 个会话收到全部 2 段内容（3 段内容为空，未发送）") << program.Log();
+  // The chat under Xwayland gets each text whole, once.
+  std::vector<std::string> pasted;
+  for (const std::string& text : lq::e2e::Pasted(texts))
+    if (!text.empty()) pasted.push_back(text);
+  EXPECT_EQ(x_chat.Lines("sent"), pasted);
   EXPECT_TRUE(Eventually(60s, [&] { return listener_->TextsIn("#alpha").size() >= lines.size(); }));
   EXPECT_EQ(listener_->TextsIn("#alpha"), lines);
   // The program's window in front again, and the user's clipboard theirs again.
@@ -160,11 +172,9 @@ TEST(GroupSendWeston, NothingIsSentAndTheLineSaysWhatTheCompositorLacks) {
   const std::string line = program.Report().Text("标签_会话状态");
   std::printf("[ weston ] 群发设置: %s\n", line.c_str());
   EXPECT_EQ(
-      line.rfind("未找到聊天窗口：Wayland 混成器没有提供列出、激活窗口并告知焦点所在的方式（sway 的 "
-                 "IPC），原生 Wayland 程序的窗口无法列出；请在 sway 下使用，或让聊天程序在 XWayland 下运行",
-                 0),
-      0u)
-      << line;
+      line,
+      "未找到聊天窗口：Wayland 混成器没有提供列出、激活窗口并告知焦点所在的方式（sway 的 IPC），原生 Wayland "
+      "程序的窗口无法列出；请在 sway 下使用，或让聊天程序在 XWayland 下运行");
 
   program.StartSend();
   const lq::e2e::ProbeReport report =

@@ -29,7 +29,13 @@ bool SwayClipboard::SetText(const std::string& text) {
     text_ = text;
     text_offered_ = false;
   }
-  if (x_present_) return x_->SetText(text);
+  if (x_present_) {
+    // Xwayland's window manager hands the Wayland side's content on to X programs: an offer
+    // made for a native chat, still in force, would reach the next X chat in place of this
+    // text, through the manager and not from the X owner.
+    if (side_->link->Owns()) side_->link->Clear();
+    return x_->SetText(text);
+  }
   const bool offered = side_->link->Offer({kTextType, text});
   std::lock_guard lock(mutex_);
   text_offered_ = offered;
