@@ -108,8 +108,10 @@ std::string WaylandLackText(DesktopLack lack) {
 }
 
 std::string DiscoverySummary(const ChatDiscovery& d, const std::string& settings_file) {
-  if (const std::string wayland_lack = WaylandLackText(d.lack); !wayland_lack.empty())
-    return "未找到聊天窗口：" + wayland_lack;
+  if (const std::string wayland_lack = WaylandLackText(d.lack); !wayland_lack.empty()) {
+    return d.chats.empty() ? "未找到聊天窗口：" + wayland_lack
+                           : "找到 " + std::to_string(d.chats.size()) + " 个聊天窗口，但 " + wayland_lack;
+  }
   const std::string programs_key = settings_file + " 的 [group_send] programs";
   const std::string skip_key = settings_file + " 的 [group_send] skip_titles";
   const std::string wayland = d.wayland_session ? "（" + WaylandNote() + "）" : "";
