@@ -1,6 +1,5 @@
 #include "platform/wlroots/native_wayland.h"
 
-#include "platform/desktop_in_front.h"
 #include "platform/unreachable_desktop.h"
 #include "platform/wayland_session.h"
 #include "platform/wlroots/sway_chat_desktop.h"
@@ -8,19 +7,6 @@
 #include "platform/wlroots/sway_ipc.h"
 
 namespace lq::platform::wlroots {
-
-namespace {
-// The X desktop, which reaches nothing here, saying what the compositor lacks besides.
-class LackingDesktop : public DesktopInFront {
- public:
-  LackingDesktop(std::unique_ptr<ChatDesktop> x, DesktopLack lack)
-      : DesktopInFront(std::move(x)), lack_(lack) {}
-  DesktopLack Lack() override { return lack_; }
-
- private:
-  DesktopLack lack_;
-};
-}  // namespace
 
 DesktopLack NativeLack(const NativeMeans& means) {
   if (!means.sway) return DesktopLack::NoNativeWindowList;
@@ -50,11 +36,11 @@ bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<Cha
     clipboard = std::make_unique<SwayClipboard>(std::move(clipboard), x_present, side);
     return true;
   }
-  if (!windows || !clipboard) {
+  // Without Xwayland nothing at all is reached: the desktop says what the compositor lacks. With
+  // it, X's own word on its windows stands.
+  if (!x_present) {
     windows = std::make_unique<UnreachableDesktop>(lack);
     clipboard = std::make_unique<UnreachableClipboard>();
-  } else if (windows->Lack() != DesktopLack::Reachable) {
-    windows = std::make_unique<LackingDesktop>(std::move(windows), lack);
   }
   return false;
 }

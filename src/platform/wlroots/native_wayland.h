@@ -22,8 +22,8 @@ DesktopLack NativeLack(const NativeMeans& means);
 
 // On a Wayland display: adds its native windows to `windows` (the X desktop, null without
 // Xwayland) and their clipboard to `clipboard` where the compositor offers the means; else,
-// where X reaches nothing either, makes `windows` say what the compositor lacks. Leaves both
-// alone without a Wayland display, or where X reaches its windows and nothing native can be.
+// without Xwayland, makes `windows` say what the compositor lacks. Leaves both alone without a
+// Wayland display, or where Xwayland runs and nothing native can be reached.
 // Whether native windows are reached.
 bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<ChatClipboard>& clipboard);
 
