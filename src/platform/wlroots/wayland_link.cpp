@@ -1,6 +1,9 @@
 #include "platform/wlroots/wayland_link.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -9,6 +12,7 @@
 #include <wlr-data-control-unstable-v1-client-protocol.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <set>
@@ -79,14 +83,24 @@ void PrimarySelection(void* data, zwlr_data_control_device_v1* device, zwlr_data
 }
 const zwlr_data_control_device_v1_listener kDevice = {DataOffer, Selection, Finished, PrimarySelection};
 
+// Writes the content to the reader's pipe; gives up on a reader that takes nothing for a
+// while, so one program that asks and never reads holds up no other.
 void WriteAll(int fd, const std::string& content) {
+  constexpr int kReaderWaitMs = 2000;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   const char* bytes = content.data();
   std::size_t left = content.size();
   while (left > 0) {
     const ssize_t written = ::write(fd, bytes, left);
-    if (written <= 0) return;  // the reader went away
-    bytes += written;
-    left -= static_cast<std::size_t>(written);
+    if (written > 0) {
+      bytes += written;
+      left -= static_cast<std::size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno != EAGAIN && errno != EINTR) return;  // the reader went away
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, kReaderWaitMs) <= 0) return;
   }
 }
 
@@ -115,18 +129,25 @@ void Cancelled(void* data, zwlr_data_control_source_v1* source) {
 }
 const zwlr_data_control_source_v1_listener kSource = {Send, Cancelled};
 
+// One round trip's answer. A wait given up leaves it to the answer, which frees it when it comes.
 struct SyncWait {
   Objects* objects;
   bool done = false;
+  bool abandoned = false;
 };
 void SyncDone(void* data, wl_callback* callback, uint32_t) {
   auto* wait = static_cast<SyncWait*>(data);
+  wl_callback_destroy(callback);
+  bool abandoned = false;
   {
     std::lock_guard lock(wait->objects->mutex);
     wait->done = true;
+    abandoned = wait->abandoned;
   }
-  wait->objects->changed.notify_all();
-  wl_callback_destroy(callback);
+  if (abandoned)
+    delete wait;
+  else
+    wait->objects->changed.notify_all();
 }
 const wl_callback_listener kSync = {SyncDone};
 
@@ -190,6 +211,12 @@ WaylandLink::~WaylandLink() {
 }
 
 void WaylandLink::Run(std::stop_token stop) {
+  // A reader that closes its end before the content is written makes the write fail here,
+  // not end the program.
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
   const int fd = wl_display_get_fd(display_);
   while (!stop.stop_requested()) {
     {
@@ -226,19 +253,21 @@ void WaylandLink::Run(std::stop_token stop) {
 
 bool WaylandLink::Sync(std::chrono::milliseconds timeout) {
   Objects& o = *objects_;
-  SyncWait wait{&o};
+  auto* wait = new SyncWait{&o};
   {
     std::lock_guard lock(dispatch_);
     wl_callback* callback = wl_display_sync(display_);
-    wl_callback_add_listener(callback, &kSync, &wait);
+    wl_callback_add_listener(callback, &kSync, wait);
   }
   wl_display_flush(display_);
   std::unique_lock lock(o.mutex);
-  // A wait given up leaves the callback to come: it must not find `wait` gone, so the wait
-  // lasts until it comes or the connection breaks.
-  const bool in_time = o.changed.wait_for(lock, timeout, [&] { return wait.done || o.broken; });
-  o.changed.wait(lock, [&] { return wait.done || o.broken; });
-  return in_time && wait.done;
+  if (o.changed.wait_for(lock, timeout, [&] { return wait->done || o.broken; }) && wait->done) {
+    lock.unlock();
+    delete wait;
+    return true;
+  }
+  wait->abandoned = true;  // the answer still to come frees it (a broken connection never answers)
+  return false;
 }
 
 bool WaylandLink::MakeKeyboard() {
