@@ -89,19 +89,15 @@ std::string WaylandNote() {
 }
 
 std::string WaylandLackText(DesktopLack lack) {
-  const std::string remedy = "；请在 sway 下使用，或让聊天程序在 XWayland 下运行";
+  // Short enough that the remedy shows in the two lines of 群发设置.
+  const std::string remedy = "；请改用 sway 或让聊天程序在 XWayland 下运行";
   switch (lack) {
     case DesktopLack::NoNativeWindowList:
-      return "Wayland 混成器没有提供列出、激活窗口并告知焦点所在的方式（sway 的 IPC），原生 Wayland "
-             "程序的窗口无法列出" +
-             remedy;
+      return "混成器不提供窗口列表与激活（sway IPC）" + remedy;
     case DesktopLack::NoVirtualKeyboard:
-      return "Wayland 混成器没有提供虚拟键盘（zwp_virtual_keyboard_v1），无法向原生 Wayland 窗口按键" +
-             remedy;
+      return "混成器不提供虚拟键盘（zwp_virtual_keyboard_v1），无法按键" + remedy;
     case DesktopLack::NoDataControl:
-      return "Wayland "
-             "混成器没有提供剪贴板控制（wlr-data-control），无法放入要粘贴的文字，也无法确认会话取走了它" +
-             remedy;
+      return "混成器不提供剪贴板控制（wlr-data-control），无法粘贴" + remedy;
     default:
       return "";
   }

@@ -173,8 +173,7 @@ TEST(GroupSendWeston, NothingIsSentAndTheLineSaysWhatTheCompositorLacks) {
   std::printf("[ weston ] 群发设置: %s\n", line.c_str());
   EXPECT_EQ(
       line,
-      "未找到聊天窗口：Wayland 混成器没有提供列出、激活窗口并告知焦点所在的方式（sway 的 IPC），原生 Wayland "
-      "程序的窗口无法列出；请在 sway 下使用，或让聊天程序在 XWayland 下运行");
+      "未找到聊天窗口：混成器不提供窗口列表与激活（sway IPC）；请改用 sway 或让聊天程序在 XWayland 下运行");
 
   program.StartSend();
   const lq::e2e::ProbeReport report =

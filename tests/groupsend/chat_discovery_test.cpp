@@ -200,16 +200,13 @@ TEST_F(ChatDiscoveryTest, EachMeansACompositorLacksIsNamed) {
     DesktopLack lack;
     const char* missing;
   };
-  const std::string remedy = "；请在 sway 下使用，或让聊天程序在 XWayland 下运行";
+  const std::string remedy = "；请改用 sway 或让聊天程序在 XWayland 下运行";
   const std::vector<Case> cases = {
-      {DesktopLack::NoNativeWindowList,
-       "Wayland 混成器没有提供列出、激活窗口并告知焦点所在的方式（sway 的 IPC），原生 Wayland "
-       "程序的窗口无法列出"},
-      {DesktopLack::NoVirtualKeyboard,
-       "Wayland 混成器没有提供虚拟键盘（zwp_virtual_keyboard_v1），无法向原生 Wayland 窗口按键"},
-      {DesktopLack::NoDataControl,
-       "Wayland 混成器没有提供剪贴板控制（wlr-data-control），无法放入要粘贴的文字，也无法确认会话取走了它"},
+      {DesktopLack::NoNativeWindowList, "混成器不提供窗口列表与激活（sway IPC）"},
+      {DesktopLack::NoVirtualKeyboard, "混成器不提供虚拟键盘（zwp_virtual_keyboard_v1），无法按键"},
+      {DesktopLack::NoDataControl, "混成器不提供剪贴板控制（wlr-data-control），无法粘贴"},
   };
+
   settings.programs = {"QQ"};
   for (const Case& c : cases) {
     desktop.SetLack(c.lack);
