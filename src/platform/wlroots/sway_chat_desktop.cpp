@@ -172,6 +172,11 @@ void SwayChatDesktop::LetKeysSettle(WindowHandle window, std::chrono::millisecon
 
 void SwayChatDesktop::KeepUserSide(std::stop_token stop) {
   x_->KeepUserSide(stop);
+  // The keyboard is made as the send begins, so sway has taken it well before the first key.
+  {
+    std::lock_guard lock(keys_);
+    KeyboardReady();
+  }
   {
     std::lock_guard lock(side_->mutex);
     side_->offered = false;

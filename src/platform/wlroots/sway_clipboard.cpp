@@ -14,13 +14,14 @@ SwayClipboard::SwayClipboard(std::unique_ptr<ChatClipboard> x, bool x_present,
                              std::shared_ptr<NativeSide> side)
     : x_(std::move(x)), x_present_(x_present), side_(std::move(side)) {}
 
+// The Wayland clipboard is the session's own: X sees it only as Xwayland's window manager hands
+// it over, which it may not have done yet. X's is read where the Wayland side holds no text.
 std::optional<std::string> SwayClipboard::Text(std::stop_token stop) {
+  const WaylandClipboardLook look = ReadWaylandClipboard(kClipboardRead, stop);
+  if (look.read && look.clip && look.clip->type.rfind("text/plain", 0) == 0) return look.clip->content;
   if (x_present_) return x_->Text(std::move(stop));
-  // Without Xwayland the Wayland clipboard is the only one.
-  const WaylandClipboardLook look = ReadWaylandClipboard(kClipboardRead, std::move(stop));
   if (!look.read) return std::nullopt;
-  if (!look.clip || look.clip->type.rfind("text/plain", 0) != 0) return std::string();
-  return look.clip->content;
+  return std::string();
 }
 
 bool SwayClipboard::SetText(const std::string& text) {

@@ -289,6 +289,9 @@ bool WaylandLink::MakeKeyboard() {
       o.keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(o.keyboards, o.seat);
       zwp_virtual_keyboard_v1_keymap(o.keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
                                      static_cast<std::uint32_t>(size));
+      // No modifier held: the compositor makes it the seat's keyboard on this, and hands its
+      // keymap to the window in front, before any key.
+      zwp_virtual_keyboard_v1_modifiers(o.keyboard, 0, 0, 0, 0);
       made = Sync(kRoundTrip);
     }
     if (fd >= 0) ::close(fd);
