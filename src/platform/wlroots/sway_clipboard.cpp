@@ -2,12 +2,16 @@
 
 #include "platform/wayland_clipboard.h"
 #include "platform/wlroots/native_handles.h"
+#include "platform/wlroots/sway_ipc.h"
+#include "platform/wlroots/sway_tree.h"
 
 namespace lq::platform::wlroots {
 
 namespace {
 constexpr const char* kTextType = "text/plain;charset=utf-8";
 constexpr auto kClipboardRead = std::chrono::milliseconds(2000);
+// How long Xwayland's window manager may take to hand a text copied on X over to Wayland.
+constexpr auto kHandOver = std::chrono::milliseconds(1000);
 }  // namespace
 
 SwayClipboard::SwayClipboard(std::unique_ptr<ChatClipboard> x, bool x_present,
@@ -35,6 +39,19 @@ bool SwayClipboard::SetText(const std::string& text) {
     // made for a native chat, still in force, would reach the next X chat in place of this
     // text, through the manager and not from the X owner.
     if (side_->link->Owns()) side_->link->Clear();
+    // With an X window in front the manager hands this text over too, a moment later: an offer
+    // for a native chat waits for that, or the handing over would take its place.
+    const std::optional<std::string> tree = AskSway(side_->sway_socket, SwayMessage::GetTree);
+    const std::optional<SwayTree> windows = tree ? ParseSwayTree(*tree) : std::nullopt;
+    bool x_in_front = false;
+    if (windows)
+      for (const SwayWindow& window : windows->windows)
+        x_in_front = x_in_front || (window.focused && !window.Native());
+    {
+      std::lock_guard lock(mutex_);
+      selections_at_set_ = side_->link->Selections();
+      handed_over_ = !x_in_front;
+    }
     return x_->SetText(text);
   }
   const bool offered = side_->link->Offer({kTextType, text});
@@ -50,6 +67,15 @@ bool SwayClipboard::WaitUntilTakenIn(WindowHandle chat, std::chrono::millisecond
     chat_ = chat;
   }
   if (!IsNativeHandle(chat)) return x_->WaitUntilTakenIn(chat, timeout, std::move(stop));
+  std::uint64_t mark = 0;
+  bool handed_over = true;
+  {
+    std::lock_guard lock(mutex_);
+    mark = selections_at_set_;
+    handed_over = handed_over_;
+  }
+  if (!handed_over) side_->link->WaitForSelectionAfter(mark, kHandOver, stop);
+  if (stop.stop_requested()) return false;
   return OfferForNativeChat();
 }
 

@@ -32,9 +32,11 @@ class SwayClipboard : public ChatClipboard {
   bool x_present_;
   std::shared_ptr<NativeSide> side_;
   std::mutex mutex_;
-  std::string text_;               // the text last set
-  bool text_offered_ = false;      // and offered on the Wayland side
-  WindowHandle chat_ = kNoWindow;  // the chat the text was last made ready for
+  std::string text_;                     // the text last set
+  bool text_offered_ = false;            // and offered on the Wayland side
+  WindowHandle chat_ = kNoWindow;        // the chat the text was last made ready for
+  std::uint64_t selections_at_set_ = 0;  // the Wayland clipboard's changes as the text was set
+  bool handed_over_ = true;              // whether no hand-over from X is to come
   std::atomic<std::uint64_t> sends_at_mark_{0};
 };
 

@@ -35,6 +35,7 @@ struct WaylandLink::Objects {
   zwlr_data_control_source_v1* source = nullptr;  // the last offer, while the clipboard holds it
   WaylandClip clip;                               // its content
   std::uint64_t sends = 0;
+  std::uint64_t selections = 0;  // what the clipboard holds changed (by any program)
   bool broken = false;
 };
 
@@ -72,6 +73,16 @@ void Selection(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer
   auto* o = static_cast<Objects*>(data);
   for (zwlr_data_control_offer_v1* offer : o->offers) zwlr_data_control_offer_v1_destroy(offer);
   o->offers.clear();
+  {
+    std::lock_guard lock(o->mutex);
+    ++o->selections;
+  }
+  o->changed.notify_all();
+}
+void PrimaryOffer(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1*) {
+  auto* o = static_cast<Objects*>(data);
+  for (zwlr_data_control_offer_v1* offer : o->offers) zwlr_data_control_offer_v1_destroy(offer);
+  o->offers.clear();
 }
 void Finished(void* data, zwlr_data_control_device_v1*) {
   auto* o = static_cast<Objects*>(data);
@@ -79,7 +90,7 @@ void Finished(void* data, zwlr_data_control_device_v1*) {
   o->broken = true;
 }
 void PrimarySelection(void* data, zwlr_data_control_device_v1* device, zwlr_data_control_offer_v1* offer) {
-  Selection(data, device, offer);
+  PrimaryOffer(data, device, offer);
 }
 const zwlr_data_control_device_v1_listener kDevice = {DataOffer, Selection, Finished, PrimarySelection};
 
@@ -357,6 +368,20 @@ bool WaylandLink::WaitForSendAfter(std::uint64_t mark, std::chrono::milliseconds
   o.changed.wait_until(lock, stop, std::chrono::steady_clock::now() + timeout,
                        [&] { return o.sends > mark || o.broken; });
   return o.sends > mark;
+}
+
+std::uint64_t WaylandLink::Selections() {
+  std::lock_guard lock(objects_->mutex);
+  return objects_->selections;
+}
+
+bool WaylandLink::WaitForSelectionAfter(std::uint64_t mark, std::chrono::milliseconds timeout,
+                                        std::stop_token stop) {
+  Objects& o = *objects_;
+  std::unique_lock lock(o.mutex);
+  o.changed.wait_until(lock, stop, std::chrono::steady_clock::now() + timeout,
+                       [&] { return o.selections > mark || o.broken; });
+  return o.selections > mark;
 }
 
 }  // namespace lq::platform::wlroots

@@ -54,6 +54,10 @@ class WaylandLink {
   // Waits until a program asks for the offered content after `mark` sends; false after
   // `timeout` or once `stop` is requested.
   bool WaitForSendAfter(std::uint64_t mark, std::chrono::milliseconds timeout, std::stop_token stop);
+  // How many times what the clipboard holds changed so far (by any program, this one too).
+  std::uint64_t Selections();
+  // Waits until it changes after `mark` changes; false after `timeout` or once `stop` is requested.
+  bool WaitForSelectionAfter(std::uint64_t mark, std::chrono::milliseconds timeout, std::stop_token stop);
   // Waits until the compositor has handled every request made so far; false after `timeout`.
   bool Sync(std::chrono::milliseconds timeout);
 
