@@ -13,6 +13,7 @@ PACKAGES=(
   wine wine64 gcc-mingw-w64-x86-64-win32 sway xwayland x11-xserver-utils dbus-daemon wl-clipboard kwin-wayland
   mutter qt6-wayland qt6-base-private-dev libwayland-dev wayland-protocols
   kwin-x11 ukwm marco xfwm4
+  libxkbcommon-dev weston qtwayland5 wtype
   espeak-ng sox clang-format clang libclang-rt-14-dev
   libatspi2.0-dev at-spi2-core libatk-adaptor konversation polari telepathy-idle telepathy-mission-control-5 stress-ng
   gstreamer1.0-plugins-base

@@ -16,6 +16,7 @@
 #include "orchestration/plan_orchestration.h"
 #include "platform/kwin_session.h"
 #include "platform/unreachable_desktop.h"
+#include "platform/wlroots/native_wayland.h"
 #include "platform/x11_chat_desktop.h"
 #include "platform/x11_clipboard.h"
 #include "ui/bet_calculator/calculator_process.h"
@@ -47,7 +48,12 @@ std::unique_ptr<DesktopServices> DesktopServices::Open() {
   // Without a display the stand-in says so itself; a display without a clipboard owner is
   // a problem of its own.
   std::string problem;
-  auto clipboard = windows ? platform::X11ClipboardOwner::Start(nullptr, &problem) : nullptr;
+  std::unique_ptr<platform::ChatClipboard> clipboard =
+      windows ? platform::X11ClipboardOwner::Start(nullptr, &problem) : nullptr;
+  // A compositor's native windows beside Xwayland's, where it offers the means (sway): the
+  // note that a Wayland session reaches only Xwayland's chats no longer holds then.
+  if (services->wayland_session && platform::wlroots::AddNativeWindows(windows, clipboard))
+    services->wayland_session = false;
   if (windows && clipboard) {
     // Natively on Wayland the program's own windows are none of X's: a send gives them back too.
     if (QGuiApplication::platformName() == QLatin1String("wayland"))

@@ -88,7 +88,26 @@ std::string WaylandNote() {
   return "Wayland 会话：只能送达在 XWayland 下运行的聊天程序，原生 Wayland 程序的窗口无法列出";
 }
 
+std::string WaylandLackText(DesktopLack lack) {
+  // Short enough that the remedy shows in the two lines of 群发设置.
+  const std::string remedy = "；请改用 sway 或让聊天程序在 XWayland 下运行";
+  switch (lack) {
+    case DesktopLack::NoNativeWindowList:
+      return "混成器不提供窗口列表与激活（sway IPC）" + remedy;
+    case DesktopLack::NoVirtualKeyboard:
+      return "混成器不提供虚拟键盘（zwp_virtual_keyboard_v1），无法按键" + remedy;
+    case DesktopLack::NoDataControl:
+      return "混成器不提供剪贴板控制（wlr-data-control），无法粘贴" + remedy;
+    default:
+      return "";
+  }
+}
+
 std::string DiscoverySummary(const ChatDiscovery& d, const std::string& settings_file) {
+  if (const std::string wayland_lack = WaylandLackText(d.lack); !wayland_lack.empty()) {
+    return d.chats.empty() ? "未找到聊天窗口：" + wayland_lack
+                           : "找到 " + std::to_string(d.chats.size()) + " 个聊天窗口，但 " + wayland_lack;
+  }
   const std::string programs_key = settings_file + " 的 [group_send] programs";
   const std::string skip_key = settings_file + " 的 [group_send] skip_titles";
   const std::string wayland = d.wayland_session ? "（" + WaylandNote() + "）" : "";

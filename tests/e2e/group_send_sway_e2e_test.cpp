@@ -22,6 +22,7 @@
 #include "e2e/files.h"
 #include "e2e/group_send_session.h"
 #include "e2e/qt_chat_window.h"
+#include "e2e/sway_session.h"
 #include "fixtures/irc_chat/x_desktop.h"
 
 namespace {
@@ -30,42 +31,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using lq::e2e::OnPath;
 using lq::e2e::QtChat;
+using lq::e2e::SwaySession;
 
 constexpr const char* kUserText = "用户的剪贴板";
-
-// sway, headless, with Xwayland, run by an ordinary user (nobody when the test runs as root).
-// Its first client says where Xwayland and the IPC socket are and lets the test's user on that
-// X server.
-class SwaySession {
- public:
-  SwaySession() : run_("/tmp/lq_sway_e2e_XXXXXX", true) {
-    if (run_.Folder().empty()) return;
-    const std::string me = ::getpwuid(::geteuid()) != nullptr ? ::getpwuid(::geteuid())->pw_name : "root";
-    const fs::path config = run_.Write("config",
-                                       "xwayland enable\n"
-                                       "exec sh -c 'xhost +si:localuser:" +
-                                           me + " >/dev/null 2>&1; " +
-                                           run_.SayCommand("$DISPLAY $SWAYSOCK $WAYLAND_DISPLAY") + "'\n");
-    ok_ = !config.empty() &&
-          run_.Start(
-              {{"sway", "-c", config.string()}, {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1"}}) &&
-          run_.WaitUntilSaid(120s, 3);
-  }
-  bool Ok() const { return ok_; }
-  std::string Display() const { return run_.Said(0); }
-  std::string Socket() const { return run_.Said(1); }
-  // A shell command's words that run it as a Wayland client of this sway.
-  std::string WaylandClient(const std::string& command) const {
-    return run_.WaylandClient(run_.Said(2), command);
-  }
-  // The text of the Wayland clipboard, as a native Wayland program pastes it (wl-paste).
-  std::string WaylandClipboard() const { return run_.WaylandClipboard(run_.Said(2)); }
-  std::string Log() const { return run_.Log(); }
-
- private:
-  lq::e2e::CompositorRun run_;
-  bool ok_ = false;
-};
 
 // Each test: sway started for it, and a folder for its chats' logs; the session's word and
 // sway's socket set for the program started in it are taken back at the end.

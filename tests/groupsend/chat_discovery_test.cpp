@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orchestration/group_send.h"
 #include "platform/memory_desktop.h"
 
 namespace lq {
@@ -190,6 +191,41 @@ TEST_F(ChatDiscoveryTest, TheSummarySaysHowManyOrWhyNone) {
   desktop.SetLack(DesktopLack::Reachable);
   EXPECT_EQ(summary(false),
             "未找到聊天窗口：/home/user/.config/lqplan/lqycq.ini 的 [group_send] programs 没有列出聊天程序");
+}
+
+// A Wayland compositor that lacks a means of reaching native windows, where X reaches nothing
+// either: each line names the means missing and what the user can do, the send's line too.
+TEST_F(ChatDiscoveryTest, EachMeansACompositorLacksIsNamed) {
+  struct Case {
+    DesktopLack lack;
+    const char* missing;
+  };
+  const std::string remedy = "；请改用 sway 或让聊天程序在 XWayland 下运行";
+  const std::vector<Case> cases = {
+      {DesktopLack::NoNativeWindowList, "混成器不提供窗口列表与激活（sway IPC）"},
+      {DesktopLack::NoVirtualKeyboard, "混成器不提供虚拟键盘（zwp_virtual_keyboard_v1），无法按键"},
+      {DesktopLack::NoDataControl, "混成器不提供剪贴板控制（wlr-data-control），无法粘贴"},
+  };
+
+  settings.programs = {"QQ"};
+  for (const Case& c : cases) {
+    desktop.SetLack(c.lack);
+    EXPECT_EQ(DiscoverySummary(Discover({}, true)), "未找到聊天窗口：" + std::string(c.missing) + remedy);
+    GroupSendReport report;
+    report.chats = 1;
+    report.texts = 5;
+    report.lack = c.lack;
+    EXPECT_EQ(SendReportText(report), "群发未进行：" + std::string(c.missing) + remedy);
+  }
+  // Chats X lists (it lacks a means of its own) are counted, and the compositor's lack named.
+  desktop.AddWindow("QQ", "群1", "qq");
+  desktop.SetLack(DesktopLack::NoVirtualKeyboard);
+  EXPECT_EQ(DiscoverySummary(Discover({}, true)),
+            "找到 1 个聊天窗口，但 " + std::string(cases[1].missing) + remedy);
+  // X's own lacks are no compositor's.
+  for (DesktopLack lack :
+       {DesktopLack::Reachable, DesktopLack::NoDisplay, DesktopLack::NoXTest, DesktopLack::KeysHeldBack})
+    EXPECT_EQ(WaylandLackText(lack), "");
 }
 
 // The other programs' windows, one line a program, for the user to add one: titled normal

@@ -188,6 +188,19 @@ class GroupSendWindowTest : public QObject {
     QVERIFY(window.rect().contains(last->geometry()));
   }
 
+  // A Wayland compositor that offers no means of reaching its windows, and no Xwayland: the
+  // line says what it lacks and what to do, whole in its tool tip.
+  void saysWhatTheCompositorLacks() {
+    Program program;
+    program.desktop.SetLack(lq::platform::DesktopLack::NoNativeWindowList);
+    GroupSendWindow window(program.Context());
+    window.show();
+    const QString line = QStringLiteral(
+        "未找到聊天窗口：混成器不提供窗口列表与激活（sway IPC）；请改用 sway 或让聊天程序在 XWayland 下运行");
+    QTRY_COMPARE(Status(&window), line);
+    QCOMPARE(Find<QLabel>(&window, "标签_会话状态")->toolTip(), line);
+  }
+
   void openingShowsAutomaticSendingWithoutChangingIt() {
     Program program;
     program.flags = {

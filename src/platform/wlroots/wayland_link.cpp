@@ -1,0 +1,387 @@
+#include "platform/wlroots/wayland_link.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <virtual-keyboard-unstable-v1-client-protocol.h>
+#include <wayland-client.h>
+#include <wlr-data-control-unstable-v1-client-protocol.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <vector>
+
+namespace lq::platform::wlroots {
+
+struct WaylandLink::Objects {
+  wl_registry* registry = nullptr;
+  wl_seat* seat = nullptr;
+  zwlr_data_control_manager_v1* data_control = nullptr;
+  zwlr_data_control_device_v1* device = nullptr;
+  zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
+  zwp_virtual_keyboard_v1* keyboard = nullptr;
+  std::uint32_t control_mask = 0;
+  std::set<zwlr_data_control_offer_v1*> offers;  // announced to the device, never read
+
+  std::mutex mutex;  // guards what follows
+  std::condition_variable_any changed;
+  zwlr_data_control_source_v1* source = nullptr;  // the last offer, while the clipboard holds it
+  WaylandClip clip;                               // its content
+  std::uint64_t sends = 0;
+  std::uint64_t selections = 0;  // what the clipboard holds changed (by any program)
+  bool broken = false;
+};
+
+namespace {
+
+using Objects = WaylandLink::Objects;
+
+void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
+  auto* o = static_cast<Objects*>(data);
+  if (o->seat == nullptr && std::strcmp(interface, wl_seat_interface.name) == 0)
+    o->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+  else if (o->data_control == nullptr &&
+           std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0)
+    o->data_control = static_cast<zwlr_data_control_manager_v1*>(
+        wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, 1));
+  else if (o->keyboards == nullptr &&
+           std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0)
+    o->keyboards = static_cast<zwp_virtual_keyboard_manager_v1*>(
+        wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
+}
+void GlobalRemoved(void*, wl_registry*, uint32_t) {}
+const wl_registry_listener kRegistry = {Global, GlobalRemoved};
+
+// Only whether the compositor offers it: no proxy is made.
+void SeenGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+  if (std::strcmp(interface, "zwlr_foreign_toplevel_manager_v1") == 0) *static_cast<bool*>(data) = true;
+}
+const wl_registry_listener kSeen = {SeenGlobal, GlobalRemoved};
+
+void DataOffer(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* offer) {
+  static_cast<Objects*>(data)->offers.insert(offer);
+}
+// What another program copied is not read here: its offers are let go as soon as announced.
+void Selection(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1*) {
+  auto* o = static_cast<Objects*>(data);
+  for (zwlr_data_control_offer_v1* offer : o->offers) zwlr_data_control_offer_v1_destroy(offer);
+  o->offers.clear();
+  {
+    std::lock_guard lock(o->mutex);
+    ++o->selections;
+  }
+  o->changed.notify_all();
+}
+void PrimaryOffer(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1*) {
+  auto* o = static_cast<Objects*>(data);
+  for (zwlr_data_control_offer_v1* offer : o->offers) zwlr_data_control_offer_v1_destroy(offer);
+  o->offers.clear();
+}
+void Finished(void* data, zwlr_data_control_device_v1*) {
+  auto* o = static_cast<Objects*>(data);
+  std::lock_guard lock(o->mutex);
+  o->broken = true;
+}
+void PrimarySelection(void* data, zwlr_data_control_device_v1* device, zwlr_data_control_offer_v1* offer) {
+  PrimaryOffer(data, device, offer);
+}
+const zwlr_data_control_device_v1_listener kDevice = {DataOffer, Selection, Finished, PrimarySelection};
+
+// Writes the content to the reader's pipe; gives up on a reader that takes nothing for a
+// while, so one program that asks and never reads holds up no other.
+void WriteAll(int fd, const std::string& content) {
+  constexpr int kReaderWaitMs = 2000;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const char* bytes = content.data();
+  std::size_t left = content.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, bytes, left);
+    if (written > 0) {
+      bytes += written;
+      left -= static_cast<std::size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno != EAGAIN && errno != EINTR) return;  // the reader went away
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, kReaderWaitMs) <= 0) return;
+  }
+}
+
+void Send(void* data, zwlr_data_control_source_v1* source, const char*, int32_t fd) {
+  auto* o = static_cast<Objects*>(data);
+  std::string content;
+  {
+    std::lock_guard lock(o->mutex);
+    if (source == o->source) {
+      content = o->clip.content;
+      ++o->sends;
+    }
+  }
+  o->changed.notify_all();
+  WriteAll(fd, content);
+  ::close(fd);
+}
+void Cancelled(void* data, zwlr_data_control_source_v1* source) {
+  auto* o = static_cast<Objects*>(data);
+  {
+    std::lock_guard lock(o->mutex);
+    if (source == o->source) o->source = nullptr;
+  }
+  zwlr_data_control_source_v1_destroy(source);
+  o->changed.notify_all();
+}
+const zwlr_data_control_source_v1_listener kSource = {Send, Cancelled};
+
+// One round trip's answer. A wait given up leaves it to the answer, which frees it when it comes.
+struct SyncWait {
+  Objects* objects;
+  bool done = false;
+  bool abandoned = false;
+};
+void SyncDone(void* data, wl_callback* callback, uint32_t) {
+  auto* wait = static_cast<SyncWait*>(data);
+  wl_callback_destroy(callback);
+  bool abandoned = false;
+  {
+    std::lock_guard lock(wait->objects->mutex);
+    wait->done = true;
+    abandoned = wait->abandoned;
+  }
+  if (abandoned)
+    delete wait;
+  else
+    wait->objects->changed.notify_all();
+}
+const wl_callback_listener kSync = {SyncDone};
+
+// The forms a text is offered in: those of Wayland programs and those Xwayland's X programs ask for.
+const char* const kTextTypes[] = {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING", "STRING", "TEXT"};
+constexpr auto kRoundTrip = std::chrono::milliseconds(2000);
+
+std::uint32_t NowMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
+}
+
+}  // namespace
+
+std::unique_ptr<WaylandLink> WaylandLink::Connect() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (display == nullptr) return nullptr;
+  std::unique_ptr<WaylandLink> link(new WaylandLink);
+  link->display_ = display;
+  link->objects_ = std::make_unique<Objects>();
+  Objects& o = *link->objects_;
+  o.registry = wl_display_get_registry(display);
+  wl_registry_add_listener(o.registry, &kRegistry, &o);
+  bool foreign_toplevel = false;
+  wl_registry* seen = wl_display_get_registry(display);
+  wl_registry_add_listener(seen, &kSeen, &foreign_toplevel);
+  if (wl_display_roundtrip(display) < 0) return nullptr;
+  wl_registry_destroy(seen);
+  link->globals_ = {o.seat != nullptr, o.data_control != nullptr, o.keyboards != nullptr, foreign_toplevel};
+  if (o.seat != nullptr && o.data_control != nullptr) {
+    o.device = zwlr_data_control_manager_v1_get_data_device(o.data_control, o.seat);
+    zwlr_data_control_device_v1_add_listener(o.device, &kDevice, &o);
+  }
+  if (wl_display_roundtrip(display) < 0) return nullptr;
+  link->wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (link->wake_ < 0) return nullptr;
+  link->thread_ = std::jthread([raw = link.get()](std::stop_token stop) { raw->Run(stop); });
+  return link;
+}
+
+WaylandLink::~WaylandLink() {
+  if (thread_.joinable()) {
+    thread_.request_stop();
+    const std::uint64_t one = 1;
+    if (::write(wake_, &one, sizeof one) < 0) {
+      // The thread ends at its next event then.
+    }
+    thread_.join();
+  }
+  if (wake_ >= 0) ::close(wake_);
+  if (objects_) {
+    Objects& o = *objects_;
+    if (o.keyboard != nullptr) zwp_virtual_keyboard_v1_destroy(o.keyboard);
+    if (o.source != nullptr) zwlr_data_control_source_v1_destroy(o.source);
+    for (zwlr_data_control_offer_v1* offer : o.offers) zwlr_data_control_offer_v1_destroy(offer);
+    if (o.device != nullptr) zwlr_data_control_device_v1_destroy(o.device);
+  }
+  // Disconnecting lets the compositor drop everything else of this connection.
+  if (display_ != nullptr) wl_display_disconnect(display_);
+}
+
+void WaylandLink::Run(std::stop_token stop) {
+  // A reader that closes its end before the content is written makes the write fail here,
+  // not end the program.
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+  const int fd = wl_display_get_fd(display_);
+  while (!stop.stop_requested()) {
+    {
+      std::lock_guard lock(dispatch_);
+      while (wl_display_prepare_read(display_) != 0)
+        if (wl_display_dispatch_pending(display_) < 0) break;
+    }
+    wl_display_flush(display_);
+    pollfd waits[2] = {{fd, POLLIN, 0}, {wake_, POLLIN, 0}};
+    if (::poll(waits, 2, -1) < 0 || (waits[1].revents & POLLIN) != 0) {
+      wl_display_cancel_read(display_);
+      if (stop.stop_requested()) break;
+      continue;
+    }
+    bool failed = false;
+    if ((waits[0].revents & POLLIN) != 0)
+      failed = wl_display_read_events(display_) < 0;
+    else
+      wl_display_cancel_read(display_);
+    {
+      std::lock_guard lock(dispatch_);
+      failed = failed || wl_display_dispatch_pending(display_) < 0;
+    }
+    if (failed || (waits[0].revents & (POLLERR | POLLHUP)) != 0) {
+      {
+        std::lock_guard lock(objects_->mutex);
+        objects_->broken = true;
+      }
+      objects_->changed.notify_all();
+      break;
+    }
+  }
+}
+
+bool WaylandLink::Sync(std::chrono::milliseconds timeout) {
+  Objects& o = *objects_;
+  auto* wait = new SyncWait{&o};
+  {
+    std::lock_guard lock(dispatch_);
+    wl_callback* callback = wl_display_sync(display_);
+    wl_callback_add_listener(callback, &kSync, wait);
+  }
+  wl_display_flush(display_);
+  std::unique_lock lock(o.mutex);
+  if (o.changed.wait_for(lock, timeout, [&] { return wait->done || o.broken; }) && wait->done) {
+    lock.unlock();
+    delete wait;
+    return true;
+  }
+  wait->abandoned = true;  // the answer still to come frees it (a broken connection never answers)
+  return false;
+}
+
+bool WaylandLink::MakeKeyboard() {
+  Objects& o = *objects_;
+  if (o.keyboard != nullptr) return true;
+  if (o.keyboards == nullptr || o.seat == nullptr) return false;
+  xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  if (context == nullptr) return false;
+  const xkb_rule_names names{"evdev", "pc105", "us", "", ""};
+  xkb_keymap* keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  char* text = keymap != nullptr ? xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1) : nullptr;
+  bool made = false;
+  if (text != nullptr) {
+    const xkb_mod_index_t control = xkb_keymap_mod_get_index(keymap, XKB_MOD_NAME_CTRL);
+    o.control_mask = control == XKB_MOD_INVALID ? 0 : (1u << control);
+    const std::size_t size = std::strlen(text) + 1;
+    const int fd = ::memfd_create("lq-keymap", MFD_CLOEXEC);
+    if (fd >= 0 && ::write(fd, text, size) == static_cast<ssize_t>(size)) {
+      o.keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(o.keyboards, o.seat);
+      zwp_virtual_keyboard_v1_keymap(o.keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
+                                     static_cast<std::uint32_t>(size));
+      // No modifier held: the compositor makes it the seat's keyboard on this, and hands its
+      // keymap to the window in front, before any key.
+      zwp_virtual_keyboard_v1_modifiers(o.keyboard, 0, 0, 0, 0);
+      made = Sync(kRoundTrip);
+    }
+    if (fd >= 0) ::close(fd);
+    std::free(text);
+  }
+  if (keymap != nullptr) xkb_keymap_unref(keymap);
+  xkb_context_unref(context);
+  return made;
+}
+
+bool WaylandLink::Key(std::uint32_t code, bool down, bool control_held) {
+  Objects& o = *objects_;
+  if (o.keyboard == nullptr) return false;
+  zwp_virtual_keyboard_v1_key(o.keyboard, NowMs(), code,
+                              down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+  zwp_virtual_keyboard_v1_modifiers(o.keyboard, control_held ? o.control_mask : 0, 0, 0, 0);
+  return Sync(kRoundTrip);
+}
+
+bool WaylandLink::Offer(const WaylandClip& clip) {
+  Objects& o = *objects_;
+  if (o.device == nullptr) return false;
+  zwlr_data_control_source_v1* source = nullptr;
+  {
+    std::lock_guard lock(dispatch_);
+    source = zwlr_data_control_manager_v1_create_data_source(o.data_control);
+    zwlr_data_control_source_v1_add_listener(source, &kSource, &o);
+  }
+  if (clip.type.rfind("text/plain", 0) == 0 || clip.type == "UTF8_STRING")
+    for (const char* type : kTextTypes) zwlr_data_control_source_v1_offer(source, type);
+  else
+    zwlr_data_control_source_v1_offer(source, clip.type.c_str());
+  {
+    std::lock_guard lock(o.mutex);
+    o.source = source;
+    o.clip = clip;
+  }
+  zwlr_data_control_device_v1_set_selection(o.device, source);
+  return Sync(kRoundTrip) && Owns();
+}
+
+bool WaylandLink::Clear() {
+  Objects& o = *objects_;
+  if (o.device == nullptr) return false;
+  zwlr_data_control_device_v1_set_selection(o.device, nullptr);
+  return Sync(kRoundTrip);
+}
+
+bool WaylandLink::Owns() {
+  std::lock_guard lock(objects_->mutex);
+  return objects_->source != nullptr && !objects_->broken;
+}
+
+std::uint64_t WaylandLink::Sends() {
+  std::lock_guard lock(objects_->mutex);
+  return objects_->sends;
+}
+
+bool WaylandLink::WaitForSendAfter(std::uint64_t mark, std::chrono::milliseconds timeout,
+                                   std::stop_token stop) {
+  Objects& o = *objects_;
+  std::unique_lock lock(o.mutex);
+  o.changed.wait_until(lock, stop, std::chrono::steady_clock::now() + timeout,
+                       [&] { return o.sends > mark || o.broken; });
+  return o.sends > mark;
+}
+
+std::uint64_t WaylandLink::Selections() {
+  std::lock_guard lock(objects_->mutex);
+  return objects_->selections;
+}
+
+bool WaylandLink::WaitForSelectionAfter(std::uint64_t mark, std::chrono::milliseconds timeout,
+                                        std::stop_token stop) {
+  Objects& o = *objects_;
+  std::unique_lock lock(o.mutex);
+  o.changed.wait_until(lock, stop, std::chrono::steady_clock::now() + timeout,
+                       [&] { return o.selections > mark || o.broken; });
+  return o.selections > mark;
+}
+
+}  // namespace lq::platform::wlroots

@@ -1,0 +1,78 @@
+#pragma once
+// A Wayland connection of the program's own to a wlroots compositor, with no window: what it
+// offers (the globals), a virtual keyboard (zwp_virtual_keyboard_v1) and the clipboard set
+// through data-control (zwlr_data_control_manager_v1). A thread of its own handles the
+// compositor's events, so the text offered is served whenever a program asks for it, also
+// while the caller waits, and every such request (`send`) is counted: the paste's proof.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+#include "platform/wayland_clipboard.h"
+
+struct wl_display;
+
+namespace lq::platform::wlroots {
+
+// The globals of the compositor this program may use.
+struct WaylandGlobals {
+  bool seat = false;
+  bool data_control = false;      // zwlr_data_control_manager_v1
+  bool virtual_keyboard = false;  // zwp_virtual_keyboard_manager_v1
+  bool foreign_toplevel = false;  // zwlr_foreign_toplevel_manager_v1
+};
+
+class WaylandLink {
+ public:
+  // Connects to $WAYLAND_DISPLAY; nullptr when there is none or it does not answer.
+  static std::unique_ptr<WaylandLink> Connect();
+  ~WaylandLink();
+  WaylandLink(const WaylandLink&) = delete;
+  WaylandLink& operator=(const WaylandLink&) = delete;
+
+  const WaylandGlobals& Globals() const { return globals_; }
+
+  // Makes the virtual keyboard with a US keymap once (at once when made before); whether it is.
+  bool MakeKeyboard();
+  // A key (Linux input code) pressed or let go, then the modifiers in force with it, and a
+  // round trip: the compositor has handled it on return. Whether it did in time.
+  bool Key(std::uint32_t code, bool down, bool control_held);
+
+  // Offers `clip` as the clipboard's content through data-control; whether it is offered.
+  bool Offer(const WaylandClip& clip);
+  // Empties the clipboard; whether it did.
+  bool Clear();
+  // Whether what the clipboard holds is still the last offer of this link's.
+  bool Owns();
+  // How many times a program asked for the offered content so far.
+  std::uint64_t Sends();
+  // Waits until a program asks for the offered content after `mark` sends; false after
+  // `timeout` or once `stop` is requested.
+  bool WaitForSendAfter(std::uint64_t mark, std::chrono::milliseconds timeout, std::stop_token stop);
+  // How many times what the clipboard holds changed so far (by any program, this one too).
+  std::uint64_t Selections();
+  // Waits until it changes after `mark` changes; false after `timeout` or once `stop` is requested.
+  bool WaitForSelectionAfter(std::uint64_t mark, std::chrono::milliseconds timeout, std::stop_token stop);
+  // Waits until the compositor has handled every request made so far; false after `timeout`.
+  bool Sync(std::chrono::milliseconds timeout);
+
+  struct Objects;  // the protocol objects, for the event handlers
+
+ private:
+  WaylandLink() = default;
+  void Run(std::stop_token stop);
+
+  wl_display* display_ = nullptr;
+  WaylandGlobals globals_;
+  std::unique_ptr<Objects> objects_;
+  std::mutex dispatch_;  // held while events are handled and while a proxy gets its listener
+  std::jthread thread_;
+  int wake_ = -1;  // an eventfd that ends the thread's wait
+};
+
+}  // namespace lq::platform::wlroots
