@@ -54,13 +54,12 @@ KeyProof ProveSyntheticKeys(const std::string& display_name, std::chrono::millis
     XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
     XSync(display, False);
     // Under a grab of the server, between the marks: the key is known as the program's own.
-    XGrabServer(display);
-    if (own_input) own_input->MarkOwn(display, true);
-    XTestFakeKeyEvent(display, static_cast<unsigned>(code), True, CurrentTime);
-    XTestFakeKeyEvent(display, static_cast<unsigned>(code), False, CurrentTime);
-    if (own_input) own_input->MarkOwn(display, false);
-    XUngrabServer(display);
-    XFlush(display);
+    {
+      const ServerGrab grab(display);
+      const OwnInputMarks marks(own_input, display);
+      XTestFakeKeyEvent(display, static_cast<unsigned>(code), True, CurrentTime);
+      XTestFakeKeyEvent(display, static_cast<unsigned>(code), False, CurrentTime);
+    }
     proof = KeyProof::NotArrived;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (proof == KeyProof::NotArrived) {

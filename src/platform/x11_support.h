@@ -48,6 +48,22 @@ bool WaitForEvent(Display* display, std::chrono::steady_clock::time_point deadli
 // request the manager redirects to itself); the data words not given stay 0.
 void SendToManager(Display* display, Window window, Atom type, std::initializer_list<long> data);
 
+// The server grab around a request or two, let go however the code inside ends (a throw
+// included): a grab left behind would freeze every other program of the desktop.
+class ServerGrab {
+ public:
+  explicit ServerGrab(Display* display) : display_(display) { XGrabServer(display_); }
+  ~ServerGrab() {
+    XUngrabServer(display_);
+    XSync(display_, False);
+  }
+  ServerGrab(const ServerGrab&) = delete;
+  ServerGrab& operator=(const ServerGrab&) = delete;
+
+ private:
+  Display* display_;
+};
+
 // Latin-1 bytes (the ICCCM's STRING) as UTF-8.
 std::string Latin1ToUtf8(const std::string& bytes);
 

@@ -72,4 +72,22 @@ class X11UserInput {
   std::thread reader_;
 };
 
+// The marks around the program's own keys, closed however the code inside ends (no marks
+// without a reader).
+class OwnInputMarks {
+ public:
+  OwnInputMarks(X11UserInput* input, _XDisplay* display) : input_(input), display_(display) {
+    if (input_) input_->MarkOwn(display_, true);
+  }
+  ~OwnInputMarks() {
+    if (input_) input_->MarkOwn(display_, false);
+  }
+  OwnInputMarks(const OwnInputMarks&) = delete;
+  OwnInputMarks& operator=(const OwnInputMarks&) = delete;
+
+ private:
+  X11UserInput* input_;
+  _XDisplay* display_;
+};
+
 }  // namespace lq::platform
