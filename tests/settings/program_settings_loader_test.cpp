@@ -327,108 +327,108 @@ class ProgramSettingsLoaderTest : public QObject {
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QCOMPARE(settings.chart_page_host, std::string("127.0.0.1:8080"));
     QCOMPARE(settings.web_server, std::string("http://ok:2"));  // the readable lines kept
+  }
 
-    // Items quoted by hand keep their commas, quotes and backslashes: read as one item each, and
-    // still one item each after a program is added and the line is written again.
-    void QuotedItemsStayWholeWhenAProgramIsAdded_data() {
-      QTest::addColumn<QByteArray>("line");
-      QTest::addColumn<QStringList>("items");
-      QTest::newRow("a comma among others")
-          << QByteArray("programs = \"Chat, Pro\", Hexchat")
-          << QStringList{QStringLiteral("Chat, Pro"), QStringLiteral("Hexchat")};
-      QTest::newRow("a comma alone") << QByteArray("programs=\"Chat, Pro\"")
-                                     << QStringList{QStringLiteral("Chat, Pro")};
-      QTest::newRow("escaped quotes")
-          << QByteArray("programs = QQ, \"Say \\\"hi\\\", there\"")
-          << QStringList{QStringLiteral("QQ"), QStringLiteral("Say \"hi\", there")};
-      QTest::newRow("backslash and semicolon")
-          << QByteArray("programs = \"a\\\\b;c\" , Hexchat")
-          << QStringList{QStringLiteral("a\\b;c"), QStringLiteral("Hexchat")};
-    }
-    void QuotedItemsStayWholeWhenAProgramIsAdded() {
-      QFETCH(QByteArray, line);
-      QFETCH(QStringList, items);
-      const auto as_list = [](const QStringList& names) {
-        std::vector<std::string> list;
-        for (const QString& name : names) list.push_back(name.toStdString());
-        return list;
-      };
-      QTemporaryDir folder;
-      const QString path = folder.filePath(QStringLiteral("lqycq.ini"));
-      WriteAll(path, "[group_send]\n" + line + "\nskip_titles=QQ\n");
-      QCOMPARE(LoadProgramSettings(folder.path()).group_send.programs, as_list(items));
-      std::string error;
-      QVERIFY(lq::ui::AddGroupSendProgram(path, "LqChat", &error));
-      QCOMPARE(LoadProgramSettings(folder.path()).group_send.programs,
-               as_list(items + QStringList{QStringLiteral("LqChat")}));
-      QCOMPARE(LoadProgramSettings(folder.path()).group_send.skip_titles, std::vector<std::string>{"QQ"});
-      // Added again in another case: nothing to change, the file as it stands.
-      const QByteArray written = ReadAll(path);
-      QVERIFY(lq::ui::AddGroupSendProgram(path, "lqchat", &error));
-      QCOMPARE(ReadAll(path), written);
-    }
+  // Items quoted by hand keep their commas, quotes and backslashes: read as one item each, and
+  // still one item each after a program is added and the line is written again.
+  void QuotedItemsStayWholeWhenAProgramIsAdded_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("a comma among others")
+        << QByteArray("programs = \"Chat, Pro\", Hexchat")
+        << QStringList{QStringLiteral("Chat, Pro"), QStringLiteral("Hexchat")};
+    QTest::newRow("a comma alone") << QByteArray("programs=\"Chat, Pro\"")
+                                   << QStringList{QStringLiteral("Chat, Pro")};
+    QTest::newRow("escaped quotes") << QByteArray("programs = QQ, \"Say \\\"hi\\\", there\"")
+                                    << QStringList{QStringLiteral("QQ"), QStringLiteral("Say \"hi\", there")};
+    QTest::newRow("backslash and semicolon")
+        << QByteArray("programs = \"a\\\\b;c\" , Hexchat")
+        << QStringList{QStringLiteral("a\\b;c"), QStringLiteral("Hexchat")};
+  }
+  void QuotedItemsStayWholeWhenAProgramIsAdded() {
+    QFETCH(QByteArray, line);
+    QFETCH(QStringList, items);
+    const auto as_list = [](const QStringList& names) {
+      std::vector<std::string> list;
+      for (const QString& name : names) list.push_back(name.toStdString());
+      return list;
+    };
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("lqycq.ini"));
+    WriteAll(path, "[group_send]\n" + line + "\nskip_titles=QQ\n");
+    QCOMPARE(LoadProgramSettings(folder.path()).group_send.programs, as_list(items));
+    std::string error;
+    QVERIFY(lq::ui::AddGroupSendProgram(path, "LqChat", &error));
+    QCOMPARE(LoadProgramSettings(folder.path()).group_send.programs,
+             as_list(items + QStringList{QStringLiteral("LqChat")}));
+    QCOMPARE(LoadProgramSettings(folder.path()).group_send.skip_titles, std::vector<std::string>{"QQ"});
+    // Added again in another case: nothing to change, the file as it stands.
+    const QByteArray written = ReadAll(path);
+    QVERIFY(lq::ui::AddGroupSendProgram(path, "lqchat", &error));
+    QCOMPARE(ReadAll(path), written);
+  }
 
-    void FolderThatCannotTakeTheFileGivesDefaults() {
-      QTemporaryDir parent;
-      const QString missing = parent.filePath(QStringLiteral("gone"));
-      const ProgramSettings settings = LoadProgramSettings(missing);
-      QCOMPARE(settings.database_password, std::string("mzk"));
-      QVERIFY(!QFile::exists(missing));
-    }
+  void FolderThatCannotTakeTheFileGivesDefaults() {
+    QTemporaryDir parent;
+    const QString missing = parent.filePath(QStringLiteral("gone"));
+    const ProgramSettings settings = LoadProgramSettings(missing);
+    QCOMPARE(settings.database_password, std::string("mzk"));
+    QVERIFY(!QFile::exists(missing));
+  }
 
-    // A fresh install sets no chart site: the terminal gets one line naming the file and the
-    // demo. One site set, or both, is a working setting and gets no line.
-    void ChartSiteHintOnlyWhenNoSiteIsSet_data() {
-      QTest::addColumn<QByteArray>("ini");
-      QTest::addColumn<bool>("hint");
-      QTest::newRow("fresh install") << QByteArray() << true;
-      QTest::newRow("both empty") << QByteArray("[sources]\nchart_page_host=\nchart_data_host=\n") << true;
-      QTest::newRow("page site only") << QByteArray("[sources]\nchart_page_host=127.0.0.1:8080\n") << false;
-      QTest::newRow("data site only") << QByteArray("[sources]\nchart_data_host=example.org\n") << false;
-      QTest::newRow("both") << QByteArray("[sources]\nchart_page_host=a\nchart_data_host=b\n") << false;
-    }
-    void ChartSiteHintOnlyWhenNoSiteIsSet() {
-      QFETCH(QByteArray, ini);
-      QFETCH(bool, hint);
-      QTemporaryDir folder;
-      const QString path = folder.filePath(QStringLiteral("lqycq.ini"));
-      if (!ini.isEmpty()) WriteAll(path, ini);
-      const ProgramSettings settings = LoadProgramSettings(folder.path());
-      const std::string line =
-          lq::ui::ChartSiteHint(settings, path.toStdString(), false, "/src/scripts/run.sh");
-      QCOMPARE(!line.empty(), hint);
-      if (!hint) return;
-      QVERIFY(line.find('\n') == std::string::npos);
-      QVERIFY(line.find(path.toStdString()) != std::string::npos);
-      QVERIFY(line.find("[sources] chart_page_host") != std::string::npos);
-      QVERIFY(line.find("/src/scripts/run.sh --demo") != std::string::npos);
-      // Chinese for a Chinese locale; an installed copy has no demo script and names none.
-      const std::string chinese = lq::ui::ChartSiteHint(settings, path.toStdString(), true);
-      QVERIFY(chinese.find("未设置开奖网站") != std::string::npos);
-      QVERIFY(chinese.find("数据源设置") != std::string::npos);
-      QVERIFY(chinese.find("[sources]") != std::string::npos);
-      QVERIFY(chinese.find("run.sh") == std::string::npos);
-    }
+  // A fresh install sets no chart site: the terminal gets one line naming the file and the
+  // demo. One site set, or both, is a working setting and gets no line.
+  void ChartSiteHintOnlyWhenNoSiteIsSet_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("hint");
+    QTest::newRow("fresh install") << QByteArray() << true;
+    QTest::newRow("both empty") << QByteArray("[sources]\nchart_page_host=\nchart_data_host=\n") << true;
+    QTest::newRow("page site only") << QByteArray("[sources]\nchart_page_host=127.0.0.1:8080\n") << false;
+    QTest::newRow("data site only") << QByteArray("[sources]\nchart_data_host=example.org\n") << false;
+    QTest::newRow("both") << QByteArray("[sources]\nchart_page_host=a\nchart_data_host=b\n") << false;
+  }
+  void ChartSiteHintOnlyWhenNoSiteIsSet() {
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, hint);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("lqycq.ini"));
+    if (!ini.isEmpty()) WriteAll(path, ini);
+    const ProgramSettings settings = LoadProgramSettings(folder.path());
+    const std::string line =
+        lq::ui::ChartSiteHint(settings, path.toStdString(), false, "/src/scripts/run.sh");
+    QCOMPARE(!line.empty(), hint);
+    if (!hint) return;
+    QVERIFY(line.find('\n') == std::string::npos);
+    QVERIFY(line.find(path.toStdString()) != std::string::npos);
+    QVERIFY(line.find("[sources] chart_page_host") != std::string::npos);
+    QVERIFY(line.find("/src/scripts/run.sh --demo") != std::string::npos);
+    // Chinese for a Chinese locale; an installed copy has no demo script and names none.
+    const std::string chinese = lq::ui::ChartSiteHint(settings, path.toStdString(), true);
+    QVERIFY(chinese.find("未设置开奖网站") != std::string::npos);
+    QVERIFY(chinese.find("数据源设置") != std::string::npos);
+    QVERIFY(chinese.find("[sources]") != std::string::npos);
+    QVERIFY(chinese.find("run.sh") == std::string::npos);
+  }
 
-    // The browser engine's dump stays off the terminal unless the user's environment asks.
-    void BrowserDiagnosticsQuietUnlessAsked() {
-      const QByteArray old = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-      const bool had = qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS");
+  // The browser engine's dump stays off the terminal unless the user's environment asks.
+  void BrowserDiagnosticsQuietUnlessAsked() {
+    const QByteArray old = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const bool had = qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS");
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    lq::ui::QuietBrowserDiagnostics();
+    QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), QByteArray("--log-level=3"));
+    QLoggingCategory engine("qt.webenginecontext");
+    QVERIFY(!engine.isInfoEnabled());
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--enable-logging --v=1");
+    lq::ui::QuietBrowserDiagnostics();
+    QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), QByteArray("--enable-logging --v=1"));
+    if (had)
+      qputenv("QTWEBENGINE_CHROMIUM_FLAGS", old);
+    else
       qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-      lq::ui::QuietBrowserDiagnostics();
-      QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), QByteArray("--log-level=3"));
-      QLoggingCategory engine("qt.webenginecontext");
-      QVERIFY(!engine.isInfoEnabled());
-      qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--enable-logging --v=1");
-      lq::ui::QuietBrowserDiagnostics();
-      QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), QByteArray("--enable-logging --v=1"));
-      if (had)
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", old);
-      else
-        qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-      QLoggingCategory::setFilterRules(QString());
-    }
-  };
+    QLoggingCategory::setFilterRules(QString());
+  }
+};
 
-  QTEST_GUILESS_MAIN(ProgramSettingsLoaderTest)
+QTEST_GUILESS_MAIN(ProgramSettingsLoaderTest)
 #include "program_settings_loader_test.moc"
