@@ -257,7 +257,9 @@ class WindowLayoutTest : public QObject {
   void groupSendWindow() {
     // No chat found: the line names the settings file by its full path, here a long one.
     desktop_->settings_file = "/home/zhangsan-workstation/.config/lqplan/lqycq.ini";
-    desktop_->settings.programs = {"Hexchat", "QQ", "com.alibabainc.dingtalk"};
+    GroupSendSettings programs = desktop_->Settings();
+    programs.programs = {"Hexchat", "QQ", "com.alibabainc.dingtalk"};
+    desktop_->SetSettings(std::move(programs));
     ClickToolbar("群发设置");
     QWidget* w = f.window->ToolWindowOpen(ToolWindow::GroupSend);
     QVERIFY(w);
