@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <system_error>
 
+#include "core/jobs/thread_start.h"
 #include "platform/x11_connection_loss.h"
 #include "platform/x11_support.h"
 
@@ -35,7 +37,14 @@ std::unique_ptr<X11UserInput> X11UserInput::Start(const std::string& display_nam
     return nullptr;
   }
   WatchXConnection(display);
-  return std::unique_ptr<X11UserInput>(new X11UserInput(display, opcode));
+  std::unique_ptr<X11UserInput> input(new X11UserInput(display, opcode));
+  // Without its reader (no thread to be had) the desktop falls back to the server's idle time.
+  try {
+    input->reader_ = StartThread([raw = input.get()] { raw->Read(); });
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+  return input;
 }
 
 X11UserInput::X11UserInput(Display* display, int opcode) : display_(display), opcode_(opcode) {
@@ -58,7 +67,6 @@ X11UserInput::X11UserInput(Display* display, int opcode) : display_(display), op
   ReadDevices();
   XSync(display_, False);
   if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
-  reader_ = std::thread([this] { Read(); });
 }
 
 X11UserInput::~X11UserInput() {

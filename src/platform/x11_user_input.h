@@ -26,7 +26,8 @@ namespace lq::platform {
 
 class X11UserInput {
  public:
-  // nullptr when the display cannot be opened or has no XInput 2.2.
+  // nullptr when the display cannot be opened or has no XInput 2.2, or no thread can be had for
+  // its reader.
   static std::unique_ptr<X11UserInput> Start(const std::string& display_name);
   ~X11UserInput();
   X11UserInput(const X11UserInput&) = delete;

@@ -155,8 +155,9 @@ TEST_F(GroupSendToChatWindows, AChatClosedDuringTheSendIsSkippedAndTheOthersGetE
 }
 
 // The user moves to another window between the paste and Enter (the chat itself moves the
-// focus when Ctrl+V comes, before it fetches the text): no Return goes to that window, the chat
-// sends nothing, and the next chat gets every text.
+// focus when Ctrl+V comes, before it fetches the text): no Return goes to that window; once the
+// user has paused the chat is made active again and gets its Return, so its text goes out once
+// and the next chat gets every text too.
 TEST_F(GroupSendToChatWindows, FocusTakenBetweenPasteAndEnterSendsNoReturnElsewhere) {
   auto stolen = Chat("群一", {"--steal-focus"});
   auto whole = Chat("群二");
@@ -168,11 +169,10 @@ TEST_F(GroupSendToChatWindows, FocusTakenBetweenPasteAndEnterSendsNoReturnElsewh
   // the chat takes its last Return a moment after the send has pressed it
   lq::e2e::Eventually(60s, [&] { return whole->Sent().size() >= texts.size(); });
   EXPECT_EQ(stolen->Lines("elsewhere"), std::vector<std::string>{});  // no key reached the other window
-  EXPECT_EQ(stolen->Sent(), std::vector<std::string>{});
+  EXPECT_EQ(stolen->Sent(), Pasted(texts));
   EXPECT_EQ(whole->Sent(), Pasted(texts));
   std::printf("[ focus taken between paste and Enter ] status: %s\n", status.c_str());
-  EXPECT_NE(status.find("1 个会话收到全部 5 段内容"), std::string::npos) << status;
-  EXPECT_NE(status.find("焦点被移走"), std::string::npos) << status;
+  EXPECT_EQ(status.rfind("群发完成：2 个会话收到全部 5 段内容", 0), 0u) << status;
 }
 
 // A clipboard reader fetches every text the send puts on the clipboard at once; a chat that

@@ -133,7 +133,13 @@ TEST_F(GroupSendSwayNative, ANativeKonversationGetsEveryTextOnceThroughSwaysOwnM
   program.StartSend();
   const std::string status = program.SendStatus();
   std::printf("[ sway, native Konversation ] status: %s\n", status.c_str());
-  EXPECT_EQ(status, "群发完成：2 个会话收到全部 2 段内容（3 段内容为空，未发送）") << program.Log();
+  // Neither chat shows its input on an accessibility bus here: both are named as sent on the
+  // proof of their clipboard fetch alone (in the order sway lists them, which varies).
+  const std::string whole = "群发完成：2 个会话收到全部 2 段内容（3 段内容为空，未发送）";
+  EXPECT_TRUE(status == whole + lq::e2e::SentUnproven({"群一", "#alpha — Konversation"}) ||
+              status == whole + lq::e2e::SentUnproven({"#alpha — Konversation", "群一"}))
+      << status << "\n"
+      << program.Log();
   // The chat under Xwayland gets each text whole, once.
   std::vector<std::string> pasted;
   for (const std::string& text : lq::e2e::Pasted(texts))

@@ -354,10 +354,15 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
       status.c_str());
   EXPECT_EQ(user_window, lines_typed) << manager.name << ": the user's window";
   EXPECT_EQ(lost_clicks, 0) << manager.name << ": a click did not give the user's window the focus";
+  // HexChat (GTK 2) shows its input on no accessibility bus here: the line names the chats sent
+  // on the proof of their clipboard fetch alone.
+  std::vector<std::string> titles;
+  for (const std::string& channel : kChannels) titles.push_back(chat.hexchat->TitleOf(channel));
+  const std::string unproven = lq::e2e::SentUnproven(titles);
   if (scene != Scene::kChatOnAnotherDesktop) {
     for (const std::string& channel : kChannels)
       EXPECT_EQ(received(channel), expected) << manager.name << " " << channel << "\n" << program.Log();
-    EXPECT_EQ(status, "群发完成：3 个会话收到全部 5 段内容") << manager.name;
+    EXPECT_EQ(status, "群发完成：3 个会话收到全部 5 段内容" + unproven) << manager.name;
     return;
   }
   // A manager may refuse to bring a window from another desktop (it marks it instead): that
@@ -376,7 +381,7 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
   }
   const std::string says = "群发完成：" + std::to_string(complete) + " 个会话收到全部 5 段内容";
   if (complete == 3) {
-    EXPECT_EQ(status, says) << manager.name;
+    EXPECT_EQ(status, says + unproven) << manager.name;
   } else {
     EXPECT_EQ(status.substr(0, says.size() + 3), says + "；") << manager.name << ": " << status;
     EXPECT_NE(status.find("跳过"), std::string::npos) << manager.name << ": " << status;

@@ -86,7 +86,7 @@ class ThreadStartEndToEnd : public ::testing::Test {
 };
 
 TEST_F(ThreadStartEndToEnd, WithoutTheJobRunnersWorkerTheProgramSaysSoAndEnds) {
-  StartProgram("2");
+  StartProgram("3");
   const Report report = WaitFor(60s, [](const Report& r) { return !r.question.empty(); });
   const auto box_at = Clock::now();
   EXPECT_EQ(report.question,
@@ -97,7 +97,7 @@ TEST_F(ThreadStartEndToEnd, WithoutTheJobRunnersWorkerTheProgramSaysSoAndEnds) {
   const lq::e2e::ProgramEnd end = WaitForEnd(30s);
   EXPECT_EQ(end.signal, 0) << Log();
   EXPECT_EQ(end.exit_code, 71) << Log();
-  EXPECT_TRUE(LogHas("thread start 2 failed")) << Log();
+  EXPECT_TRUE(LogHas("thread start 3 failed")) << Log();
   EXPECT_TRUE(LogHas("thread \"job runner\" failed: Resource temporarily unavailable")) << Log();
   EXPECT_TRUE(LogHas("系统暂时无法为本软件启动工作线程")) << Log();
   std::printf("[ figures ] box %lld ms after start; ended %lld ms after OK\n", Ms(box_at - started_),
@@ -105,10 +105,10 @@ TEST_F(ThreadStartEndToEnd, WithoutTheJobRunnersWorkerTheProgramSaysSoAndEnds) {
 }
 
 TEST_F(ThreadStartEndToEnd, WithoutTheClipboardsThreadTheProgramRunsOnAndTheGroupSendSaysWhy) {
-  StartProgram("1");
+  StartProgram("2");
   Report report = WaitFor(60s, [](const Report& r) { return r.rows.size() == 40; });
   ASSERT_EQ(report.rows.size(), 40u) << Log();
-  EXPECT_TRUE(LogHas("thread start 1 failed")) << Log();
+  EXPECT_TRUE(LogHas("thread start 2 failed")) << Log();
   EXPECT_TRUE(LogHas("thread \"剪贴板\" failed: ")) << Log();
   EXPECT_TRUE(LogHas("剪贴板的线程无法启动，群发无法把文字送到聊天窗口；其余功能照常")) << Log();
   // 群发设置 says in its one line why no chat can be found, and the window stays usable.
@@ -131,11 +131,11 @@ TEST_F(ThreadStartEndToEnd, WithoutTheClipboardsThreadTheProgramRunsOnAndTheGrou
 }
 
 TEST_F(ThreadStartEndToEnd, ADrawFetchThatCannotStartIsTriedAgainAtTheNextTick) {
-  StartProgram("3");
+  StartProgram("4");
   Report report = WaitFor(60s, [](const Report& r) { return r.timer == 1; });
   const auto failed_at = Clock::now();
   ASSERT_EQ(report.timer, 1) << Log();
-  EXPECT_TRUE(LogHas("thread start 3 failed")) << Log();
+  EXPECT_TRUE(LogHas("thread start 4 failed")) << Log();
   EXPECT_TRUE(LogHas("task \"开奖抓取\" failed: Resource temporarily unavailable")) << Log();
   EXPECT_EQ(report.row_count, 0);
   EXPECT_EQ(SourceRequests(), 0);

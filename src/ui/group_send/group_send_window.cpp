@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -165,8 +166,15 @@ void GroupSendWindow::PlaceStatusAndBelow() {
   other_programs_->setGeometry(combo_left, other_top, add_program_->x() - 6 - combo_left, kOtherHeight);
   const int last_top = other_top + kOtherHeight + 3;
   last_send_->setGeometry(4, last_top, 358, kLastSendHeight);
-  // The window grows by the lines the status takes beyond two.
+  // The window grows by the lines the status takes beyond two; one already shown moves up as
+  // far as its new foot would pass the screen's.
+  const int grown = last_top + kLastSendHeight + 4 - height();
   setFixedSize(366, last_top + kLastSendHeight + 4);
+  if (grown > 0 && isVisible() && screen() != nullptr) {
+    const QRect area = screen()->availableGeometry();
+    const int over = frameGeometry().bottom() + grown - area.bottom();
+    if (over > 0) move(x(), std::max(area.top(), y() - over));
+  }
 }
 
 void GroupSendWindow::ShowOtherPrograms(const std::vector<OtherProgram>& others) {
