@@ -15,12 +15,12 @@ namespace {
 constexpr char kMagic[] = "i3-ipc";
 constexpr std::size_t kMagicSize = 6;
 constexpr std::uint32_t kRunCommand = 0;
-constexpr int kAnswerWaitMs = 1000;
 constexpr std::size_t kLongestAnswer = 64 * 1024;
+}  // namespace
 
 bool WriteAll(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
-    const ssize_t written = ::write(fd, bytes, size);
+    const ssize_t written = ::send(fd, bytes, size, MSG_NOSIGNAL);
     if (written <= 0) return false;
     bytes += written;
     size -= static_cast<std::size_t>(written);
@@ -31,7 +31,7 @@ bool WriteAll(int fd, const char* bytes, std::size_t size) {
 bool ReadAll(int fd, char* bytes, std::size_t size) {
   while (size > 0) {
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, kAnswerWaitMs) <= 0) return false;
+    if (::poll(&p, 1, kSocketAnswerWaitMs) <= 0) return false;
     const ssize_t got = ::read(fd, bytes, size);
     if (got <= 0) return false;
     bytes += got;
@@ -39,7 +39,6 @@ bool ReadAll(int fd, char* bytes, std::size_t size) {
   }
   return true;
 }
-}  // namespace
 
 std::string SwaySocket() {
   const char* socket = std::getenv("SWAYSOCK");

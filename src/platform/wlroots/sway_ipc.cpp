@@ -11,36 +11,15 @@
 #include <QJsonObject>
 #include <cstring>
 
+#include "platform/wayland_session.h"
+
 namespace lq::platform::wlroots {
 
 namespace {
 constexpr char kMagic[] = "i3-ipc";
 constexpr std::size_t kMagicSize = 6;
-constexpr int kAnswerWaitMs = 1000;
 // A tree of many windows runs to a few hundred kilobytes; far more is no answer of sway's.
 constexpr std::uint32_t kLongestAnswer = 64u * 1024u * 1024u;
-
-bool WriteAll(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::send(fd, bytes, size, MSG_NOSIGNAL);
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-bool ReadAll(int fd, char* bytes, std::size_t size) {
-  while (size > 0) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, kAnswerWaitMs) <= 0) return false;
-    const ssize_t got = ::read(fd, bytes, size);
-    if (got <= 0) return false;
-    bytes += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
 
 QJsonDocument Json(const std::string& text) {
   return QJsonDocument::fromJson(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
