@@ -201,17 +201,21 @@ class GroupSendUnderWindowManager : public ::testing::TestWithParam<Param> {};
 
 // A click of xdotool's at the middle of the program's control `name`, once the program shows it.
 bool ClickOn(lq::e2e::GroupSendProgram& program, const std::string& display, const std::string& name) {
-  const lq::e2e::ProbeReport report =
-      program.WaitFor(120s, [&](const lq::e2e::ProbeReport& r) { return r.places.count(name) != 0; });
-  const auto at = report.places.find(name);
-  if (at == report.places.end()) return false;
-  const lq::e2e::ProbeReport::Place& place = at->second;
-  // The pointer comes to the control from outside it, as a hand on the mouse brings it.
-  const std::string window = std::to_string(place.window);
-  Xdotool(display, {"mousemove", "--window", window, std::to_string(place.x + place.width + 20),
-                    std::to_string(place.y + place.height + 20)});
-  return Xdotool(display, {"mousemove", "--window", window, std::to_string(place.x + place.width / 2),
-                           std::to_string(place.y + place.height / 2), "click", "1"}) == 0;
+  // The place as the program reports it now: a window the manager has just mapped or moved may
+  // not take the pointer yet, and the click is made again from the place reported then.
+  return lq::e2e::Eventually(120s, [&] {
+    const lq::e2e::ProbeReport report =
+        program.WaitFor(120s, [&](const lq::e2e::ProbeReport& r) { return r.places.count(name) != 0; });
+    const auto at = report.places.find(name);
+    if (at == report.places.end()) return false;
+    const lq::e2e::ProbeReport::Place& place = at->second;
+    // The pointer comes to the control from outside it, as a hand on the mouse brings it.
+    const std::string window = std::to_string(place.window);
+    Xdotool(display, {"mousemove", "--window", window, std::to_string(place.x + place.width + 20),
+                      std::to_string(place.y + place.height + 20)});
+    return Xdotool(display, {"mousemove", "--window", window, std::to_string(place.x + place.width / 2),
+                             std::to_string(place.y + place.height / 2), "click", "1"}) == 0;
+  });
 }
 
 TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKeepsTheirOwn) {
