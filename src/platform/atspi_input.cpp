@@ -12,6 +12,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -250,7 +251,15 @@ InputView ReadFocusedInput(pid_t process, std::chrono::milliseconds limit) {
   if (process <= 0) return {};
   // Never destroyed: its thread may be inside a call to a program that hangs when the process
   // ends, and nothing waits for it then.
-  static Reader* const reader = new Reader;
+  // Without a thread to be had the input is not read: the chat is sent on the clipboard's proof.
+  static Reader* const reader = []() -> Reader* {
+    try {
+      return new Reader;
+    } catch (const std::system_error&) {
+      return nullptr;
+    }
+  }();
+  if (reader == nullptr) return {};
   return reader->FocusedInput(process, limit);
 }
 
