@@ -361,8 +361,12 @@ TEST_F(CalculatorProcess, AHungCalculatorIsKilledWithItsProcessesAtTheProgramsEn
   const fs::path pids = run_.root / "calculator.pids";
   {
     std::ofstream script(run_.folder / "lqplan-calculator", std::ios::trunc);
-    script << "#!/bin/sh\ntrap '' TERM\nsleep 100000 &\necho $$ $! > " << pids.string() << ".part\nmv "
-           << pids.string() << ".part " << pids.string() << "\nwhile :; do sleep 1; done\n";
+    // Both the calculator and the process it started block for good opening a pipe no one
+    // ever writes: hung, with no clock involved.
+    const std::string never = (run_.root / "never").string();
+    script << "#!/bin/sh\ntrap '' TERM\nmkfifo " << never << " 2>/dev/null\nread _ < " << never
+           << " &\necho $$ $! > " << pids.string() << ".part\nmv " << pids.string() << ".part "
+           << pids.string() << "\nread _ < " << never << "\n";
   }
   fs::permissions(run_.folder / "lqplan-calculator", fs::perms::owner_all);
   Start();

@@ -23,7 +23,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/compositor_session.h"
@@ -313,8 +312,7 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
       Xdotool(display, {"key", "Return"});
       lines_typed.push_back(line);
     };
-    std::this_thread::sleep_for(100ms);  // the user turns to other work as a user does
-    type_a_line();
+    type_a_line();  // the user turns to other work at once
     while (lines_typed.size() + lost_clicks < 6) {
       const std::size_t sent = all_received();
       lq::e2e::Eventually(300s, [&] { return done() || all_received() > sent; });

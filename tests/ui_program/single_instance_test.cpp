@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -93,7 +94,8 @@ class SingleInstanceTest : public QObject {
         if (n > 0) {
           sent += static_cast<std::size_t>(n);
         } else if (errno == EAGAIN) {
-          QTest::qWait(1);  // the program's turn to read
+          // The program's turn to read: its socket has bytes waiting, so its notifier fires.
+          QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         } else {
           dropped = true;  // EPIPE or ECONNRESET: the program closed its end
         }
