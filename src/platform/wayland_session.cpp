@@ -14,9 +14,9 @@ namespace lq::platform {
 namespace {
 constexpr char kMagic[] = "i3-ipc";
 constexpr std::size_t kMagicSize = 6;
-constexpr std::uint32_t kRunCommand = 0;
-constexpr std::size_t kLongestAnswer = 64 * 1024;
-}  // namespace
+// A tree of many windows runs to a few hundred kilobytes; far more is no answer of sway's.
+constexpr std::uint32_t kLongestAnswer = 64u * 1024u * 1024u;
+constexpr int kAnswerWaitMs = 1000;
 
 bool WriteAll(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
@@ -31,7 +31,7 @@ bool WriteAll(int fd, const char* bytes, std::size_t size) {
 bool ReadAll(int fd, char* bytes, std::size_t size) {
   while (size > 0) {
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, kSocketAnswerWaitMs) <= 0) return false;
+    if (::poll(&p, 1, kAnswerWaitMs) <= 0) return false;
     const ssize_t got = ::read(fd, bytes, size);
     if (got <= 0) return false;
     bytes += got;
@@ -39,43 +39,53 @@ bool ReadAll(int fd, char* bytes, std::size_t size) {
   }
   return true;
 }
+}  // namespace
 
 std::string SwaySocket() {
   const char* socket = std::getenv("SWAYSOCK");
   return socket != nullptr ? socket : "";
 }
 
-bool RunSwayCommand(const std::string& socket_path, const std::string& command) {
+std::optional<std::string> AskSway(const std::string& socket_path, SwayMessage message,
+                                   const std::string& payload) {
   sockaddr_un address{};
-  if (socket_path.empty() || socket_path.size() >= sizeof address.sun_path) return false;
+  if (socket_path.empty() || socket_path.size() >= sizeof address.sun_path) return std::nullopt;
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  bool success = false;
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> answer;
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
     char header[kMagicSize + 8];
     std::memcpy(header, kMagic, kMagicSize);
-    const auto length = static_cast<std::uint32_t>(command.size());
+    const auto length = static_cast<std::uint32_t>(payload.size());
+    const auto type = static_cast<std::uint32_t>(message);
     std::memcpy(header + kMagicSize, &length, 4);
-    std::memcpy(header + kMagicSize + 4, &kRunCommand, 4);
+    std::memcpy(header + kMagicSize + 4, &type, 4);
     char answer_header[kMagicSize + 8];
-    if (WriteAll(fd, header, sizeof header) && WriteAll(fd, command.data(), command.size()) &&
+    if (WriteAll(fd, header, sizeof header) && WriteAll(fd, payload.data(), payload.size()) &&
         ReadAll(fd, answer_header, sizeof answer_header) &&
         std::memcmp(answer_header, kMagic, kMagicSize) == 0) {
       std::uint32_t answer_length = 0;
       std::memcpy(&answer_length, answer_header + kMagicSize, 4);
       if (answer_length <= kLongestAnswer) {
-        std::string answer(answer_length, '\0');
-        // One result per command: [{"success": true}] when it was done.
-        if (ReadAll(fd, answer.data(), answer.size()))
-          success = answer.find("\"success\": true") != std::string::npos ||
-                    answer.find("\"success\":true") != std::string::npos;
+        std::string text(answer_length, '\0');
+        if (ReadAll(fd, text.data(), text.size())) answer = std::move(text);
       }
     }
   }
   ::close(fd);
-  return success;
+  return answer;
+}
+
+// One result per part of the command: [{"success": true}, ...] when each was done.
+bool RunSwayCommand(const std::string& socket, const std::string& command) {
+  const std::optional<std::string> answer = AskSway(socket, SwayMessage::RunCommand, command);
+  if (!answer) return false;
+  const auto says = [&](const char* spaced, const char* tight) {
+    return answer->find(spaced) != std::string::npos || answer->find(tight) != std::string::npos;
+  };
+  return says("\"success\": true", "\"success\":true") && !says("\"success\": false", "\"success\":false");
 }
 
 bool SwayFocusXWindow(const std::string& socket, unsigned long x_window) {

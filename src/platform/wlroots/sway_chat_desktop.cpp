@@ -88,7 +88,7 @@ WindowHandle SwayChatDesktop::ActiveWindow() {
 
 bool SwayChatDesktop::RequestActivation(WindowHandle window) {
   if (!IsNativeHandle(window)) return x_->RequestActivation(window);
-  return RunSway(side_->sway_socket, "[con_id=" + std::to_string(ConId(window)) + "] focus");
+  return RunSwayCommand(side_->sway_socket, "[con_id=" + std::to_string(ConId(window)) + "] focus");
 }
 
 bool SwayChatDesktop::WaitUntilActive(WindowHandle window, std::chrono::milliseconds timeout,
