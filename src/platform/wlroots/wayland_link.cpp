@@ -363,11 +363,7 @@ std::uint64_t WaylandLink::Sends() {
 
 bool WaylandLink::WaitForSendAfter(std::uint64_t mark, std::chrono::milliseconds timeout,
                                    std::stop_token stop) {
-  Objects& o = *objects_;
-  std::unique_lock lock(o.mutex);
-  o.changed.wait_until(lock, stop, std::chrono::steady_clock::now() + timeout,
-                       [&] { return o.sends > mark || o.broken; });
-  return o.sends > mark;
+  return WaitPast(&Objects::sends, mark, timeout, std::move(stop));
 }
 
 std::uint64_t WaylandLink::Selections() {
@@ -377,11 +373,16 @@ std::uint64_t WaylandLink::Selections() {
 
 bool WaylandLink::WaitForSelectionAfter(std::uint64_t mark, std::chrono::milliseconds timeout,
                                         std::stop_token stop) {
+  return WaitPast(&Objects::selections, mark, timeout, std::move(stop));
+}
+
+bool WaylandLink::WaitPast(std::uint64_t Objects::*count, std::uint64_t mark,
+                           std::chrono::milliseconds timeout, std::stop_token stop) {
   Objects& o = *objects_;
   std::unique_lock lock(o.mutex);
   o.changed.wait_until(lock, stop, std::chrono::steady_clock::now() + timeout,
-                       [&] { return o.selections > mark || o.broken; });
-  return o.selections > mark;
+                       [&] { return o.*count > mark || o.broken; });
+  return o.*count > mark;
 }
 
 }  // namespace lq::platform::wlroots

@@ -66,6 +66,9 @@ class WaylandLink {
  private:
   WaylandLink() = default;
   void Run(std::stop_token stop);
+  // Waits until the count `count` of the objects has passed `mark` (or the link broke).
+  bool WaitPast(std::uint64_t Objects::*count, std::uint64_t mark, std::chrono::milliseconds timeout,
+                std::stop_token stop);
 
   wl_display* display_ = nullptr;
   WaylandGlobals globals_;
