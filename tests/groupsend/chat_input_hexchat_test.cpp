@@ -33,19 +33,11 @@ class HexChatInput : public ::testing::Test {
     char pattern[] = "/tmp/lq_hexchat_input_XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return;
     folder_ = pattern;
-    desktop_ = new lq::testing::DesktopSession;
+    // A session bus of the desktop's own: its address is the test's while the desktop lives.
+    desktop_ = new lq::testing::DesktopSession(lq::testing::WindowManager{.session_bus = true});
     if (!desktop_->Ok()) return;
     const std::string display = desktop_->Display();
-    bus_ = lq::testing::StartChild({"dbus-daemon", "--session", "--nofork", "--print-address=1"},
-                                   folder_ / "bus.log", {{"DISPLAY", display}});
-    lq::testing::XDesktop x(display);
-    std::string address;
-    x.WaitFor(60s, [&] {
-      std::ifstream in(folder_ / "bus.log");
-      return std::getline(in, address) && !address.empty() && in;
-    });
-    if (address.empty()) return;
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    const std::string address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     server_ = new lq::testing::IrcServer(folder_, "lqtest");
     if (!server_->Ok()) return;
     listener_ = new lq::testing::IrcListener(folder_, server_->Port(), {"#alpha"});
@@ -58,7 +50,6 @@ class HexChatInput : public ::testing::Test {
     delete hexchat_;
     delete listener_;
     delete server_;
-    lq::testing::EndChild(bus_);
     delete desktop_;
     std::error_code ec;
     if (!folder_.empty()) fs::remove_all(folder_, ec);
@@ -95,7 +86,6 @@ class HexChatInput : public ::testing::Test {
   static inline lq::testing::IrcServer* server_ = nullptr;
   static inline lq::testing::IrcListener* listener_ = nullptr;
   static inline lq::testing::HexChat* hexchat_ = nullptr;
-  static inline pid_t bus_ = -1;
   WindowHandle chat_ = 0;
   std::unique_ptr<lq::platform::X11ChatDesktop> desk_;
   std::unique_ptr<lq::platform::X11ClipboardOwner> clipboard_;

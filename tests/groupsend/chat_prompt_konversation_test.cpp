@@ -24,12 +24,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using lq::testing::XWindowId;
 
-std::string FirstLine(const fs::path& file) {
-  std::ifstream in(file);
-  std::string line;
-  return std::getline(in, line) && in ? line : std::string();
-}
-
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class KonversationPrompt : public ::testing::Test {
@@ -39,15 +33,11 @@ class KonversationPrompt : public ::testing::Test {
     char pattern[] = "/tmp/lq_konversation_XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return;
     folder_ = pattern;
-    desktop_ = new lq::testing::DesktopSession;
+    // A session bus of the desktop's own: its address is the test's while the desktop lives.
+    desktop_ = new lq::testing::DesktopSession(lq::testing::WindowManager{.session_bus = true});
     if (!desktop_->Ok()) return;
     const std::string display = desktop_->Display();
-    bus_ = lq::testing::StartChild({"dbus-daemon", "--session", "--nofork", "--print-address=1"},
-                                   folder_ / "bus.log", {{"DISPLAY", display}});
-    lq::testing::XDesktop x(display);
-    x.WaitFor(60s, [] { return !FirstLine(folder_ / "bus.log").empty(); });
-    address_ = FirstLine(folder_ / "bus.log");
-    if (address_.empty()) return;
+    address_ = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     // The session's accessibility switches as a screen reader turns them on when it starts (Qt
     // programs go on the accessibility bus for a screen reader only); programs started after
     // it expose themselves there.
@@ -58,7 +48,6 @@ class KonversationPrompt : public ::testing::Test {
                              which + " variant:boolean:true >/dev/null 2>&1";
       if (std::system(on.c_str()) != 0) return;
     }
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
     server_ = new lq::testing::IrcServer(folder_, "lqtest");
     if (!server_->Ok()) return;
     listener_ = new lq::testing::IrcListener(folder_, server_->Port(), {"#alpha"});
@@ -75,6 +64,7 @@ class KonversationPrompt : public ::testing::Test {
                                  {"XDG_CONFIG_HOME", (home / ".config").string()},
                                  {"XDG_DATA_HOME", (home / ".local/share").string()}});
     // Its main window shows the server's tab first; Alt+2 brings the channel's, as a user does.
+    lq::testing::XDesktop x(display);
     x.WaitFor(120s, [&] {
       for (XWindowId w : x.ClientList()) {
         const std::string title = x.Title(w);
@@ -94,7 +84,6 @@ class KonversationPrompt : public ::testing::Test {
     lq::testing::EndChild(konversation_);
     delete listener_;
     delete server_;
-    lq::testing::EndChild(bus_);
     delete desktop_;
     std::error_code ec;
     if (!folder_.empty()) fs::remove_all(folder_, ec);
@@ -126,7 +115,7 @@ class KonversationPrompt : public ::testing::Test {
   static inline lq::testing::DesktopSession* desktop_ = nullptr;
   static inline lq::testing::IrcServer* server_ = nullptr;
   static inline lq::testing::IrcListener* listener_ = nullptr;
-  static inline pid_t bus_ = -1, konversation_ = -1;
+  static inline pid_t konversation_ = -1;
   static inline std::string address_;
   static inline XWindowId chat_ = 0;
   std::unique_ptr<lq::platform::X11ChatDesktop> desk_;
