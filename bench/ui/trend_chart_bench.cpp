@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/window_bench_main.h"
 #include "app/tool_windows.h"
 #include "core/jobs/job_runner.h"
 #include "core/state/app_state.h"
@@ -204,12 +205,4 @@ BENCHMARK(BM_BareClientPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 }  // namespace
 }  // namespace lq
 
-int main(int argc, char** argv) {
-  qputenv("LQ_NO_WEB_ENGINE", "1");
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return lq::bench::RunWindowBenchmarks(argc, argv); }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <string>
 
+#include "../common/window_bench_main.h"
 #include "ui/common/control_text.h"
 #include "ui/two_star_filter/two_star_filter_window.h"
 
@@ -137,12 +138,4 @@ BENCHMARK(BM_TwoStarCloseDuringRun)
 }  // namespace
 }  // namespace lq
 
-int main(int argc, char** argv) {
-  qputenv("LQ_NO_WEB_ENGINE", "1");
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return lq::bench::RunWindowBenchmarks(argc, argv); }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/window_bench_main.h"
 #include "core/jobs/job_runner.h"
 #include "core/state/app_state.h"
 #include "core/text/number_text.h"
@@ -86,12 +87,4 @@ BENCHMARK(BM_WindowNewDraw)
 }  // namespace
 }  // namespace lq
 
-int main(int argc, char** argv) {
-  qputenv("LQ_NO_WEB_ENGINE", "1");
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return lq::bench::RunWindowBenchmarks(argc, argv); }
