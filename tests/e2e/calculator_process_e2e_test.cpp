@@ -212,6 +212,14 @@ class CalculatorProcess : public ::testing::Test {
   }
   std::string Log() { return lq::e2e::ReadFile(run_.folder / "lqplan.log"); }
 
+  // Start-up done: the main window shown, the settings database opened and read.
+  bool StartedUp() {
+    return lq::e2e::Eventually(120s, [&] {
+      const lq::e2e::ProbeReport r = Report();
+      return r.window == "重庆时时彩计划" && r.timer == 1;
+    });
+  }
+
   // Clicks 倍投工具 and waits until the calculator's page is shown; the calculator's process.
   long OpenCalculator() {
     Command("action 倍投工具");
@@ -234,11 +242,7 @@ TEST_F(CalculatorProcess, OnlyTheMainWindowAtStartAndTheEngineOnlyWithTheCalcula
   ScreenWatch watch(desktop_->Display());
   ASSERT_TRUE(watch.Ok());
   Start();
-  // Start-up done: the main window shown, the settings database opened and read.
-  ASSERT_TRUE(lq::e2e::Eventually(120s, [&] {
-    const lq::e2e::ProbeReport r = Report();
-    return r.window == "重庆时时彩计划" && r.timer == 1;
-  })) << Log();
+  ASSERT_TRUE(StartedUp()) << Log();
   const long program = Report().pid;
   EXPECT_FALSE(MapsWebEngine(program));
 
@@ -304,10 +308,7 @@ TEST_F(CalculatorProcess, OnlyTheMainWindowAtStartAndTheEngineOnlyWithTheCalcula
 
 TEST_F(CalculatorProcess, TheProgramsEndEndsTheCalculatorInOrder) {
   Start();
-  ASSERT_TRUE(lq::e2e::Eventually(120s, [&] {
-    const lq::e2e::ProbeReport r = Report();
-    return r.window == "重庆时时彩计划" && r.timer == 1;
-  })) << Log();
+  ASSERT_TRUE(StartedUp()) << Log();
   const long calculator = OpenCalculator();
   ASSERT_GT(calculator, 0);
   const std::set<long> tree = Tree(calculator);
@@ -331,10 +332,7 @@ TEST_F(CalculatorProcess, TheProgramsEndEndsTheCalculatorInOrder) {
 // leaves nothing of the calculator running.
 TEST_F(CalculatorProcess, SigtermEndsTheProgramInOrderWithTheCalculatorStopped) {
   Start();
-  ASSERT_TRUE(lq::e2e::Eventually(120s, [&] {
-    const lq::e2e::ProbeReport r = Report();
-    return r.window == "重庆时时彩计划" && r.timer == 1;
-  })) << Log();
+  ASSERT_TRUE(StartedUp()) << Log();
   const long calculator = OpenCalculator();
   ASSERT_GT(calculator, 0);
   const std::set<long> tree = Tree(calculator);
