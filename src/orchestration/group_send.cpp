@@ -255,32 +255,42 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
     return std::find(inputs.chat_handles.begin(), inputs.chat_handles.end(), window) !=
            inputs.chat_handles.end();
   };
-  for (;;) {
-    auto quiet_since = WaitForUserPause(desktop, inputs, stop);
-    if (stop.stop_requested()) return {ChatSkip::NotActive};
-    // The window the user works in: theirs again at the end.
-    if (const WindowHandle in_front = desktop.ActiveWindow(); !is_chat(in_front)) desk.UserWindow(in_front);
-    if (!shows_listed()) return {ChatSkip::Switched};
-    if (desktop.ActiveWindow() != chat) desktop.RequestActivation(chat);
-    if (!desktop.WaitUntilActive(chat, kActivationTimeout, stop)) {
-      // A click or key of the user's since the pause may have won over the request (the
-      // manager and the server obey the later of the two): the chat is not out of reach, the
-      // user is at work again, and the send waits for their next pause and asks again.
+  // Keys the user types while the chat the send made active is in front go into its input.
+  std::uint64_t user_keys = 0;
+  const auto typed_into_chat = [&] {
+    return desktop.UserKeys() != user_keys && desktop.ActiveWindow() == chat;
+  };
+  // The user's letters in the chat's input: nothing of the send joins them, and the user gets
+  // their window back at once, so the rest of their typing goes where they meant it.
+  const auto user_typed = [&](bool text_left) {
+    desk.GiveBackNow();
+    return TextOutcome{ChatSkip::UserTyped, text_left};
+  };
+  // After the user's pause, the chat made active. A click or key of the user's since the pause
+  // may win over the request (the manager and the server obey the later of the two): the chat
+  // is not out of reach, the user is at work again, and the send waits for their next pause and
+  // asks again. `text_left`: the chat's input holds the text already, and a chat missed keeps it.
+  std::chrono::steady_clock::time_point quiet_since;
+  const auto bring_chat = [&](bool text_left) -> std::optional<TextOutcome> {
+    for (;;) {
+      quiet_since = WaitForUserPause(desktop, inputs, stop);
+      if (stop.stop_requested()) return TextOutcome{ChatSkip::NotActive, text_left};
+      // The window the user works in: theirs again at the end.
+      if (const WindowHandle in_front = desktop.ActiveWindow(); !is_chat(in_front)) desk.UserWindow(in_front);
+      if (!shows_listed()) return TextOutcome{ChatSkip::Switched, text_left};
+      if (desktop.ActiveWindow() != chat) desktop.RequestActivation(chat);
+      if (desktop.WaitUntilActive(chat, kActivationTimeout, stop)) break;
       if (!stop.stop_requested() && desktop.IsWindow(chat) && desktop.LastUserInput() > quiet_since) continue;
-      return gone_or(desktop.MarkedInstead(chat) ? ChatSkip::Marked : ChatSkip::NotActive);
+      TextOutcome missed = gone_or(desktop.MarkedInstead(chat) ? ChatSkip::Marked : ChatSkip::NotActive);
+      missed.text_left = text_left && missed.skip != ChatSkip::Closed;
+      return missed;
     }
     desk.Activated(chat);
-    // Keys the user types from now on, while the chat is in front, go into its input.
-    std::uint64_t user_keys = desktop.UserKeys();
-    const auto typed_into_chat = [&] {
-      return desktop.UserKeys() != user_keys && desktop.ActiveWindow() == chat;
-    };
-    // The user's letters in the chat's input: nothing of the send joins them, and the user gets
-    // their window back at once, so the rest of their typing goes where they meant it.
-    const auto user_typed = [&](bool text_left) {
-      desk.GiveBackNow();
-      return TextOutcome{ChatSkip::UserTyped, text_left};
-    };
+    user_keys = desktop.UserKeys();
+    return std::nullopt;
+  };
+  for (;;) {
+    if (auto missed = bring_chat(false)) return *missed;
     if (!shows_listed()) return {ChatSkip::Switched};
     LetOwnerChangeReadsSettle(desktop, clipboard, chat);
     const std::set<WindowHandle> before = ProgramWindows(desktop, chat);
@@ -361,20 +371,7 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
         left.text_left = left.skip != ChatSkip::Closed;
         return left;
       }
-      quiet_since = WaitForUserPause(desktop, inputs, stop);
-      if (stop.stop_requested()) return {ChatSkip::NotActive, true};
-      if (const WindowHandle in_front = desktop.ActiveWindow(); !is_chat(in_front)) desk.UserWindow(in_front);
-      if (!shows_listed()) return {ChatSkip::Switched, true};
-      if (desktop.ActiveWindow() != chat) desktop.RequestActivation(chat);
-      if (!desktop.WaitUntilActive(chat, kActivationTimeout, stop)) {
-        if (!stop.stop_requested() && desktop.IsWindow(chat) && desktop.LastUserInput() > quiet_since)
-          continue;
-        TextOutcome left = gone_or(desktop.MarkedInstead(chat) ? ChatSkip::Marked : ChatSkip::NotActive);
-        left.text_left = left.skip != ChatSkip::Closed;
-        return left;
-      }
-      desk.Activated(chat);
-      user_keys = desktop.UserKeys();
+      if (auto missed = bring_chat(true)) return *missed;
     }
   }
 }
