@@ -210,7 +210,10 @@ TEST(StartNoticesEndToEnd, AFullDiskIsNamedInOneBox) {
   // No empty database is left that a later start, with room again, would take for the settings.
   EXPECT_FALSE(fs::exists(home / ".local/share/lqplan/lqycq.dll"));
   lq::e2e::EndProgramAndRemove(pid, {});
-  EXPECT_EQ(std::system(("umount " + disk.string()).c_str()), 0);
+  // A process the program started may still be letting go of its files on the disk.
+  EXPECT_TRUE(lq::e2e::Eventually(60s, [&] {
+    return std::system(("umount " + disk.string() + " 2>/dev/null").c_str()) == 0;
+  })) << "the small file system stays busy after the program ended";
   std::error_code ec;
   fs::remove_all(root, ec);
 }

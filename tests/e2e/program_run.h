@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -134,11 +135,15 @@ inline ProgramFolder MakeProgramFolder(std::string pattern, const std::filesyste
 }
 
 // Ends the program started by StartProgram (its whole process group, with its X server) when
-// `pid` is one, then removes `root` and everything in it.
+// `pid` is one, then removes `root` and everything in it. Only the group's leader is ours to
+// wait for; the others (the program under xvfb-run, the X server) are gone, with the files they
+// held, once the group answers no signal.
 inline void EndProgramAndRemove(pid_t& pid, const std::filesystem::path& root) {
   if (pid > 0) {
     ::kill(-pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
+    const pid_t group = pid;
+    Eventually(std::chrono::seconds(60), [group] { return ::kill(-group, 0) != 0 && errno == ESRCH; });
     pid = -1;
   }
   std::error_code ec;
