@@ -61,12 +61,6 @@ void AppendDrawLine(std::string* lines, std::string_view period, std::string_vie
   *lines += "\r\n";
 }
 
-namespace {
-
-bool Stopped(const CancelToken* cancel) { return cancel != nullptr && cancel->IsCancelled(); }
-
-}  // namespace
-
 std::string PeriodCellYear(std::string_view cell, const std::tm& today) {
   int year = today.tm_year + 1900;
   const auto digit = [&](std::size_t k) { return cell[k] >= '0' && cell[k] <= '9' ? cell[k] - '0' : -1; };
