@@ -19,8 +19,6 @@ namespace {
 constexpr std::size_t kRowsBetweenCancelChecks = 4096;
 constexpr std::size_t kBytesBetweenCancelChecks = 64 * 1024;
 
-bool Stopped(const CancelToken* cancel) { return cancel != nullptr && cancel->IsCancelled(); }
-
 // An Aho-Corasick automaton of a set of texts: fed a text piece by piece, it marks each of its
 // texts as seen once the text fed so far holds it. Node 0 is the root; a node's children are a
 // list (first child, next sibling), so memory stays a few words a node.

@@ -61,12 +61,6 @@ void AppendDrawLine(std::string* lines, std::string_view period, std::string_vie
   *lines += "\r\n";
 }
 
-namespace {
-
-bool Stopped(const CancelToken* cancel) { return cancel != nullptr && cancel->IsCancelled(); }
-
-}  // namespace
-
 std::string PeriodCellYear(std::string_view cell, const std::tm& today) {
   int year = today.tm_year + 1900;
   const auto digit = [&](std::size_t k) { return cell[k] >= '0' && cell[k] <= '9' ? cell[k] - '0' : -1; };
@@ -88,25 +82,35 @@ std::string PeriodCellYear(std::string_view cell, const std::tm& today) {
 
 namespace {
 
-// The rows of the chart page, the year of each period cell given by `year_of`.
-template <typename YearOf>
-std::string ChartPageLines(std::string_view page, const YearOf& year_of, const CancelToken* cancel) {
+// The draw lines of the rows of `text` that `pattern` finds, each row handed to `append` with the
+// collector to append its line to.
+template <typename AppendRow>
+std::string DrawLinesOf(const std::string& pattern, std::string_view text, const CancelToken* cancel,
+                        const AppendRow& append) {
   RegexMatcher matcher;
   matcher.SetCancel(cancel);
   DrawLineCollector result(cancel);
-  result.Reserve(page.size());  // a row's line is shorter than its markup
-  std::string number;
-  const bool read = matcher.ForEachMatch(ChartPagePattern(), page, [&](const RegexMatcher::Found& row) {
-    const std::string_view cell = row.Group(1);
-    const std::string period = TextRight(year_of(cell) + std::string(cell), 9);
-    number.clear();
-    for (int group = 2; group <= 6; ++group) number += row.Group(group);
-    result.Append(period, number);
-  });
+  result.Reserve(text.size());  // a row's line is shorter than its markup
+  const bool read =
+      matcher.ForEachMatch(pattern, text, [&](const RegexMatcher::Found& row) { append(row, result); });
   std::string lines = result.TakeLines();
   // a search given up on or cancelled reads no row at all
   if (!read || result.Cancelled() || Stopped(cancel)) return {};
   return lines;
+}
+
+// The rows of the chart page, the year of each period cell given by `year_of`.
+template <typename YearOf>
+std::string ChartPageLines(std::string_view page, const YearOf& year_of, const CancelToken* cancel) {
+  std::string number;
+  return DrawLinesOf(ChartPagePattern(), page, cancel,
+                     [&](const RegexMatcher::Found& row, DrawLineCollector& result) {
+                       const std::string_view cell = row.Group(1);
+                       const std::string period = TextRight(year_of(cell) + std::string(cell), 9);
+                       number.clear();
+                       for (int group = 2; group <= 6; ++group) number += row.Group(group);
+                       result.Append(period, number);
+                     });
 }
 
 }  // namespace
@@ -124,20 +128,13 @@ std::string DrawLinesFromChartPage(std::string_view page, std::string_view year)
 }
 
 std::string DrawLinesFromChartData(std::string_view text, const CancelToken* cancel) {
-  RegexMatcher matcher;
-  matcher.SetCancel(cancel);
-  DrawLineCollector result(cancel);
-  result.Reserve(text.size());  // a row's line is shorter than its markup
   std::string period;
-  const bool read = matcher.ForEachMatch(ChartDataPattern(), text, [&](const RegexMatcher::Found& row) {
-    period.assign(row.Group(2));
-    period += row.Group(3);
-    result.Append(period, row.Group(7));
-  });
-  std::string lines = result.TakeLines();
-  // a search given up on or cancelled reads no row at all
-  if (!read || result.Cancelled() || Stopped(cancel)) return {};
-  return lines;
+  return DrawLinesOf(ChartDataPattern(), text, cancel,
+                     [&](const RegexMatcher::Found& row, DrawLineCollector& result) {
+                       period.assign(row.Group(2));
+                       period += row.Group(3);
+                       result.Append(period, row.Group(7));
+                     });
 }
 
 }  // namespace lq

@@ -12,6 +12,9 @@
 
 namespace lq {
 
+// Whether `cancel` is given and set.
+inline bool Stopped(const CancelToken* cancel) { return cancel != nullptr && cancel->IsCancelled(); }
+
 inline constexpr std::string_view kChartPagePath = "/gaopin_cqssc/5xjbzs/";
 inline constexpr std::string_view kChartDataPath =
     "/zst/getchartdata?lotId=255401&chartType=x5zh&spanType=0&span=100&r=0.8412761532325346#roll_302";

@@ -78,8 +78,6 @@ void CountDraws(const std::string& lines, SourceReport& report) {
   report.draws = static_cast<int>(std::count(lines.begin(), lines.end(), '\n'));
 }
 
-bool Stopped(const CancelToken* cancel) { return cancel != nullptr && cancel->IsCancelled(); }
-
 }  // namespace
 
 std::string FetchDrawsFromChartPage(const std::string& host, const CancelToken* cancel,

@@ -47,9 +47,8 @@ bool FollowsDirectly(std::string_view earlier, std::string_view later) {
 
 int TrendTable::Sync(const DrawList& draws) {
   const std::optional<int> on_top = draws.RowsOnTopSince(draws_);
-  const int before = RowCount();
   draws_ = draws;
-  if (on_top && before == draws_.RowCount() - *on_top) {
+  if (on_top) {
     // The new draws are list rows *on_top - 1 (oldest of them) up to 0.
     for (int list_row = *on_top - 1; list_row >= 0; --list_row) AppendFrom(list_row);
     return *on_top;

@@ -75,14 +75,7 @@ void TrendChartPainter::Header(int top) {
               QStringLiteral("开奖号码"));
   for (int position = 0; position < 5; ++position) {
     const QRect group(x_ + l_.CellLeft(position, 0), top, 10 * l_.cell, h);
-    p_.setPen(PositionColour(position));
-    QFont bold = p_.font();
-    bold.setBold(true);
-    p_.save();
-    p_.setFont(bold);
-    p_.drawText(group, Qt::AlignCenter, PositionCaption(position));
-    p_.restore();
-    p_.setPen(Qt::black);
+    BoldText(group, PositionColour(position), PositionCaption(position));
     for (int digit = 0; digit < 10; ++digit)
       p_.drawText(Cell(top + h, position, digit), Qt::AlignCenter, QString::number(digit));
   }
@@ -111,19 +104,23 @@ void TrendChartPainter::Texts(int top, const QString& period, const QString& num
   p_.restore();
 }
 
+void TrendChartPainter::BoldText(const QRect& rect, const QColor& colour, const QString& text) {
+  QFont bold = p_.font();
+  bold.setBold(true);
+  p_.save();
+  p_.setFont(bold);
+  p_.setPen(colour);
+  p_.drawText(rect, Qt::AlignCenter, text);
+  p_.restore();
+}
+
 void TrendChartPainter::Ball(const QRect& cell, int position, int digit) {
   const int size = std::min(cell.width(), cell.height()) - 2;
   const QRect ball(cell.center().x() - size / 2, cell.center().y() - size / 2, size, size);
   p_.setPen(Qt::NoPen);
   p_.setBrush(PositionColour(position));
   p_.drawEllipse(ball);
-  QFont bold = p_.font();
-  bold.setBold(true);
-  p_.save();
-  p_.setFont(bold);
-  p_.setPen(Qt::white);
-  p_.drawText(cell, Qt::AlignCenter, QString::number(digit));
-  p_.restore();
+  BoldText(cell, Qt::white, QString::number(digit));
   p_.setBrush(Qt::NoBrush);
 }
 
@@ -228,10 +225,6 @@ void TrendChartPainter::Foot(int top) {
     for (int digit = 0; digit < 10; ++digit) {
       if ((digits >> digit & 1u) == 0) continue;
       const QRect cell = Cell(top, position, digit).adjusted(2, 2, -2, -2);
-      QFont bold = p_.font();
-      bold.setBold(true);
-      p_.save();
-      p_.setFont(bold);
       p_.setPen(QPen(colour.darker(130), 2));
       if (prediction.mark == TrendMark::Killed) {
         p_.drawLine(cell.topLeft(), cell.bottomRight());
@@ -239,9 +232,7 @@ void TrendChartPainter::Foot(int top) {
       } else {
         p_.drawRect(cell);
       }
-      p_.setPen(Qt::black);
-      p_.drawText(Cell(top, position, digit), Qt::AlignCenter, QString::number(digit));
-      p_.restore();
+      BoldText(Cell(top, position, digit), Qt::black, QString::number(digit));
     }
   }
   // The statistics rows.
@@ -249,14 +240,7 @@ void TrendChartPainter::Foot(int top) {
     const int row_top = top + i * h;
     p_.setPen(kGrid);
     p_.drawLine(x_, row_top, x_ + l_.TotalWidth(), row_top);
-    QFont bold = p_.font();
-    bold.setBold(true);
-    p_.save();
-    p_.setFont(bold);
-    p_.setPen(Qt::black);
-    p_.drawText(QRect(x_, row_top, l_.CellsLeft(), h), Qt::AlignCenter,
-                QString::fromUtf8(kFootRows[i].caption));
-    p_.restore();
+    BoldText(QRect(x_, row_top, l_.CellsLeft(), h), Qt::black, QString::fromUtf8(kFootRows[i].caption));
     for (int position = 0; position < 5; ++position) {
       p_.setPen(PositionColour(position).darker(120));
       for (int digit = 0; digit < 10; ++digit) {

@@ -79,6 +79,8 @@ class TrendChartPainter {
  private:
   void Texts(int top, const QString& period, const QString& number, bool bold);
   void Extras(int top, const std::array<std::int8_t, 5>& digits);
+  // `text` in bold in `colour`, centred in `rect`; the painter's pen and font stay as they were.
+  void BoldText(const QRect& rect, const QColor& colour, const QString& text);
   void Ball(const QRect& cell, int position, int digit);
   QRect Cell(int top, int position, int digit) const;
   QPoint BallCentre(int top, int position, int digit) const;

@@ -35,6 +35,10 @@ int TrendChartView::RowsInSight() const {
   return std::max(1, (viewport()->height() - l.header_height - l.FootHeight()) / l.row_height);
 }
 
+int TrendChartView::FootTop(const TrendLayout& l) const {
+  return std::min(l.header_height + RowsInSight() * l.row_height, viewport()->height() - l.FootHeight());
+}
+
 int TrendChartView::TopIndex() const { return verticalScrollBar()->value(); }
 
 int TrendChartView::ChartWidth() const { return Layout().TotalWidth(); }
@@ -90,7 +94,7 @@ void TrendChartView::paintEvent(QPaintEvent*) {
                      QStringLiteral("还没有开奖号码：开奖号码到来后在这里逐期显示"));
   }
   chart.Header(0);
-  chart.Foot(std::min(body_top + sight * l.row_height, viewport()->height() - l.FootHeight()));
+  chart.Foot(FootTop(l));
 }
 
 void TrendChartView::keyPressEvent(QKeyEvent* event) {
@@ -126,9 +130,7 @@ bool TrendChartView::viewportEvent(QEvent* event) {
   // The foot rows and the rows after missing periods say what they are.
   const auto* help = static_cast<QHelpEvent*>(event);
   const TrendLayout l = Layout();
-  const int sight = RowsInSight();
-  const int foot_top =
-      std::min(l.header_height + sight * l.row_height, viewport()->height() - l.FootHeight());
+  const int foot_top = FootTop(l);
   const int y = help->pos().y();
   QString text;
   if (y >= foot_top && y < foot_top + l.FootHeight()) {

@@ -36,6 +36,8 @@ class TrendChartView : public QAbstractScrollArea {
 
  private:
   void UpdateScrollRange();
+  // Where the 预测 and statistics rows begin: below the rows in sight, within the viewport.
+  int FootTop(const TrendLayout& l) const;
 
   const TrendChartData& data_;
   int rows_painted_ = 0;

@@ -104,9 +104,7 @@ void TrendChartWindow::BuildControls() {
   copy_button_->setToolTip(QStringLiteral("把当前显示的走势图复制到剪贴板，可粘贴到聊天窗口"));
   bar->addWidget(rows_label);
   bar->addWidget(rows_combo_);
-  for (QCheckBox* box :
-       {omissions_check_, lines_check_, sum_check_, span_check_, big_small_check_, odd_even_check_})
-    bar->addWidget(box);
+  for (const auto& [box, setting] : Switches()) bar->addWidget(box);
   bar->addStretch(1);
   bar->addWidget(save_button_);
   bar->addWidget(copy_button_);
@@ -127,14 +125,7 @@ void TrendChartWindow::BuildControls() {
     UpdateRange(true);
     SaveSettings();
   });
-  const std::pair<QCheckBox*, bool TrendChartSettings::*> switches[] = {
-      {omissions_check_, &TrendChartSettings::omissions},
-      {lines_check_, &TrendChartSettings::lines},
-      {sum_check_, &TrendChartSettings::sum},
-      {span_check_, &TrendChartSettings::span},
-      {big_small_check_, &TrendChartSettings::big_small},
-      {odd_even_check_, &TrendChartSettings::odd_even}};
-  for (const auto& [box, member] : switches) {
+  for (const auto& [box, member] : Switches()) {
     connect(box, &QCheckBox::toggled, this, [this, member](bool on) {
       data_.settings.*member = on;
       view_->DataChanged(false);
@@ -145,16 +136,20 @@ void TrendChartWindow::BuildControls() {
   connect(copy_button_, &QPushButton::clicked, this, &TrendChartWindow::CopyPicture);
 }
 
+std::array<std::pair<QCheckBox*, bool TrendChartSettings::*>, 6> TrendChartWindow::Switches() const {
+  return {{{omissions_check_, &TrendChartSettings::omissions},
+           {lines_check_, &TrendChartSettings::lines},
+           {sum_check_, &TrendChartSettings::sum},
+           {span_check_, &TrendChartSettings::span},
+           {big_small_check_, &TrendChartSettings::big_small},
+           {odd_even_check_, &TrendChartSettings::odd_even}}};
+}
+
 void TrendChartWindow::ApplySettings() {
   const TrendChartSettings& s = data_.settings;
   const auto* at = std::find(kTrendRowChoices.begin(), kTrendRowChoices.end(), s.rows);
   rows_combo_->setCurrentIndex(static_cast<int>(at - kTrendRowChoices.begin()));
-  omissions_check_->setChecked(s.omissions);
-  lines_check_->setChecked(s.lines);
-  sum_check_->setChecked(s.sum);
-  span_check_->setChecked(s.span);
-  big_small_check_->setChecked(s.big_small);
-  odd_even_check_->setChecked(s.odd_even);
+  for (const auto& [box, member] : Switches()) box->setChecked(s.*member);
 }
 
 void TrendChartWindow::SaveSettings() const {

@@ -7,8 +7,10 @@
 // ([trend_chart]). 保存为图片 writes a PNG of the chart as shown; 复制图片 puts it on the
 // clipboard as image/png.
 #include <QWidget>
+#include <array>
 #include <atomic>
 #include <functional>
+#include <utility>
 
 #include "core/state/app_state.h"
 #include "ui/common/hand_back.h"
@@ -48,6 +50,8 @@ class TrendChartWindow : public QWidget {
 
  private:
   void BuildControls();
+  // The switches' check boxes, each with the setting it shows.
+  std::array<std::pair<QCheckBox*, bool TrendChartSettings::*>, 6> Switches() const;
   void ApplySettings();
   void SaveSettings() const;
   void OnSaveClicked();
