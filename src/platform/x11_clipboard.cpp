@@ -383,37 +383,35 @@ bool X11ClipboardOwner::Restore(const ClipboardContents& contents) {
 
 bool X11ClipboardOwner::Own(const std::string& text, std::vector<OwnedForm> forms) {
   State& s = *state_;
-  {
-    // A paste of the text before still being served gets that text, whole, first.
-    FinishServing();
-    // A real server time stamp for the ownership: append nothing to a property and read
-    // the time of its change.
-    XChangeProperty(s.display, s.window, s.timestamp, XA_INTEGER, 8, PropModeAppend, nullptr, 0);
-    XFlush(s.display);
-    XEvent changed;
-    const auto is_stamp = [&s](const XEvent& e) {
-      return e.type == PropertyNotify && e.xproperty.window == s.window && e.xproperty.atom == s.timestamp;
-    };
-    Time now = CurrentTime;
-    if (WaitForEvent(s.display, std::chrono::steady_clock::now() + kAnswerTimeout, is_stamp, &changed,
-                     [this](XEvent& e) { Dispatch(&e); }))
-      now = changed.xproperty.time;
-    XSetSelectionOwner(s.display, s.clipboard, s.window, now);
-    if (XGetSelectionOwner(s.display, s.clipboard) != s.window) return false;
-    std::lock_guard lock(mutex_);
-    s.owns = true;
-    s.owned_since = now;
-    s.owned_text = text;
-    s.forms = std::move(forms);
-    s.owned_generation = ++generation_;
-    fetches_.clear();
-    intakes_.Clear(s.display, [&s](unsigned long w) {
-      return std::any_of(s.transfers.begin(), s.transfers.end(),
-                         [w](const IncrTransfer& t) { return t.requestor == w; });
-    });
-    requestor_clients_.clear();  // window ids are used again once their windows are gone
-    requestor_processes_.clear();
-  }
+  // A paste of the text before still being served gets that text, whole, first.
+  FinishServing();
+  // A real server time stamp for the ownership: append nothing to a property and read
+  // the time of its change.
+  XChangeProperty(s.display, s.window, s.timestamp, XA_INTEGER, 8, PropModeAppend, nullptr, 0);
+  XFlush(s.display);
+  XEvent changed;
+  const auto is_stamp = [&s](const XEvent& e) {
+    return e.type == PropertyNotify && e.xproperty.window == s.window && e.xproperty.atom == s.timestamp;
+  };
+  Time now = CurrentTime;
+  if (WaitForEvent(s.display, std::chrono::steady_clock::now() + kAnswerTimeout, is_stamp, &changed,
+                   [this](XEvent& e) { Dispatch(&e); }))
+    now = changed.xproperty.time;
+  XSetSelectionOwner(s.display, s.clipboard, s.window, now);
+  if (XGetSelectionOwner(s.display, s.clipboard) != s.window) return false;
+  std::lock_guard lock(mutex_);
+  s.owns = true;
+  s.owned_since = now;
+  s.owned_text = text;
+  s.forms = std::move(forms);
+  s.owned_generation = ++generation_;
+  fetches_.clear();
+  intakes_.Clear(s.display, [&s](unsigned long w) {
+    return std::any_of(s.transfers.begin(), s.transfers.end(),
+                       [w](const IncrTransfer& t) { return t.requestor == w; });
+  });
+  requestor_clients_.clear();  // window ids are used again once their windows are gone
+  requestor_processes_.clear();
   return true;
 }
 
