@@ -28,9 +28,7 @@ const char* const kReasons[kChatSkipKinds] = {"窗口已关闭",
 const char* const kMarkedRemedy =
     "要让窗口管理器激活会话：sway 请在配置中加入 focus_on_window_activation focus，其他窗口管理器请把会话窗口"
     "放到当前工作区，或调低防止窗口抢焦点的级别";
-}  // namespace
 
-namespace {
 // What the user sees a form of the clipboard as.
 std::string FormName(const std::string& target) {
   if (target.rfind("image/", 0) == 0) return "图片";

@@ -10,11 +10,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
+
+#include "core/jobs/thread_start.h"
 
 namespace lq::platform {
 
@@ -179,10 +179,13 @@ bool SessionBusKnown() {
 }
 
 // The one thread that talks to the bus, with a GLib context of its own: the bus's own messages
-// are handled there between reads, never by the GUI thread's loop.
+// are handled there between reads, never by the GUI thread's loop. It runs as long as the
+// process.
 class Reader {
  public:
-  Reader() : thread_([this](std::stop_token stop) { Run(stop); }) { thread_.detach(); }
+  Reader() {
+    StartThread([this] { Run(); }).detach();
+  }
 
   InputView FocusedInput(pid_t process, std::chrono::milliseconds limit) {
     auto job = std::make_shared<Job>();
@@ -207,7 +210,7 @@ class Reader {
     std::promise<InputView> result;
   };
 
-  void Run(std::stop_token stop) {
+  void Run() {
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
     const bool on_bus = SessionBusKnown() && atspi_init() >= 0 && atspi_get_a11y_bus() != nullptr;
@@ -221,8 +224,7 @@ class Reader {
       {
         std::unique_lock lock(mutex_);
         // Wakes now and then to take in what the bus sent meanwhile.
-        wake_.wait_for(lock, stop, std::chrono::milliseconds(500), [this] { return !jobs_.empty(); });
-        if (stop.stop_requested()) break;
+        wake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return !jobs_.empty(); });
         if (!jobs_.empty()) {
           job = jobs_.front();
           jobs_.pop_front();
@@ -234,15 +236,11 @@ class Reader {
       job->result.set_value(on_bus && Clock::now() < job->deadline ? Read(job->process, job->deadline)
                                                                    : InputView{});
     }
-    std::lock_guard lock(mutex_);
-    for (const std::shared_ptr<Job>& job : jobs_) job->result.set_value({});
-    jobs_.clear();
   }
 
   std::mutex mutex_;
-  std::condition_variable_any wake_;
+  std::condition_variable wake_;
   std::deque<std::shared_ptr<Job>> jobs_;
-  std::jthread thread_;  // last: it starts once the rest is there
 };
 
 }  // namespace

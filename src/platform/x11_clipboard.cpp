@@ -227,45 +227,47 @@ void X11ClipboardOwner::Dispatch(void* raw_event) {
   }
   X11ErrorTrap trap(d);
   bool whole = false;
-  const auto form = std::find_if(s.forms.begin(), s.forms.end(),
-                                 [&request](const OwnedForm& f) { return f.target == request.target; });
-  if (request.selection == s.clipboard && s.owns && current && !s.forms.empty() &&
-      request.target != s.targets) {
-    // The forms given back, each as it was kept; the text forms among them are fetches of the text.
-    if (form != s.forms.end()) {
-      if (wine_intake) {
-        std::lock_guard lock(mutex_);
-        intakes_.Watch(d, request.requestor, property, s.owned_generation, serial,
-                       RequestorProcess(request.requestor));
-      }
-      whole = ServeForm(request.requestor, property, form->type, form->format, form->data, serial);
-      notify.xselection.property = property;
+  if (request.selection == s.clipboard && s.owns && current && request.target == s.targets) {
+    if (wine_intake) {
+      std::lock_guard lock(mutex_);
+      intakes_.Watch(d, request.requestor, property, s.owned_generation, 0,
+                     RequestorProcess(request.requestor));
+      changed_.notify_all();
     }
+    std::vector<Atom> offered = {s.targets};
+    if (s.forms.empty())
+      offered.insert(offered.end(), {s.utf8_string, XA_STRING, s.text, s.mime_utf8, s.mime_plain});
+    for (const OwnedForm& f : s.forms) offered.push_back(f.target);
+    XChangeProperty(d, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(offered.data()), static_cast<int>(offered.size()));
+    notify.xselection.property = property;
   } else if (request.selection == s.clipboard && s.owns && current) {
-    const Atom type = request.target == XA_STRING                                       ? XA_STRING
-                      : request.target == s.mime_utf8 || request.target == s.mime_plain ? request.target
-                                                                                        : s.utf8_string;
-    if (request.target == s.targets) {
-      if (wine_intake) {
-        std::lock_guard lock(mutex_);
-        intakes_.Watch(d, request.requestor, property, s.owned_generation, 0,
-                       RequestorProcess(request.requestor));
-        changed_.notify_all();
+    // The forms given back, each as it was kept (the text forms among them are fetches of the
+    // text); else the text, in the text form asked for.
+    Atom type = None;
+    int format = 8;
+    const std::string* data = nullptr;
+    if (!s.forms.empty()) {
+      const auto form = std::find_if(s.forms.begin(), s.forms.end(),
+                                     [&request](const OwnedForm& f) { return f.target == request.target; });
+      if (form != s.forms.end()) {
+        type = form->type;
+        format = form->format;
+        data = &form->data;
       }
-      std::vector<Atom> offered = {s.targets};
-      if (s.forms.empty())
-        offered.insert(offered.end(), {s.utf8_string, XA_STRING, s.text, s.mime_utf8, s.mime_plain});
-      for (const OwnedForm& f : s.forms) offered.push_back(f.target);
-      XChangeProperty(d, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(offered.data()), static_cast<int>(offered.size()));
-      notify.xselection.property = property;
     } else if (text_target) {
+      type = request.target == XA_STRING                                       ? XA_STRING
+             : request.target == s.mime_utf8 || request.target == s.mime_plain ? request.target
+                                                                               : s.utf8_string;
+      data = &s.owned_text;
+    }
+    if (data) {
       if (wine_intake) {
         std::lock_guard lock(mutex_);
         intakes_.Watch(d, request.requestor, property, s.owned_generation, serial,
                        RequestorProcess(request.requestor));
       }
-      whole = ServeForm(request.requestor, property, type, 8, s.owned_text, serial);
+      whole = ServeForm(request.requestor, property, type, format, *data, serial);
       notify.xselection.property = property;
     }
   }
@@ -383,37 +385,35 @@ bool X11ClipboardOwner::Restore(const ClipboardContents& contents) {
 
 bool X11ClipboardOwner::Own(const std::string& text, std::vector<OwnedForm> forms) {
   State& s = *state_;
-  {
-    // A paste of the text before still being served gets that text, whole, first.
-    FinishServing();
-    // A real server time stamp for the ownership: append nothing to a property and read
-    // the time of its change.
-    XChangeProperty(s.display, s.window, s.timestamp, XA_INTEGER, 8, PropModeAppend, nullptr, 0);
-    XFlush(s.display);
-    XEvent changed;
-    const auto is_stamp = [&s](const XEvent& e) {
-      return e.type == PropertyNotify && e.xproperty.window == s.window && e.xproperty.atom == s.timestamp;
-    };
-    Time now = CurrentTime;
-    if (WaitForEvent(s.display, std::chrono::steady_clock::now() + kAnswerTimeout, is_stamp, &changed,
-                     [this](XEvent& e) { Dispatch(&e); }))
-      now = changed.xproperty.time;
-    XSetSelectionOwner(s.display, s.clipboard, s.window, now);
-    if (XGetSelectionOwner(s.display, s.clipboard) != s.window) return false;
-    std::lock_guard lock(mutex_);
-    s.owns = true;
-    s.owned_since = now;
-    s.owned_text = text;
-    s.forms = std::move(forms);
-    s.owned_generation = ++generation_;
-    fetches_.clear();
-    intakes_.Clear(s.display, [&s](unsigned long w) {
-      return std::any_of(s.transfers.begin(), s.transfers.end(),
-                         [w](const IncrTransfer& t) { return t.requestor == w; });
-    });
-    requestor_clients_.clear();  // window ids are used again once their windows are gone
-    requestor_processes_.clear();
-  }
+  // A paste of the text before still being served gets that text, whole, first.
+  FinishServing();
+  // A real server time stamp for the ownership: append nothing to a property and read
+  // the time of its change.
+  XChangeProperty(s.display, s.window, s.timestamp, XA_INTEGER, 8, PropModeAppend, nullptr, 0);
+  XFlush(s.display);
+  XEvent changed;
+  const auto is_stamp = [&s](const XEvent& e) {
+    return e.type == PropertyNotify && e.xproperty.window == s.window && e.xproperty.atom == s.timestamp;
+  };
+  Time now = CurrentTime;
+  if (WaitForEvent(s.display, std::chrono::steady_clock::now() + kAnswerTimeout, is_stamp, &changed,
+                   [this](XEvent& e) { Dispatch(&e); }))
+    now = changed.xproperty.time;
+  XSetSelectionOwner(s.display, s.clipboard, s.window, now);
+  if (XGetSelectionOwner(s.display, s.clipboard) != s.window) return false;
+  std::lock_guard lock(mutex_);
+  s.owns = true;
+  s.owned_since = now;
+  s.owned_text = text;
+  s.forms = std::move(forms);
+  s.owned_generation = ++generation_;
+  fetches_.clear();
+  intakes_.Clear(s.display, [&s](unsigned long w) {
+    return std::any_of(s.transfers.begin(), s.transfers.end(),
+                       [w](const IncrTransfer& t) { return t.requestor == w; });
+  });
+  requestor_clients_.clear();  // window ids are used again once their windows are gone
+  requestor_processes_.clear();
   return true;
 }
 

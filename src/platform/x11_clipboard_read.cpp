@@ -195,8 +195,9 @@ std::optional<ClipboardContents> X11ClipboardOwner::Keep(std::stop_token stop) {
     if (owner == s.window) {
       contents.owned = s.owns;
       contents.text = s.owns ? s.owned_text : std::string();
-      for (const OwnedForm& form : s.owns ? s.forms : std::vector<OwnedForm>())
-        contents.targets.push_back({AtomName(form.target), AtomName(form.type), form.format, form.data});
+      if (s.owns)
+        for (const OwnedForm& form : s.forms)
+          contents.targets.push_back({AtomName(form.target), AtomName(form.type), form.format, form.data});
       result = std::move(contents);
       return;
     }

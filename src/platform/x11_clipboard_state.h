@@ -23,13 +23,13 @@ inline constexpr std::size_t kIncrThreshold = 256 * 1024;
 inline constexpr std::size_t kIncrPiece = 64 * 1024;
 inline constexpr int kPollSliceMs = 20;
 
-// Reads events until one fits `wanted`, the deadline passes or `stop` is requested; every
-// other event goes to `other`.
 // Puts `data` (items of `format` bits, those of 16 and 32 as 2 and 4 bytes) on `property` of
 // `window`, as Xlib takes them.
 void PutItems(Display* d, Window window, Atom property, Atom type, int format, const char* data,
               std::size_t bytes);
 
+// Reads events until one fits `wanted`, the deadline passes or `stop` is requested; every
+// other event goes to `other`.
 bool WaitForEventOrStop(Display* d, std::chrono::steady_clock::time_point deadline, std::stop_token stop,
                         const std::function<bool(const XEvent&)>& wanted, XEvent* found,
                         const std::function<void(XEvent&)>& other);

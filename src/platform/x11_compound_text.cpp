@@ -160,9 +160,8 @@ class Decoder {
         break;
       case Charset::Kind::Single:
       case Charset::Kind::Double:  // one at a time: a code with no character is one U+FFFD
-        Append(set.iconv_name, chars);
-        run_unit_ = 2;
         Flush();
+        out_ += Converted(Code(set.iconv_name), chars, chars.size());
         break;
       case Charset::Kind::Katakana: {  // JIS X 0201 0xa1..0xdf: U+FF61..U+FF9F
         const unsigned b = static_cast<unsigned char>(chars[0]);
@@ -191,8 +190,7 @@ class Decoder {
   }
   void Flush() {
     if (run_.empty()) return;
-    out_ += run_code_ == nullptr ? run_ : Converted(Code(run_code_), run_, run_unit_);
-    run_unit_ = 1;
+    out_ += run_code_ == nullptr ? run_ : Converted(Code(run_code_), run_);
     run_.clear();
   }
   iconv_t Code(const std::string& name) {
@@ -266,7 +264,6 @@ class Decoder {
   std::string out_;
   std::string run_;
   const char* run_code_ = nullptr;
-  std::size_t run_unit_ = 1;
   std::map<std::string, iconv_t> codes_;
 };
 
