@@ -40,10 +40,7 @@ bool WaitUntil(Holds holds, std::chrono::milliseconds timeout, const std::stop_t
 SwayChatDesktop::SwayChatDesktop(std::unique_ptr<ChatDesktop> x, std::shared_ptr<NativeSide> side)
     : DesktopInFront(std::move(x)), side_(std::move(side)) {}
 
-std::optional<SwayTree> SwayChatDesktop::Tree() {
-  const std::optional<std::string> answer = AskSway(side_->sway_socket, SwayMessage::GetTree);
-  return answer ? ParseSwayTree(*answer) : std::nullopt;
-}
+std::optional<SwayTree> SwayChatDesktop::Tree() { return AskSwayTree(side_->sway_socket); }
 
 bool SwayChatDesktop::Focused(std::int64_t con_id) {
   const std::optional<SwayTree> tree = Tree();
