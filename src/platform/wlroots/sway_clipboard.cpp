@@ -62,18 +62,15 @@ bool SwayClipboard::SetText(const std::string& text) {
 
 bool SwayClipboard::WaitUntilTakenIn(WindowHandle chat, std::chrono::milliseconds timeout,
                                      std::stop_token stop) {
-  {
-    std::lock_guard lock(mutex_);
-    chat_ = chat;
-  }
-  if (!IsNativeHandle(chat)) return x_->WaitUntilTakenIn(chat, timeout, std::move(stop));
   std::uint64_t mark = 0;
   bool handed_over = true;
   {
     std::lock_guard lock(mutex_);
+    chat_ = chat;
     mark = selections_at_set_;
     handed_over = handed_over_;
   }
+  if (!IsNativeHandle(chat)) return x_->WaitUntilTakenIn(chat, timeout, std::move(stop));
   if (!handed_over) side_->link->WaitForSelectionAfter(mark, kHandOver, stop);
   if (stop.stop_requested()) return false;
   return OfferForNativeChat();
