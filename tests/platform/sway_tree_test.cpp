@@ -142,14 +142,12 @@ TEST(NativeLack, NamesTheFirstMeansMissingInTheOrderASendNeedsThem) {
     DesktopLack lack;
   };
   const std::vector<Case> cases = {
-      {"sway with all", {true, {true, true, true, false}}, DesktopLack::Reachable},
-      {"weston: none of it", {false, {true, false, false, false}}, DesktopLack::NoNativeWindowList},
-      {"a wlroots compositor other than sway",
-       {false, {true, true, true, true}},
-       DesktopLack::NoNativeWindowList},
-      {"sway without a virtual keyboard", {true, {true, true, false, true}}, DesktopLack::NoVirtualKeyboard},
-      {"sway without a seat", {true, {false, true, true, true}}, DesktopLack::NoVirtualKeyboard},
-      {"sway without data-control", {true, {true, false, true, true}}, DesktopLack::NoDataControl},
+      {"sway with all", {true, {true, true, true}}, DesktopLack::Reachable},
+      {"weston: none of it", {false, {true, false, false}}, DesktopLack::NoNativeWindowList},
+      {"a wlroots compositor other than sway", {false, {true, true, true}}, DesktopLack::NoNativeWindowList},
+      {"sway without a virtual keyboard", {true, {true, true, false}}, DesktopLack::NoVirtualKeyboard},
+      {"sway without a seat", {true, {false, true, true}}, DesktopLack::NoVirtualKeyboard},
+      {"sway without data-control", {true, {true, false, true}}, DesktopLack::NoDataControl},
   };
   for (const Case& c : cases) EXPECT_EQ(NativeLack(c.means), c.lack) << c.what;
 }

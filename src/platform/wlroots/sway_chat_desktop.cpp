@@ -40,10 +40,7 @@ bool WaitUntil(Holds holds, std::chrono::milliseconds timeout, const std::stop_t
 SwayChatDesktop::SwayChatDesktop(std::unique_ptr<ChatDesktop> x, std::shared_ptr<NativeSide> side)
     : DesktopInFront(std::move(x)), side_(std::move(side)) {}
 
-std::optional<SwayTree> SwayChatDesktop::Tree() {
-  const std::optional<std::string> answer = AskSway(side_->sway_socket, SwayMessage::GetTree);
-  return answer ? ParseSwayTree(*answer) : std::nullopt;
-}
+std::optional<SwayTree> SwayChatDesktop::Tree() { return AskSwayTree(side_->sway_socket); }
 
 bool SwayChatDesktop::Focused(std::int64_t con_id) {
   const std::optional<SwayTree> tree = Tree();
@@ -130,8 +127,10 @@ KeyResult SwayChatDesktop::PressKeys(WindowHandle window, KeyChord chord,
   if (!IsNativeHandle(window)) return x_->PressKeys(window, chord, user_quiet_since);
   std::lock_guard lock(keys_);
   if (!KeyboardReady()) return KeyResult::NoKey;
+  // Control goes down first where the chord has it, so it is in force with every key after it.
+  const bool with_control = chord != KeyChord::Return;
   std::vector<std::uint32_t> keys;
-  if (chord != KeyChord::Return) keys.push_back(kLeftCtrl);
+  if (with_control) keys.push_back(kLeftCtrl);
   keys.push_back(chord == KeyChord::CtrlV ? kV : kEnter);
   std::vector<std::uint32_t> down;
   KeyResult result = KeyResult::Pressed;
@@ -145,19 +144,15 @@ KeyResult SwayChatDesktop::PressKeys(WindowHandle window, KeyChord chord,
       result = KeyResult::UserActive;
       break;
     }
-    const bool control = key == kLeftCtrl || std::find(down.begin(), down.end(), kLeftCtrl) != down.end();
-    if (!side_->link->Key(key, true, control)) {
+    if (!side_->link->Key(key, true, with_control)) {
       result = KeyResult::NotFocused;
       break;
     }
     down.push_back(key);
   }
-  // Every key that went down goes up, the last first.
-  for (auto key = down.rbegin(); key != down.rend(); ++key) {
-    const bool control_after =
-        *key != kLeftCtrl && std::find(down.begin(), down.end(), kLeftCtrl) != down.end();
-    side_->link->Key(*key, false, control_after);
-  }
+  // Every key that went down goes up, the last first; Control is in force until its own key is up.
+  for (auto key = down.rbegin(); key != down.rend(); ++key)
+    side_->link->Key(*key, false, with_control && *key != kLeftCtrl);
   return result;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/wlroots/sway_clipboard.h"
 
+#include <algorithm>
+
 #include "platform/wayland_clipboard.h"
 #include "platform/wlroots/native_handles.h"
 #include "platform/wlroots/sway_ipc.h"
@@ -41,12 +43,10 @@ bool SwayClipboard::SetText(const std::string& text) {
     if (side_->link->Owns()) side_->link->Clear();
     // With an X window in front the manager hands this text over too, a moment later: an offer
     // for a native chat waits for that, or the handing over would take its place.
-    const std::optional<std::string> tree = AskSway(side_->sway_socket, SwayMessage::GetTree);
-    const std::optional<SwayTree> windows = tree ? ParseSwayTree(*tree) : std::nullopt;
-    bool x_in_front = false;
-    if (windows)
-      for (const SwayWindow& window : windows->windows)
-        x_in_front = x_in_front || (window.focused && !window.Native());
+    const std::optional<SwayTree> tree = AskSwayTree(side_->sway_socket);
+    const bool x_in_front =
+        tree && std::any_of(tree->windows.begin(), tree->windows.end(),
+                            [](const SwayWindow& window) { return window.focused && !window.Native(); });
     {
       std::lock_guard lock(mutex_);
       selections_at_set_ = side_->link->Selections();
@@ -62,18 +62,15 @@ bool SwayClipboard::SetText(const std::string& text) {
 
 bool SwayClipboard::WaitUntilTakenIn(WindowHandle chat, std::chrono::milliseconds timeout,
                                      std::stop_token stop) {
-  {
-    std::lock_guard lock(mutex_);
-    chat_ = chat;
-  }
-  if (!IsNativeHandle(chat)) return x_->WaitUntilTakenIn(chat, timeout, std::move(stop));
   std::uint64_t mark = 0;
   bool handed_over = true;
   {
     std::lock_guard lock(mutex_);
+    chat_ = chat;
     mark = selections_at_set_;
     handed_over = handed_over_;
   }
+  if (!IsNativeHandle(chat)) return x_->WaitUntilTakenIn(chat, timeout, std::move(stop));
   if (!handed_over) side_->link->WaitForSelectionAfter(mark, kHandOver, stop);
   if (stop.stop_requested()) return false;
   return OfferForNativeChat();

@@ -13,6 +13,11 @@ QJsonDocument Json(const std::string& text) {
 }
 }  // namespace
 
+std::optional<SwayTree> AskSwayTree(const std::string& socket) {
+  const std::optional<std::string> answer = AskSway(socket, SwayMessage::GetTree);
+  return answer ? ParseSwayTree(*answer) : std::nullopt;
+}
+
 std::optional<int> SwayKeyboards(const std::string& socket) {
   const std::optional<std::string> answer = AskSway(socket, SwayMessage::GetInputs);
   if (!answer) return std::nullopt;

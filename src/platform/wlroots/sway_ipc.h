@@ -5,12 +5,12 @@
 #include <string>
 
 #include "platform/wayland_session.h"
+#include "platform/wlroots/sway_tree.h"
 
 namespace lq::platform::wlroots {
 
-using platform::AskSway;
-using platform::RunSwayCommand;
-using platform::SwayMessage;
+// sway's windows and its focus (get_tree); nullopt when it gave no tree.
+std::optional<SwayTree> AskSwayTree(const std::string& socket);
 
 // How many keyboards sway lists among its input devices (get_inputs); nullopt when it did not
 // answer.

@@ -59,12 +59,6 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
 void GlobalRemoved(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kRegistry = {Global, GlobalRemoved};
 
-// Only whether the compositor offers it: no proxy is made.
-void SeenGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
-  if (std::strcmp(interface, "zwlr_foreign_toplevel_manager_v1") == 0) *static_cast<bool*>(data) = true;
-}
-const wl_registry_listener kSeen = {SeenGlobal, GlobalRemoved};
-
 void DataOffer(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* offer) {
   static_cast<Objects*>(data)->offers.insert(offer);
 }
@@ -183,12 +177,8 @@ std::unique_ptr<WaylandLink> WaylandLink::Connect() {
   Objects& o = *link->objects_;
   o.registry = wl_display_get_registry(display);
   wl_registry_add_listener(o.registry, &kRegistry, &o);
-  bool foreign_toplevel = false;
-  wl_registry* seen = wl_display_get_registry(display);
-  wl_registry_add_listener(seen, &kSeen, &foreign_toplevel);
   if (wl_display_roundtrip(display) < 0) return nullptr;
-  wl_registry_destroy(seen);
-  link->globals_ = {o.seat != nullptr, o.data_control != nullptr, o.keyboards != nullptr, foreign_toplevel};
+  link->globals_ = {o.seat != nullptr, o.data_control != nullptr, o.keyboards != nullptr};
   if (o.seat != nullptr && o.data_control != nullptr) {
     o.device = zwlr_data_control_manager_v1_get_data_device(o.data_control, o.seat);
     zwlr_data_control_device_v1_add_listener(o.device, &kDevice, &o);

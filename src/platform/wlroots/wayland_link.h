@@ -24,7 +24,6 @@ struct WaylandGlobals {
   bool seat = false;
   bool data_control = false;      // zwlr_data_control_manager_v1
   bool virtual_keyboard = false;  // zwp_virtual_keyboard_manager_v1
-  bool foreign_toplevel = false;  // zwlr_foreign_toplevel_manager_v1
 };
 
 class WaylandLink {
