@@ -197,6 +197,20 @@ ChatSkip SkipOf(platform::KeyResult result) {
   }
 }
 
+// Whether the manager made `chat` active. One that refuses marks the window instead, which
+// ends the wait, as does the user's input since `quiet_since` (their click may have won over
+// the request); one that is only slow gets up to kActivationLimit.
+bool WaitUntilActiveOrRefused(ChatDesktop& desktop, WindowHandle chat,
+                              std::chrono::steady_clock::time_point quiet_since, std::stop_token stop) {
+  const auto end = std::chrono::steady_clock::now() + kActivationLimit;
+  for (;;) {
+    if (desktop.WaitUntilActive(chat, kActivationTimeout, stop)) return true;
+    if (stop.stop_requested() || !desktop.IsWindow(chat) || desktop.MarkedInstead(chat) ||
+        desktop.LastUserInput() > quiet_since || std::chrono::steady_clock::now() >= end)
+      return false;
+  }
+}
+
 // How a paste went: proven, none came, or one may have come that is not proven.
 enum class Paste { Proven, None, Unproven };
 
@@ -279,7 +293,7 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
       if (const WindowHandle in_front = desktop.ActiveWindow(); !is_chat(in_front)) desk.UserWindow(in_front);
       if (!shows_listed()) return TextOutcome{ChatSkip::Switched, text_left};
       if (desktop.ActiveWindow() != chat) desktop.RequestActivation(chat);
-      if (desktop.WaitUntilActive(chat, kActivationTimeout, stop)) break;
+      if (WaitUntilActiveOrRefused(desktop, chat, quiet_since, stop)) break;
       if (!stop.stop_requested() && desktop.IsWindow(chat) && desktop.LastUserInput() > quiet_since) continue;
       TextOutcome missed = gone_or(desktop.MarkedInstead(chat) ? ChatSkip::Marked : ChatSkip::NotActive);
       missed.text_left = text_left && missed.skip != ChatSkip::Closed;

@@ -93,6 +93,9 @@ struct GroupSendReport {
 // How long the window manager may take to make a chat active, and the chat to fetch the
 // text after Ctrl+V.
 inline constexpr std::chrono::milliseconds kActivationTimeout{1000};
+// How long a send waits for a chat the manager neither made active nor marked as refused: a
+// manager slowed by a loaded machine may take a few seconds over the request.
+inline constexpr std::chrono::milliseconds kActivationLimit{5000};
 inline constexpr std::chrono::milliseconds kPasteTimeout{2000};
 // How long a chat's program may take over one round trip through its event queue.
 inline constexpr std::chrono::milliseconds kRoundTripTimeout{1000};
