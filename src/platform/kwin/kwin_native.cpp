@@ -1,5 +1,7 @@
 #include "platform/kwin/kwin_native.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <algorithm>
 
 #include "platform/kwin/kwin_chat_desktop.h"
@@ -11,10 +13,24 @@
 namespace lq::platform::kwin {
 
 namespace {
-constexpr auto kScriptWait = std::chrono::milliseconds(3000);
+constexpr int kScriptingWaitMs = 3000;
 
+// Whether KWin offers scripting on the session bus (org.kde.kwin.Scripting at /Scripting). Asked,
+// not tried: the answer of a script comes through this program's own bus connection, which
+// handles no call before the program's event loop runs, as at the start.
+bool KwinScripting() {
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+      QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kScriptingWaitMs);
+  return reply.type() == QDBusMessage::ReplyMessage &&
+         reply.arguments().value(0).toString().contains(QStringLiteral("\"org.kde.kwin.Scripting\""));
+}
+
+// KWin's windows, asked now; nullopt when KWin did not answer.
 std::optional<KwinWindows> AskKwinWindows() {
-  const std::optional<std::string> answer = RunKwinScript(kListWindowsScript, kScriptWait, {});
+  const std::optional<std::string> answer =
+      RunKwinScript(kListWindowsScript, std::chrono::milliseconds(kScriptingWaitMs), {});
   if (!answer) return std::nullopt;
   return ParseKwinWindows(*answer);
 }
@@ -32,7 +48,7 @@ bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<Cha
   std::unique_ptr<native::WaylandLink> link = native::WaylandLink::Connect();
   if (!link) return false;
   KwinMeans means;
-  means.scripting = AskKwinWindows().has_value();
+  means.scripting = KwinScripting();
   means.globals = link->Globals();
   const DesktopLack lack = KwinLack(means);
   const bool x_present = windows && clipboard && windows->Lack() != DesktopLack::NoDisplay;
