@@ -136,15 +136,22 @@ TEST_F(GroupSendKwinNative, ANativeKonversationGetsEveryTextOnceThroughKwinsOwnM
   ASSERT_TRUE(
       Eventually(180s, [&] { return TitleOf(kwin->Windows(), kKonversation, "Konversation").has_value(); }))
       << Listing(kwin->Windows()) << kwin->Log();
-  // Konversation joins the channel in a tab behind its server's: brought to the front as
-  // Konversation's own line does it (/join of a channel it is in), through its D-Bus interface.
-  ASSERT_TRUE(Eventually(180s, [&] {
-    if (TitleOf(kwin->Windows(), kKonversation, "#alpha").has_value()) return true;
-    std::system(
-        ("dbus-send --session --dest=org.kde.konversation /irc org.kde.konversation.say "
-         "string:127.0.0.1 string:'#alpha' string:'/join #alpha' >/dev/null 2>&1"));
-    return Eventually(10s, [&] { return TitleOf(kwin->Windows(), kKonversation, "#alpha").has_value(); });
-  })) << Listing(kwin->Windows()) << lq::e2e::ReadFile(folder_ / "konversation.log");
+  // Konversation joins the channel in a tab behind its server's: brought to the front through
+  // Konversation's own action (go_to_tab_2) over KDE's D-Bus interface of its main window, once
+  // the channel's tab is there.
+  const std::string press_tab =
+      "dbus-send --session --print-reply --dest=org.kde.konversation "
+      "/konversation/MainWindow_1 org.kde.KMainWindow.activateAction "
+      "string:go_to_tab_2 >>" +
+      (folder_ / "dbus.log").string() + " 2>&1";
+  ASSERT_TRUE(Eventually(60s,
+                         [&] {
+                           if (TitleOf(kwin->Windows(), kKonversation, "#alpha").has_value()) return true;
+                           std::system(press_tab.c_str());
+                           return false;
+                         }))
+      << Listing(kwin->Windows()) << lq::e2e::ReadFile(folder_ / "konversation.log")
+      << lq::e2e::ReadFile(folder_ / "dbus.log");
   const std::string chat_title = *TitleOf(kwin->Windows(), kKonversation, "#alpha");
 
   // Beside it a chat under Xwayland (the suite's own Qt chat window): both kinds in one list.
