@@ -103,6 +103,40 @@ class GroupSendKwinNative : public ::testing::Test {
     return *kwin_;
   }
 
+  // Konversation natively on KWin's Wayland, in KWin's D-Bus session, joined to #alpha with the
+  // channel's tab in front. Its id.
+  pid_t StartKonversation(lq::e2e::KwinSession& kwin_session, int port) {
+    lq::e2e::KwinSession* kwin = &kwin_session;
+    const pid_t konversation = lq::testing::StartChild(
+        {"konversation", "--server", "127.0.0.1", "--port", std::to_string(port), "--channel", "#alpha",
+         "--nick", "lqnative"},
+        (folder_ / "konversation.log").string(),
+        {{"QT_QPA_PLATFORM", "wayland"}, {"HOME", kwin->RuntimeFolder()}, {"DISPLAY", ""}});
+    EXPECT_GT(konversation, 0);
+    [&] {
+      ASSERT_TRUE(Eventually(
+          180s, [&] { return TitleOf(kwin->Windows(), kKonversation, "Konversation").has_value(); }))
+          << Listing(kwin->Windows()) << kwin->Log();
+      // Konversation joins the channel in a tab behind its server's: brought to the front through
+      // Konversation's own action (go_to_tab_2) over KDE's D-Bus interface of its main window,
+      // once the channel's tab is there.
+      const std::string press_tab =
+          "dbus-send --session --print-reply --dest=org.kde.konversation "
+          "/konversation/MainWindow_1 org.kde.KMainWindow.activateAction "
+          "string:go_to_tab_2 >>" +
+          (folder_ / "dbus.log").string() + " 2>&1";
+      ASSERT_TRUE(Eventually(180s,
+                             [&] {
+                               if (TitleOf(kwin->Windows(), kKonversation, "#alpha").has_value()) return true;
+                               std::system(press_tab.c_str());
+                               return false;
+                             }))
+          << Listing(kwin->Windows()) << lq::e2e::ReadFile(folder_ / "konversation.log")
+          << lq::e2e::ReadFile(folder_ / "dbus.log");
+    }();
+    return konversation;
+  }
+
   bool own_namespace_ = false;
   fs::path folder_;
   std::optional<lq::e2e::KwinSession> kwin_;
@@ -122,36 +156,12 @@ TEST_F(GroupSendKwinNative, ANativeKonversationGetsEveryTextOnceThroughKwinsOwnM
   lq::testing::IrcListener listener(folder_, server.Port(), {"#alpha"});
   ASSERT_TRUE(listener.Ok()) << "the listener did not join";
 
-  // Konversation natively on KWin's Wayland, in KWin's D-Bus session.
-  const pid_t konversation = lq::testing::StartChild(
-      {"konversation", "--server", "127.0.0.1", "--port", std::to_string(server.Port()), "--channel",
-       "#alpha", "--nick", "lqnative"},
-      (folder_ / "konversation.log").string(),
-      {{"QT_QPA_PLATFORM", "wayland"}, {"HOME", kwin->RuntimeFolder()}, {"DISPLAY", ""}});
-  ASSERT_GT(konversation, 0);
+  const pid_t konversation = StartKonversation(*kwin, server.Port());
   struct End {
     pid_t pid;
     ~End() { lq::testing::EndChild(pid); }
   } end_konversation{konversation};
-  ASSERT_TRUE(
-      Eventually(180s, [&] { return TitleOf(kwin->Windows(), kKonversation, "Konversation").has_value(); }))
-      << Listing(kwin->Windows()) << kwin->Log();
-  // Konversation joins the channel in a tab behind its server's: brought to the front through
-  // Konversation's own action (go_to_tab_2) over KDE's D-Bus interface of its main window, once
-  // the channel's tab is there.
-  const std::string press_tab =
-      "dbus-send --session --print-reply --dest=org.kde.konversation "
-      "/konversation/MainWindow_1 org.kde.KMainWindow.activateAction "
-      "string:go_to_tab_2 >>" +
-      (folder_ / "dbus.log").string() + " 2>&1";
-  ASSERT_TRUE(Eventually(60s,
-                         [&] {
-                           if (TitleOf(kwin->Windows(), kKonversation, "#alpha").has_value()) return true;
-                           std::system(press_tab.c_str());
-                           return false;
-                         }))
-      << Listing(kwin->Windows()) << lq::e2e::ReadFile(folder_ / "konversation.log")
-      << lq::e2e::ReadFile(folder_ / "dbus.log");
+  if (HasFatalFailure()) return;
   const std::string chat_title = *TitleOf(kwin->Windows(), kKonversation, "#alpha");
 
   // Beside it a chat under Xwayland (the suite's own Qt chat window): both kinds in one list.
@@ -201,6 +211,67 @@ TEST_F(GroupSendKwinNative, ANativeKonversationGetsEveryTextOnceThroughKwinsOwnM
   EXPECT_TRUE(Eventually(60s, [&] { return Front(kwin->Windows()) == front; })) << Listing(kwin->Windows());
   EXPECT_TRUE(Eventually(60s, [&] { return kwin->WaylandClipboard() == kUserText; }))
       << kwin->WaylandClipboard();
+}
+
+// The user's own window keeps the front whenever Konversation comes to it (a KWin script of the
+// test's makes it active again at once, as a user clicking back would): no key and no paste
+// goes into that window, Konversation's channel gets nothing, the line names the chat skipped
+// and why, and the chat under Xwayland still gets every text.
+TEST_F(GroupSendKwinNative, NothingGoesElsewhereWhileKwinKeepsAnotherWindowInFront) {
+  lq::e2e::GroupSendProgram program(std::string("programs=LqChat, ") + kKonversation + "\n");
+  ASSERT_TRUE(program.Ok());
+  WriteEntry(folder_ / "share", program.Program() / "lqplan", true);
+  lq::e2e::KwinSession* kwin = &StartKwin();
+  if (!kwin->Ok() && kwin->Ended()) GTEST_SKIP() << "KWin cannot start on this machine:\n" << kwin->Log();
+  ASSERT_TRUE(kwin->Ok()) << "KWin did not start:\n" << kwin->Log();
+  lq::testing::IrcServer server(folder_, "lqtest");
+  ASSERT_TRUE(server.Ok()) << "ngircd did not start";
+  lq::testing::IrcListener listener(folder_, server.Port(), {"#alpha"});
+  ASSERT_TRUE(listener.Ok()) << "the listener did not join";
+  const pid_t konversation = StartKonversation(*kwin, server.Port());
+  struct End {
+    pid_t pid;
+    ~End() { lq::testing::EndChild(pid); }
+  } end_konversation{konversation};
+  if (HasFatalFailure()) return;
+  const std::string chat_title = *TitleOf(kwin->Windows(), kKonversation, "#alpha");
+  lq::e2e::QtChat x_chat(kwin->Display(), folder_, "群一");
+  lq::e2e::QtChat user_window(kwin->Display(), folder_, "用户的窗口", {}, {"--class", "LqUser"});
+  ASSERT_TRUE(Eventually(
+      120s, [&] { return !x_chat.Lines("ready").empty() && !user_window.Lines("ready").empty(); }));
+  ASSERT_TRUE(kwin->RunScript("lq_user_keeps_front",
+                              "workspace.clientActivated.connect(function (w) {\n"
+                              "  if (!w || w.desktopFileName !== \"org.kde.konversation\") return;\n"
+                              "  var all = workspace.clientList();\n"
+                              "  for (var i = 0; i < all.length; ++i)\n"
+                              "    if (all[i].caption === \"用户的窗口\") workspace.activeClient = all[i];\n"
+                              "});\n"));
+
+  ASSERT_TRUE(program.Start(kwin->Display())) << program.Log();
+  ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 2)) << program.Log();
+  EXPECT_EQ(program.Report().Text("标签_会话状态"), "找到 2 个聊天窗口") << Listing(kwin->Windows());
+  const std::vector<std::string> texts = program.PassTexts();
+  program.StartSend();
+  const std::string status = program.SendStatus();
+  std::printf("[ KWin, the user's window kept in front ] status: %s\n", status.c_str());
+  EXPECT_EQ(status,
+            "群发完成：1 个会话收到全部 2 段内容（3 段内容为空，未发送）；1 个会话有跳过，共跳过 2 "
+            "次（窗口未能激活 2 次）" +
+                lq::e2e::SentUnproven({"群一"}))
+      << program.Log();
+  // 群发设置's details name the chat skipped, and why.
+  EXPECT_TRUE(Eventually(60s, [&] {
+    return program.Report().Text("编辑框_上次群发") ==
+           "上次" + status + "\n跳过 “" + chat_title + "”：窗口未能激活";
+  })) << program.Report().Text("编辑框_上次群发");
+  std::vector<std::string> pasted;
+  for (const std::string& text : lq::e2e::Pasted(texts))
+    if (!text.empty()) pasted.push_back(text);
+  EXPECT_EQ(x_chat.Lines("sent"), pasted);
+  // Nothing reached the user's window, neither a paste nor a key.
+  EXPECT_TRUE(user_window.Lines("fetched").empty());
+  EXPECT_TRUE(user_window.Lines("sent").empty());
+  EXPECT_TRUE(listener.TextsIn("#alpha").empty());
 }
 
 // An entry without the interface key: KWin grants no fake input. The program natively on

@@ -59,6 +59,21 @@ class KwinSession {
   }
   std::string WaylandClipboard() const { return run_.WaylandClipboard(Wayland()); }
 
+  // Loads `script` (KWin's JavaScript) as `name` and runs it; it stays loaded for KWin's run.
+  // Whether KWin took it.
+  bool RunScript(const std::string& name, const std::string& script) {
+    const std::filesystem::path file = run_.Write(name + ".js", script);
+    std::string id = CommandOutput(
+        "dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.loadScript "
+        "string:" +
+        file.string() + " string:" + name + " | awk '/int32/ {print $2}'");
+    while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
+    if (id.empty() || id == "-1") return false;
+    return std::system(("dbus-send --session --print-reply --dest=org.kde.KWin /" + id +
+                        " org.kde.kwin.Script.run >/dev/null 2>&1")
+                           .c_str()) == 0;
+  }
+
   // KWin's windows, in its order; empty when KWin did not run the script. The test's
   // DBUS_SESSION_BUS_ADDRESS must be KWin's.
   std::vector<KwinListed> Windows() {
