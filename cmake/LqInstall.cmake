@@ -13,7 +13,12 @@ set(LQ_RESOURCES ${PROJECT_SOURCE_DIR}/resources)
 install(TARGETS lqplan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS lqbrowser LIBRARY DESTINATION ${LQ_INSTALL_MODULE_DIR})
 install(TARGETS lqplan-calculator RUNTIME DESTINATION ${LQ_INSTALL_MODULE_DIR})
-install(FILES ${LQ_RESOURCES}/desktop/${LQ_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(CODE "set(LQ_ENTRY_SOURCE \"${LQ_RESOURCES}/desktop/${LQ_APP_ID}.desktop\")
+set(LQ_ENTRY_BUILT \"${PROJECT_BINARY_DIR}/installed_entry/${LQ_APP_ID}.desktop\")
+set(LQ_ENTRY_BINDIR \"${CMAKE_INSTALL_BINDIR}\")")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/LqDesktopEntry.cmake)
+install(FILES ${PROJECT_BINARY_DIR}/installed_entry/${LQ_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${LQ_RESOURCES}/desktop/${LQ_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${LQ_RESOURCES}/desktop/icons/${LQ_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

@@ -14,6 +14,7 @@
 #include "core/state/app_state.h"
 #include "orchestration/general_settings.h"
 #include "orchestration/plan_orchestration.h"
+#include "platform/kwin/kwin_native.h"
 #include "platform/kwin_session.h"
 #include "platform/unreachable_desktop.h"
 #include "platform/wlroots/native_wayland.h"
@@ -50,9 +51,11 @@ std::unique_ptr<DesktopServices> DesktopServices::Open() {
   std::string problem;
   std::unique_ptr<platform::ChatClipboard> clipboard =
       windows ? platform::X11ClipboardOwner::Start(nullptr, &problem) : nullptr;
-  // A compositor's native windows beside Xwayland's, where it offers the means (sway): the
+  // A compositor's native windows beside Xwayland's, where it offers the means (KWin, sway): the
   // note that a Wayland session reaches only Xwayland's chats no longer holds then.
-  if (services->wayland_session && platform::wlroots::AddNativeWindows(windows, clipboard))
+  if (services->wayland_session &&
+      (platform::KwinRunning() ? platform::kwin::AddNativeWindows(windows, clipboard)
+                               : platform::wlroots::AddNativeWindows(windows, clipboard)))
     services->wayland_session = false;
   if (windows && clipboard) {
     // Natively on Wayland the program's own windows are none of X's: a send gives them back too.

@@ -96,6 +96,11 @@ std::string WaylandLackText(DesktopLack lack) {
       return "混成器不提供窗口列表与激活（sway IPC）" + remedy;
     case DesktopLack::NoVirtualKeyboard:
       return "混成器不提供虚拟键盘（zwp_virtual_keyboard_v1），无法按键" + remedy;
+    case DesktopLack::NoFakeInput:
+      return "KWin "
+             "不准本程序按键（org_kde_kwin_fake_"
+             "input，须装有本程序的桌面文件）；请用软件包安装本程序后重新打开，"
+             "或让聊天程序在 XWayland 下运行";
     case DesktopLack::NoDataControl:
       return "混成器不提供剪贴板控制（wlr-data-control），无法粘贴" + remedy;
     default:

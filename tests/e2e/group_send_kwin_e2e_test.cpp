@@ -22,6 +22,7 @@
 
 #include "e2e/compositor_session.h"
 #include "e2e/group_send_session.h"
+#include "e2e/kwin_session.h"
 #include "fixtures/irc_chat/irc_chat.h"
 
 namespace {
@@ -31,50 +32,12 @@ using namespace std::chrono_literals;
 using lq::e2e::OnPath;
 
 using lq::e2e::kAdvert;
-constexpr const char* kKwin = "/usr/bin/kwin_wayland";
-
-// KWin on a virtual output with Xwayland. The packaged binary carries a file capability
-// (CAP_SYS_RESOURCE) that a container may refuse to exec; a copy of it carries none and runs.
-class KwinSession {
- public:
-  KwinSession() : run_("/tmp/lq_kwin_e2e_XXXXXX") {
-    const fs::path folder = run_.Folder();
-    if (folder.empty()) return;
-    std::error_code error;
-    fs::copy_file(kKwin, folder / "kwin_wayland", error);
-    if (error) return;
-    const fs::path say = run_.Write(
-        "say.sh",
-        "#!/bin/sh\n" +
-            run_.SayCommand("$DISPLAY $WAYLAND_DISPLAY $DBUS_SESSION_BUS_ADDRESS ${XAUTHORITY:-none}") + "\n",
-        0700);
-    ok_ = run_.Start({{(folder / "kwin_wayland").string(), "--virtual", "--xwayland", "--no-lockscreen",
-                       "--socket", "lqkwin", "--width", "1280", "--height", "800", say.string()}}) &&
-          run_.WaitUntilSaid(120s, 4);
-  }
-  bool Ok() const { return ok_; }
-  bool Ended() const { return run_.Ended(); }
-  std::string Display() const { return run_.Said(0); }
-  std::string Wayland() const { return run_.Said(1); }
-  std::string Bus() const { return run_.Said(2); }
-  std::string XAuthority() const { return run_.Said(3) == "none" ? std::string() : run_.Said(3); }
-  std::string RuntimeFolder() const { return run_.Folder().string(); }
-  std::string Log() const { return run_.Log(); }
-  std::string WaylandClient(const std::string& command) const {
-    return run_.WaylandClient(Wayland(), command);
-  }
-  std::string WaylandClipboard() const { return run_.WaylandClipboard(Wayland()); }
-
- private:
-  lq::e2e::CompositorRun run_;
-  bool ok_ = false;
-};
-
 // One window of the suite's Qt chat, natively on Wayland: a window X does not see, which
 // writes down when it becomes active and when it stops being it.
 class NativeWaylandWindow {
  public:
-  NativeWaylandWindow(const KwinSession& kwin, const fs::path& folder) : log_(folder / "native.log") {
+  NativeWaylandWindow(const lq::e2e::KwinSession& kwin, const fs::path& folder)
+      : log_(folder / "native.log") {
     pid_ = ::fork();
     if (pid_ == 0) {
       ::setenv("QT_QPA_PLATFORM", "wayland", 1);
@@ -135,7 +98,7 @@ TEST(GroupSendKwin, EveryLineReachesHexChatUnderXwaylandAndTheUsersWindowAndClip
   std::fprintf(stderr, "KWin runs %s\n",
                own_namespace ? "in a mount and network namespace of the test's own"
                              : "beside the machine's other X servers (no namespace of its own here)");
-  KwinSession kwin;
+  lq::e2e::KwinSession kwin;
   if (!kwin.Ok() && kwin.Ended()) GTEST_SKIP() << "KWin cannot start on this machine:\n" << kwin.Log();
   ASSERT_TRUE(kwin.Ok()) << "KWin did not start:\n" << kwin.Log();
   // The test's own clients and every program it starts are clients of this session.

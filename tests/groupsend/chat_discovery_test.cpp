@@ -208,6 +208,11 @@ TEST_F(ChatDiscoveryTest, EachMeansACompositorLacksIsNamed) {
   };
 
   settings.programs = {"QQ"};
+  // KWin without the program's desktop entry: the remedy is to install the package.
+  desktop.SetLack(DesktopLack::NoFakeInput);
+  EXPECT_EQ(DiscoverySummary(Discover({}, true)),
+            "未找到聊天窗口：KWin 不准本程序按键（org_kde_kwin_fake_input，须装有本程序的桌面文件）；"
+            "请用软件包安装本程序后重新打开，或让聊天程序在 XWayland 下运行");
   for (const Case& c : cases) {
     desktop.SetLack(c.lack);
     EXPECT_EQ(DiscoverySummary(Discover({}, true)), "未找到聊天窗口：" + std::string(c.missing) + remedy);

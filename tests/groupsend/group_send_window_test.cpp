@@ -201,6 +201,26 @@ class GroupSendWindowTest : public QObject {
     QCOMPARE(Find<QLabel>(&window, "标签_会话状态")->toolTip(), line);
   }
 
+  // KWin that grants no fake input (the program's desktop entry is not installed), and no
+  // Xwayland: the line names what is missing and what to do, whole inside the window, which
+  // grows to hold it.
+  void saysWhatKwinLacksWithoutTheDesktopEntry() {
+    Program program;
+    program.desktop.SetLack(lq::platform::DesktopLack::NoFakeInput);
+    GroupSendWindow window(program.Context());
+    window.show();
+    const QString line = QStringLiteral(
+        "未找到聊天窗口：KWin 不准本程序按键（org_kde_kwin_fake_input，须装有本程序的桌面文件）；"
+        "请用软件包安装本程序后重新打开，或让聊天程序在 XWayland 下运行");
+    QTRY_COMPARE(Status(&window), line);
+    auto* label = Find<QLabel>(&window, "标签_会话状态");
+    QVERIFY(label->height() >= label->heightForWidth(label->width()));
+    QVERIFY(window.rect().contains(label->geometry()));
+    if (qEnvironmentVariableIsSet("LQ_SCREENSHOT_DIR"))
+      window.grab().save(qEnvironmentVariable("LQ_SCREENSHOT_DIR") +
+                         QStringLiteral("/group_send_kwin_lack.png"));
+  }
+
   void openingShowsAutomaticSendingWithoutChangingIt() {
     Program program;
     program.flags = {

@@ -12,6 +12,9 @@ appstreamcli validate --no-net "$desktop/$id.metainfo.xml"
 # Qt names the window class after the program file (its application name, "lqplan").
 grep -qx "StartupWMClass=lqplan" "$desktop/$id.desktop"
 grep -qx "Exec=lqplan" "$desktop/$id.desktop"
+# KWin offers its fake input (the group send's keys into native Wayland windows) only to a
+# program whose installed entry names it.
+grep -qx "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input" "$desktop/$id.desktop"
 grep -qx "Icon=$id" "$desktop/$id.desktop"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$desktop/$id.metainfo.xml"
 python3 - "$desktop/icons" "$id" <<'PY'

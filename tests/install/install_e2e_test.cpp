@@ -281,7 +281,12 @@ TEST_F(InstalledProgram, FromTheMenuEntryAsAUserTheWindowSaysWhyNoDrawComes) {
   const std::size_t exec_at = entry.find("\nExec=");
   ASSERT_NE(exec_at, std::string::npos);
   const std::string exec = entry.substr(exec_at + 6, entry.find('\n', exec_at + 6) - exec_at - 6);
-  EXPECT_EQ(exec, "lqplan");
+  // The installed program by its full path: KWin grants the entry's Wayland interfaces to the
+  // program at that path only. Run from the root the package went into.
+  ASSERT_EQ(exec, "/usr/bin/lqplan");
+  ASSERT_TRUE(entry.find("\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n") != std::string::npos)
+      << entry;
+  const std::string command = (dest_ / exec.substr(1)).string();
 
   // Every change of the manager's client list from before the start until the window shows
   // (once the manager has set the list: xprop gives up on a property that is not there).
@@ -321,7 +326,7 @@ TEST_F(InstalledProgram, FromTheMenuEntryAsAUserTheWindowSaysWhyNoDrawComes) {
     std::freopen(log.c_str(), "w", stdout);
     std::freopen(log.c_str(), "a", stderr);
     ::execlp("setpriv", "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--", "sh", "-c",
-             exec.c_str(), static_cast<char*>(nullptr));
+             command.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ASSERT_GT(pid_, 0);

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/wlroots/native_handles.h"
+#include "platform/native/native_handles.h"
 #include "platform/wlroots/native_wayland.h"
 
 namespace {
 
 using lq::platform::DesktopLack;
-using lq::platform::wlroots::ConId;
-using lq::platform::wlroots::IsNativeHandle;
-using lq::platform::wlroots::NativeHandle;
+using lq::platform::native::IsNativeHandle;
+using lq::platform::native::NativeHandle;
+using lq::platform::native::NativeNumber;
 using lq::platform::wlroots::NativeLack;
 using lq::platform::wlroots::NativeMeans;
 using lq::platform::wlroots::ParseSwayTree;
@@ -129,7 +129,7 @@ TEST(NativeHandles, NeverCollideWithXIdsAndGiveTheirContainerBack) {
     EXPECT_EQ(handle.has_value(), c.fits) << c.con_id;
     if (!handle) continue;
     EXPECT_TRUE(IsNativeHandle(*handle)) << c.con_id;
-    EXPECT_EQ(ConId(*handle), c.con_id);
+    EXPECT_EQ(NativeNumber(*handle), c.con_id);
   }
   // X ids are 29 bits wide: the largest, and the id range of Xwayland's first clients.
   for (std::uint32_t x_id : {0x1fffffffu, 0x200001u, 0x400007u}) EXPECT_FALSE(IsNativeHandle(x_id)) << x_id;
@@ -142,12 +142,14 @@ TEST(NativeLack, NamesTheFirstMeansMissingInTheOrderASendNeedsThem) {
     DesktopLack lack;
   };
   const std::vector<Case> cases = {
-      {"sway with all", {true, {true, true, true}}, DesktopLack::Reachable},
-      {"weston: none of it", {false, {true, false, false}}, DesktopLack::NoNativeWindowList},
-      {"a wlroots compositor other than sway", {false, {true, true, true}}, DesktopLack::NoNativeWindowList},
-      {"sway without a virtual keyboard", {true, {true, true, false}}, DesktopLack::NoVirtualKeyboard},
-      {"sway without a seat", {true, {false, true, true}}, DesktopLack::NoVirtualKeyboard},
-      {"sway without data-control", {true, {true, false, true}}, DesktopLack::NoDataControl},
+      {"sway with all", {true, {true, true, true, false}}, DesktopLack::Reachable},
+      {"weston: none of it", {false, {true, false, false, false}}, DesktopLack::NoNativeWindowList},
+      {"a wlroots compositor other than sway",
+       {false, {true, true, true, false}},
+       DesktopLack::NoNativeWindowList},
+      {"sway without a virtual keyboard", {true, {true, true, false, false}}, DesktopLack::NoVirtualKeyboard},
+      {"sway without a seat", {true, {false, true, true, false}}, DesktopLack::NoVirtualKeyboard},
+      {"sway without data-control", {true, {true, false, true, false}}, DesktopLack::NoDataControl},
   };
   for (const Case& c : cases) EXPECT_EQ(NativeLack(c.means), c.lack) << c.what;
 }

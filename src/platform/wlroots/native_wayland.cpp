@@ -1,9 +1,11 @@
 #include "platform/wlroots/native_wayland.h"
 
+#include <algorithm>
+
+#include "platform/native/native_clipboard.h"
 #include "platform/unreachable_desktop.h"
 #include "platform/wayland_session.h"
 #include "platform/wlroots/sway_chat_desktop.h"
-#include "platform/wlroots/sway_clipboard.h"
 #include "platform/wlroots/sway_ipc.h"
 
 namespace lq::platform::wlroots {
@@ -26,14 +28,19 @@ bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<Cha
   const bool x_present = windows && clipboard && windows->Lack() != DesktopLack::NoDisplay;
   if (lack == DesktopLack::Reachable) {
     auto side = std::make_shared<NativeSide>();
-    side->sway_socket = socket;
     side->link = std::move(link);
+    // The handing over of an X text to Wayland happens while an Xwayland window is in front.
+    side->x_window_in_front = [socket] {
+      const std::optional<SwayTree> tree = AskSwayTree(socket);
+      return tree && std::any_of(tree->windows.begin(), tree->windows.end(),
+                                 [](const SwayWindow& window) { return window.focused && !window.Native(); });
+    };
     if (!x_present) {
       windows = std::make_unique<UnreachableDesktop>();
       clipboard = std::make_unique<UnreachableClipboard>();
     }
-    windows = std::make_unique<SwayChatDesktop>(std::move(windows), side);
-    clipboard = std::make_unique<SwayClipboard>(std::move(clipboard), x_present, side);
+    windows = std::make_unique<SwayChatDesktop>(std::move(windows), socket, side);
+    clipboard = std::make_unique<native::NativeClipboard>(std::move(clipboard), x_present, side);
     return true;
   }
   // Without Xwayland nothing at all is reached: the desktop says what the compositor lacks. With

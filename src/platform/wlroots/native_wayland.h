@@ -6,9 +6,12 @@
 #include <memory>
 
 #include "core/platform/chat_desktop.h"
-#include "platform/wlroots/wayland_link.h"
+#include "platform/native/wayland_link.h"
 
 namespace lq::platform::wlroots {
+
+using native::WaylandGlobals;
+using native::WaylandLink;
 
 // What the session offers for native windows.
 struct NativeMeans {

@@ -1,46 +1,34 @@
 #include "platform/wlroots/sway_chat_desktop.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <vector>
 
-#include "platform/wlroots/native_handles.h"
+#include "platform/native/native_handles.h"
+#include "platform/native/wait_until.h"
 #include "platform/wlroots/sway_ipc.h"
 
 namespace lq::platform::wlroots {
+
+using native::IsNativeHandle;
+using native::NativeHandle;
+using native::WaitUntil;
 
 namespace {
 // Linux input codes of the keys a send presses.
 constexpr std::uint32_t kLeftCtrl = 29;
 constexpr std::uint32_t kV = 47;
 constexpr std::uint32_t kEnter = 28;
-// How often sway is asked again while a wait for its answer lasts.
-constexpr auto kLookAgain = std::chrono::milliseconds(20);
 // How long sway may take to list a new virtual keyboard among its devices.
 constexpr auto kKeyboardTaken = std::chrono::milliseconds(5000);
 constexpr auto kClipboardRead = std::chrono::milliseconds(1000);
 
-// Waits until `holds` does, asking again every kLookAgain; false after `timeout` or once
-// `stop` is requested.
-template <typename Holds>
-bool WaitUntil(Holds holds, std::chrono::milliseconds timeout, const std::stop_token& stop) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  std::mutex mutex;
-  std::condition_variable_any never;
-  for (;;) {
-    if (holds()) return true;
-    if (stop.stop_requested() || std::chrono::steady_clock::now() >= deadline) return false;
-    std::unique_lock lock(mutex);
-    never.wait_until(lock, stop, std::min(deadline, std::chrono::steady_clock::now() + kLookAgain),
-                     [] { return false; });
-  }
-}
 }  // namespace
 
-SwayChatDesktop::SwayChatDesktop(std::unique_ptr<ChatDesktop> x, std::shared_ptr<NativeSide> side)
-    : DesktopInFront(std::move(x)), side_(std::move(side)) {}
+SwayChatDesktop::SwayChatDesktop(std::unique_ptr<ChatDesktop> x, std::string sway_socket,
+                                 std::shared_ptr<NativeSide> side)
+    : DesktopInFront(std::move(x)), sway_socket_(std::move(sway_socket)), side_(std::move(side)) {}
 
-std::optional<SwayTree> SwayChatDesktop::Tree() { return AskSwayTree(side_->sway_socket); }
+std::optional<SwayTree> SwayChatDesktop::Tree() { return AskSwayTree(sway_socket_); }
 
 bool SwayChatDesktop::Focused(std::int64_t con_id) {
   const std::optional<SwayTree> tree = Tree();
@@ -68,7 +56,7 @@ bool SwayChatDesktop::IsWindow(WindowHandle window) {
   if (!IsNativeHandle(window)) return x_->IsWindow(window);
   const std::optional<SwayTree> tree = Tree();
   return tree && std::any_of(tree->windows.begin(), tree->windows.end(), [&](const SwayWindow& view) {
-           return view.Native() && view.con_id == ConId(window);
+           return view.Native() && view.con_id == native::NativeNumber(window);
          });
 }
 
@@ -85,7 +73,7 @@ WindowHandle SwayChatDesktop::ActiveWindow() {
 
 bool SwayChatDesktop::RequestActivation(WindowHandle window) {
   if (!IsNativeHandle(window)) return x_->RequestActivation(window);
-  return RunSwayCommand(side_->sway_socket, "[con_id=" + std::to_string(ConId(window)) + "] focus");
+  return RunSwayCommand(sway_socket_, "[con_id=" + std::to_string(native::NativeNumber(window)) + "] focus");
 }
 
 bool SwayChatDesktop::WaitUntilActive(WindowHandle window, std::chrono::milliseconds timeout,
@@ -96,9 +84,10 @@ bool SwayChatDesktop::WaitUntilActive(WindowHandle window, std::chrono::millisec
       [&] {
         const std::optional<SwayTree> tree = Tree();
         if (!tree) return false;
-        gone = std::none_of(tree->windows.begin(), tree->windows.end(),
-                            [&](const SwayWindow& view) { return view.con_id == ConId(window); });
-        return gone || tree->focused == ConId(window);
+        gone = std::none_of(tree->windows.begin(), tree->windows.end(), [&](const SwayWindow& view) {
+          return view.con_id == native::NativeNumber(window);
+        });
+        return gone || tree->focused == native::NativeNumber(window);
       },
       timeout, stop);
   return active && !gone;
@@ -110,12 +99,12 @@ bool SwayChatDesktop::MarkedInstead(WindowHandle window) {
 
 bool SwayChatDesktop::KeyboardReady() {
   if (keyboard_) return true;
-  const std::optional<int> before = SwayKeyboards(side_->sway_socket);
+  const std::optional<int> before = SwayKeyboards(sway_socket_);
   if (!before || !side_->link->MakeKeyboard()) return false;
   // sway takes a new keyboard in as a device of its seat; a key pressed before that is lost.
   keyboard_ = WaitUntil(
       [&] {
-        const std::optional<int> now = SwayKeyboards(side_->sway_socket);
+        const std::optional<int> now = SwayKeyboards(sway_socket_);
         return now && *now > *before;
       },
       kKeyboardTaken, {});
@@ -136,7 +125,7 @@ KeyResult SwayChatDesktop::PressKeys(WindowHandle window, KeyChord chord,
   KeyResult result = KeyResult::Pressed;
   for (std::uint32_t key : keys) {
     // sway's own word on the focus, just before each key goes down.
-    if (!Focused(ConId(window))) {
+    if (!Focused(native::NativeNumber(window))) {
       result = KeyResult::NotFocused;
       break;
     }

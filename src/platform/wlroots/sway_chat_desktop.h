@@ -11,24 +11,17 @@
 #include <string>
 
 #include "platform/desktop_in_front.h"
+#include "platform/native/native_clipboard.h"
 #include "platform/wayland_clipboard.h"
 #include "platform/wlroots/sway_tree.h"
-#include "platform/wlroots/wayland_link.h"
 
 namespace lq::platform::wlroots {
 
-// What the desktop and the clipboard of a sway session share: the connection, and whether a
-// send put a text on the Wayland clipboard for a native chat.
-struct NativeSide {
-  std::string sway_socket;
-  std::unique_ptr<WaylandLink> link;
-  std::mutex mutex;
-  bool offered = false;  // since the user's side was kept
-};
+using native::NativeSide;
 
 class SwayChatDesktop : public DesktopInFront {
  public:
-  SwayChatDesktop(std::unique_ptr<ChatDesktop> x, std::shared_ptr<NativeSide> side);
+  SwayChatDesktop(std::unique_ptr<ChatDesktop> x, std::string sway_socket, std::shared_ptr<NativeSide> side);
 
   DesktopLack Lack() override;
   std::vector<ClientWindow> ClientWindows() override;
@@ -52,6 +45,7 @@ class SwayChatDesktop : public DesktopInFront {
   // The virtual keyboard, made once and waited for until sway lists it among its keyboards.
   bool KeyboardReady();
 
+  std::string sway_socket_;
   std::shared_ptr<NativeSide> side_;
   std::mutex keys_;            // one chord at a time
   bool keyboard_ = false;      // made and taken by sway

@@ -1,20 +1,33 @@
 #pragma once
-// The clipboard of a sway session: the X CLIPBOARD for the chats under Xwayland, as the X
-// clipboard owner serves and watches it, and for a native chat the same text offered on the
-// Wayland side through data-control, where the paste is proven by the offer's `send` request
-// after the key (it tells that a program read the offer, not which one).
+// The clipboard of a Wayland session whose native windows are reached (sway, KWin): the X
+// CLIPBOARD for the chats under Xwayland, as the X clipboard owner serves and watches it, and
+// for a native chat the same text offered on the Wayland side through data-control, where the
+// paste is proven by the offer's `send` request after the key (it tells that a program read
+// the offer, not which one).
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include "core/platform/chat_desktop.h"
-#include "platform/wlroots/sway_chat_desktop.h"
+#include "platform/native/wayland_link.h"
 
-namespace lq::platform::wlroots {
+namespace lq::platform::native {
 
-class SwayClipboard : public ChatClipboard {
+// What the desktop and the clipboard of such a session share: the connection, whether a send
+// put a text on the Wayland clipboard for a native chat, and the compositor's word on whether
+// an Xwayland window is in front.
+struct NativeSide {
+  std::unique_ptr<WaylandLink> link;
+  std::function<bool()> x_window_in_front;
+  std::mutex mutex;
+  bool offered = false;  // since the user's side was kept
+};
+
+class NativeClipboard : public ChatClipboard {
  public:
   // `x` serves the X side; `x_present` says whether there is one (Xwayland runs).
-  SwayClipboard(std::unique_ptr<ChatClipboard> x, bool x_present, std::shared_ptr<NativeSide> side);
+  NativeClipboard(std::unique_ptr<ChatClipboard> x, bool x_present, std::shared_ptr<NativeSide> side);
 
   std::optional<std::string> Text(std::stop_token stop) override;
   bool SetText(const std::string& text) override;
@@ -40,4 +53,4 @@ class SwayClipboard : public ChatClipboard {
   std::atomic<std::uint64_t> sends_at_mark_{0};
 };
 
-}  // namespace lq::platform::wlroots
+}  // namespace lq::platform::native

@@ -1,7 +1,8 @@
 #pragma once
-// A Wayland connection of the program's own to a wlroots compositor, with no window: what it
-// offers (the globals), a virtual keyboard (zwp_virtual_keyboard_v1) and the clipboard set
-// through data-control (zwlr_data_control_manager_v1). A thread of its own handles the
+// A Wayland connection of the program's own to the compositor, with no window: what it offers
+// (the globals), keys pressed through a virtual keyboard (zwp_virtual_keyboard_v1, wlroots) or
+// KWin's fake input (org_kde_kwin_fake_input), and the clipboard set through data-control
+// (zwlr_data_control_manager_v1). A thread of its own handles the
 // compositor's events, so the text offered is served whenever a program asks for it, also
 // while the caller waits, and every such request (`send`) is counted: the paste's proof.
 #include <chrono>
@@ -17,13 +18,16 @@
 
 struct wl_display;
 
-namespace lq::platform::wlroots {
+namespace lq::platform::native {
 
 // The globals of the compositor this program may use.
 struct WaylandGlobals {
   bool seat = false;
   bool data_control = false;      // zwlr_data_control_manager_v1
   bool virtual_keyboard = false;  // zwp_virtual_keyboard_manager_v1
+  // org_kde_kwin_fake_input with keys (version 4): KWin offers it only to a program whose
+  // installed desktop entry names it in X-KDE-Wayland-Interfaces.
+  bool fake_input = false;
 };
 
 class WaylandLink {
@@ -41,6 +45,9 @@ class WaylandLink {
   // A key (Linux input code) pressed or let go, then the modifiers in force with it, and a
   // round trip: the compositor has handled it on return. Whether it did in time.
   bool Key(std::uint32_t code, bool down, bool control_held);
+  // A key (Linux input code) pressed or let go through KWin's fake input, as on a keyboard of
+  // the seat (KWin keeps the modifiers), and a round trip. Whether it did in time.
+  bool FakeKey(std::uint32_t code, bool down);
 
   // Offers `clip` as the clipboard's content through data-control; whether it is offered.
   bool Offer(const WaylandClip& clip);
@@ -77,4 +84,4 @@ class WaylandLink {
   int wake_ = -1;  // an eventfd that ends the thread's wait
 };
 
-}  // namespace lq::platform::wlroots
+}  // namespace lq::platform::native

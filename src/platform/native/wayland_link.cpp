@@ -1,5 +1,6 @@
-#include "platform/wlroots/wayland_link.h"
+#include "platform/native/wayland_link.h"
 
+#include <fake-input-client-protocol.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -18,7 +19,7 @@
 #include <set>
 #include <vector>
 
-namespace lq::platform::wlroots {
+namespace lq::platform::native {
 
 struct WaylandLink::Objects {
   wl_registry* registry = nullptr;
@@ -27,6 +28,7 @@ struct WaylandLink::Objects {
   zwlr_data_control_device_v1* device = nullptr;
   zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
   zwp_virtual_keyboard_v1* keyboard = nullptr;
+  org_kde_kwin_fake_input* fake_input = nullptr;
   std::uint32_t control_mask = 0;
   std::set<zwlr_data_control_offer_v1*> offers;  // announced to the device, never read
 
@@ -43,7 +45,7 @@ namespace {
 
 using Objects = WaylandLink::Objects;
 
-void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
+void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
   auto* o = static_cast<Objects*>(data);
   if (o->seat == nullptr && std::strcmp(interface, wl_seat_interface.name) == 0)
     o->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
@@ -55,6 +57,10 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
            std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0)
     o->keyboards = static_cast<zwp_virtual_keyboard_manager_v1*>(
         wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
+  else if (o->fake_input == nullptr && version >= 4 &&
+           std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0)
+    o->fake_input = static_cast<org_kde_kwin_fake_input*>(
+        wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 4));
 }
 void GlobalRemoved(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kRegistry = {Global, GlobalRemoved};
@@ -178,7 +184,11 @@ std::unique_ptr<WaylandLink> WaylandLink::Connect() {
   o.registry = wl_display_get_registry(display);
   wl_registry_add_listener(o.registry, &kRegistry, &o);
   if (wl_display_roundtrip(display) < 0) return nullptr;
-  link->globals_ = {o.seat != nullptr, o.data_control != nullptr, o.keyboards != nullptr};
+  link->globals_ = {o.seat != nullptr, o.data_control != nullptr, o.keyboards != nullptr,
+                    o.fake_input != nullptr};
+  // KWin takes fake input only from a client that said who it is and why.
+  if (o.fake_input != nullptr)
+    org_kde_kwin_fake_input_authenticate(o.fake_input, "lqplan", "群发：把文字粘贴到聊天窗口");
   if (o.seat != nullptr && o.data_control != nullptr) {
     o.device = zwlr_data_control_manager_v1_get_data_device(o.data_control, o.seat);
     zwlr_data_control_device_v1_add_listener(o.device, &kDevice, &o);
@@ -203,6 +213,7 @@ WaylandLink::~WaylandLink() {
   if (objects_) {
     Objects& o = *objects_;
     if (o.keyboard != nullptr) zwp_virtual_keyboard_v1_destroy(o.keyboard);
+    if (o.fake_input != nullptr) org_kde_kwin_fake_input_destroy(o.fake_input);
     if (o.source != nullptr) zwlr_data_control_source_v1_destroy(o.source);
     for (zwlr_data_control_offer_v1* offer : o.offers) zwlr_data_control_offer_v1_destroy(offer);
     if (o.device != nullptr) zwlr_data_control_device_v1_destroy(o.device);
@@ -312,6 +323,14 @@ bool WaylandLink::Key(std::uint32_t code, bool down, bool control_held) {
   return Sync(kRoundTrip);
 }
 
+bool WaylandLink::FakeKey(std::uint32_t code, bool down) {
+  Objects& o = *objects_;
+  if (o.fake_input == nullptr) return false;
+  org_kde_kwin_fake_input_keyboard_key(o.fake_input, code,
+                                       down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+  return Sync(kRoundTrip);
+}
+
 bool WaylandLink::Offer(const WaylandClip& clip) {
   Objects& o = *objects_;
   if (o.device == nullptr) return false;
@@ -375,4 +394,4 @@ bool WaylandLink::WaitPast(std::uint64_t Objects::*count, std::uint64_t mark,
   return o.*count > mark;
 }
 
-}  // namespace lq::platform::wlroots
+}  // namespace lq::platform::native

@@ -1,13 +1,9 @@
-#include "platform/wlroots/sway_clipboard.h"
+#include "platform/native/native_clipboard.h"
 
-#include <algorithm>
-
+#include "platform/native/native_handles.h"
 #include "platform/wayland_clipboard.h"
-#include "platform/wlroots/native_handles.h"
-#include "platform/wlroots/sway_ipc.h"
-#include "platform/wlroots/sway_tree.h"
 
-namespace lq::platform::wlroots {
+namespace lq::platform::native {
 
 namespace {
 constexpr const char* kTextType = "text/plain;charset=utf-8";
@@ -16,13 +12,13 @@ constexpr auto kClipboardRead = std::chrono::milliseconds(2000);
 constexpr auto kHandOver = std::chrono::milliseconds(1000);
 }  // namespace
 
-SwayClipboard::SwayClipboard(std::unique_ptr<ChatClipboard> x, bool x_present,
-                             std::shared_ptr<NativeSide> side)
+NativeClipboard::NativeClipboard(std::unique_ptr<ChatClipboard> x, bool x_present,
+                                 std::shared_ptr<NativeSide> side)
     : x_(std::move(x)), x_present_(x_present), side_(std::move(side)) {}
 
 // The Wayland clipboard is the session's own: X sees it only as Xwayland's window manager hands
 // it over, which it may not have done yet. X's is read where the Wayland side holds no text.
-std::optional<std::string> SwayClipboard::Text(std::stop_token stop) {
+std::optional<std::string> NativeClipboard::Text(std::stop_token stop) {
   const WaylandClipboardLook look = ReadWaylandClipboard(kClipboardRead, stop);
   if (look.read && look.clip && look.clip->type.rfind("text/plain", 0) == 0) return look.clip->content;
   if (x_present_) return x_->Text(std::move(stop));
@@ -30,7 +26,7 @@ std::optional<std::string> SwayClipboard::Text(std::stop_token stop) {
   return std::string();
 }
 
-bool SwayClipboard::SetText(const std::string& text) {
+bool NativeClipboard::SetText(const std::string& text) {
   {
     std::lock_guard lock(mutex_);
     text_ = text;
@@ -43,10 +39,7 @@ bool SwayClipboard::SetText(const std::string& text) {
     if (side_->link->Owns()) side_->link->Clear();
     // With an X window in front the manager hands this text over too, a moment later: an offer
     // for a native chat waits for that, or the handing over would take its place.
-    const std::optional<SwayTree> tree = AskSwayTree(side_->sway_socket);
-    const bool x_in_front =
-        tree && std::any_of(tree->windows.begin(), tree->windows.end(),
-                            [](const SwayWindow& window) { return window.focused && !window.Native(); });
+    const bool x_in_front = side_->x_window_in_front && side_->x_window_in_front();
     {
       std::lock_guard lock(mutex_);
       selections_at_set_ = side_->link->Selections();
@@ -60,8 +53,8 @@ bool SwayClipboard::SetText(const std::string& text) {
   return offered;
 }
 
-bool SwayClipboard::WaitUntilTakenIn(WindowHandle chat, std::chrono::milliseconds timeout,
-                                     std::stop_token stop) {
+bool NativeClipboard::WaitUntilTakenIn(WindowHandle chat, std::chrono::milliseconds timeout,
+                                       std::stop_token stop) {
   std::uint64_t mark = 0;
   bool handed_over = true;
   {
@@ -80,7 +73,7 @@ bool SwayClipboard::WaitUntilTakenIn(WindowHandle chat, std::chrono::millisecond
 // window manager hands what an X program copies over to the Wayland side once it has asked the
 // X owner for it, which may come after this offer and take its place: the offer is made again
 // just before the key wherever that happened.
-bool SwayClipboard::OfferForNativeChat() {
+bool NativeClipboard::OfferForNativeChat() {
   std::string text;
   {
     std::lock_guard lock(mutex_);
@@ -97,7 +90,7 @@ bool SwayClipboard::OfferForNativeChat() {
   return offered;
 }
 
-std::uint64_t SwayClipboard::FetchMark() {
+std::uint64_t NativeClipboard::FetchMark() {
   WindowHandle chat = kNoWindow;
   {
     std::lock_guard lock(mutex_);
@@ -108,17 +101,17 @@ std::uint64_t SwayClipboard::FetchMark() {
   return x_->FetchMark();
 }
 
-std::uint64_t SwayClipboard::Requests() { return x_->Requests() + side_->link->Sends(); }
+std::uint64_t NativeClipboard::Requests() { return x_->Requests() + side_->link->Sends(); }
 
-bool SwayClipboard::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle chat,
-                                          std::chrono::milliseconds timeout, std::stop_token stop) {
+bool NativeClipboard::WaitUntilFetchedAfter(std::uint64_t mark, WindowHandle chat,
+                                            std::chrono::milliseconds timeout, std::stop_token stop) {
   if (!IsNativeHandle(chat)) return x_->WaitUntilFetchedAfter(mark, chat, timeout, std::move(stop));
   return side_->link->WaitForSendAfter(sends_at_mark_, timeout, std::move(stop));
 }
 
-bool SwayClipboard::AskedSince(std::uint64_t mark, WindowHandle chat) {
+bool NativeClipboard::AskedSince(std::uint64_t mark, WindowHandle chat) {
   if (!IsNativeHandle(chat)) return x_->AskedSince(mark, chat);
   return side_->link->Sends() > sends_at_mark_;
 }
 
-}  // namespace lq::platform::wlroots
+}  // namespace lq::platform::native

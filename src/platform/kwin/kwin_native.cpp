@@ -1,0 +1,82 @@
+#include "platform/kwin/kwin_native.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <algorithm>
+
+#include "platform/kwin/kwin_chat_desktop.h"
+#include "platform/kwin/kwin_windows.h"
+#include "platform/kwin_session.h"
+#include "platform/native/native_clipboard.h"
+#include "platform/unreachable_desktop.h"
+
+namespace lq::platform::kwin {
+
+namespace {
+constexpr int kScriptingWaitMs = 3000;
+
+// Whether KWin offers scripting on the session bus (org.kde.kwin.Scripting at /Scripting). Asked,
+// not tried: the answer of a script comes through this program's own bus connection, which
+// handles no call before the program's event loop runs, as at the start.
+bool KwinScripting() {
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+      QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kScriptingWaitMs);
+  return reply.type() == QDBusMessage::ReplyMessage &&
+         reply.arguments().value(0).toString().contains(QStringLiteral("\"org.kde.kwin.Scripting\""));
+}
+
+// KWin's windows, asked now; nullopt when KWin did not answer.
+std::optional<KwinWindows> AskKwinWindows() {
+  const std::optional<std::string> answer =
+      RunKwinScript(kListWindowsScript, std::chrono::milliseconds(kScriptingWaitMs), {});
+  if (!answer) return std::nullopt;
+  return ParseKwinWindows(*answer);
+}
+}  // namespace
+
+DesktopLack KwinLack(const KwinMeans& means) {
+  if (!means.scripting) return DesktopLack::NoNativeWindowList;
+  if (!means.globals.seat || !means.globals.fake_input) return DesktopLack::NoFakeInput;
+  if (!means.globals.data_control) return DesktopLack::NoDataControl;
+  return DesktopLack::Reachable;
+}
+
+bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<ChatClipboard>& clipboard) {
+  if (!KwinRunning()) return false;
+  std::unique_ptr<native::WaylandLink> link = native::WaylandLink::Connect();
+  if (!link) return false;
+  KwinMeans means;
+  means.scripting = KwinScripting();
+  means.globals = link->Globals();
+  const DesktopLack lack = KwinLack(means);
+  const bool x_present = windows && clipboard && windows->Lack() != DesktopLack::NoDisplay;
+  if (lack == DesktopLack::Reachable) {
+    auto side = std::make_shared<native::NativeSide>();
+    side->link = std::move(link);
+    // KWin hands an X text over to Wayland while an Xwayland window is in front.
+    side->x_window_in_front = [] {
+      const std::optional<KwinWindows> now = AskKwinWindows();
+      return now && std::any_of(now->windows.begin(), now->windows.end(), [&](const KwinWindow& window) {
+               return window.id == now->active && !window.Native();
+             });
+    };
+    if (!x_present) {
+      windows = std::make_unique<UnreachableDesktop>();
+      clipboard = std::make_unique<UnreachableClipboard>();
+    }
+    windows = std::make_unique<KwinNativeDesktop>(std::move(windows), x_present, side);
+    clipboard = std::make_unique<native::NativeClipboard>(std::move(clipboard), x_present, side);
+    return true;
+  }
+  // Without Xwayland nothing at all is reached: the desktop says what KWin lacks. With it, X's
+  // own word on its windows stands.
+  if (!x_present) {
+    windows = std::make_unique<UnreachableDesktop>(lack);
+    clipboard = std::make_unique<UnreachableClipboard>();
+  }
+  return false;
+}
+
+}  // namespace lq::platform::kwin

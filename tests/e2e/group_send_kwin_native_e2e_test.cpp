@@ -1,0 +1,302 @@
+// The real program's group send to a native Wayland chat on KWin: KWin started headless
+// (`kwin_wayland --virtual --xwayland`, in a D-Bus session of its own), Konversation (Qt 5,
+// natively on Wayland) joined to a channel of the suite's ngircd, and the program under
+// Xwayland. KWin's scripting lists and activates the chat and says which window is in front
+// before every key, the keys come through KWin's fake input, which KWin grants the program
+// through its desktop entry (installed where the test's KWin looks for entries), and the text
+// comes from the program's data-control offer; a chat under Xwayland is in the same list and
+// send: each gets every text once, the program's window is in front again and the user's
+// Wayland clipboard is theirs again. Without the entry KWin grants no fake input: the program
+// natively on Wayland (no Xwayland to fall back on) finds no chat, 群发设置 says what is
+// missing, and a send sends nothing. Skipped, saying why, when KWin, Konversation or a helper
+// is missing or KWin cannot start here.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/compositor_session.h"
+#include "e2e/group_send_session.h"
+#include "e2e/kwin_session.h"
+#include "e2e/qt_chat_window.h"
+#include "fixtures/irc_chat/irc_chat.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using lq::e2e::Eventually;
+using lq::e2e::KwinListed;
+using lq::e2e::OnPath;
+
+constexpr const char* kUserText = "用户在原生程序中复制的文字";
+constexpr const char* kAdvert = "蓝晴雨计划 每期更新，欢迎加群交流！";
+constexpr const char* kKonversation = "org.kde.konversation";
+
+// The program's desktop entry as the package installs it, but naming the test's copy of the
+// program: KWin grants the interfaces an entry names to the program its Exec line runs.
+void WriteEntry(const fs::path& data, const fs::path& program, bool with_fake_input) {
+  fs::create_directories(data / "applications");
+  lq::e2e::WriteFile(data / "applications" / "io.github.lqplan.lqplan.desktop",
+                     "[Desktop Entry]\nType=Application\nName=lqplan\nExec=" + program.string() +
+                         "\nTerminal=false\n" +
+                         (with_fake_input ? "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n" : ""));
+}
+
+// The title of KWin's window of `app` whose title holds `part`; nullopt when there is none.
+std::optional<std::string> TitleOf(const std::vector<KwinListed>& windows, const std::string& app,
+                                   const std::string& part) {
+  for (const KwinListed& window : windows)
+    if (window.app == app && window.title.find(part) != std::string::npos) return window.title;
+  return std::nullopt;
+}
+
+// The window KWin has in front ("x " or "native ", then its title); "" when none is.
+std::string Front(const std::vector<KwinListed>& windows) {
+  for (const KwinListed& window : windows)
+    if (window.active) return (window.x11 ? "x " : "native ") + window.title;
+  return "";
+}
+
+std::string Listing(const std::vector<KwinListed>& windows) {
+  std::string text;
+  for (const KwinListed& w : windows)
+    text += std::string(w.active ? "* " : "  ") + (w.x11 ? "x " : "native ") + w.app + " " + w.title + "\n";
+  return text;
+}
+
+class GroupSendKwinNative : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* program : {"kwin_wayland", "Xwayland", "dbus-run-session", "dbus-send", "konversation",
+                                "ngircd", "wl-copy", "wl-paste", "python3"})
+      if (!OnPath(program)) GTEST_SKIP() << "no " << program << " (scripts/setup.sh installs it)";
+    own_namespace_ = lq::e2e::EnterOwnDisplayNamespace();
+    char pattern[] = "/tmp/lq_kwin_native_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    for (const char* name : {"XDG_SESSION_TYPE", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
+      ::unsetenv(name);
+    std::error_code error;
+    if (!folder_.empty()) fs::remove_all(folder_, error);
+  }
+  // KWin, with the test's own folder of desktop entries before the system's; the test's own
+  // clients and every program it starts are clients of its session.
+  lq::e2e::KwinSession& StartKwin() {
+    kwin_.emplace(std::vector<std::string>{"XDG_DATA_DIRS=" + (folder_ / "share").string() + ":/usr/share"});
+    if (kwin_->Ok()) {
+      ::setenv("WAYLAND_DISPLAY", kwin_->Wayland().c_str(), 1);
+      ::setenv("XDG_RUNTIME_DIR", kwin_->RuntimeFolder().c_str(), 1);
+      ::setenv("DBUS_SESSION_BUS_ADDRESS", kwin_->Bus().c_str(), 1);
+      ::setenv("XDG_SESSION_TYPE", "wayland", 1);
+      if (!kwin_->XAuthority().empty()) ::setenv("XAUTHORITY", kwin_->XAuthority().c_str(), 1);
+    }
+    return *kwin_;
+  }
+
+  // Konversation natively on KWin's Wayland, in KWin's D-Bus session, joined to #alpha with the
+  // channel's tab in front. Its id.
+  pid_t StartKonversation(lq::e2e::KwinSession& kwin_session, int port) {
+    lq::e2e::KwinSession* kwin = &kwin_session;
+    const pid_t konversation = lq::testing::StartChild(
+        {"konversation", "--server", "127.0.0.1", "--port", std::to_string(port), "--channel", "#alpha",
+         "--nick", "lqnative"},
+        (folder_ / "konversation.log").string(),
+        {{"QT_QPA_PLATFORM", "wayland"}, {"HOME", kwin->RuntimeFolder()}, {"DISPLAY", ""}});
+    EXPECT_GT(konversation, 0);
+    [&] {
+      ASSERT_TRUE(Eventually(
+          180s, [&] { return TitleOf(kwin->Windows(), kKonversation, "Konversation").has_value(); }))
+          << Listing(kwin->Windows()) << kwin->Log();
+      // Konversation joins the channel in a tab behind its server's: brought to the front through
+      // Konversation's own action (go_to_tab_2) over KDE's D-Bus interface of its main window,
+      // once the channel's tab is there.
+      const std::string press_tab =
+          "dbus-send --session --print-reply --dest=org.kde.konversation "
+          "/konversation/MainWindow_1 org.kde.KMainWindow.activateAction "
+          "string:go_to_tab_2 >>" +
+          (folder_ / "dbus.log").string() + " 2>&1";
+      ASSERT_TRUE(Eventually(180s,
+                             [&] {
+                               if (TitleOf(kwin->Windows(), kKonversation, "#alpha").has_value()) return true;
+                               std::system(press_tab.c_str());
+                               return false;
+                             }))
+          << Listing(kwin->Windows()) << lq::e2e::ReadFile(folder_ / "konversation.log")
+          << lq::e2e::ReadFile(folder_ / "dbus.log");
+    }();
+    return konversation;
+  }
+
+  bool own_namespace_ = false;
+  fs::path folder_;
+  std::optional<lq::e2e::KwinSession> kwin_;
+};
+
+TEST_F(GroupSendKwinNative, ANativeKonversationGetsEveryTextOnceThroughKwinsOwnMeans) {
+  // The program's folder first: its entry is in place before KWin reads its entries.
+  lq::e2e::GroupSendProgram program(std::string("programs=LqChat, ") + kKonversation + "\n");
+  ASSERT_TRUE(program.Ok());
+  WriteEntry(folder_ / "share", program.Program() / "lqplan", true);
+  lq::e2e::KwinSession* kwin = &StartKwin();
+  if (!kwin->Ok() && kwin->Ended()) GTEST_SKIP() << "KWin cannot start on this machine:\n" << kwin->Log();
+  ASSERT_TRUE(kwin->Ok()) << "KWin did not start:\n" << kwin->Log();
+
+  lq::testing::IrcServer server(folder_, "lqtest");
+  ASSERT_TRUE(server.Ok()) << "ngircd did not start";
+  lq::testing::IrcListener listener(folder_, server.Port(), {"#alpha"});
+  ASSERT_TRUE(listener.Ok()) << "the listener did not join";
+
+  const pid_t konversation = StartKonversation(*kwin, server.Port());
+  struct End {
+    pid_t pid;
+    ~End() { lq::testing::EndChild(pid); }
+  } end_konversation{konversation};
+  if (HasFatalFailure()) return;
+  const std::string chat_title = *TitleOf(kwin->Windows(), kKonversation, "#alpha");
+
+  // Beside it a chat under Xwayland (the suite's own Qt chat window): both kinds in one list.
+  lq::e2e::QtChat x_chat(kwin->Display(), folder_, "群一");
+  ASSERT_TRUE(Eventually(120s, [&] { return !x_chat.Lines("ready").empty(); }));
+
+  ASSERT_TRUE(program.Start(kwin->Display())) << program.Log();
+  // Konversation asks before it pastes more than one line (a prompt the send never answers):
+  // the favourites boxes stay empty, and the texts are the draw notice and the one-line advert.
+  ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 2)) << program.Log();
+  EXPECT_EQ(program.Report().Text("标签_会话状态"), "找到 2 个聊天窗口") << Listing(kwin->Windows());
+  const std::vector<std::string> texts = program.PassTexts();
+  std::vector<std::string> lines;
+  for (const std::string& text : texts)
+    for (const std::string& line : lq::e2e::MessageLines(text)) lines.push_back(line);
+  ASSERT_FALSE(lines.empty());
+
+  // The user copied a text in a native program, and has a window of the program in front.
+  ASSERT_EQ(std::system(kwin->WaylandClient(std::string("wl-copy '") + kUserText + "'").c_str()), 0);
+  ASSERT_TRUE(Eventually(60s, [&] { return kwin->WaylandClipboard() == kUserText; }));
+  const std::string front = Front(kwin->Windows());
+  ASSERT_EQ(front.rfind("x ", 0), 0u) << Listing(kwin->Windows());
+
+  const auto started = std::chrono::steady_clock::now();
+  program.StartSend();
+  const std::string status = program.SendStatus();
+  const auto took =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+          .count();
+  std::printf("[ KWin, native Konversation ] %lld ms; status: %s\n", static_cast<long long>(took),
+              status.c_str());
+  // Neither chat shows its input on an accessibility bus here: both are named as sent on the
+  // proof of their clipboard fetch alone (in the order KWin lists them).
+  const std::string whole = "群发完成：2 个会话收到全部 2 段内容（3 段内容为空，未发送）";
+  EXPECT_TRUE(status == whole + lq::e2e::SentUnproven({"群一", chat_title}) ||
+              status == whole + lq::e2e::SentUnproven({chat_title, "群一"}))
+      << status << "\n"
+      << program.Log();
+  // The chat under Xwayland gets each text whole, once; the channel every line once.
+  std::vector<std::string> pasted;
+  for (const std::string& text : lq::e2e::Pasted(texts))
+    if (!text.empty()) pasted.push_back(text);
+  EXPECT_EQ(x_chat.Lines("sent"), pasted);
+  EXPECT_TRUE(Eventually(60s, [&] { return listener.TextsIn("#alpha").size() >= lines.size(); }));
+  EXPECT_EQ(listener.TextsIn("#alpha"), lines);
+  // The program's window in front again, and the user's clipboard theirs again.
+  EXPECT_TRUE(Eventually(60s, [&] { return Front(kwin->Windows()) == front; })) << Listing(kwin->Windows());
+  EXPECT_TRUE(Eventually(60s, [&] { return kwin->WaylandClipboard() == kUserText; }))
+      << kwin->WaylandClipboard();
+}
+
+// The user's own window keeps the front whenever Konversation comes to it (a KWin script of the
+// test's makes it active again at once, as a user clicking back would): no key and no paste
+// goes into that window, Konversation's channel gets nothing, the line names the chat skipped
+// and why, and the chat under Xwayland still gets every text.
+TEST_F(GroupSendKwinNative, NothingGoesElsewhereWhileKwinKeepsAnotherWindowInFront) {
+  lq::e2e::GroupSendProgram program(std::string("programs=LqChat, ") + kKonversation + "\n");
+  ASSERT_TRUE(program.Ok());
+  WriteEntry(folder_ / "share", program.Program() / "lqplan", true);
+  lq::e2e::KwinSession* kwin = &StartKwin();
+  if (!kwin->Ok() && kwin->Ended()) GTEST_SKIP() << "KWin cannot start on this machine:\n" << kwin->Log();
+  ASSERT_TRUE(kwin->Ok()) << "KWin did not start:\n" << kwin->Log();
+  lq::testing::IrcServer server(folder_, "lqtest");
+  ASSERT_TRUE(server.Ok()) << "ngircd did not start";
+  lq::testing::IrcListener listener(folder_, server.Port(), {"#alpha"});
+  ASSERT_TRUE(listener.Ok()) << "the listener did not join";
+  const pid_t konversation = StartKonversation(*kwin, server.Port());
+  struct End {
+    pid_t pid;
+    ~End() { lq::testing::EndChild(pid); }
+  } end_konversation{konversation};
+  if (HasFatalFailure()) return;
+  const std::string chat_title = *TitleOf(kwin->Windows(), kKonversation, "#alpha");
+  lq::e2e::QtChat x_chat(kwin->Display(), folder_, "群一");
+  lq::e2e::QtChat user_window(kwin->Display(), folder_, "用户的窗口", {}, {"--class", "LqUser"});
+  ASSERT_TRUE(Eventually(
+      120s, [&] { return !x_chat.Lines("ready").empty() && !user_window.Lines("ready").empty(); }));
+  ASSERT_TRUE(kwin->RunScript("lq_user_keeps_front",
+                              "workspace.clientActivated.connect(function (w) {\n"
+                              "  if (!w || w.desktopFileName !== \"org.kde.konversation\") return;\n"
+                              "  var all = workspace.clientList();\n"
+                              "  for (var i = 0; i < all.length; ++i)\n"
+                              "    if (all[i].caption === \"用户的窗口\") workspace.activeClient = all[i];\n"
+                              "});\n"));
+
+  ASSERT_TRUE(program.Start(kwin->Display())) << program.Log();
+  ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 2)) << program.Log();
+  EXPECT_EQ(program.Report().Text("标签_会话状态"), "找到 2 个聊天窗口") << Listing(kwin->Windows());
+  const std::vector<std::string> texts = program.PassTexts();
+  program.StartSend();
+  const std::string status = program.SendStatus();
+  std::printf("[ KWin, the user's window kept in front ] status: %s\n", status.c_str());
+  EXPECT_EQ(status,
+            "群发完成：1 个会话收到全部 2 段内容（3 段内容为空，未发送）；1 个会话有跳过，共跳过 2 "
+            "次（窗口未能激活 2 次）" +
+                lq::e2e::SentUnproven({"群一"}))
+      << program.Log();
+  // 群发设置's details name the chat skipped, and why.
+  EXPECT_TRUE(Eventually(60s, [&] {
+    return program.Report().Text("编辑框_上次群发") ==
+           "上次" + status + "\n跳过 “" + chat_title + "”：窗口未能激活";
+  })) << program.Report().Text("编辑框_上次群发");
+  std::vector<std::string> pasted;
+  for (const std::string& text : lq::e2e::Pasted(texts))
+    if (!text.empty()) pasted.push_back(text);
+  EXPECT_EQ(x_chat.Lines("sent"), pasted);
+  // Nothing reached the user's window, neither a paste nor a key.
+  EXPECT_TRUE(user_window.Lines("fetched").empty());
+  EXPECT_TRUE(user_window.Lines("sent").empty());
+  EXPECT_TRUE(listener.TextsIn("#alpha").empty());
+}
+
+// An entry without the interface key: KWin grants no fake input. The program natively on
+// Wayland, where no Xwayland window can be reached either, finds no chat, 群发设置 says what is
+// missing and what the user can do, and a send sends nothing.
+TEST_F(GroupSendKwinNative, WithoutTheDesktopEntrysKeyNothingIsSentAndTheLineSaysWhy) {
+  lq::e2e::GroupSendProgram program(std::string("programs=") + kKonversation + "\n");
+  ASSERT_TRUE(program.Ok());
+  WriteEntry(folder_ / "share", program.Program() / "lqplan", false);
+  lq::e2e::KwinSession* kwin = &StartKwin();
+  if (!kwin->Ok() && kwin->Ended()) GTEST_SKIP() << "KWin cannot start on this machine:\n" << kwin->Log();
+  ASSERT_TRUE(kwin->Ok()) << "KWin did not start:\n" << kwin->Log();
+
+  ASSERT_TRUE(program.Start("", {{"QT_QPA_PLATFORM", "wayland"}})) << program.Log() << kwin->Log();
+  ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 0)) << program.Log();
+  const std::string line = program.Report().Text("标签_会话状态");
+  std::printf("[ KWin without the entry's key ] 群发设置: %s\n", line.c_str());
+  EXPECT_EQ(line,
+            "未找到聊天窗口：KWin 不准本程序按键（org_kde_kwin_fake_input，须装有本程序的桌面文件）；"
+            "请用软件包安装本程序后重新打开，或让聊天程序在 XWayland 下运行")
+      << program.Log() << kwin->Log();
+  program.StartSend();
+  const lq::e2e::ProbeReport report =
+      program.WaitFor(120s, [](const lq::e2e::ProbeReport& r) { return !r.status_tip.empty(); });
+  EXPECT_EQ(report.status_tip, "群发：群发名单中没有会话，未发送") << program.Log();
+}
+
+}  // namespace
