@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include "e2e/compositor_session.h"
 #include "e2e/files.h"
 #include "e2e/group_send_session.h"
+#include "e2e/keys_delivered.h"
 #include "e2e/konversation_chat.h"
 #include "fixtures/irc_chat/irc_chat.h"
 
@@ -263,6 +265,12 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
                                     << lq::e2e::ReadFile(konversation->Log());
   }
   const int chats = konversation ? 4 : 3;
+  // The key presses the server delivers to Konversation's windows from here on.
+  std::unique_ptr<lq::e2e::KeysDelivered> konversation_keys;
+  if (konversation) {
+    konversation_keys = std::make_unique<lq::e2e::KeysDelivered>(display, konversation->Window());
+    ASSERT_TRUE(konversation_keys->Ok()) << manager.name << ": the X server records no keys (RECORD)";
+  }
 
   if (scene == Scene::kChatOnAnotherDesktop) {
     // A second desktop where the manager starts with one, asked for as a pager does.
@@ -395,18 +403,28 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
   for (const std::string& channel : kChannels) titles.push_back(chat.hexchat->TitleOf(channel));
   const std::string unproven = lq::e2e::SentUnproven(titles);
   if (konversation) {
-    // Konversation asked before pasting the first text: its warning is open still (a Return or
-    // an Escape would have closed it, a Space pressed its button), #delta got nothing, and the
-    // line names the prompt; the channels got everything all the same.
+    // Konversation asked before pasting the first text: its warning is open still and the
+    // server delivered it no key, #delta got nothing, and the line names the prompt; the
+    // channels got everything all the same.
     lq::testing::XDesktop x(display);
     std::vector<XWindowId> warnings;
     for (XWindowId w : x.ClientList())
       if (x.Title(w).find("Large Paste Warning") != std::string::npos && x.WmClass(w).first == "konversation")
         warnings.push_back(w);
     const std::vector<std::string> delta = delta_listener->TextsIn("#delta");
-    std::printf("[ %s %s ] #delta=%zu; Konversation's warnings open %zu\n", manager.name, NameOf(scene),
-                delta.size(), warnings.size());
+    const std::vector<unsigned long> keys = konversation_keys->Windows();
+    const long into_warning =
+        warnings.empty() ? 0
+                         : std::count(keys.begin(), keys.end(), static_cast<unsigned long>(warnings.front()));
+    std::printf(
+        "[ %s %s ] #delta=%zu; Konversation's warnings open %zu; key presses to Konversation %zu, "
+        "to its warning %ld\n",
+        manager.name, NameOf(scene), delta.size(), warnings.size(), keys.size(), into_warning);
     EXPECT_EQ(warnings.size(), 1u) << manager.name << ": the warning was answered, or never came";
+    EXPECT_EQ(into_warning, 0) << manager.name << ": keys went into the warning";
+    // The paste itself did reach Konversation's main window (the Control and the V of Ctrl+V).
+    EXPECT_GE(std::count(keys.begin(), keys.end(), static_cast<unsigned long>(konversation->Window())), 2)
+        << manager.name;
     EXPECT_EQ(delta, std::vector<std::string>{}) << manager.name;
     for (const std::string& channel : kChannels)
       EXPECT_EQ(received(channel), expected) << manager.name << " " << channel << "\n" << program.Log();
