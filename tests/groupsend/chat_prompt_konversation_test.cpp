@@ -94,11 +94,10 @@ class KonversationPrompt : public ::testing::Test {
   lq::CancelToken cancel_;
 };
 
-// First the one-line texts: both reach the channel, proven by what Konversation's input shows
-// (the fixture waits until the bus lists it, so the line names no chat as unproven). Then a
-// text of several lines: Konversation asks in a window of its own, which gets no Return and stays open
-// holding it; that text and the one after it count as not delivered, and the line names the
-// prompt and which text it holds.
+// First the one-line texts: both reach the channel, proven by what Konversation's input shows (the fixture
+// waits until the bus lists it, so the line names no chat as unproven). Then a text of several lines:
+// Konversation asks in a window of its own, which gets no Return and stays open holding it; that text and
+// the one after it count as not delivered, and the line names the prompt and which text it holds.
 TEST_F(KonversationPrompt, OneLineTextsProvenALargePasteWarningNeverAnswered) {
   const lq::GroupSendReport sent = Send("三星计划 12345", "二星计划 67");
   lq::testing::XDesktop x(desktop_->Display());
@@ -121,7 +120,9 @@ TEST_F(KonversationPrompt, OneLineTextsProvenALargePasteWarningNeverAnswered) {
   const std::string line = lq::SendReportText(asked);
   EXPECT_TRUE(Has(line, "“#alpha — Konversation”：聊天程序弹出了确认窗口，第一段内容还在其中，未发送"))
       << line;
-  EXPECT_TRUE(Has(line, "Large Paste Warning")) << line;
+  // The prompt named by its window's title when the manager listed it first, else by what has
+  // the focus in it as the accessibility bus shows it (one of its buttons).
+  EXPECT_TRUE(Has(line, "未发送（Large Paste Warning") || Has(line, "未发送（push button “")) << line;
   // The warning still holds the text: nothing more reached the channel.
   EXPECT_EQ(listener_->TextsIn("#alpha"), (std::vector<std::string>{"三星计划 12345", "二星计划 67"}));
   std::printf("[ konversation ] %s\n", line.c_str());
