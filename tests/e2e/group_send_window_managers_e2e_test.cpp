@@ -428,7 +428,8 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
     EXPECT_EQ(delta, std::vector<std::string>{}) << manager.name;
     for (const std::string& channel : kChannels)
       EXPECT_EQ(received(channel), expected) << manager.name << " " << channel << "\n" << program.Log();
-    const std::string says = "群发完成：3 个会话收到全部 5 段内容；1 个会话有跳过";
+    // Each of Konversation's five texts counted as not delivered.
+    const std::string says = "群发完成：3 个会话收到全部 5 段内容；1 个会话有跳过，共跳过 5 次";
     EXPECT_EQ(status.rfind(says, 0), 0u) << manager.name << ": " << status;
     EXPECT_NE(
         status.find("；“" + konversation->Title() + "”：聊天程序弹出了确认窗口，第一段内容还在其中，未发送"),
