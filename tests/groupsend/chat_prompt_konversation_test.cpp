@@ -120,9 +120,12 @@ TEST_F(KonversationPrompt, OneLineTextsProvenALargePasteWarningNeverAnswered) {
   const std::string line = lq::SendReportText(asked);
   EXPECT_TRUE(Has(line, "“#alpha — Konversation”：聊天程序弹出了确认窗口，第一段内容还在其中，未发送"))
       << line;
-  // The prompt named by its window's title when the manager listed it first, else by what has
-  // the focus in it as the accessibility bus shows it (one of its buttons).
-  EXPECT_TRUE(Has(line, "未发送（Large Paste Warning") || Has(line, "未发送（push button “")) << line;
+  // The prompt named by its window's title when the manager listed it first, else by the
+  // focused object the accessibility bus shows (a button of the warning, or what Konversation
+  // still marks focused in its main window while the warning comes up).
+  EXPECT_TRUE(Has(line, "未发送（Large Paste Warning") || Has(line, "未发送（push button “") ||
+              Has(line, "未发送（table cell “"))
+      << line;
   // The warning still holds the text: nothing more reached the channel.
   EXPECT_EQ(listener_->TextsIn("#alpha"), (std::vector<std::string>{"三星计划 12345", "二星计划 67"}));
   std::printf("[ konversation ] %s\n", line.c_str());
