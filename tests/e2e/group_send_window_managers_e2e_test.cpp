@@ -9,14 +9,20 @@
 //                   `cat > file` and types a line, clicks and types another each time the
 //                   send has moved on (a channel got a line), and one more without a click
 //                   once the send is over;
-//   other desktop   one channel's window is on another desktop (workspace) than the user's.
+//   other desktop   one channel's window is on another desktop (workspace) than the user's;
+//   paste prompt    beside the channels Konversation (Qt 5) in a fourth channel, with the
+//                   session's accessibility on: it asks in a window of its own before it
+//                   pastes a text of several lines (its Large Paste Warning).
 // Every channel gets every line of the five texts exactly once, no letter of the user's reaches
 // a chat, the user's window gets their lines and nothing of the send, and the status line says
 // what happened (a chat a manager would not bring from another desktop is named as skipped and
-// gets nothing). A manager whose package is missing is skipped, saying so.
+// gets nothing; Konversation's warning gets no key, stays open holding the first text, and the
+// line names it, its texts counted as not delivered). A manager whose package is missing is
+// skipped, saying so.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +34,8 @@
 #include "e2e/compositor_session.h"
 #include "e2e/files.h"
 #include "e2e/group_send_session.h"
+#include "e2e/keys_delivered.h"
+#include "e2e/konversation_chat.h"
 #include "fixtures/irc_chat/irc_chat.h"
 
 // Xlib last: its macros (None, Bool) would rename GoogleTest's own.
@@ -55,7 +63,7 @@ const Manager kManagers[] = {
     {"openbox", {"openbox", "--sm-disable"}, "openbox"},
 };
 
-enum class Scene { kPlain, kUserAtWork, kChatOnAnotherDesktop };
+enum class Scene { kPlain, kUserAtWork, kChatOnAnotherDesktop, kPastePrompt };
 
 const char* NameOf(Scene scene) {
   switch (scene) {
@@ -65,6 +73,8 @@ const char* NameOf(Scene scene) {
       return "UserAtWork";
     case Scene::kChatOnAnotherDesktop:
       return "ChatOnAnotherDesktop";
+    case Scene::kPastePrompt:
+      return "PastePrompt";
   }
   return "";
 }
@@ -225,6 +235,9 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
                  << manager.package << ")";
   for (const char* program : {"hexchat", "ngircd", "python3", "xterm", "xdotool", "dbus-daemon"})
     ASSERT_TRUE(lq::e2e::OnPath(program)) << "no " << program << " (scripts/setup.sh installs it)";
+  if (scene == Scene::kPastePrompt)
+    for (const char* program : {"konversation", "dbus-send", "xprop"})
+      if (!lq::e2e::OnPath(program)) GTEST_SKIP() << "no " << program << " (scripts/setup.sh installs it)";
   // A desktop of its own for each send: what one send leaves in a chat's input never reaches
   // the next.
   auto desktop = std::make_unique<ManagerDesktop>(manager);
@@ -234,6 +247,30 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
   const std::vector<XWindowId> channel_windows = chat.hexchat->ChannelWindows();
   const std::size_t before = chat.listener->Messages().size();
   const std::size_t typed_before = desktop->Typed().size();
+
+  // The prompting chat: Konversation in #delta, watched by a listener of its own.
+  std::unique_ptr<lq::testing::IrcListener> delta_listener;
+  std::unique_ptr<lq::e2e::KonversationChat> konversation;
+  if (scene == Scene::kPastePrompt) {
+    const std::string bus = lq::e2e::AccessibilityBusOn(display);
+    ASSERT_FALSE(bus.empty()) << manager.name << ": the session's accessibility bus did not start";
+    const fs::path folder = chat.folder / "konversation";
+    fs::create_directories(folder);
+    delta_listener = std::make_unique<lq::testing::IrcListener>(
+        folder, chat.server->Port(), std::vector<std::string>{"#delta"}, "lqlisten2");
+    ASSERT_TRUE(delta_listener->Ok()) << "the listener did not join #delta";
+    konversation =
+        std::make_unique<lq::e2e::KonversationChat>(folder, display, chat.server->Port(), "#delta", bus);
+    ASSERT_TRUE(konversation->Ok()) << manager.name << ": " << konversation->failure << "\n"
+                                    << lq::e2e::ReadFile(konversation->Log());
+  }
+  const int chats = konversation ? 4 : 3;
+  // The key presses the server delivers to Konversation's windows from here on.
+  std::unique_ptr<lq::e2e::KeysDelivered> konversation_keys;
+  if (konversation) {
+    konversation_keys = std::make_unique<lq::e2e::KeysDelivered>(display, konversation->Window());
+    ASSERT_TRUE(konversation_keys->Ok()) << manager.name << ": the X server records no keys (RECORD)";
+  }
 
   if (scene == Scene::kChatOnAnotherDesktop) {
     // A second desktop where the manager starts with one, asked for as a pager does.
@@ -250,14 +287,18 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
         << manager.name << " did not move #gamma's window to desktop " << other;
   }
 
-  lq::e2e::GroupSendProgram program("");
+  lq::e2e::GroupSendProgram program(konversation ? "programs=Hexchat, konversation\n" : "");
   ASSERT_TRUE(program.Ok());
   ASSERT_TRUE(program.Start(display, {{"LQ_E2E_PLACES", "群发设置,按钮_测试发送"}})) << program.Log();
   ASSERT_TRUE(program.FillFavourites()) << program.Log();
   // The advert and 自动群发 saved; 群发设置 then closed, to be opened by a click.
-  ASSERT_TRUE(program.SetUpAutomaticSend(lq::e2e::kAdvert, 3)) << program.Log();
+  ASSERT_TRUE(program.SetUpAutomaticSend(lq::e2e::kAdvert, chats)) << program.Log();
   // The five texts as 群发设置 shows them (the advert is read from it).
   const std::vector<std::string> texts = program.PassTexts();
+  // Konversation asks before it pastes a text of more than one line: the first is such a text.
+  if (konversation) {
+    ASSERT_GT(lq::e2e::MessageLines(texts.front()).size(), 1u);
+  }
   std::vector<std::string> expected;
   for (const std::string& text : texts) {
     const std::vector<std::string> lines = lq::e2e::MessageLines(text);
@@ -271,11 +312,11 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
   ASSERT_TRUE(ClickOn(program, display, "群发设置"));
   ASSERT_EQ(program
                 .WaitFor(120s,
-                         [](const lq::e2e::ProbeReport& r) {
-                           return r.chats == 3 && r.places.count("按钮_测试发送");
+                         [&](const lq::e2e::ProbeReport& r) {
+                           return r.chats == chats && r.places.count("按钮_测试发送");
                          })
                 .chats,
-            3)
+            chats)
       << program.Log();
   if (scene == Scene::kUserAtWork) KeepAbove(display, desktop->editor_window);
 
@@ -361,6 +402,48 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
   std::vector<std::string> titles;
   for (const std::string& channel : kChannels) titles.push_back(chat.hexchat->TitleOf(channel));
   const std::string unproven = lq::e2e::SentUnproven(titles);
+  if (konversation) {
+    // Konversation asked before pasting the first text: its warning is open still and the
+    // server delivered it no key, #delta got nothing, and the line names the prompt; the
+    // channels got everything all the same.
+    lq::testing::XDesktop x(display);
+    std::vector<XWindowId> warnings;
+    for (XWindowId w : x.ClientList())
+      if (x.Title(w).find("Large Paste Warning") != std::string::npos && x.WmClass(w).first == "konversation")
+        warnings.push_back(w);
+    const std::vector<std::string> delta = delta_listener->TextsIn("#delta");
+    const std::vector<unsigned long> keys = konversation_keys->Windows();
+    const long into_warning =
+        warnings.empty() ? 0
+                         : std::count(keys.begin(), keys.end(), static_cast<unsigned long>(warnings.front()));
+    std::printf(
+        "[ %s %s ] #delta=%zu; Konversation's warnings open %zu; key presses to Konversation %zu, "
+        "to its warning %ld\n",
+        manager.name, NameOf(scene), delta.size(), warnings.size(), keys.size(), into_warning);
+    EXPECT_EQ(warnings.size(), 1u) << manager.name << ": the warning was answered, or never came";
+    EXPECT_EQ(into_warning, 0) << manager.name << ": keys went into the warning";
+    // The paste itself did reach Konversation's main window (the Control and the V of Ctrl+V).
+    EXPECT_GE(std::count(keys.begin(), keys.end(), static_cast<unsigned long>(konversation->Window())), 2)
+        << manager.name;
+    EXPECT_EQ(delta, std::vector<std::string>{}) << manager.name;
+    for (const std::string& channel : kChannels)
+      EXPECT_EQ(received(channel), expected) << manager.name << " " << channel << "\n" << program.Log();
+    // Each of Konversation's five texts counted as not delivered.
+    const std::string says = "群发完成：3 个会话收到全部 5 段内容；1 个会话有跳过，共跳过 5 次";
+    EXPECT_EQ(status.rfind(says, 0), 0u) << manager.name << ": " << status;
+    EXPECT_NE(
+        status.find("；“" + konversation->Title() + "”：聊天程序弹出了确认窗口，第一段内容还在其中，未发送"),
+        std::string::npos)
+        << manager.name << ": " << status;
+    // Konversation's input was read (it is on the bus): only HexChat's chats are named unproven,
+    // and its text is in the prompt, not said to be left in its input.
+    EXPECT_TRUE(status.size() >= unproven.size() &&
+                status.compare(status.size() - unproven.size(), unproven.size(), unproven) == 0)
+        << manager.name << ": " << status;
+    EXPECT_EQ(status.find("的输入框里还留有未发送的内容"), std::string::npos)
+        << manager.name << ": " << status;
+    return;
+  }
   if (scene != Scene::kChatOnAnotherDesktop) {
     for (const std::string& channel : kChannels)
       EXPECT_EQ(received(channel), expected) << manager.name << " " << channel << "\n" << program.Log();
@@ -406,7 +489,8 @@ std::vector<const Manager*> AllManagers() {
 INSTANTIATE_TEST_SUITE_P(Managers, GroupSendUnderWindowManager,
                          ::testing::Combine(::testing::ValuesIn(AllManagers()),
                                             ::testing::Values(Scene::kPlain, Scene::kUserAtWork,
-                                                              Scene::kChatOnAnotherDesktop)),
+                                                              Scene::kChatOnAnotherDesktop,
+                                                              Scene::kPastePrompt)),
                          ParamName);
 
 }  // namespace
