@@ -51,21 +51,23 @@ void WrapRow::setGeometry(const QRect& rect) {
 }
 
 int WrapRow::Arrange(const QRect& rect, bool place) const {
+  // Every row as high as the highest control, each control as high as its row, as in a plain row.
+  int line = 0;
+  for (const QLayoutItem* item : items_)
+    if (!item->isEmpty()) line = std::max(line, item->sizeHint().height());
   const QRect room = rect.marginsRemoved(contentsMargins());
-  int x = room.x(), y = room.y(), row_height = 0;
+  int x = room.x(), y = room.y();
   for (QLayoutItem* item : items_) {
     if (item->isEmpty()) continue;
-    const QSize hint = item->sizeHint();
-    if (x > room.x() && x + hint.width() > room.right() + 1) {
+    const int width = item->sizeHint().width();
+    if (x > room.x() && x + width > room.right() + 1) {
       x = room.x();
-      y += row_height + gap_;
-      row_height = 0;
+      y += line + gap_;
     }
-    if (place) item->setGeometry(QRect(QPoint(x, y), hint));
-    x += hint.width() + gap_;
-    row_height = std::max(row_height, hint.height());
+    if (place) item->setGeometry(QRect(x, y, width, line));
+    x += width + gap_;
   }
-  return y + row_height - rect.y() + contentsMargins().bottom();
+  return y + line - rect.y() + contentsMargins().bottom();
 }
 
 }  // namespace lq::ui
