@@ -4,12 +4,14 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -187,6 +189,11 @@ void CheckContainer(QWidget* container, const QRect& area, QStringList& problems
       if (QWidget* page = stack->currentWidget()) CheckContainer(page, page->rect(), problems);
       continue;
     }
+    if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+      // What a scroll area holds is all within reach by scrolling: its whole content counts.
+      if (QWidget* content = scroll->widget()) CheckContainer(content, content->rect(), problems);
+      continue;
+    }
     if (IsContainer(w)) CheckContainer(w, w->rect(), problems);
   }
 }
@@ -196,10 +203,95 @@ void CheckContainer(QWidget* container, const QRect& area, QStringList& problems
 QStringList LayoutProblems(QWidget* window) {
   QStringList problems;
   if (auto* main = qobject_cast<QMainWindow*>(window)) {
-    if (QWidget* central = main->centralWidget()) CheckContainer(central, central->rect(), problems);
+    QWidget* central = main->centralWidget();
+    // A central scroll area: its whole content is within reach.
+    if (auto* scroll = qobject_cast<QScrollArea*>(central)) central = scroll->widget();
+    if (central != nullptr) CheckContainer(central, central->rect(), problems);
+    if (QStatusBar* bar = main->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+        bar && bar->isVisible())
+      for (QWidget* part : Controls(bar)) CheckContainer(part, part->rect(), problems);
     return problems;
   }
   CheckContainer(window, window->rect(), problems);
+  return problems;
+}
+
+namespace {
+
+// Calls `check` once for every combination of tab pages under `root`, outer pages first.
+void VisitPages(QWidget* root, const QString& path, const std::function<void(const QString&)>& check) {
+  QTabWidget* tabs = nullptr;
+  for (QTabWidget* t : root->findChildren<QTabWidget*>()) {
+    if (!t->isVisible()) continue;
+    bool nested = false;
+    for (QWidget* p = t->parentWidget(); p != nullptr && p != root; p = p->parentWidget())
+      nested = nested || qobject_cast<QTabWidget*>(p) != nullptr;
+    if (!nested) {
+      tabs = t;
+      break;
+    }
+  }
+  if (tabs == nullptr) {
+    check(path);
+    return;
+  }
+  for (int i = 0; i < tabs->count(); ++i) {
+    tabs->setCurrentIndex(i);
+    QCoreApplication::processEvents();
+    VisitPages(tabs->widget(i), path + QLatin1Char('/') + tabs->tabText(i), check);
+  }
+  tabs->setCurrentIndex(0);
+}
+
+}  // namespace
+
+QStringList OnEveryPage(QWidget* window, const QString& what,
+                        const std::function<QStringList(QWidget*)>& check) {
+  QStringList all;
+  VisitPages(window, what, [&](const QString& path) {
+    for (const QString& problem : check(window)) all << path + QStringLiteral(": ") + problem;
+  });
+  return all;
+}
+
+QStringList UnreachableControls(QWidget* window) {
+  QStringList problems;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (w->objectName().isEmpty() || w->objectName().startsWith(QStringLiteral("qt_")) || w->isWindow() ||
+        !w->isVisible())
+      continue;
+    // Up through its parents: at each, the part of the control still shown must be all of it,
+    // except that a scroll area's content is reached by scrolling, and the scroll area itself
+    // must then be reachable in its turn.
+    QRect rect(QPoint(0, 0), w->size());
+    const QWidget* at = w;
+    QString lost;
+    while (at != window && lost.isEmpty()) {
+      const QWidget* parent = at->parentWidget();
+      if (parent == nullptr) break;
+      rect.translate(at->pos());
+      if (auto* viewport_owner = qobject_cast<const QScrollArea*>(parent->parentWidget());
+          viewport_owner != nullptr && viewport_owner->viewport() == parent &&
+          viewport_owner->widget() == at) {
+        if (!at->rect().contains(rect.translated(-at->pos())))
+          lost = QStringLiteral("outside what %1 scrolls to").arg(Name(viewport_owner));
+        at = viewport_owner;
+        rect = QRect(QPoint(0, 0), at->size());
+        continue;
+      }
+      if (!parent->rect().contains(rect))
+        lost = QStringLiteral("(%1,%2 %3x%4) cut by %5 (%6x%7)")
+                   .arg(rect.x())
+                   .arg(rect.y())
+                   .arg(rect.width())
+                   .arg(rect.height())
+                   .arg(Name(parent))
+                   .arg(parent->width())
+                   .arg(parent->height());
+      at = parent;
+    }
+    if (!lost.isEmpty()) problems << Name(w) + QStringLiteral(": ") + lost;
+  }
   return problems;
 }
 

@@ -37,38 +37,9 @@ using namespace lq::ui::test;
 
 namespace {
 
-// Calls `check` once for every combination of tab pages under `root`, outer pages first.
-void VisitPages(QWidget* root, const QString& path, const std::function<void(const QString&)>& check) {
-  QTabWidget* tabs = nullptr;
-  for (QTabWidget* t : root->findChildren<QTabWidget*>()) {
-    if (!t->isVisible()) continue;
-    bool nested = false;
-    for (QWidget* p = t->parentWidget(); p != nullptr && p != root; p = p->parentWidget())
-      nested = nested || qobject_cast<QTabWidget*>(p) != nullptr;
-    if (!nested) {
-      tabs = t;
-      break;
-    }
-  }
-  if (tabs == nullptr) {
-    check(path);
-    return;
-  }
-  for (int i = 0; i < tabs->count(); ++i) {
-    tabs->setCurrentIndex(i);
-    QCoreApplication::processEvents();
-    VisitPages(tabs->widget(i), path + QLatin1Char('/') + tabs->tabText(i), check);
-  }
-  tabs->setCurrentIndex(0);
-}
-
 // The problems of `window` on every page, each line led by the page's path.
 QStringList ProblemsOnEveryPage(QWidget* window, const QString& what) {
-  QStringList all;
-  VisitPages(window, what, [&](const QString& path) {
-    for (const QString& problem : LayoutProblems(window)) all << path + QStringLiteral(": ") + problem;
-  });
-  return all;
+  return OnEveryPage(window, what, LayoutProblems);
 }
 
 std::string Lines(int count, const std::string& line) {

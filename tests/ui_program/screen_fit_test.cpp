@@ -1,9 +1,10 @@
 // Every window of the program opens with all of its frame within the screen's available area,
-// on a private X server with a window manager (openbox) whose one screen is 1024x768 (the
-// test as it is), or 1920x1080 at QT_SCALE_FACTOR=1.5 (the test again with LQ_TEST_SCREEN and
-// QT_SCALE_FACTOR set). The filter tools name the main window as their owner to the window
-// manager (WM_TRANSIENT_FOR) and stay above it when it is clicked. Without Xvfb, openbox, xwininfo,
-// xprop or xdotool the test is skipped.
+// every word whole and every named control within reach (in sight, or in reach of a scroll
+// area's scrolling) on every page, on a private X server with a window manager (openbox) whose
+// one screen is 1024x768 (the test as it is), or 1024x768 and 1920x1080 at QT_SCALE_FACTOR=1.5
+// (the test again with LQ_TEST_SCREEN and QT_SCALE_FACTOR set). The filter tools name the main window as
+// their owner to the window manager (WM_TRANSIENT_FOR) and stay above it when it is clicked. Without Xvfb,
+// openbox, xwininfo, xprop or xdotool the test is skipped.
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include "ui/search/search_progress_window.h"
 #include "ui/settings_window/settings_window.h"
 #include "ui/update/update_download_window.h"
+#include "ui_layout/layout_check.h"
 #include "ui_main/window_fixture.h"
 #include "ui_main/x_desktop.h"
 
@@ -108,6 +110,22 @@ bool OpensWithinTheScreen(const QWidget* w) {
       30000);
 }
 
+// What a user can neither read nor reach of the window on any of its pages: words cut, controls
+// out of sight; one line each, empty when all is in sight.
+QString SightProblems(QWidget* w) {
+  const QStringList problems = OnEveryPage(w, w->objectName(), [](QWidget* window) {
+    return LayoutProblems(window) + UnreachableControls(window);
+  });
+  if (problems.isEmpty()) return {};
+  return Where(w) + QLatin1Char('\n') + problems.join(QLatin1Char('\n'));
+}
+
+#define LQ_VERIFY_IN_SIGHT(w)                           \
+  do {                                                  \
+    const QString problems = SightProblems(w);          \
+    QVERIFY2(problems.isEmpty(), qPrintable(problems)); \
+  } while (false)
+
 class ScreenFitTest : public QObject {
   Q_OBJECT
 
@@ -126,18 +144,20 @@ class ScreenFitTest : public QObject {
   template <class Open>
   void CheckModal(ToolWindow which, Open open) {
     bool checked = false, within = false;
-    QString where;
+    QString where, problems;
     QTimer::singleShot(0, main_.data(), [&] {
       QWidget* w = main_->ToolWindowOpen(which);
       checked = w != nullptr;
       if (w == nullptr) return;
       within = OpensWithinTheScreen(w);
       where = Where(w);
+      problems = SightProblems(w);
       w->close();
     });
     open();  // returns when the window has closed
     QVERIFY(checked);
     QVERIFY2(within, qPrintable(where));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
   }
 
  private slots:
@@ -180,7 +200,8 @@ class ScreenFitTest : public QObject {
       return made;
     });
     QVERIFY(main_ != nullptr);
-    QVERIFY(OpensWithinTheScreen(main_));
+    // Where it stands is checked by its own test; the others need it on the screen only.
+    QVERIFY(QTest::qWaitForWindowExposed(main_));
   }
 
   void cleanup() {
@@ -203,6 +224,7 @@ class ScreenFitTest : public QObject {
       const QRect shown(label->mapToGlobal(QPoint(0, 0)), label->size());
       QVERIFY2(area.contains(shown), name);
     }
+    LQ_VERIFY_IN_SIGHT(main_);
   }
 
   void toolWindowsOpenWithinTheScreen_data() {
@@ -237,19 +259,34 @@ class ScreenFitTest : public QObject {
       QVERIFY(RunTool(QStringLiteral("xprop"),
                       {QStringLiteral("-id"), QString::number(client), QStringLiteral("_NET_WM_NAME")})
                   .contains(U("蓝晴雨-倍投计算器")));
-      // Its size as the window's own (869 x 443), in the server's pixels.
+      // Its size as the window's own (869 x 443), in the server's pixels; on a screen without
+      // room for that, cut to the room there is (its page scrolls itself).
       const QString info =
           RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(client)});
       const double ratio = main_->devicePixelRatioF();
       const int width = Field(info, QStringLiteral("Width")).value_or(0),
                 height = Field(info, QStringLiteral("Height")).value_or(0);
-      QVERIFY2(std::abs(width - 869 * ratio) <= 1 && std::abs(height - 443 * ratio) <= 1,
-               qPrintable(QStringLiteral("%1x%2").arg(width).arg(height)));
+      const QSize room = AreaOf(main_).size() - (frame->size() - QSize(width, height));
+      const QSize own(qRound(869 * ratio), qRound(443 * ratio));
+      const QSize expected = own.boundedTo(room);
+      // Its own size to a pixel; cut, it takes most of the room (the frame is guessed before
+      // the window manager has put it around the window).
+      auto near = [](int value, int own_value, int wanted) {
+        return wanted == own_value ? std::abs(value - wanted) <= 1
+                                   : value <= wanted && value >= wanted * 9 / 10;
+      };
+      QVERIFY2(near(width, own.width(), expected.width()) && near(height, own.height(), expected.height()),
+               qPrintable(QStringLiteral("%1x%2, expected %3x%4")
+                              .arg(width)
+                              .arg(height)
+                              .arg(expected.width())
+                              .arg(expected.height())));
       return;
     }
     QWidget* w = main_->ToolWindowOpen(static_cast<ToolWindow>(which));
     QVERIFY(w != nullptr);
     QVERIFY2(OpensWithinTheScreen(w), qPrintable(Where(w)));
+    LQ_VERIFY_IN_SIGHT(w);
   }
 
   void modalWindowsOpenWithinTheScreen() {
@@ -262,10 +299,12 @@ class ScreenFitTest : public QObject {
     QPointer<SearchProgressWindow> progress = OpenSearchProgressWindow("500", nullptr, main_);
     progress->ShowFormula(1, "500", "A+B");
     QVERIFY2(OpensWithinTheScreen(progress), qPrintable(Where(progress)));
+    LQ_VERIFY_IN_SIGHT(progress);
     progress->CloseWithoutQuestion();
     QPointer<BestFormulaWindow> best = OpenBestFormulaWindow(
         "A+B|10|5|50%\n", "前三定位", [](const std::string&, const std::string&) {}, main_);
     QVERIFY2(OpensWithinTheScreen(best), qPrintable(Where(best)));
+    LQ_VERIFY_IN_SIGHT(best);
     best->close();
   }
 
@@ -273,6 +312,7 @@ class ScreenFitTest : public QObject {
     QPointer<UpdateDownloadWindow> update = new UpdateDownloadWindow(nullptr);
     update->show();
     QVERIFY2(OpensWithinTheScreen(update), qPrintable(Where(update)));
+    LQ_VERIFY_IN_SIGHT(update);
     update->close();
   }
 
@@ -283,6 +323,13 @@ class ScreenFitTest : public QObject {
     QWidget* three = main_->ToolWindowOpen(ToolWindow::ThreeStarFilter);
     QWidget* two = main_->ToolWindowOpen(ToolWindow::TwoStarFilter);
     QVERIFY(OpensWithinTheScreen(three) && OpensWithinTheScreen(two));
+    // Where the screen has no room beside them, the user first makes the tools smaller, so that
+    // part of the main window stays clear of them.
+    if (UncoveredPoint(main_, {three, two}).x() < 0) {
+      const QRect area = main_->screen()->availableGeometry();
+      for (QWidget* tool : {three, two}) tool->resize(area.width() / 3, area.height() / 3);
+      QTRY_VERIFY_WITH_TIMEOUT(UncoveredPoint(main_, {three, two}).x() >= 0, 30000);
+    }
     QCOMPARE(TransientFor(three), main_->winId());
     QCOMPARE(TransientFor(two), main_->winId());
     QTRY_VERIFY_WITH_TIMEOUT(StackingPlace(main_) >= 0 && StackingPlace(three) > StackingPlace(main_) &&

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 
 namespace lq::ui {
 
@@ -21,6 +22,13 @@ QMargins FrameGuess(const QWidget* window) {
               frame.bottom() - client.bottom()};
   }
   return {4, 32, 4, 8};
+}
+
+// At a fractional scale factor the frame's pixels make part of a pixel of the window's own
+// measure, which a window's frame geometry rounds away: the frame counts one pixel wider then.
+bool FractionalScale(const QScreen* screen) {
+  const qreal ratio = screen->devicePixelRatio();
+  return ratio != std::floor(ratio);
 }
 
 QScreen* ScreenOf(const QWidget* window) {
@@ -71,6 +79,7 @@ class FrameCheck : public QObject {
     if (screen == nullptr || window_->isMaximized() || window_->isFullScreen()) return;
     const QRect area = screen->availableGeometry();
     QRect frame = window_->frameGeometry();
+    if (FractionalScale(screen)) frame = frame.marginsAdded(QMargins(1, 1, 1, 1));
     const QSize over(std::max(0, frame.width() - area.width()), std::max(0, frame.height() - area.height()));
     if (over.width() > 0 || over.height() > 0) {
       const QSize size = (window_->size() - over).expandedTo(LeastSize(window_));
@@ -78,7 +87,9 @@ class FrameCheck : public QObject {
       window_->resize(size);
     }
     const QPoint shift = ShiftInto(frame, area);
-    if (!shift.isNull()) window_->move(window_->pos() + shift);
+    // Moved by its inside, which moves the frame with it whether or not the window's place was
+    // given with its frame.
+    if (!shift.isNull()) window_->setGeometry(window_->geometry().translated(shift));
   }
 
   QWidget* window_;
@@ -91,14 +102,16 @@ void FitOnScreen(QWidget* window) {
   const QScreen* screen = ScreenOf(window);
   if (screen == nullptr) return;
   const QRect area = screen->availableGeometry();
-  const QMargins frame = FrameGuess(window);
+  QMargins frame = FrameGuess(window);
+  if (FractionalScale(screen)) frame += QMargins(1, 1, 1, 1);
   const QSize room = area.size().shrunkBy(frame);
   const QSize size = window->size().boundedTo(room).expandedTo(LeastSize(window));
   if (size != window->size()) window->resize(size);
   if (window->testAttribute(Qt::WA_Moved)) {
     // Before the window shows its place is that of its inside, the frame goes around it.
     const QPoint shift = ShiftInto(QRect(window->pos(), size).marginsAdded(frame), area);
-    if (!shift.isNull()) window->move(window->pos() + shift);
+    // The inside goes where the frame was reckoned around.
+    if (!shift.isNull()) window->setGeometry(QRect(window->pos() + shift, size));
   }
   new FrameCheck(window);
 }

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <vector>
 
 #include "tools/twostar/conversion.h"
@@ -100,6 +101,11 @@ ConversionWindow::ConversionWindow(QWidget* parent) : QWidget(parent, Qt::Window
   setWindowTitle(S("蓝晴雨|二星三星交集|转换工具 "));
   setGeometry(50, 50, 638, 480);
   controls_ = BuildControls(this, ConversionLayout());
+  // The tab control fills the window, also where a fractional scale factor makes the window a
+  // pixel narrower than asked for.
+  auto* fill = new QVBoxLayout(this);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(controls_.As<QTabWidget>(S("高级选择夹2")));
   controls_.As<QTabWidget>(S("高级选择夹2"))->setTabToolTip(1, S("二星是三星交集"));
 
   auto on_click = [this](const QString& button, auto handler) { controls_.OnClick(button, this, handler); };

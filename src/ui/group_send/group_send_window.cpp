@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -13,10 +14,12 @@
 #include <QScreen>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "orchestration/chat_discovery.h"
 #include "ui/common/hand_back.h"
 #include "ui/common/message_box.h"
+#include "ui/common/scroll_fit.h"
 
 namespace lq::ui {
 
@@ -29,6 +32,8 @@ constexpr int kChatStatusTop = 538;
 constexpr int kChatStatusHeight = 38;  // two lines; a longer text makes the window taller
 constexpr int kOtherHeight = 26;
 constexpr int kLastSendHeight = 44;  // the last send's box (it scrolls)
+// What a window manager's frame may take of the screen around the window.
+constexpr QSize kFrameAllowance(8, 40);
 
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, QRect geometry, bool ticked) {
   auto* box = new QCheckBox(text, parent);
@@ -52,17 +57,20 @@ GroupSendWindow::GroupSendWindow(GroupSendWindowContext context, QWidget* parent
     : QWidget(parent), context_(std::move(context)) {
   setObjectName(QStringLiteral("GroupSendWindow"));
   setWindowTitle(QStringLiteral("群发设置=蓝晴雨"));
-  // Taller than the form by the line that says what the discovery found.
+  // Taller than the form by the line that says what the discovery found. The controls stand
+  // on a page of that size, which the window scrolls when a small screen makes it smaller.
   setGeometry(50, 50, 366, kWindowHeight);
-  setFixedSize(366, kWindowHeight);
+  page_ = new QWidget(this);
+  page_->setFixedSize(366, kWindowHeight);
   BuildControls();
+  ScrollWhenCramped(this, page_);
   OnGroupSendWindowCreated();
 }
 
 GroupSendWindow::~GroupSendWindow() { discovery_.Cancel(); }
 
 void GroupSendWindow::BuildControls() {
-  auto* list_group = new QGroupBox(QStringLiteral("群发名单"), this);
+  auto* list_group = new QGroupBox(QStringLiteral("群发名单"), page_);
   list_group->setObjectName(QStringLiteral("分组框1"));
   list_group->setGeometry(2, 2, 358, 285);
 
@@ -87,7 +95,7 @@ void GroupSendWindow::BuildControls() {
   hint->setObjectName(QStringLiteral("透明标签1"));
   hint->setGeometry(64, hint_y, 278, kHintHeight);
 
-  auto* advert_group = new QGroupBox(QStringLiteral("广告词句"), this);
+  auto* advert_group = new QGroupBox(QStringLiteral("广告词句"), page_);
   advert_group->setObjectName(QStringLiteral("分组框2"));
   advert_group->setGeometry(2, 287, 358, 161);
   advert_ = new QPlainTextEdit(advert_group);
@@ -97,38 +105,38 @@ void GroupSendWindow::BuildControls() {
                        advert_group->height() - 3 - (advert_area.y() + 1));
   advert_->setPlainText(QStringLiteral("蓝晴雨计划，每期更新，欢迎加群交流！"));
 
-  three_star_ = MakeCheckBox(this, "选择框_三星计划", QStringLiteral("三星"), {12, 452, 44, 24}, true);
-  two_star_ = MakeCheckBox(this, "选择框_二星计划", QStringLiteral("二星"), {58, 452, 44, 24}, true);
-  position_ = MakeCheckBox(this, "选择框_定位计划", QStringLiteral("定位"), {104, 452, 44, 24}, true);
-  draw_notice_ = MakeCheckBox(this, "选择框_提示号码", QStringLiteral("开奖号码"), {152, 452, 72, 24}, true);
-  suffix_ = MakeCheckBox(this, "选择框_后缀提示", QStringLiteral("广告词"), {223, 452, 56, 24}, true);
-  auto_send_ = MakeCheckBox(this, "选择框_自动群发", QStringLiteral("自动群发"), {290, 452, 74, 24}, false);
+  three_star_ = MakeCheckBox(page_, "选择框_三星计划", QStringLiteral("三星"), {12, 452, 44, 24}, true);
+  two_star_ = MakeCheckBox(page_, "选择框_二星计划", QStringLiteral("二星"), {58, 452, 44, 24}, true);
+  position_ = MakeCheckBox(page_, "选择框_定位计划", QStringLiteral("定位"), {104, 452, 44, 24}, true);
+  draw_notice_ = MakeCheckBox(page_, "选择框_提示号码", QStringLiteral("开奖号码"), {152, 452, 72, 24}, true);
+  suffix_ = MakeCheckBox(page_, "选择框_后缀提示", QStringLiteral("广告词"), {223, 452, 56, 24}, true);
+  auto_send_ = MakeCheckBox(page_, "选择框_自动群发", QStringLiteral("自动群发"), {290, 452, 74, 24}, false);
   // The row of check boxes, each as wide as its text, spread over the window's width.
   const QCheckBox* const row[] = {three_star_, two_star_, position_, draw_notice_, suffix_, auto_send_};
   int needed = 0;
   for (const QCheckBox* box : row) needed += box->sizeHint().width();
-  const int gap = std::max(0, (width() - 8 - needed) / 5);
+  const int gap = std::max(0, (page_->width() - 8 - needed) / 5);
   int x = 4;
   for (QCheckBox* box : {three_star_, two_star_, position_, draw_notice_, suffix_, auto_send_}) {
     box->setGeometry(x, 452, box->sizeHint().width(), 24);
     x += box->width() + gap;
   }
 
-  auto* refresh = MakeButton(this, "按钮_刷新", QStringLiteral("刷新"), {19, 477, 64, 30});
-  auto* test = MakeButton(this, "按钮_测试发送", QStringLiteral("测试群发"), {121, 477, 64, 30});
-  auto* save = MakeButton(this, "按钮_保存设置", QStringLiteral("保存设置"), {223, 479, 64, 30});
+  auto* refresh = MakeButton(page_, "按钮_刷新", QStringLiteral("刷新"), {19, 477, 64, 30});
+  auto* test = MakeButton(page_, "按钮_测试发送", QStringLiteral("测试群发"), {121, 477, 64, 30});
+  auto* save = MakeButton(page_, "按钮_保存设置", QStringLiteral("保存设置"), {223, 479, 64, 30});
   connect(refresh, &QPushButton::clicked, this, &GroupSendWindow::OnRefreshChatList);
   connect(test, &QPushButton::clicked, this, &GroupSendWindow::OnTestGroupSend);
   connect(save, &QPushButton::clicked, this, &GroupSendWindow::SaveGroupSendSettings);
 
-  auto* notice = new QLabel(QStringLiteral("如出现群发过多，请在方案计划搜藏夹打钩选择去掉即可！"), this);
+  auto* notice = new QLabel(QStringLiteral("如出现群发过多，请在方案计划搜藏夹打钩选择去掉即可！"), page_);
   notice->setObjectName(QStringLiteral("透明标签4"));
   notice->setGeometry(12, 515, 344, 21);
   QFont bold = notice->font();
   bold.setBold(true);
   notice->setFont(bold);
 
-  chat_status_ = new QLabel(this);
+  chat_status_ = new QLabel(page_);
   chat_status_->setObjectName(QStringLiteral("标签_会话状态"));
   chat_status_->setGeometry(12, kChatStatusTop, 344, kChatStatusHeight);
   chat_status_->setWordWrap(true);
@@ -137,17 +145,17 @@ void GroupSendWindow::BuildControls() {
 
   // The programs of the other open windows, one of which the user may add to the chat
   // programs with a click.
-  other_caption_ = new QLabel(QStringLiteral("其他程序："), this);
+  other_caption_ = new QLabel(QStringLiteral("其他程序："), page_);
   other_caption_->setObjectName(QStringLiteral("标签_其他程序"));
-  add_program_ = new QPushButton(QStringLiteral("加入群发程序"), this);
+  add_program_ = new QPushButton(QStringLiteral("加入群发程序"), page_);
   add_program_->setObjectName(QStringLiteral("按钮_加入程序"));
-  other_programs_ = new QComboBox(this);
+  other_programs_ = new QComboBox(page_);
   other_programs_->setObjectName(QStringLiteral("组合框_其他程序"));
   other_programs_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   connect(add_program_, &QPushButton::clicked, this, &GroupSendWindow::OnAddOtherProgram);
 
   // Read-only and scrolling: a long list of skipped chats is never cut off.
-  last_send_ = new QPlainTextEdit(this);
+  last_send_ = new QPlainTextEdit(page_);
   last_send_->setObjectName(QStringLiteral("编辑框_上次群发"));
   last_send_->setReadOnly(true);
   last_send_->setPlaceholderText(QStringLiteral("上次群发的结果将显示在这里"));
@@ -161,20 +169,36 @@ void GroupSendWindow::PlaceStatusAndBelow() {
   const int other_top = kChatStatusTop + chat_status_->height() + 3;
   other_caption_->setGeometry(12, other_top, other_caption_->sizeHint().width(), kOtherHeight);
   const int add_width = add_program_->sizeHint().width();
-  add_program_->setGeometry(this->width() - 10 - add_width, other_top, add_width, kOtherHeight);
+  add_program_->setGeometry(page_->width() - 10 - add_width, other_top, add_width, kOtherHeight);
   const int combo_left = other_caption_->x() + other_caption_->width() + 4;
   other_programs_->setGeometry(combo_left, other_top, add_program_->x() - 6 - combo_left, kOtherHeight);
   const int last_top = other_top + kOtherHeight + 3;
   last_send_->setGeometry(4, last_top, 358, kLastSendHeight);
-  // The window grows by the lines the status takes beyond two; one already shown moves up as
-  // far as its new foot would pass the screen's.
-  const int grown = last_top + kLastSendHeight + 4 - height();
-  setFixedSize(366, last_top + kLastSendHeight + 4);
-  if (grown > 0 && isVisible() && screen() != nullptr) {
-    const QRect area = screen()->availableGeometry();
-    const int over = frameGeometry().bottom() + grown - area.bottom();
-    if (over > 0) move(x(), std::max(area.top(), y() - over));
+  // The window grows by the lines the status takes beyond two, never past the screen (it
+  // scrolls then); one already shown moves up as far as its new foot would pass the screen's.
+  const QSize page(366, last_top + kLastSendHeight + 4);
+  const int grown = page.height() - page_->height();
+  const QRect shown = frameGeometry();  // before the new limits move the window's foot
+  const int shown_height = height();
+  page_->setFixedSize(page);
+  setMaximumSize(page);
+  // Where the screen has room for the whole page the window keeps the page's size; on a
+  // smaller screen it may be smaller than the page, which it scrolls then.
+  const QScreen* on = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  if (on != nullptr) setMinimumSize(page.boundedTo(on->availableGeometry().size() - kFrameAllowance));
+  if (!isVisible() || on == nullptr) {
+    resize(page);
+    return;
   }
+  if (grown <= 0 || shown_height < page.height() - grown) return;  // shorter, or cut by the screen
+  const QRect area = on->availableGeometry();
+  const int taller = std::min(page.height(), area.height() - (shown.height() - shown_height)) - shown_height;
+  if (taller <= 0) return;
+  // At a fractional scale factor the frame's foot may lie a part of a pixel lower than it says.
+  const qreal ratio = on->devicePixelRatio();
+  const int over = shown.bottom() + taller - area.bottom() + (ratio != std::floor(ratio) ? 1 : 0);
+  resize(this->width(), shown_height + taller);
+  if (over > 0) move(shown.x(), std::max(area.top(), shown.y() - over));
 }
 
 void GroupSendWindow::ShowOtherPrograms(const std::vector<OtherProgram>& others) {

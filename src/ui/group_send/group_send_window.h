@@ -92,6 +92,7 @@ class GroupSendWindow : public QWidget {
   void ShowOtherPrograms(const std::vector<OtherProgram>& others);
 
   GroupSendWindowContext context_;
+  QWidget* page_ = nullptr;  // the controls, scrolled in a window smaller than they need
   QTreeWidget* chat_list_ = nullptr;
   QLabel* chat_status_ = nullptr;
   QPlainTextEdit* last_send_ = nullptr;

@@ -1,5 +1,6 @@
 // The regions of the main window: draw-list group, roll-up column, plan tabs, the hidden
-// settings mirrors and the advert panel.
+// settings mirrors and the advert panel, all in a scroll area that scrolls them only when the
+// window is smaller than they are (a small screen, a large scale factor).
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -7,11 +8,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/common/scroll_fit.h"
 #include "ui/main_window/advert_panel.h"
 #include "ui/main_window/draw_list_view.h"
 #include "ui/main_window/main_window.h"
@@ -75,7 +78,7 @@ void MainWindow::BuildLayout() {
   column->addLayout(middle, 1);
 
   column->addWidget(BuildAdvertPanel());
-  setCentralWidget(central);
+  setCentralWidget(ContentScrollArea(central, this));
 }
 
 QWidget* MainWindow::BuildDrawGroup() {

@@ -9,7 +9,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -65,6 +67,11 @@ MainWindow::MainWindow(AppState& state, JobRunner& runner, ProgramSettings setti
   BuildMenus();
   BuildLayout();
   BuildStatusBar();
+  // The window opens as wide as its content and its status bar's one row, so scroll bars and
+  // a second status row appear only where the screen has no room for them.
+  if (auto* scroll = qobject_cast<QScrollArea*>(centralWidget()); scroll && scroll->widget())
+    resize(size().expandedTo(
+        QSize(std::max(scroll->widget()->minimumSizeHint().width(), statusBar()->sizeHint().width()), 0)));
   listener_id_ = state_.AddListener([this](std::uint32_t changes) { ScheduleRefresh(changes); });
   RefreshFromState(kChangeAll);
 }

@@ -1,11 +1,13 @@
 // The status bar 状态条1 and the countdown to the next draw. Above its nine parts a line
-// says how the chart sites answer, so a user always knows why draws come or do not.
+// says how the chart sites answer, so a user always knows why draws come or do not. The parts
+// stand in one row, wrapped onto a second where the window is too narrow for it.
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "core/draws/draw_source_report.h"
+#include "ui/common/wrap_row.h"
 #include "ui/main_window/countdown.h"
 #include "ui/main_window/main_window.h"
 
@@ -46,9 +48,7 @@ void MainWindow::BuildStatusBar() {
   sources_label_->setWordWrap(true);
   sources_label_->setTextFormat(Qt::PlainText);
   rows_layout->addWidget(sources_label_);
-  auto* parts = new QHBoxLayout();
-  parts->setContentsMargins(0, 0, 0, 0);
-  parts->setSpacing(6);
+  auto* parts = new WrapRow(6);
   for (int part = 0; part < 9; ++part) {
     auto* label = new QLabel(QString::fromUtf8(kParts[part].text), rows);
     label->setObjectName(QStringLiteral("状态条1_") + QString::number(part));
@@ -57,7 +57,6 @@ void MainWindow::BuildStatusBar() {
     parts->addWidget(label);
     status_parts_[static_cast<std::size_t>(part)] = label;
   }
-  parts->addStretch(1);
   rows_layout->addLayout(parts);
   bar->addWidget(rows, 1);
   setStatusBar(bar);

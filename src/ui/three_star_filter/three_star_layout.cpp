@@ -11,6 +11,7 @@
 #include "tools/threestar/filter_run.h"
 #include "tools/threestar/tables.h"
 #include "ui/common/control_table.h"
+#include "ui/common/scroll_fit.h"
 #include "ui/three_star_filter/digit_label.h"
 
 namespace lq::ui::three_star_layout {
@@ -332,14 +333,20 @@ const std::vector<ControlRow>& ThreeStarLayout() {
 }
 
 ControlMap BuildThreeStarLayout(QWidget* window) {
-  ControlMap made = BuildControls(window, ThreeStarLayout());
-  auto* outer = new QVBoxLayout(window);
+  // The controls stand on a page that the window scrolls when it is smaller than they need.
+  auto* content = new QWidget(window);
+  ControlMap made = BuildControls(content, ThreeStarLayout());
+  auto* outer = new QVBoxLayout(content);
   auto* areas = new QHBoxLayout();
   outer->addLayout(areas, 1);
   areas->addWidget(made.Find(U("分组框20")), 1);
   areas->addWidget(made.Find(kTabs), 4);
   areas->addWidget(made.Find(kResultArea), 1);
   outer->addWidget(made.Find(kProgress));
+  ScrollWhenCramped(window, content);
+  // It opens at least as large as the page, so scroll bars appear only where the screen has no
+  // room for it.
+  window->resize(window->size().expandedTo(content->minimumSizeHint()));
   return made;
 }
 

@@ -16,7 +16,8 @@ QStringList PageTitles();
 // Every control of the window, in creation order.
 const std::vector<ControlRow>& ThreeStarLayout();
 
-// Builds every control of the table into the window and names it; the named controls by name.
+// Builds every control of the table on a page the window scrolls when it is smaller than the
+// page, and names it; the named controls by name.
 ControlMap BuildThreeStarLayout(QWidget* window);
 
 }  // namespace lq::ui::three_star_layout
