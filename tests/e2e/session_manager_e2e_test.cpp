@@ -261,16 +261,18 @@ class SessionManagerEnd : public ::testing::Test {
   std::set<long> left_;  // the program's processes, ended by force should the test end first
 };
 
-// With a checkpoint and at once, the calculator hung: the logout completes, and the program ends
-// as 退出软件 ends it.
+// With a checkpoint and at once, the calculator hung, and with the close box's question left
+// open by the user: the logout completes, and the program ends as 退出软件 ends it.
 TEST_F(SessionManagerEnd, ShutdownEndsTheProgramInOrderWithTheCalculatorHung) {
   struct Case {
     Shutdown way;
     const char* name;
-    int width, height;  // the size the user gives the main window
+    int width, height;   // the size the user gives the main window
+    bool question_open;  // the user clicked the close box and left its question unanswered
   };
-  for (const Case c : {Case{Shutdown::kWithCheckpoint, "with-checkpoint", 1010, 750},
-                       Case{Shutdown::kImmediately, "immediately", 990, 730}}) {
+  for (const Case c : {Case{Shutdown::kWithCheckpoint, "with-checkpoint", 1010, 750, false},
+                       Case{Shutdown::kImmediately, "immediately", 990, 730, false},
+                       Case{Shutdown::kWithCheckpoint, "question-open", 970, 710, true}}) {
     SCOPED_TRACE(c.name);
     MakeRun();
     StartSession();
@@ -299,16 +301,22 @@ TEST_F(SessionManagerEnd, ShutdownEndsTheProgramInOrderWithTheCalculatorHung) {
     const std::set<long> calculator_tree = Tree(calculator);
     left_.insert(calculator_tree.begin(), calculator_tree.end());
     ASSERT_EQ(::kill(static_cast<pid_t>(calculator), SIGSTOP), 0);
+    const std::string left_open = c.question_open ? "您确定关闭程序？" : "";
+    if (c.question_open) {
+      Command("close");
+      ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return CommandTaken() && Report().question == left_open; }))
+          << Logs();
+    }
 
     ShutDown(c.way, std::string("lqplan-") + c.name);
     if (HasFatalFailure()) return;
     // The logout runs to its end: the program gone with its status written, xsm gone. A question
-    // the program put up on the way would hold both; none shows at any look.
+    // the program put up on the way would hold both; none but the one left open shows at any look.
     std::string asked;
     int xsm_status = 0;
     const bool ended = lq::e2e::Eventually(180s, [&] {
       const std::string question = Report().question;
-      if (!question.empty()) asked = question;
+      if (!question.empty() && question != left_open) asked = question;
       if (xsm_ > 0 && ::waitpid(xsm_, &xsm_status, WNOHANG) == xsm_) xsm_ = -1;
       return xsm_ < 0 && fs::exists(run_.root / "status");
     });
@@ -316,7 +324,7 @@ TEST_F(SessionManagerEnd, ShutdownEndsTheProgramInOrderWithTheCalculatorHung) {
                        << (fs::exists(run_.root / "status") ? "ended" : "still running") << ", xsm "
                        << (xsm_ < 0 ? "ended" : "still running") << "\n"
                        << Logs();
-    EXPECT_EQ(asked, "");
+    EXPECT_TRUE(asked.empty()) << "asked on the way: " << asked;
     EXPECT_EQ(ReadFile(run_.root / "status"), "0\n") << Logs();
     const std::string kept = ReadFile(run_.folder / "lqplan-window.ini");
     EXPECT_NE(kept.find(" " + std::to_string(c.width) + " " + std::to_string(c.height) + ")"),
