@@ -3,7 +3,8 @@
 // of the session, SESSION_MANAGER set by xsm), the user gives the main window a size and opens
 // 倍投工具, whose process then hangs (stopped), and the session is ended with xsm's own Shutdown
 // button, clicked as a user clicks it: with a checkpoint (a name typed into xsm's window, each
-// client asked to save, then told to die) and at once (each client told to die).
+// client asked to save, then told to die) and at once (each client told to die); and by SIGTERM
+// to xsm, as a system going down ends it. One logout comes with the close box's question left open.
 //
 // The logout does not hang: the program ends with status 0 and xsm itself ends, the size the user
 // gave the main window is kept, nothing of the calculator is left running, and nothing was asked
@@ -104,8 +105,9 @@ class WindowTree {
   Display* display_ = nullptr;
 };
 
-// The two ways of ending the session that xsm's Shutdown button offers, in its menu's order.
-enum class Shutdown { kWithCheckpoint = 0, kImmediately = 1 };
+// The ways xsm ends a session: the two its Shutdown button offers, in its menu's order, and the
+// one it takes on SIGTERM, as when the system goes down (a fast save, no interaction).
+enum class Shutdown { kWithCheckpoint = 0, kImmediately = 1, kOnSigterm = 2 };
 
 class SessionManagerEnd : public ::testing::Test {
  protected:
@@ -149,16 +151,17 @@ class SessionManagerEnd : public ::testing::Test {
 
   // xsm in a process group of its own, its files in the run's home folder, starting the program
   // (the probe loaded into it, the browser engine on as a user has it) from its start-up list;
-  // the program's exit status goes to the file `status` beside it.
+  // the program's exit status goes to the file `status` beside it. xsm's notes of each message
+  // it sends and receives go to xsm.log line by line, for the failure's message.
   void StartSession() {
     const fs::path script = run_.root / "start-lqplan";
-    lq::e2e::WriteFile(
-        script, "#!/bin/sh\ncd " + run_.folder.string() +
-                    "\nLQ_E2E_REPORT=" + (run_.root / "report").string() + " LD_PRELOAD=" + LQ_PROBE_PATH +
-                    " LQ_NO_WEB_ENGINE=0 QTWEBENGINE_DISABLE_SANDBOX=1 QT_QPA_PLATFORM=xcb " +
-                    run_.Program().string() + " >lqplan.log 2>&1\necho $? >" +
-                    (run_.root / "status.part").string() + "\nmv " + (run_.root / "status.part").string() +
-                    " " + (run_.root / "status").string() + "\n");
+    const std::string status = (run_.root / "status").string();
+    std::string text = "#!/bin/sh\nunset LD_PRELOAD _STDBUF_O\ncd " + run_.folder.string() + "\n";
+    text += "LQ_E2E_REPORT=" + (run_.root / "report").string() + " LD_PRELOAD=" + LQ_PROBE_PATH +
+            " LQ_NO_WEB_ENGINE=0 QTWEBENGINE_DISABLE_SANDBOX=1 QT_QPA_PLATFORM=xcb " +
+            run_.Program().string() + " >lqplan.log 2>&1\n";
+    text += "echo $? >" + status + ".part && mv " + status + ".part " + status + "\n";
+    lq::e2e::WriteFile(script, text);
     fs::permissions(script, fs::perms::owner_all);
     lq::e2e::WriteFile(home_ / ".xsmstartup", script.string() + "\n");
     std::fflush(stdout);
@@ -173,7 +176,7 @@ class SessionManagerEnd : public ::testing::Test {
       const std::string log = (run_.root / "xsm.log").string();
       std::freopen(log.c_str(), "w", stdout);
       std::freopen(log.c_str(), "a", stderr);
-      ::execlp("xsm", "xsm", "-verbose", static_cast<char*>(nullptr));
+      ::execlp("stdbuf", "stdbuf", "-oL", "xsm", "-verbose", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ASSERT_GT(xsm_, 0);
@@ -219,6 +222,10 @@ class SessionManagerEnd : public ::testing::Test {
   // way chosen in the menu that opens, and with a checkpoint a name typed for the session and
   // Return pressed in the window xsm then shows.
   void ShutDown(Shutdown way, const std::string& session_name) {
+    if (way == Shutdown::kOnSigterm) {
+      ASSERT_EQ(::kill(xsm_, SIGTERM), 0);
+      return;
+    }
     WindowTree tree(desktop_->Display());
     ASSERT_TRUE(tree.Ok());
     unsigned long xsm_window = 0;
@@ -261,8 +268,8 @@ class SessionManagerEnd : public ::testing::Test {
   std::set<long> left_;  // the program's processes, ended by force should the test end first
 };
 
-// With a checkpoint and at once, the calculator hung, and with the close box's question left
-// open by the user: the logout completes, and the program ends as 退出软件 ends it.
+// With a checkpoint, at once and on xsm's SIGTERM, the calculator hung, and with the close box's question
+// left open by the user: the logout completes, and the program ends as 退出软件 ends it.
 TEST_F(SessionManagerEnd, ShutdownEndsTheProgramInOrderWithTheCalculatorHung) {
   struct Case {
     Shutdown way;
@@ -272,6 +279,7 @@ TEST_F(SessionManagerEnd, ShutdownEndsTheProgramInOrderWithTheCalculatorHung) {
   };
   for (const Case c : {Case{Shutdown::kWithCheckpoint, "with-checkpoint", 1010, 750, false},
                        Case{Shutdown::kImmediately, "immediately", 990, 730, false},
+                       Case{Shutdown::kOnSigterm, "xsm-sigterm", 1020, 720, false},
                        Case{Shutdown::kWithCheckpoint, "question-open", 970, 710, true}}) {
     SCOPED_TRACE(c.name);
     MakeRun();
