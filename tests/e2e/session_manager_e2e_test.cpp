@@ -151,9 +151,10 @@ class SessionManagerEnd : public ::testing::Test {
 
   // xsm in a process group of its own, its files in the run's home folder, starting the program
   // (the probe loaded into it, the browser engine on as a user has it) from its start-up list;
-  // the program's exit status goes to the file `status` beside it. xsm's notes of each message
+  // the program's exit status goes to the file `status` beside it; or, at the next login, loading
+  // the session saved as `saved_session`, whose clients it starts again. xsm's notes of each message
   // it sends and receives go to xsm.log line by line, for the failure's message.
-  void StartSession() {
+  void StartSession(const std::string& saved_session = {}) {
     const fs::path script = run_.root / "start-lqplan";
     const std::string status = (run_.root / "status").string();
     std::string text = "#!/bin/sh\nunset LD_PRELOAD _STDBUF_O\ncd " + run_.folder.string() + "\n";
@@ -176,10 +177,23 @@ class SessionManagerEnd : public ::testing::Test {
       const std::string log = (run_.root / "xsm.log").string();
       std::freopen(log.c_str(), "w", stdout);
       std::freopen(log.c_str(), "a", stderr);
-      ::execlp("stdbuf", "stdbuf", "-oL", "xsm", "-verbose", static_cast<char*>(nullptr));
+      if (saved_session.empty())
+        ::execlp("stdbuf", "stdbuf", "-oL", "xsm", "-verbose", static_cast<char*>(nullptr));
+      ::execlp("stdbuf", "stdbuf", "-oL", "xsm", "-verbose", "-session", saved_session.c_str(),
+               static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ASSERT_GT(xsm_, 0);
+  }
+
+  // The running processes whose program is `program`.
+  static std::set<long> ProcessesOf(const fs::path& program) {
+    std::set<long> found;
+    for (const auto& [pid, parent] : lq::e2e::Parents()) {
+      std::error_code ec;
+      if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec) == program) found.insert(pid);
+    }
+    return found;
   }
 
   lq::e2e::ProbeReport Report(const std::string& name = "report") {
@@ -340,12 +354,32 @@ TEST_F(SessionManagerEnd, ShutdownEndsTheProgramInOrderWithTheCalculatorHung) {
         << kept;
     EXPECT_TRUE(lq::e2e::Eventually(60s, [&] { return !AnyRunning(calculator_tree); }))
         << "the calculator's processes are left";
-    if (c.way == Shutdown::kWithCheckpoint) {
-      // The saved session brings the program back at the next login, and the program its
-      // calculator when the user asks: xsm restarts no calculator of its own.
-      const std::string saved = ReadFile(home_ / (std::string(".XSM-lqplan-") + c.name));
-      EXPECT_NE(saved.find(run_.Program().string() + "\n"), std::string::npos) << saved;
-      EXPECT_EQ(saved.find("lqplan-calculator"), std::string::npos) << saved;
+    if (c.way == Shutdown::kWithCheckpoint && !c.question_open) {
+      // The next login: the saved session brings the program back, and only the program, which
+      // opens its calculator when the user asks. xsm starts every saved client in one pass as the
+      // session loads, so by the time the program's window shows, a calculator saved with it would
+      // run too.
+      const std::string session = std::string("lqplan-") + c.name;
+      EXPECT_EQ(ReadFile(home_ / (".XSM-" + session)).find("lqplan-calculator"), std::string::npos);
+      StartSession(session);
+      if (HasFatalFailure()) return;
+      std::set<long> back;
+      EXPECT_TRUE(lq::e2e::Eventually(120s, [&] {
+        back = ProcessesOf(run_.Program());
+        left_.insert(back.begin(), back.end());
+        return back.size() == 1 && !desktop_
+                                        ->Run("xdotool search --onlyvisible --pid " +
+                                              std::to_string(*back.begin()) + " --name 重庆时时彩计划")
+                                        .empty();
+      })) << Logs();
+      const std::set<long> lone_calculators = ProcessesOf(run_.folder / "lqplan-calculator");
+      left_.insert(lone_calculators.begin(), lone_calculators.end());
+      EXPECT_TRUE(lone_calculators.empty()) << "xsm started the calculator on its own";
+      ShutDown(Shutdown::kImmediately, {});
+      EXPECT_TRUE(lq::e2e::Eventually(180s, [&] {
+        if (xsm_ > 0 && ::waitpid(xsm_, nullptr, WNOHANG) == xsm_) xsm_ = -1;
+        return xsm_ < 0 && !AnyRunning(back);
+      })) << Logs();
     }
     EndRun();
   }
