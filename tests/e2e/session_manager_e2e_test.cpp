@@ -256,11 +256,13 @@ class SessionManagerEnd : public ::testing::Test {
     desktop_->Run("xdotool mousemove --sync " + std::to_string(button.MiddleX()) + " " +
                   std::to_string(button.y + button.height / 2) + " mousedown 1");
     std::optional<Box> menu;
-    ASSERT_TRUE(lq::e2e::Eventually(60s, [&] {
+    const bool opened = lq::e2e::Eventually(60s, [&] {
       for (const Box& shown : tree.MappedChildren(0, true))
         if (shown.width > 1 && tree.SameClient(xsm_window, shown.window)) menu = shown;
       return menu.has_value();
-    })) << "xsm's Shutdown menu did not open";
+    });
+    if (!opened) desktop_->Run("xdotool mouseup 1");  // the button let go for what comes next
+    ASSERT_TRUE(opened) << "xsm's Shutdown menu did not open";
     // The menu's two entries share its height.
     const int entry_y = menu->y + menu->height * (2 * static_cast<int>(way) + 1) / 4;
     desktop_->Run("xdotool mousemove --sync " + std::to_string(menu->MiddleX()) + " " +
@@ -282,8 +284,8 @@ class SessionManagerEnd : public ::testing::Test {
   std::set<long> left_;  // the program's processes, ended by force should the test end first
 };
 
-// With a checkpoint, at once and on xsm's SIGTERM, the calculator hung, and with the close box's question
-// left open by the user: the logout completes, and the program ends as 退出软件 ends it.
+// With a checkpoint, at once and on xsm's SIGTERM, the calculator hung, and with the close box's
+// question left open by the user: the logout completes, and the program ends as 退出软件 ends it.
 TEST_F(SessionManagerEnd, ShutdownEndsTheProgramInOrderWithTheCalculatorHung) {
   struct Case {
     Shutdown way;
@@ -347,7 +349,7 @@ TEST_F(SessionManagerEnd, ShutdownEndsTheProgramInOrderWithTheCalculatorHung) {
                        << (xsm_ < 0 ? "ended" : "still running") << "\n"
                        << Logs();
     EXPECT_TRUE(asked.empty()) << "asked on the way: " << asked;
-    EXPECT_EQ(ReadFile(run_.root / "status"), "0\n") << Logs();
+    EXPECT_EQ(ReadFile(run_.root / "status"), "0\n") << ReadFile(run_.folder / "lqplan.log");
     const std::string kept = ReadFile(run_.folder / "lqplan-window.ini");
     EXPECT_NE(kept.find(" " + std::to_string(c.width) + " " + std::to_string(c.height) + ")"),
               std::string::npos)
