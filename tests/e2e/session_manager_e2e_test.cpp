@@ -218,6 +218,13 @@ class SessionManagerEnd : public ::testing::Test {
     return text.substr(at + 10, text.find_first_of(" \n", at + 10) - at - 10);
   }
 
+  // Whether process `pid` shows the program's main window.
+  bool ShowsMainWindow(long pid) {
+    const std::string found =
+        desktop_->Run("xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name 重庆时时彩计划");
+    return !found.empty();
+  }
+
   // The first visible window whose WM_CLASS instance is `instance`, 0 when none.
   unsigned long VisibleWindowOfClass(const std::string& instance) {
     const std::string ids = desktop_->Run("xdotool search --onlyvisible --classname '^" + instance + "$'");
@@ -337,11 +344,10 @@ TEST_F(SessionManagerEnd, ShutdownEndsTheProgramInOrderWithTheCalculatorHung) {
     // The logout runs to its end: the program gone with its status written, xsm gone. A question
     // the program put up on the way would hold both; none but the one left open shows at any look.
     std::string asked;
-    int xsm_status = 0;
     const bool ended = lq::e2e::Eventually(180s, [&] {
       const std::string question = Report().question;
       if (!question.empty() && question != left_open) asked = question;
-      if (xsm_ > 0 && ::waitpid(xsm_, &xsm_status, WNOHANG) == xsm_) xsm_ = -1;
+      if (xsm_ > 0 && ::waitpid(xsm_, nullptr, WNOHANG) == xsm_) xsm_ = -1;
       return xsm_ < 0 && fs::exists(run_.root / "status");
     });
     EXPECT_TRUE(ended) << "the logout did not complete: program "
@@ -369,10 +375,7 @@ TEST_F(SessionManagerEnd, ShutdownEndsTheProgramInOrderWithTheCalculatorHung) {
       EXPECT_TRUE(lq::e2e::Eventually(120s, [&] {
         back = ProcessesOf(run_.Program());
         left_.insert(back.begin(), back.end());
-        return back.size() == 1 && !desktop_
-                                        ->Run("xdotool search --onlyvisible --pid " +
-                                              std::to_string(*back.begin()) + " --name 重庆时时彩计划")
-                                        .empty();
+        return back.size() == 1 && ShowsMainWindow(*back.begin());
       })) << Logs();
       const std::set<long> lone_calculators = ProcessesOf(run_.folder / "lqplan-calculator");
       left_.insert(lone_calculators.begin(), lone_calculators.end());
