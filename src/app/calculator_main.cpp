@@ -79,6 +79,10 @@ int main(int argc, char** argv) {
   if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   lq::ui::QuietBrowserDiagnostics();
+  // Not a client of the desktop session of its own: the program opens this window and ends it
+  // with its own end. Joined, a logout would wait on this process's answer (none comes while it
+  // hangs) and a saved session would start the window alone at the next login.
+  qunsetenv("SESSION_MANAGER");
   QApplication app(argc, argv);
   lq::ui::InstallQtTranslations(app);
   lq::app::ShowTheProgramIcon();
