@@ -25,8 +25,10 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/command_output.h"
@@ -89,6 +91,50 @@ inline bool EnterOwnDisplayNamespace() {
   ::close(s);
   return up;
 }
+
+// The names a desktop session gives the programs started in it. A test run from a desktop (a
+// user's Wayland session, a CI runner's) has them for that desktop, and every program the test
+// starts would take that desktop for its own session's: Wayland's clipboard and keyboard, the
+// session and accessibility buses of another session than the compositor the test started.
+inline constexpr const char* kSessionNames[] = {
+    "WAYLAND_DISPLAY",     "WAYLAND_SOCKET",     "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS",
+    "AT_SPI_BUS_ADDRESS",  "SWAYSOCK",           "I3SOCK",          "XDG_SESSION_TYPE",
+    "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP"};
+
+// The session names of the test's own compositor for what the test starts from here on, in
+// place of the desktop's the test runs in: `values` set (NAME, value), every other session name
+// unset. The test's environment as it was comes back at the end.
+class OwnSessionEnvironment {
+ public:
+  explicit OwnSessionEnvironment(const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const char* name : kSessionNames) {
+      const char* value = std::getenv(name);
+      before_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+      ::unsetenv(name);
+    }
+    for (const auto& [name, value] : values) Set(name, value);
+  }
+  ~OwnSessionEnvironment() {
+    for (const auto& [name, value] : before_) {
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    }
+  }
+  OwnSessionEnvironment(const OwnSessionEnvironment&) = delete;
+  OwnSessionEnvironment& operator=(const OwnSessionEnvironment&) = delete;
+  // Sets `name` (one of kSessionNames) for what is started from here on; "" unsets it.
+  void Set(const std::string& name, const std::string& value) {
+    if (value.empty())
+      ::unsetenv(name.c_str());
+    else
+      ::setenv(name.c_str(), value.c_str(), 1);
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> before_;
+};
 
 // What differs from one compositor to the next.
 struct CompositorStart {
