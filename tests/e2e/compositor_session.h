@@ -72,9 +72,10 @@ inline void EndSession(pid_t& pid) {
 }
 
 // Moves this (still single-threaded) test process into a mount and network namespace of its
-// own: a /tmp/.X11-unix of its own, so the compositor's Xwayland takes display :0 beside any
-// other X server of the machine, and a loopback of its own. Whether it did; false leaves the
-// process where it was (an unprivileged run), and the compositor then finds a free display.
+// own: a /tmp/.X11-unix of its own and a loopback of its own, so no other X server of the
+// machine can take or remove the sockets of the compositor's Xwayland. The display's number is
+// still taken through the lock files in the machine's /tmp (/tmp/.X<n>-lock). Whether it did;
+// false leaves the process where it was (an unprivileged run).
 inline bool EnterOwnDisplayNamespace() {
   if (::unshare(CLONE_NEWNS | CLONE_NEWNET) != 0) return false;
   if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
