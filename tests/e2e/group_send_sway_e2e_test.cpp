@@ -133,6 +133,22 @@ TEST_F(GroupSendSway, EveryTextReachesXwaylandChatsThroughSwaysOwnFocus) {
   {
     lq::testing::ClipboardOwner user(sway.Display(), kUserText);
     ASSERT_TRUE(user.Owns());
+    // 群发设置 was opened just now, and sway focuses it once it gets to it, which on a loaded
+    // machine can be after its list has filled. The window active before the send is the one
+    // the user clicks 测试群发 in: read before sway focused it, it would be the main window,
+    // which the send has no reason to bring back.
+    EXPECT_EQ(
+        program.WaitFor(60s, [](const lq::e2e::ProbeReport& r) { return r.active == "GroupSendWindow"; })
+            .active,
+        "GroupSendWindow");
+    EXPECT_TRUE(desktop.WaitFor(60s,
+                                [&] {
+                                  const lq::testing::XWindowId window =
+                                      desktop.WindowTitled("群发设置=蓝晴雨");
+                                  return window != 0 && desktop.ActiveWindow() == window;
+                                }))
+        << "群发设置 is not sway's focused window\n"
+        << sway.Windows();
     const lq::testing::XWindowId active = desktop.ActiveWindow();
     program.StartSend();
     // (the chats named in the order the manager lists them, which sway does not fix)
@@ -144,7 +160,9 @@ TEST_F(GroupSendSway, EveryTextReachesXwaylandChatsThroughSwaysOwnFocus) {
     EXPECT_EQ(one.Lines("sent"), pasted);
     EXPECT_EQ(two.Lines("sent"), pasted);
     // The program's window is in front again, through sway's focus.
-    EXPECT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() == active; }));
+    EXPECT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() == active; }))
+        << "the window active before the send is not active again\n"
+        << sway.Windows();
     EXPECT_EQ(lq::testing::ReadClipboard(sway.Display(), 10s), std::optional<std::string>(kUserText));
   }
   // A text the user copied in a native Wayland program is the clipboard's again after a send.
