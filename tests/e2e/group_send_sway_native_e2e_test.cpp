@@ -129,6 +129,11 @@ TEST_F(GroupSendSwayNative, ANativeKonversationGetsEveryTextOnceThroughSwaysOwnM
   // The user copied a text in a native program, and has a window of the program in front.
   ASSERT_EQ(std::system(sway.WaylandClient(std::string("wl-copy '") + kUserText + "'").c_str()), 0);
   ASSERT_TRUE(Eventually(60s, [&] { return sway.WaylandClipboard() == kUserText; }));
+  // 群发设置, opened just now, is focused once sway gets to it: the window in front before the
+  // send is read after that, as the user clicks 测试群发 in it.
+  EXPECT_TRUE(Eventually(60s, [&] {
+    return FocusedWindow(sway.Windows()).find("群发设置") != std::string::npos;
+  })) << sway.Windows();
   const std::string front = FocusedWindow(sway.Windows());
   ASSERT_EQ(front.rfind("x:", 0), 0u) << sway.Windows();
   program.StartSend();
