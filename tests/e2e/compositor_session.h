@@ -25,8 +25,10 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/command_output.h"
@@ -70,9 +72,10 @@ inline void EndSession(pid_t& pid) {
 }
 
 // Moves this (still single-threaded) test process into a mount and network namespace of its
-// own: a /tmp/.X11-unix of its own, so the compositor's Xwayland takes display :0 beside any
-// other X server of the machine, and a loopback of its own. Whether it did; false leaves the
-// process where it was (an unprivileged run), and the compositor then finds a free display.
+// own: a /tmp/.X11-unix of its own and a loopback of its own, so no other X server of the
+// machine can take or remove the sockets of the compositor's Xwayland. The display's number is
+// still taken through the lock files in the machine's /tmp (/tmp/.X<n>-lock). Whether it did;
+// false leaves the process where it was (an unprivileged run).
 inline bool EnterOwnDisplayNamespace() {
   if (::unshare(CLONE_NEWNS | CLONE_NEWNET) != 0) return false;
   if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
@@ -89,6 +92,50 @@ inline bool EnterOwnDisplayNamespace() {
   ::close(s);
   return up;
 }
+
+// The names a desktop session gives the programs started in it. A test run from a desktop (a
+// user's Wayland session, a CI runner's) has them for that desktop, and every program the test
+// starts would take that desktop for its own session's: Wayland's clipboard and keyboard, the
+// session and accessibility buses of another session than the compositor the test started.
+inline constexpr const char* kSessionNames[] = {
+    "WAYLAND_DISPLAY",     "WAYLAND_SOCKET",     "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS",
+    "AT_SPI_BUS_ADDRESS",  "SWAYSOCK",           "I3SOCK",          "XDG_SESSION_TYPE",
+    "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP"};
+
+// The session names of the test's own compositor for what the test starts from here on, in
+// place of the desktop's the test runs in: `values` set (NAME, value), every other session name
+// unset. The test's environment as it was comes back at the end.
+class OwnSessionEnvironment {
+ public:
+  explicit OwnSessionEnvironment(const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const char* name : kSessionNames) {
+      const char* value = std::getenv(name);
+      before_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+      ::unsetenv(name);
+    }
+    for (const auto& [name, value] : values) Set(name, value);
+  }
+  ~OwnSessionEnvironment() {
+    for (const auto& [name, value] : before_) {
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    }
+  }
+  OwnSessionEnvironment(const OwnSessionEnvironment&) = delete;
+  OwnSessionEnvironment& operator=(const OwnSessionEnvironment&) = delete;
+  // Sets `name` (one of kSessionNames) for what is started from here on; "" unsets it.
+  void Set(const std::string& name, const std::string& value) {
+    if (value.empty())
+      ::unsetenv(name.c_str());
+    else
+      ::setenv(name.c_str(), value.c_str(), 1);
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> before_;
+};
 
 // What differs from one compositor to the next.
 struct CompositorStart {

@@ -35,19 +35,24 @@ using lq::e2e::SwaySession;
 
 constexpr const char* kUserText = "用户的剪贴板";
 
-// Each test: sway started for it, and a folder for its chats' logs; the session's word and
-// sway's socket set for the program started in it are taken back at the end.
+constexpr const char* kOtherSessionText = "另一个会话中复制的文字";
+
+// Each test: sway started for it, and a folder for its chats' logs (also the runtime folder of
+// what it starts); what the test starts has the session names of that sway alone, which are
+// taken back at the end.
 class GroupSendSway : public ::testing::Test {
  protected:
   void TearDown() override {
-    ::unsetenv("SWAYSOCK");
-    ::unsetenv("XDG_SESSION_TYPE");
+    session_.reset();
+    desktop_names_.reset();
     std::error_code error;
     if (!folder_.empty()) fs::remove_all(folder_, error);
   }
   // Skips the test, saying why, when sway, one of its helpers or one of `more` is missing or
-  // sway cannot run as a user here; else starts sway and makes the chats' folder.
-  void StartSway(std::initializer_list<const char*> more = {}) {
+  // sway cannot run as a user here; else starts sway and makes the chats' folder. With
+  // `from_another_session` the test runs as from another Wayland desktop of the machine: a
+  // second sway whose clipboard holds a text, its names in the test's environment.
+  void StartSway(std::initializer_list<const char*> more = {}, bool from_another_session = false) {
     std::vector<const char*> needed = {"sway", "Xwayland", "xhost", "dbus-run-session"};
     needed.insert(needed.begin() + 1, more.begin(), more.end());
     for (const char* program : needed)
@@ -62,11 +67,27 @@ class GroupSendSway : public ::testing::Test {
     std::fprintf(stderr, "sway runs %s\n",
                  own_namespace ? "in a mount and network namespace of the test's own"
                                : "beside the machine's other X servers (no namespace of its own here)");
+    if (from_another_session) {
+      desktop_.emplace();
+      ASSERT_TRUE(desktop_->Ok()) << "the other sway did not start:\n" << desktop_->Log();
+      ASSERT_EQ(
+          std::system(desktop_->WaylandClient(std::string("wl-copy '") + kOtherSessionText + "'").c_str()),
+          0);
+      ASSERT_TRUE(
+          lq::e2e::Eventually(60s, [&] { return desktop_->WaylandClipboard() == kOtherSessionText; }));
+      desktop_names_.emplace(
+          std::vector<std::pair<std::string, std::string>>{{"XDG_RUNTIME_DIR", desktop_->RuntimeFolder()},
+                                                           {"WAYLAND_DISPLAY", desktop_->WaylandName()},
+                                                           {"SWAYSOCK", desktop_->Socket()},
+                                                           {"XDG_SESSION_TYPE", "wayland"}});
+    }
     sway_.emplace();
     ASSERT_TRUE(sway_->Ok()) << "sway did not start:\n" << sway_->Log();
     char pattern[] = "/tmp/lq_sway_chats_XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     folder_ = pattern;
+    session_.emplace(std::vector<std::pair<std::string, std::string>>{{"XDG_RUNTIME_DIR", folder_.string()},
+                                                                      {"XDG_SESSION_TYPE", "wayland"}});
   }
   // Whether every one of `chats` has said it is ready and sway's X server shows them all.
   ::testing::AssertionResult Shown(const std::vector<const QtChat*>& chats) {
@@ -83,12 +104,17 @@ class GroupSendSway : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
+  std::optional<SwaySession> desktop_;  // the other desktop the test runs from, where it does
   std::optional<SwaySession> sway_;
   fs::path folder_;
+  std::optional<lq::e2e::OwnSessionEnvironment> desktop_names_;  // the other desktop's names
+  std::optional<lq::e2e::OwnSessionEnvironment> session_;        // sway_'s names
 };
 
+// Run as from another Wayland desktop of the machine, whose clipboard holds a text of its own:
+// nothing of that session is taken for the one the chats are in.
 TEST_F(GroupSendSway, EveryTextReachesXwaylandChatsThroughSwaysOwnFocus) {
-  StartSway();
+  StartSway({}, OnPath("wl-copy") && OnPath("wl-paste"));
   if (IsSkipped() || HasFatalFailure()) return;
   const SwaySession& sway = *sway_;
   QtChat one(sway.Display(), folder_, "群一");
@@ -97,8 +123,7 @@ TEST_F(GroupSendSway, EveryTextReachesXwaylandChatsThroughSwaysOwnFocus) {
   lq::testing::XDesktop desktop(sway.Display());
 
   // The program under Xwayland, in a Wayland session of sway's.
-  ::setenv("SWAYSOCK", sway.Socket().c_str(), 1);
-  ::setenv("XDG_SESSION_TYPE", "wayland", 1);
+  session_->Set("SWAYSOCK", sway.Socket());
   lq::e2e::GroupSendProgram program("programs=LqChat\n");
   ASSERT_EQ(program.ReadyToSend(sway.Display(), 2), "");
   EXPECT_EQ(program.Report().Text("标签_会话状态"),
@@ -108,6 +133,22 @@ TEST_F(GroupSendSway, EveryTextReachesXwaylandChatsThroughSwaysOwnFocus) {
   {
     lq::testing::ClipboardOwner user(sway.Display(), kUserText);
     ASSERT_TRUE(user.Owns());
+    // 群发设置 was opened just now, and sway focuses it once it gets to it, which on a loaded
+    // machine can be after its list has filled. The window active before the send is the one
+    // the user clicks 测试群发 in: read before sway focused it, it would be the main window,
+    // which the send has no reason to bring back.
+    EXPECT_EQ(
+        program.WaitFor(60s, [](const lq::e2e::ProbeReport& r) { return r.active == "GroupSendWindow"; })
+            .active,
+        "GroupSendWindow");
+    EXPECT_TRUE(desktop.WaitFor(60s,
+                                [&] {
+                                  const lq::testing::XWindowId window =
+                                      desktop.WindowTitled("群发设置=蓝晴雨");
+                                  return window != 0 && desktop.ActiveWindow() == window;
+                                }))
+        << "群发设置 is not sway's focused window\n"
+        << sway.Windows();
     const lq::testing::XWindowId active = desktop.ActiveWindow();
     program.StartSend();
     // (the chats named in the order the manager lists them, which sway does not fix)
@@ -119,7 +160,9 @@ TEST_F(GroupSendSway, EveryTextReachesXwaylandChatsThroughSwaysOwnFocus) {
     EXPECT_EQ(one.Lines("sent"), pasted);
     EXPECT_EQ(two.Lines("sent"), pasted);
     // The program's window is in front again, through sway's focus.
-    EXPECT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() == active; }));
+    EXPECT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() == active; }))
+        << "the window active before the send is not active again\n"
+        << sway.Windows();
     EXPECT_EQ(lq::testing::ReadClipboard(sway.Display(), 10s), std::optional<std::string>(kUserText));
   }
   // A text the user copied in a native Wayland program is the clipboard's again after a send.
@@ -129,9 +172,16 @@ TEST_F(GroupSendSway, EveryTextReachesXwaylandChatsThroughSwaysOwnFocus) {
     ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return sway.WaylandClipboard() == wayland_text; }));
     program.Command("click-exact 按钮_测试发送");
     ASSERT_TRUE(lq::e2e::Eventually(
-        300s, [&] { return one.Lines("sent").size() == 10 && two.Lines("sent").size() == 10; }));
+        300s, [&] { return one.Lines("sent").size() == 10 && two.Lines("sent").size() == 10; }))
+        << one.Lines("sent").size() << " and " << two.Lines("sent").size()
+        << " lines; the status bar: " << program.Report().status_tip << " ("
+        << program.Report().status_message << ")\n"
+        << program.Log() << "\nsway's log:\n"
+        << sway.Log();
     EXPECT_TRUE(lq::e2e::Eventually(60s, [&] { return sway.WaylandClipboard() == wayland_text; }))
         << sway.WaylandClipboard();
+    // The other desktop's clipboard is its own still.
+    EXPECT_EQ(desktop_->WaylandClipboard(), kOtherSessionText);
   } else {
     std::fprintf(stderr, "wl-clipboard is missing: the Wayland clipboard is not checked\n");
   }
@@ -154,8 +204,6 @@ TEST_F(GroupSendSway, WithoutSwaysIpcTheMarkIsNamedWithItsRemedy) {
   };
   ASSERT_FALSE(urgent());
 
-  ::unsetenv("SWAYSOCK");
-  ::setenv("XDG_SESSION_TYPE", "wayland", 1);
   lq::e2e::GroupSendProgram program("programs=LqChat\n");
   ASSERT_EQ(program.ReadyToSend(sway.Display(), 1), "");
   {

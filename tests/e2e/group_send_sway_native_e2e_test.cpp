@@ -71,7 +71,6 @@ class GroupSendSwayNative : public ::testing::Test {
     ASSERT_TRUE(listener_->Ok()) << "the listener did not join";
   }
   void TearDown() override {
-    for (const char* name : {"SWAYSOCK", "XDG_SESSION_TYPE", "WAYLAND_DISPLAY"}) ::unsetenv(name);
     listener_.reset();
     server_.reset();
     std::error_code error;
@@ -86,6 +85,8 @@ class GroupSendSwayNative : public ::testing::Test {
 TEST_F(GroupSendSwayNative, ANativeKonversationGetsEveryTextOnceThroughSwaysOwnMeans) {
   lq::e2e::SwaySession sway;
   ASSERT_TRUE(sway.Ok()) << "sway did not start:\n" << sway.Log();
+  // What the test starts is in sway's session, whatever desktop the test runs from.
+  lq::e2e::OwnSessionEnvironment session({{"XDG_RUNTIME_DIR", folder_.string()}});
   // Konversation as sway starts it: in sway's session and D-Bus, natively on Wayland.
   ASSERT_TRUE(sway.Run("exec env QT_QPA_PLATFORM=wayland konversation --server 127.0.0.1 --port " +
                        std::to_string(server_->Port()) + " --channel '#alpha' --nick lqnative"));
@@ -109,9 +110,9 @@ TEST_F(GroupSendSwayNative, ANativeKonversationGetsEveryTextOnceThroughSwaysOwnM
   ASSERT_TRUE(Eventually(120s, [&] { return !x_chat.Lines("ready").empty(); }));
 
   // The program under Xwayland, told where sway's IPC and Wayland socket are.
-  ::setenv("SWAYSOCK", sway.Socket().c_str(), 1);
-  ::setenv("XDG_SESSION_TYPE", "wayland", 1);
-  ::setenv("WAYLAND_DISPLAY", sway.WaylandSocket().c_str(), 1);
+  session.Set("SWAYSOCK", sway.Socket());
+  session.Set("XDG_SESSION_TYPE", "wayland");
+  session.Set("WAYLAND_DISPLAY", sway.WaylandSocket());
   lq::e2e::GroupSendProgram program(std::string("programs=LqChat, ") + kKonversation + "\n");
   ASSERT_TRUE(program.Ok());
   ASSERT_TRUE(program.Start(sway.Display())) << program.Log();
@@ -128,6 +129,11 @@ TEST_F(GroupSendSwayNative, ANativeKonversationGetsEveryTextOnceThroughSwaysOwnM
   // The user copied a text in a native program, and has a window of the program in front.
   ASSERT_EQ(std::system(sway.WaylandClient(std::string("wl-copy '") + kUserText + "'").c_str()), 0);
   ASSERT_TRUE(Eventually(60s, [&] { return sway.WaylandClipboard() == kUserText; }));
+  // 群发设置, opened just now, is focused once sway gets to it: the window in front before the
+  // send is read after that, as the user clicks 测试群发 in it.
+  EXPECT_TRUE(Eventually(60s, [&] {
+    return FocusedWindow(sway.Windows()).find("群发设置") != std::string::npos;
+  })) << sway.Windows();
   const std::string front = FocusedWindow(sway.Windows());
   ASSERT_EQ(front.rfind("x:", 0), 0u) << sway.Windows();
   program.StartSend();
@@ -167,7 +173,7 @@ TEST(GroupSendWeston, NothingIsSentAndTheLineSaysWhatTheCompositorLacks) {
   const fs::path socket = weston.Folder() / "wayland-lq";
   ASSERT_TRUE(weston.WaitFor(120s, [&] { return fs::exists(socket); })) << weston.Log();
 
-  ::unsetenv("SWAYSOCK");
+  lq::e2e::OwnSessionEnvironment session({{"XDG_RUNTIME_DIR", weston.Folder().string()}});
   lq::e2e::GroupSendProgram program(std::string("programs=") + kKonversation + "\n");
   ASSERT_TRUE(program.Ok());
   ASSERT_TRUE(program.Start("", {{"QT_QPA_PLATFORM", "wayland"},

@@ -41,6 +41,9 @@ class SwaySession {
   // The text of the Wayland clipboard, as a native Wayland program pastes it (wl-paste).
   std::string WaylandClipboard() const { return run_.WaylandClipboard(run_.Said(2)); }
   std::string Log() const { return run_.Log(); }
+  // The runtime folder sway runs with, and its Wayland socket's name in it.
+  std::string RuntimeFolder() const { return run_.Folder().string(); }
+  std::string WaylandName() const { return run_.Said(2); }
   // The Wayland socket as WAYLAND_DISPLAY names it (a path needs no runtime folder).
   std::string WaylandSocket() const { return (run_.Folder() / run_.Said(2)).string(); }
   // Runs a command of sway's (swaymsg); whether sway took it.
