@@ -7,8 +7,7 @@
 #include "platform/kwin/kwin_chat_desktop.h"
 #include "platform/kwin/kwin_windows.h"
 #include "platform/kwin_session.h"
-#include "platform/native/native_clipboard.h"
-#include "platform/unreachable_desktop.h"
+#include "platform/native/native_desktop.h"
 
 namespace lq::platform::kwin {
 
@@ -50,33 +49,18 @@ bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<Cha
   KwinMeans means;
   means.scripting = KwinScripting();
   means.globals = link->Globals();
-  const DesktopLack lack = KwinLack(means);
-  const bool x_present = windows && clipboard && windows->Lack() != DesktopLack::NoDisplay;
-  if (lack == DesktopLack::Reachable) {
-    auto side = std::make_shared<native::NativeSide>();
-    side->link = std::move(link);
-    // KWin hands an X text over to Wayland while an Xwayland window is in front.
-    side->x_window_in_front = [] {
-      const std::optional<KwinWindows> now = AskKwinWindows();
-      return now && std::any_of(now->windows.begin(), now->windows.end(), [&](const KwinWindow& window) {
-               return window.id == now->active && !window.Native();
-             });
-    };
-    if (!x_present) {
-      windows = std::make_unique<UnreachableDesktop>();
-      clipboard = std::make_unique<UnreachableClipboard>();
-    }
-    windows = std::make_unique<KwinNativeDesktop>(std::move(windows), x_present, side);
-    clipboard = std::make_unique<native::NativeClipboard>(std::move(clipboard), x_present, side);
-    return true;
-  }
-  // Without Xwayland nothing at all is reached: the desktop says what KWin lacks. With it, X's
-  // own word on its windows stands.
-  if (!x_present) {
-    windows = std::make_unique<UnreachableDesktop>(lack);
-    clipboard = std::make_unique<UnreachableClipboard>();
-  }
-  return false;
+  // KWin hands an X text over to Wayland while an Xwayland window is in front.
+  auto x_window_in_front = [] {
+    const std::optional<KwinWindows> now = AskKwinWindows();
+    return now && std::any_of(now->windows.begin(), now->windows.end(), [&](const KwinWindow& window) {
+             return window.id == now->active && !window.Native();
+           });
+  };
+  return native::InstallNativeDesktop(
+      windows, clipboard, KwinLack(means), std::move(link), x_window_in_front,
+      [](std::unique_ptr<ChatDesktop> x, bool x_present, std::shared_ptr<native::NativeSide> side) {
+        return std::make_unique<KwinNativeDesktop>(std::move(x), x_present, std::move(side));
+      });
 }
 
 }  // namespace lq::platform::kwin

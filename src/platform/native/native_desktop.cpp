@@ -1,0 +1,143 @@
+#include "platform/native/native_desktop.h"
+
+#include <utility>
+#include <vector>
+
+#include "platform/native/native_handles.h"
+#include "platform/unreachable_desktop.h"
+
+namespace lq::platform::native {
+
+namespace {
+// Linux input codes of the other keys a send presses.
+constexpr std::uint32_t kV = 47;
+constexpr std::uint32_t kEnter = 28;
+constexpr auto kClipboardRead = std::chrono::milliseconds(1000);
+}  // namespace
+
+NativeDesktop::NativeDesktop(std::unique_ptr<ChatDesktop> x, std::shared_ptr<NativeSide> side,
+                             bool keeps_wayland_clipboard)
+    : DesktopInFront(std::move(x)),
+      side_(std::move(side)),
+      keeps_wayland_clipboard_(keeps_wayland_clipboard) {}
+
+// Native windows are reached whatever X lacks; the X windows still only where X has all it needs.
+DesktopLack NativeDesktop::Lack() { return DesktopLack::Reachable; }
+
+bool NativeDesktop::IsWindow(WindowHandle window) {
+  return IsNativeHandle(window) ? IsNativeWindow(window) : x_->IsWindow(window);
+}
+
+bool NativeDesktop::RequestActivation(WindowHandle window) {
+  return IsNativeHandle(window) ? ActivateNative(window) : x_->RequestActivation(window);
+}
+
+bool NativeDesktop::WaitUntilActive(WindowHandle window, std::chrono::milliseconds timeout,
+                                    std::stop_token stop) {
+  if (!IsNativeHandle(window)) return x_->WaitUntilActive(window, timeout, std::move(stop));
+  return WaitUntilNativeActive(window, timeout, std::move(stop));
+}
+
+bool NativeDesktop::MarkedInstead(WindowHandle window) {
+  return IsNativeHandle(window) ? false : x_->MarkedInstead(window);
+}
+
+KeyResult NativeDesktop::PressKeys(WindowHandle window, KeyChord chord,
+                                   std::chrono::steady_clock::time_point user_quiet_since) {
+  if (!IsNativeHandle(window)) return x_->PressKeys(window, chord, user_quiet_since);
+  std::lock_guard lock(keys_);
+  if (!KeysReady()) return KeyResult::NoKey;
+  // Control goes down first where the chord has it, so it is in force with every key after it.
+  const bool with_control = chord != KeyChord::Return;
+  std::vector<std::uint32_t> keys;
+  if (with_control) keys.push_back(kLeftCtrl);
+  keys.push_back(chord == KeyChord::CtrlV ? kV : kEnter);
+  std::vector<std::uint32_t> down;
+  KeyResult result = KeyResult::Pressed;
+  for (std::uint32_t key : keys) {
+    if (!NativeInFront(window)) {
+      result = KeyResult::NotFocused;
+      break;
+    }
+    if (x_->LastUserInput() > user_quiet_since) {
+      result = KeyResult::UserActive;
+      break;
+    }
+    if (!NativeKey(key, true, with_control)) {
+      result = KeyResult::NotFocused;
+      break;
+    }
+    down.push_back(key);
+  }
+  // Every key that went down goes up, the last first; Control is in force until its own key is up.
+  for (auto key = down.rbegin(); key != down.rend(); ++key)
+    NativeKey(*key, false, with_control && *key != kLeftCtrl);
+  return result;
+}
+
+// A native program answers no question of X's.
+bool NativeDesktop::RoundTrip(WindowHandle window, std::chrono::milliseconds timeout) {
+  return IsNativeHandle(window) ? false : x_->RoundTrip(window, timeout);
+}
+
+void NativeDesktop::LetKeysSettle(WindowHandle window, std::chrono::milliseconds timeout) {
+  if (!IsNativeHandle(window)) x_->LetKeysSettle(window, timeout);
+}
+
+void NativeDesktop::KeepUserSide(std::stop_token stop) {
+  x_->KeepUserSide(stop);
+  // The keys are made ready as the send begins, well before the first one.
+  {
+    std::lock_guard lock(keys_);
+    KeysReady();
+  }
+  {
+    std::lock_guard lock(side_->mutex);
+    side_->offered = false;
+  }
+  if (keeps_wayland_clipboard_) kept_ = ReadWaylandClipboard(kClipboardRead, stop);
+}
+
+void NativeDesktop::GiveUserSideBack(WindowHandle last_chat, const std::optional<std::string>& x_text,
+                                     std::stop_token stop) {
+  x_->GiveUserSideBack(last_chat, x_text, stop);
+  bool offered = false;
+  {
+    std::lock_guard lock(side_->mutex);
+    offered = side_->offered;
+    side_->offered = false;
+  }
+  // Only a clipboard this send changed on the Wayland side, and one that was read before.
+  if (!keeps_wayland_clipboard_ || !offered || !kept_.read) return;
+  if (kept_.clip)
+    side_->link->Offer(*kept_.clip);
+  else
+    side_->link->Clear();
+}
+
+bool InstallNativeDesktop(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<ChatClipboard>& clipboard,
+                          DesktopLack lack, std::unique_ptr<WaylandLink> link,
+                          std::function<bool()> x_window_in_front, const MakeNativeDesktop& make_desktop) {
+  const bool x_present = windows && clipboard && windows->Lack() != DesktopLack::NoDisplay;
+  if (lack == DesktopLack::Reachable) {
+    auto side = std::make_shared<NativeSide>();
+    side->link = std::move(link);
+    side->x_window_in_front = std::move(x_window_in_front);
+    if (!x_present) {
+      windows = std::make_unique<UnreachableDesktop>();
+      clipboard = std::make_unique<UnreachableClipboard>();
+    }
+    windows = make_desktop(std::move(windows), x_present, side);
+    clipboard = std::make_unique<NativeClipboard>(std::move(clipboard), x_present, side);
+    return true;
+  }
+  // Without Xwayland nothing at all is reached: the desktop says what the compositor lacks. With
+  // it, X's own word on its windows stands.
+  if (!x_present) {
+    windows = std::make_unique<UnreachableDesktop>(lack);
+    clipboard = std::make_unique<UnreachableClipboard>();
+  }
+  return false;
+}
+
+}  // namespace lq::platform::native
