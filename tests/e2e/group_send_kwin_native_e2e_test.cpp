@@ -72,6 +72,26 @@ std::string Listing(const std::vector<KwinListed>& windows) {
   return text;
 }
 
+// The texts a send pastes of `texts`, the empty ones (not sent) left out.
+std::vector<std::string> SentTexts(const std::vector<std::string>& texts) {
+  std::vector<std::string> pasted;
+  for (const std::string& text : lq::e2e::Pasted(texts))
+    if (!text.empty()) pasted.push_back(text);
+  return pasted;
+}
+
+// ngircd with #alpha, the test's listener in it, and Konversation joined to it, the channel's
+// title as KWin lists it; Konversation ends first as the channel goes.
+struct NativeChannel {
+  std::optional<lq::testing::IrcServer> server;
+  std::optional<lq::testing::IrcListener> listener;
+  std::optional<pid_t> konversation;
+  std::string title;
+  ~NativeChannel() {
+    if (konversation) lq::testing::EndChild(*konversation);
+  }
+};
+
 class GroupSendKwinNative : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,6 +121,14 @@ class GroupSendKwinNative : public ::testing::Test {
       if (!kwin_->XAuthority().empty()) ::setenv("XAUTHORITY", kwin_->XAuthority().c_str(), 1);
     }
     return *kwin_;
+  }
+  // KWin, with the program's desktop entry (`with_fake_input`: naming the interface that grants
+  // keys) in place before KWin reads its entries. Skips the test where KWin cannot start here.
+  void StartKwinWithEntry(const lq::e2e::GroupSendProgram& program, bool with_fake_input) {
+    WriteEntry(folder_ / "share", program.Program() / "lqplan", with_fake_input);
+    lq::e2e::KwinSession& kwin = StartKwin();
+    if (!kwin.Ok() && kwin.Ended()) GTEST_SKIP() << "KWin cannot start on this machine:\n" << kwin.Log();
+    ASSERT_TRUE(kwin.Ok()) << "KWin did not start:\n" << kwin.Log();
   }
 
   // Konversation natively on KWin's Wayland, in KWin's D-Bus session, joined to #alpha with the
@@ -136,6 +164,15 @@ class GroupSendKwinNative : public ::testing::Test {
     }();
     return konversation;
   }
+  void JoinNativeChannel(lq::e2e::KwinSession& kwin, NativeChannel& channel) {
+    channel.server.emplace(folder_, "lqtest");
+    ASSERT_TRUE(channel.server->Ok()) << "ngircd did not start";
+    channel.listener.emplace(folder_, channel.server->Port(), std::vector<std::string>{"#alpha"});
+    ASSERT_TRUE(channel.listener->Ok()) << "the listener did not join";
+    channel.konversation = StartKonversation(kwin, channel.server->Port());
+    if (HasFatalFailure()) return;
+    channel.title = *TitleOf(kwin.Windows(), kKonversation, "#alpha");
+  }
 
   bool own_namespace_ = false;
   fs::path folder_;
@@ -146,23 +183,14 @@ TEST_F(GroupSendKwinNative, ANativeKonversationGetsEveryTextOnceThroughKwinsOwnM
   // The program's folder first: its entry is in place before KWin reads its entries.
   lq::e2e::GroupSendProgram program(std::string("programs=LqChat, ") + kKonversation + "\n");
   ASSERT_TRUE(program.Ok());
-  WriteEntry(folder_ / "share", program.Program() / "lqplan", true);
-  lq::e2e::KwinSession* kwin = &StartKwin();
-  if (!kwin->Ok() && kwin->Ended()) GTEST_SKIP() << "KWin cannot start on this machine:\n" << kwin->Log();
-  ASSERT_TRUE(kwin->Ok()) << "KWin did not start:\n" << kwin->Log();
+  ASSERT_NO_FATAL_FAILURE(StartKwinWithEntry(program, true));
+  if (IsSkipped()) return;
+  lq::e2e::KwinSession* kwin = &*kwin_;
 
-  lq::testing::IrcServer server(folder_, "lqtest");
-  ASSERT_TRUE(server.Ok()) << "ngircd did not start";
-  lq::testing::IrcListener listener(folder_, server.Port(), {"#alpha"});
-  ASSERT_TRUE(listener.Ok()) << "the listener did not join";
+  NativeChannel channel;
+  ASSERT_NO_FATAL_FAILURE(JoinNativeChannel(*kwin, channel));
 
-  const pid_t konversation = StartKonversation(*kwin, server.Port());
-  struct End {
-    pid_t pid;
-    ~End() { lq::testing::EndChild(pid); }
-  } end_konversation{konversation};
-  if (HasFatalFailure()) return;
-  const std::string chat_title = *TitleOf(kwin->Windows(), kKonversation, "#alpha");
+  const std::string& chat_title = channel.title;
 
   // Beside it a chat under Xwayland (the suite's own Qt chat window): both kinds in one list.
   lq::e2e::QtChat x_chat(kwin->Display(), folder_, "群一");
@@ -201,12 +229,9 @@ TEST_F(GroupSendKwinNative, ANativeKonversationGetsEveryTextOnceThroughKwinsOwnM
       << status << "\n"
       << program.Log();
   // The chat under Xwayland gets each text whole, once; the channel every line once.
-  std::vector<std::string> pasted;
-  for (const std::string& text : lq::e2e::Pasted(texts))
-    if (!text.empty()) pasted.push_back(text);
-  EXPECT_EQ(x_chat.Lines("sent"), pasted);
-  EXPECT_TRUE(Eventually(60s, [&] { return listener.TextsIn("#alpha").size() >= lines.size(); }));
-  EXPECT_EQ(listener.TextsIn("#alpha"), lines);
+  EXPECT_EQ(x_chat.Lines("sent"), SentTexts(texts));
+  EXPECT_TRUE(Eventually(60s, [&] { return channel.listener->TextsIn("#alpha").size() >= lines.size(); }));
+  EXPECT_EQ(channel.listener->TextsIn("#alpha"), lines);
   // The program's window in front again, and the user's clipboard theirs again.
   EXPECT_TRUE(Eventually(60s, [&] { return Front(kwin->Windows()) == front; })) << Listing(kwin->Windows());
   EXPECT_TRUE(Eventually(60s, [&] { return kwin->WaylandClipboard() == kUserText; }))
@@ -220,21 +245,12 @@ TEST_F(GroupSendKwinNative, ANativeKonversationGetsEveryTextOnceThroughKwinsOwnM
 TEST_F(GroupSendKwinNative, NothingGoesElsewhereWhileKwinKeepsAnotherWindowInFront) {
   lq::e2e::GroupSendProgram program(std::string("programs=LqChat, ") + kKonversation + "\n");
   ASSERT_TRUE(program.Ok());
-  WriteEntry(folder_ / "share", program.Program() / "lqplan", true);
-  lq::e2e::KwinSession* kwin = &StartKwin();
-  if (!kwin->Ok() && kwin->Ended()) GTEST_SKIP() << "KWin cannot start on this machine:\n" << kwin->Log();
-  ASSERT_TRUE(kwin->Ok()) << "KWin did not start:\n" << kwin->Log();
-  lq::testing::IrcServer server(folder_, "lqtest");
-  ASSERT_TRUE(server.Ok()) << "ngircd did not start";
-  lq::testing::IrcListener listener(folder_, server.Port(), {"#alpha"});
-  ASSERT_TRUE(listener.Ok()) << "the listener did not join";
-  const pid_t konversation = StartKonversation(*kwin, server.Port());
-  struct End {
-    pid_t pid;
-    ~End() { lq::testing::EndChild(pid); }
-  } end_konversation{konversation};
-  if (HasFatalFailure()) return;
-  const std::string chat_title = *TitleOf(kwin->Windows(), kKonversation, "#alpha");
+  ASSERT_NO_FATAL_FAILURE(StartKwinWithEntry(program, true));
+  if (IsSkipped()) return;
+  lq::e2e::KwinSession* kwin = &*kwin_;
+  NativeChannel channel;
+  ASSERT_NO_FATAL_FAILURE(JoinNativeChannel(*kwin, channel));
+  const std::string& chat_title = channel.title;
   lq::e2e::QtChat x_chat(kwin->Display(), folder_, "群一");
   lq::e2e::QtChat user_window(kwin->Display(), folder_, "用户的窗口", {}, {"--class", "LqUser"});
   ASSERT_TRUE(Eventually(
@@ -264,14 +280,11 @@ TEST_F(GroupSendKwinNative, NothingGoesElsewhereWhileKwinKeepsAnotherWindowInFro
     return program.Report().Text("编辑框_上次群发") ==
            "上次" + status + "\n跳过 “" + chat_title + "”：窗口未能激活";
   })) << program.Report().Text("编辑框_上次群发");
-  std::vector<std::string> pasted;
-  for (const std::string& text : lq::e2e::Pasted(texts))
-    if (!text.empty()) pasted.push_back(text);
-  EXPECT_EQ(x_chat.Lines("sent"), pasted);
+  EXPECT_EQ(x_chat.Lines("sent"), SentTexts(texts));
   // Nothing reached the user's window, neither a paste nor a key.
   EXPECT_TRUE(user_window.Lines("fetched").empty());
   EXPECT_TRUE(user_window.Lines("sent").empty());
-  EXPECT_TRUE(listener.TextsIn("#alpha").empty());
+  EXPECT_TRUE(channel.listener->TextsIn("#alpha").empty());
 }
 
 // An entry without the interface key: KWin grants no fake input. The program natively on
@@ -280,10 +293,9 @@ TEST_F(GroupSendKwinNative, NothingGoesElsewhereWhileKwinKeepsAnotherWindowInFro
 TEST_F(GroupSendKwinNative, WithoutTheDesktopEntrysKeyNothingIsSentAndTheLineSaysWhy) {
   lq::e2e::GroupSendProgram program(std::string("programs=") + kKonversation + "\n");
   ASSERT_TRUE(program.Ok());
-  WriteEntry(folder_ / "share", program.Program() / "lqplan", false);
-  lq::e2e::KwinSession* kwin = &StartKwin();
-  if (!kwin->Ok() && kwin->Ended()) GTEST_SKIP() << "KWin cannot start on this machine:\n" << kwin->Log();
-  ASSERT_TRUE(kwin->Ok()) << "KWin did not start:\n" << kwin->Log();
+  ASSERT_NO_FATAL_FAILURE(StartKwinWithEntry(program, false));
+  if (IsSkipped()) return;
+  lq::e2e::KwinSession* kwin = &*kwin_;
 
   ASSERT_TRUE(program.Start("", {{"QT_QPA_PLATFORM", "wayland"}})) << program.Log() << kwin->Log();
   ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 0)) << program.Log();
