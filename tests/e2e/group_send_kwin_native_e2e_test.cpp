@@ -125,6 +125,7 @@ class GroupSendKwinNative : public ::testing::Test {
   // KWin, with the program's desktop entry (`with_fake_input`: naming the interface that grants
   // keys) in place before KWin reads its entries. Skips the test where KWin cannot start here.
   void StartKwinWithEntry(const lq::e2e::GroupSendProgram& program, bool with_fake_input) {
+    ASSERT_TRUE(program.Ok());
     WriteEntry(folder_ / "share", program.Program() / "lqplan", with_fake_input);
     lq::e2e::KwinSession& kwin = StartKwin();
     if (!kwin.Ok() && kwin.Ended()) GTEST_SKIP() << "KWin cannot start on this machine:\n" << kwin.Log();
@@ -164,7 +165,11 @@ class GroupSendKwinNative : public ::testing::Test {
     }();
     return konversation;
   }
-  void JoinNativeChannel(lq::e2e::KwinSession& kwin, NativeChannel& channel) {
+  // KWin as StartKwinWithEntry starts it, with the key, and the channel with Konversation in it.
+  void StartKwinWithChannel(const lq::e2e::GroupSendProgram& program, NativeChannel& channel) {
+    ASSERT_NO_FATAL_FAILURE(StartKwinWithEntry(program, true));
+    if (IsSkipped()) return;
+    lq::e2e::KwinSession& kwin = *kwin_;
     channel.server.emplace(folder_, "lqtest");
     ASSERT_TRUE(channel.server->Ok()) << "ngircd did not start";
     channel.listener.emplace(folder_, channel.server->Port(), std::vector<std::string>{"#alpha"});
@@ -182,25 +187,19 @@ class GroupSendKwinNative : public ::testing::Test {
 TEST_F(GroupSendKwinNative, ANativeKonversationGetsEveryTextOnceThroughKwinsOwnMeans) {
   // The program's folder first: its entry is in place before KWin reads its entries.
   lq::e2e::GroupSendProgram program(std::string("programs=LqChat, ") + kKonversation + "\n");
-  ASSERT_TRUE(program.Ok());
-  ASSERT_NO_FATAL_FAILURE(StartKwinWithEntry(program, true));
-  if (IsSkipped()) return;
-  lq::e2e::KwinSession* kwin = &*kwin_;
-
   NativeChannel channel;
-  ASSERT_NO_FATAL_FAILURE(JoinNativeChannel(*kwin, channel));
-
-  const std::string& chat_title = channel.title;
+  ASSERT_NO_FATAL_FAILURE(StartKwinWithChannel(program, channel));
+  if (IsSkipped()) return;
 
   // Beside it a chat under Xwayland (the suite's own Qt chat window): both kinds in one list.
-  lq::e2e::QtChat x_chat(kwin->Display(), folder_, "群一");
+  lq::e2e::QtChat x_chat(kwin_->Display(), folder_, "群一");
   ASSERT_TRUE(Eventually(120s, [&] { return !x_chat.Lines("ready").empty(); }));
 
-  ASSERT_TRUE(program.Start(kwin->Display())) << program.Log();
+  ASSERT_TRUE(program.Start(kwin_->Display())) << program.Log();
   // Konversation asks before it pastes more than one line (a prompt the send never answers):
   // the favourites boxes stay empty, and the texts are the draw notice and the one-line advert.
   ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 2)) << program.Log();
-  EXPECT_EQ(program.Report().Text("标签_会话状态"), "找到 2 个聊天窗口") << Listing(kwin->Windows());
+  EXPECT_EQ(program.Report().Text("标签_会话状态"), "找到 2 个聊天窗口") << Listing(kwin_->Windows());
   const std::vector<std::string> texts = program.PassTexts();
   std::vector<std::string> lines;
   for (const std::string& text : texts)
@@ -208,10 +207,10 @@ TEST_F(GroupSendKwinNative, ANativeKonversationGetsEveryTextOnceThroughKwinsOwnM
   ASSERT_FALSE(lines.empty());
 
   // The user copied a text in a native program, and has a window of the program in front.
-  ASSERT_EQ(std::system(kwin->WaylandClient(std::string("wl-copy '") + kUserText + "'").c_str()), 0);
-  ASSERT_TRUE(Eventually(60s, [&] { return kwin->WaylandClipboard() == kUserText; }));
-  const std::string front = Front(kwin->Windows());
-  ASSERT_EQ(front.rfind("x ", 0), 0u) << Listing(kwin->Windows());
+  ASSERT_EQ(std::system(kwin_->WaylandClient(std::string("wl-copy '") + kUserText + "'").c_str()), 0);
+  ASSERT_TRUE(Eventually(60s, [&] { return kwin_->WaylandClipboard() == kUserText; }));
+  const std::string front = Front(kwin_->Windows());
+  ASSERT_EQ(front.rfind("x ", 0), 0u) << Listing(kwin_->Windows());
 
   const auto started = std::chrono::steady_clock::now();
   program.StartSend();
@@ -224,8 +223,8 @@ TEST_F(GroupSendKwinNative, ANativeKonversationGetsEveryTextOnceThroughKwinsOwnM
   // Neither chat shows its input on an accessibility bus here: both are named as sent on the
   // proof of their clipboard fetch alone (in the order KWin lists them).
   const std::string whole = "群发完成：2 个会话收到全部 2 段内容（3 段内容为空，未发送）";
-  EXPECT_TRUE(status == whole + lq::e2e::SentUnproven({"群一", chat_title}) ||
-              status == whole + lq::e2e::SentUnproven({chat_title, "群一"}))
+  EXPECT_TRUE(status == whole + lq::e2e::SentUnproven({"群一", channel.title}) ||
+              status == whole + lq::e2e::SentUnproven({channel.title, "群一"}))
       << status << "\n"
       << program.Log();
   // The chat under Xwayland gets each text whole, once; the channel every line once.
@@ -233,9 +232,9 @@ TEST_F(GroupSendKwinNative, ANativeKonversationGetsEveryTextOnceThroughKwinsOwnM
   EXPECT_TRUE(Eventually(60s, [&] { return channel.listener->TextsIn("#alpha").size() >= lines.size(); }));
   EXPECT_EQ(channel.listener->TextsIn("#alpha"), lines);
   // The program's window in front again, and the user's clipboard theirs again.
-  EXPECT_TRUE(Eventually(60s, [&] { return Front(kwin->Windows()) == front; })) << Listing(kwin->Windows());
-  EXPECT_TRUE(Eventually(60s, [&] { return kwin->WaylandClipboard() == kUserText; }))
-      << kwin->WaylandClipboard();
+  EXPECT_TRUE(Eventually(60s, [&] { return Front(kwin_->Windows()) == front; })) << Listing(kwin_->Windows());
+  EXPECT_TRUE(Eventually(60s, [&] { return kwin_->WaylandClipboard() == kUserText; }))
+      << kwin_->WaylandClipboard();
 }
 
 // The user's own window keeps the front whenever Konversation comes to it (a KWin script of the
@@ -244,28 +243,24 @@ TEST_F(GroupSendKwinNative, ANativeKonversationGetsEveryTextOnceThroughKwinsOwnM
 // and why, and the chat under Xwayland still gets every text.
 TEST_F(GroupSendKwinNative, NothingGoesElsewhereWhileKwinKeepsAnotherWindowInFront) {
   lq::e2e::GroupSendProgram program(std::string("programs=LqChat, ") + kKonversation + "\n");
-  ASSERT_TRUE(program.Ok());
-  ASSERT_NO_FATAL_FAILURE(StartKwinWithEntry(program, true));
-  if (IsSkipped()) return;
-  lq::e2e::KwinSession* kwin = &*kwin_;
   NativeChannel channel;
-  ASSERT_NO_FATAL_FAILURE(JoinNativeChannel(*kwin, channel));
-  const std::string& chat_title = channel.title;
-  lq::e2e::QtChat x_chat(kwin->Display(), folder_, "群一");
-  lq::e2e::QtChat user_window(kwin->Display(), folder_, "用户的窗口", {}, {"--class", "LqUser"});
+  ASSERT_NO_FATAL_FAILURE(StartKwinWithChannel(program, channel));
+  if (IsSkipped()) return;
+  lq::e2e::QtChat x_chat(kwin_->Display(), folder_, "群一");
+  lq::e2e::QtChat user_window(kwin_->Display(), folder_, "用户的窗口", {}, {"--class", "LqUser"});
   ASSERT_TRUE(Eventually(
       120s, [&] { return !x_chat.Lines("ready").empty() && !user_window.Lines("ready").empty(); }));
-  ASSERT_TRUE(kwin->RunScript("lq_user_keeps_front",
-                              "workspace.clientActivated.connect(function (w) {\n"
-                              "  if (!w || w.desktopFileName !== \"org.kde.konversation\") return;\n"
-                              "  var all = workspace.clientList();\n"
-                              "  for (var i = 0; i < all.length; ++i)\n"
-                              "    if (all[i].caption === \"用户的窗口\") workspace.activeClient = all[i];\n"
-                              "});\n"));
+  ASSERT_TRUE(kwin_->RunScript("lq_user_keeps_front",
+                               "workspace.clientActivated.connect(function (w) {\n"
+                               "  if (!w || w.desktopFileName !== \"org.kde.konversation\") return;\n"
+                               "  var all = workspace.clientList();\n"
+                               "  for (var i = 0; i < all.length; ++i)\n"
+                               "    if (all[i].caption === \"用户的窗口\") workspace.activeClient = all[i];\n"
+                               "});\n"));
 
-  ASSERT_TRUE(program.Start(kwin->Display())) << program.Log();
+  ASSERT_TRUE(program.Start(kwin_->Display())) << program.Log();
   ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 2)) << program.Log();
-  EXPECT_EQ(program.Report().Text("标签_会话状态"), "找到 2 个聊天窗口") << Listing(kwin->Windows());
+  EXPECT_EQ(program.Report().Text("标签_会话状态"), "找到 2 个聊天窗口") << Listing(kwin_->Windows());
   const std::vector<std::string> texts = program.PassTexts();
   program.StartSend();
   const std::string status = program.SendStatus();
@@ -278,7 +273,7 @@ TEST_F(GroupSendKwinNative, NothingGoesElsewhereWhileKwinKeepsAnotherWindowInFro
   // 群发设置's details name the chat skipped, and why.
   EXPECT_TRUE(Eventually(60s, [&] {
     return program.Report().Text("编辑框_上次群发") ==
-           "上次" + status + "\n跳过 “" + chat_title + "”：窗口未能激活";
+           "上次" + status + "\n跳过 “" + channel.title + "”：窗口未能激活";
   })) << program.Report().Text("编辑框_上次群发");
   EXPECT_EQ(x_chat.Lines("sent"), SentTexts(texts));
   // Nothing reached the user's window, neither a paste nor a key.
@@ -292,19 +287,17 @@ TEST_F(GroupSendKwinNative, NothingGoesElsewhereWhileKwinKeepsAnotherWindowInFro
 // missing and what the user can do, and a send sends nothing.
 TEST_F(GroupSendKwinNative, WithoutTheDesktopEntrysKeyNothingIsSentAndTheLineSaysWhy) {
   lq::e2e::GroupSendProgram program(std::string("programs=") + kKonversation + "\n");
-  ASSERT_TRUE(program.Ok());
   ASSERT_NO_FATAL_FAILURE(StartKwinWithEntry(program, false));
   if (IsSkipped()) return;
-  lq::e2e::KwinSession* kwin = &*kwin_;
 
-  ASSERT_TRUE(program.Start("", {{"QT_QPA_PLATFORM", "wayland"}})) << program.Log() << kwin->Log();
+  ASSERT_TRUE(program.Start("", {{"QT_QPA_PLATFORM", "wayland"}})) << program.Log() << kwin_->Log();
   ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 0)) << program.Log();
   const std::string line = program.Report().Text("标签_会话状态");
   std::printf("[ KWin without the entry's key ] 群发设置: %s\n", line.c_str());
   EXPECT_EQ(line,
             "未找到聊天窗口：KWin 不准本程序按键（org_kde_kwin_fake_input，须装有本程序的桌面文件）；"
             "请用软件包安装本程序后重新打开，或让聊天程序在 XWayland 下运行")
-      << program.Log() << kwin->Log();
+      << program.Log() << kwin_->Log();
   program.StartSend();
   const lq::e2e::ProbeReport report =
       program.WaitFor(120s, [](const lq::e2e::ProbeReport& r) { return !r.status_tip.empty(); });
