@@ -15,7 +15,7 @@ PACKAGES=(
   kwin-x11 ukwm marco xfwm4 x11-session-utils
   libxkbcommon-dev weston qtwayland5 wtype
   espeak-ng sox clang-format clang libclang-rt-14-dev
-  libatspi2.0-dev at-spi2-core libatk-adaptor konversation plasma-wayland-protocols polari telepathy-idle telepathy-mission-control-5 stress-ng
+  libatspi2.0-dev at-spi2-core libatk-adaptor konversation plasma-wayland-protocols polari telepathy-idle telepathy-mission-control-5 libglib2.0-bin stress-ng
   gstreamer1.0-plugins-base
   desktop-file-utils appstream lintian dpkg-dev librsvg2-bin
 )

@@ -3,6 +3,7 @@
 #include <atspi/atspi.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -44,8 +45,81 @@ bool Has(AtspiStateSet* states, AtspiStateType state) {
   return states != nullptr && atspi_state_set_contains(states, state);
 }
 
-// The focused object as the caller meets it: an editable text with its contents, or what else
-// it is.
+// How far up from the focused object a prompt's dialog is looked for, and within how many of
+// those parts a label beside it counts as its question (further up, a label is the window's
+// own, no part of the prompt); children of a part looked at for a label.
+constexpr int kMostPromptLevels = 16;
+constexpr int kMostLabelLevels = 4;
+constexpr gint kMostLabelled = 32;
+
+// Roles of the windows a program asks the user something in: their titles name the question.
+bool IsPromptWindow(AtspiRole role) {
+  return role == ATSPI_ROLE_DIALOG || role == ATSPI_ROLE_ALERT || role == ATSPI_ROLE_FILE_CHOOSER;
+}
+
+// Roles past which a prompt is no longer looked for: the whole window, or the program.
+bool IsTopLevel(AtspiRole role) {
+  return role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_WINDOW || role == ATSPI_ROLE_APPLICATION ||
+         role == ATSPI_ROLE_DESKTOP_FRAME;
+}
+
+std::string NameOf(AtspiAccessible* object) {
+  GError* error = nullptr;
+  std::string name = Take(atspi_accessible_get_name(object, &error));
+  g_clear_error(&error);
+  return name;
+}
+
+// A part shown to the user, or one the toolkit lists only while it is (GTK 4 marks its
+// widgets visible, and only its windows as showing).
+bool Shown(AtspiStateSet* states) {
+  return Has(states, ATSPI_STATE_SHOWING) || Has(states, ATSPI_STATE_VISIBLE);
+}
+
+// The text of a label shown among the children of `part`; "" when it has none.
+std::string LabelIn(AtspiAccessible* part) {
+  GError* error = nullptr;
+  const gint count = std::min(atspi_accessible_get_child_count(part, &error), kMostLabelled);
+  g_clear_error(&error);
+  for (gint i = 0; i < count; ++i) {
+    const Ref<AtspiAccessible> child(atspi_accessible_get_child_at_index(part, i, &error));
+    g_clear_error(&error);
+    if (!child) continue;
+    const AtspiRole role = atspi_accessible_get_role(child.get(), &error);
+    g_clear_error(&error);
+    if (role != ATSPI_ROLE_LABEL && role != ATSPI_ROLE_STATIC) continue;
+    const Ref<AtspiStateSet> states(atspi_accessible_get_state_set(child.get()));
+    if (!Shown(states.get())) continue;
+    if (std::string text = NameOf(child.get()); !text.empty()) return text;
+  }
+  return "";
+}
+
+// What the user reads as the prompt that holds the focus on `focused`: the title of the dialog
+// or alert around it, else the question a label beside it asks within the few parts that hold
+// it (a bar the program slid into its own window: "Paste 8 lines of text to public paste
+// service?" beside its buttons); "" when neither is found.
+std::string PromptAround(AtspiAccessible* focused) {
+  GError* error = nullptr;
+  Ref<AtspiAccessible> part(atspi_accessible_get_parent(focused, &error));
+  g_clear_error(&error);
+  std::string label;
+  for (int level = 0; part && level < kMostPromptLevels; ++level) {
+    const AtspiRole role = atspi_accessible_get_role(part.get(), &error);
+    g_clear_error(&error);
+    if (IsPromptWindow(role)) {
+      if (std::string title = NameOf(part.get()); !title.empty()) return title;
+    }
+    if (IsTopLevel(role)) break;
+    if (label.empty() && level < kMostLabelLevels) label = LabelIn(part.get());
+    part.reset(atspi_accessible_get_parent(part.get(), &error));
+    g_clear_error(&error);
+  }
+  return label;
+}
+
+// The focused object as the caller meets it: an editable text with its contents, or the prompt
+// it is part of, else what it is (its role and name).
 InputView ViewOf(AtspiAccessible* focused) {
   const Ref<AtspiStateSet> states(atspi_accessible_get_state_set(focused));
   GError* error = nullptr;
@@ -61,10 +135,11 @@ InputView ViewOf(AtspiAccessible* focused) {
       return {};
     }
   }
+  if (std::string prompt = PromptAround(focused); !prompt.empty())
+    return {InputView::Kind::Elsewhere, std::move(prompt)};
   std::string what = Take(atspi_accessible_get_role_name(focused, &error));
   g_clear_error(&error);
-  const std::string name = Take(atspi_accessible_get_name(focused, &error));
-  g_clear_error(&error);
+  const std::string name = NameOf(focused);
   if (!name.empty()) what += (what.empty() ? "" : " ") + ("“" + name + "”");
   return {InputView::Kind::Elsewhere, what};
 }
@@ -95,18 +170,25 @@ std::optional<InputView> FocusedByCollection(AtspiAccessible* root) {
 }
 
 // The focused object under `root`, walked shown child by shown child; nullopt when none is
-// found before `deadline` or the object budget runs out.
+// found before `deadline` or the object budget runs out. A focus on a part marked showing wins
+// over one on a part marked only visible: GTK 4 marks no widget showing, GTK 3 marks a visible
+// widget on a page not shown so, and such a widget may keep a stale focus flag.
 std::optional<InputView> FocusedByWalk(AtspiAccessible* root, Clock::time_point deadline, int& budget) {
   std::vector<Ref<AtspiAccessible>> stack;
   stack.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(root)));
+  Ref<AtspiAccessible> only_visible;
   while (!stack.empty()) {
     if (Clock::now() > deadline || --budget < 0) return std::nullopt;
-    const Ref<AtspiAccessible> node = std::move(stack.back());
+    Ref<AtspiAccessible> node = std::move(stack.back());
     stack.pop_back();
     const Ref<AtspiStateSet> states(atspi_accessible_get_state_set(node.get()));
     // A hidden part holds no focus that counts (a stale flag on a widget no longer shown).
-    if (node.get() != root && !Has(states.get(), ATSPI_STATE_SHOWING)) continue;
-    if (Has(states.get(), ATSPI_STATE_FOCUSED)) return ViewOf(node.get());
+    if (node.get() != root && !Shown(states.get())) continue;
+    if (Has(states.get(), ATSPI_STATE_FOCUSED)) {
+      if (node.get() == root || Has(states.get(), ATSPI_STATE_SHOWING)) return ViewOf(node.get());
+      if (!only_visible) only_visible = std::move(node);
+      continue;
+    }
     GError* error = nullptr;
     const gint count = atspi_accessible_get_child_count(node.get(), &error);
     if (error != nullptr) {
@@ -119,6 +201,7 @@ std::optional<InputView> FocusedByWalk(AtspiAccessible* root, Clock::time_point 
       if (child != nullptr) stack.emplace_back(child);
     }
   }
+  if (only_visible) return ViewOf(only_visible.get());
   return std::nullopt;
 }
 

@@ -17,8 +17,8 @@
 // a chat, the user's window gets their lines and nothing of the send, and the status line says
 // what happened (a chat a manager would not bring from another desktop is named as skipped and
 // gets nothing; Konversation's warning gets no key, stays open holding the first text, and the
-// line names it, its texts counted as not delivered). A manager whose package is missing is
-// skipped, saying so.
+// line names it by its title, its texts counted as not delivered). A manager whose package is
+// missing is skipped, saying so.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -404,7 +404,8 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
   const std::string unproven = lq::e2e::SentUnproven(titles);
   if (konversation) {
     // Konversation asked before pasting the first text: its warning is open still and the
-    // server delivered it no key, #delta got nothing, and the line names the prompt; the
+    // server delivered it no key, #delta got nothing, and the line names the prompt by the title
+    // the user sees on it (not by the button that holds its focus); the
     // channels got everything all the same.
     lq::testing::XDesktop x(display);
     std::vector<XWindowId> warnings;
@@ -431,9 +432,9 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
     // Each of Konversation's five texts counted as not delivered.
     const std::string says = "群发完成：3 个会话收到全部 5 段内容；1 个会话有跳过，共跳过 5 次";
     EXPECT_EQ(status.rfind(says, 0), 0u) << manager.name << ": " << status;
-    EXPECT_NE(
-        status.find("；“" + konversation->Title() + "”：聊天程序弹出了确认窗口，第一段内容还在其中，未发送"),
-        std::string::npos)
+    EXPECT_NE(status.find("；“" + konversation->Title() +
+                          "”：聊天程序弹出了确认窗口，第一段内容还在其中，未发送（Large Paste Warning"),
+              std::string::npos)
         << manager.name << ": " << status;
     // Konversation's input was read (it is on the bus): only HexChat's chats are named unproven,
     // and its text is in the prompt, not said to be left in its input.

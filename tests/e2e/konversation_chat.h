@@ -80,6 +80,16 @@ inline std::vector<long> ProgramsOnAccessibilityBus(const std::string& address) 
   return processes;
 }
 
+// Waits until the accessibility bus at `address` lists the program of `process`; false when it
+// has not within two minutes.
+inline bool ListedOnAccessibilityBus(const std::string& address, pid_t process) {
+  return Eventually(std::chrono::seconds(120), [&] {
+    for (long listed : ProgramsOnAccessibilityBus(address))
+      if (listed == process) return true;
+    return false;
+  });
+}
+
 // Konversation with a home of its own in `folder`, joined as "lqk" to `channel` of the server on
 // `port`, its channel's tab in front ("<channel> — Konversation") and the program listed on the
 // accessibility bus at `bus`. Ok() or `failure` says whether all of it came.
@@ -119,12 +129,7 @@ class KonversationChat {
       failure = "Konversation did not show " + channel;
       return;
     }
-    const bool listed = Eventually(std::chrono::seconds(120), [&] {
-      for (long process : ProgramsOnAccessibilityBus(bus))
-        if (process == pid_) return true;
-      return false;
-    });
-    if (!listed) failure = "Konversation is not on the accessibility bus";
+    if (!ListedOnAccessibilityBus(bus, pid_)) failure = "Konversation is not on the accessibility bus";
   }
   ~KonversationChat() { lq::testing::EndChild(pid_); }
   KonversationChat(const KonversationChat&) = delete;
