@@ -35,9 +35,9 @@ using namespace std::chrono_literals;
 using lq::e2e::Eventually;
 using lq::e2e::KwinListed;
 using lq::e2e::Listing;
+using lq::e2e::OnPath;
 using lq::e2e::SentTexts;
 using lq::e2e::WindowOf;
-using lq::e2e::OnPath;
 
 constexpr const char* kUserText = "用户在原生程序中复制的文字";
 constexpr const char* kAdvert = "蓝晴雨计划 每期更新，欢迎加群交流！";
@@ -129,7 +129,8 @@ class GroupSendKwinNative : public ::testing::Test {
           (folder_ / "dbus.log").string() + " 2>&1";
       ASSERT_TRUE(Eventually(180s,
                              [&] {
-                               if (WindowOf(kwin->Windows(), kKonversation, "#alpha").has_value()) return true;
+                               if (WindowOf(kwin->Windows(), kKonversation, "#alpha").has_value())
+                                 return true;
                                std::system(press_tab.c_str());
                                return false;
                              }))
@@ -205,7 +206,8 @@ TEST_F(GroupSendKwinNative, ANativeKonversationGetsEveryTextOnceThroughKwinsOwnM
   EXPECT_TRUE(Eventually(60s, [&] { return channel.listener->TextsIn("#alpha").size() >= lines.size(); }));
   EXPECT_EQ(channel.listener->TextsIn("#alpha"), lines);
   // The program's window in front again, and the user's clipboard theirs again.
-  EXPECT_TRUE(Eventually(60s, [&] { return lq::e2e::Front(kwin_->Windows()) == front; })) << Listing(kwin_->Windows());
+  EXPECT_TRUE(Eventually(60s, [&] { return lq::e2e::Front(kwin_->Windows()) == front; }))
+      << Listing(kwin_->Windows());
   EXPECT_TRUE(Eventually(60s, [&] { return kwin_->WaylandClipboard() == kUserText; }))
       << kwin_->WaylandClipboard();
 }
