@@ -21,8 +21,10 @@ namespace lq::e2e {
 
 class GnomeShellSession {
  public:
-  // `share`: the build folder's share folder, holding gnome-shell/extensions.
-  explicit GnomeShellSession(const std::filesystem::path& share) : run_("/tmp/lq_gnome_e2e_XXXXXX") {
+  // `share`: the build folder's share folder, holding gnome-shell/extensions; the shell is ready
+  // once it answers on its bus and, `with_extension`, the extension does too.
+  GnomeShellSession(const std::filesystem::path& share, bool with_extension)
+      : run_("/tmp/lq_gnome_e2e_XXXXXX") {
     if (run_.Folder().empty()) return;
     const std::string start =
         "dbus-daemon --session --fork --print-address=3 3>\"$HOME/system_bus\" || exit 1\n"
@@ -44,7 +46,7 @@ class GnomeShellSession {
       display_ = log.substr(at + said.size(), log.find_first_of(", \n", at + said.size()) - at - said.size());
       for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(run_.Folder()))
         if (entry.path().filename().string().rfind(".mutter-Xwaylandauth.", 0) == 0) cookie_ = entry.path();
-      return !cookie_.empty() && Answers();
+      return !cookie_.empty() && !ShellVersion().empty() && (!with_extension || Answers());
     });
   }
   bool Ok() const { return ok_; }
@@ -55,6 +57,14 @@ class GnomeShellSession {
   std::string Wayland() const { return "lqgnome"; }
   std::string RuntimeFolder() const { return run_.Folder().string(); }
   std::string Log() const { return run_.Log(); }
+
+  // The shell's version as it says on its bus; "" before it does.
+  std::string ShellVersion() const {
+    return CommandOutput(
+        "DBUS_SESSION_BUS_ADDRESS='" + Bus() +
+        "' gdbus call --session --timeout 20 --dest org.gnome.Shell --object-path /org/gnome/Shell "
+        "--method org.freedesktop.DBus.Properties.Get org.gnome.Shell ShellVersion 2>/dev/null");
+  }
 
   // Whether the extension answers on the shell's bus.
   bool Answers() const { return !Call("Focus").empty(); }
@@ -75,7 +85,7 @@ class GnomeShellSession {
 
   // Makes the window of mutter's id `id` the focused one, as the user clicking it would.
   bool Activate(const std::string& id) const {
-    return Call("Activate", "uint64:" + id).find("true") != std::string::npos;
+    return Call("Activate", id).find("true") != std::string::npos;
   }
 
  private:

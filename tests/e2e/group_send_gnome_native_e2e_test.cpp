@@ -69,8 +69,8 @@ class GroupSendGnomeNative : public ::testing::Test {
 
   // The shell, its extensions taken from `share`; the test's own clients and every program it
   // starts are clients of its session. Skips the test where the shell cannot start here.
-  void StartShell(const fs::path& share) {
-    shell_.emplace(share);
+  void StartShell(const fs::path& share, bool with_extension = true) {
+    shell_.emplace(share, with_extension);
     if (!shell_->Ok() && shell_->Ended())
       GTEST_SKIP() << "GNOME Shell cannot start on this machine:\n" << shell_->Log();
     ASSERT_TRUE(shell_->Ok()) << "GNOME Shell did not start:\n" << shell_->Log();
@@ -151,11 +151,15 @@ TEST_F(GroupSendGnomeNative, ANativeKonversationGetsEveryTextOnceThroughTheShell
     for (const std::string& line : lq::e2e::MessageLines(text)) lines.push_back(line);
   ASSERT_FALSE(lines.empty());
 
-  // The user copied a text, and has a window of the program in front.
+  // The user copied a text, and has clicked a window of the program.
   lq::testing::ClipboardOwner user_clipboard(shell_->Display(), kUserText);
   ASSERT_TRUE(user_clipboard.Owns());
-  const std::string front = Front(shell_->Windows());
-  ASSERT_EQ(front.rfind("x ", 0), 0u) << Listing(shell_->Windows());
+  const std::optional<ListedWindow> settings = WindowOf(shell_->Windows(), "lqplan", "群发设置");
+  ASSERT_TRUE(settings.has_value()) << Listing(shell_->Windows());
+  ASSERT_TRUE(shell_->Activate(settings->id));
+  const std::string front = "x " + settings->title;
+  ASSERT_TRUE(Eventually(60s, [&] { return Front(shell_->Windows()) == front; }))
+      << Listing(shell_->Windows());
 
   const auto started = std::chrono::steady_clock::now();
   program.StartSend();
@@ -269,7 +273,7 @@ TEST_F(GroupSendGnomeNative, TheUserTypingInTheirOwnNativeWindowKeepsItAndTheSen
 TEST_F(GroupSendGnomeNative, WithoutTheExtensionNothingIsSentAndTheLineSaysHowToTurnItOn) {
   lq::e2e::GroupSendProgram program(std::string("programs=") + kKonversation + "\n");
   ASSERT_TRUE(program.Ok());
-  ASSERT_NO_FATAL_FAILURE(StartShell(folder_ / "share"));
+  ASSERT_NO_FATAL_FAILURE(StartShell(folder_ / "share", false));
   if (IsSkipped()) return;
   ASSERT_FALSE(shell_->Answers());
 
