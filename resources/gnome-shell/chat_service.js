@@ -105,7 +105,9 @@ class LqChatService {
         const window = this._window(id);
         if (!window)
             return false;
-        Main.activateWindow(window, global.get_current_time());
+        // The X server's time where Xwayland runs: the user times of X windows are on its clock, and
+        // an older time would lose to the X window in front.
+        Main.activateWindow(window, global.display.get_current_time_roundtrip());
         return true;
     }
 

@@ -238,9 +238,13 @@ TEST_F(GroupSendGnomeNative, TheUserTypingInTheirOwnNativeWindowKeepsItAndTheSen
 
   // The user clicks into their window and types a line there; then, as the send starts, goes on
   // typing line after line without a pause.
-  ASSERT_TRUE(shell_->Activate(mine->id));
-  ASSERT_TRUE(Eventually(60s, [&] { return Front(shell_->Windows()) == "native 用户的窗口"; }))
-      << Listing(shell_->Windows());
+  // The program may still bring its own window to the front as it opens: the user clicks again
+  // until theirs stays there.
+  ASSERT_TRUE(Eventually(60s, [&] {
+    if (Front(shell_->Windows()) == "native 用户的窗口") return true;
+    shell_->Activate(mine->id);
+    return false;
+  })) << Listing(shell_->Windows());
   Typist typist;
   ASSERT_TRUE(typist.Ok());
   typist.Type("hello");
