@@ -14,6 +14,8 @@
 #include "core/state/app_state.h"
 #include "orchestration/general_settings.h"
 #include "orchestration/plan_orchestration.h"
+#include "platform/gnome/gnome_native.h"
+#include "platform/gnome/gnome_shell.h"
 #include "platform/kwin/kwin_native.h"
 #include "platform/kwin_session.h"
 #include "platform/unreachable_desktop.h"
@@ -37,6 +39,14 @@ using namespace lq::ui;
 
 namespace {
 constexpr int kSendReportShownMs = 60000;
+
+// The native windows of the compositor that serves this session.
+bool AddNativeWindows(std::unique_ptr<platform::ChatDesktop>& windows,
+                      std::unique_ptr<platform::ChatClipboard>& clipboard) {
+  if (platform::KwinRunning()) return platform::kwin::AddNativeWindows(windows, clipboard);
+  if (platform::gnome::ShellRunning()) return platform::gnome::AddNativeWindows(windows, clipboard);
+  return platform::wlroots::AddNativeWindows(windows, clipboard);
+}
 }  // namespace
 
 std::unique_ptr<DesktopServices> DesktopServices::Open() {
@@ -51,12 +61,10 @@ std::unique_ptr<DesktopServices> DesktopServices::Open() {
   std::string problem;
   std::unique_ptr<platform::ChatClipboard> clipboard =
       windows ? platform::X11ClipboardOwner::Start(nullptr, &problem) : nullptr;
-  // A compositor's native windows beside Xwayland's, where it offers the means (KWin, sway): the
-  // note that a Wayland session reaches only Xwayland's chats no longer holds then.
-  if (services->wayland_session &&
-      (platform::KwinRunning() ? platform::kwin::AddNativeWindows(windows, clipboard)
-                               : platform::wlroots::AddNativeWindows(windows, clipboard)))
-    services->wayland_session = false;
+  // A compositor's native windows beside Xwayland's, where it offers the means (KWin, GNOME Shell
+  // with the program's extension, sway): the note that a Wayland session reaches only Xwayland's
+  // chats no longer holds then.
+  if (services->wayland_session && AddNativeWindows(windows, clipboard)) services->wayland_session = false;
   if (windows && clipboard) {
     // Natively on Wayland the program's own windows are none of X's: a send gives them back too.
     if (QGuiApplication::platformName() == QLatin1String("wayland"))

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <map>
 
+#include "core/platform/shell_extension.h"
+
 namespace lq {
 
 using platform::ClientWindow;
@@ -101,6 +103,12 @@ std::string WaylandLackText(DesktopLack lack) {
              "不准本程序按键（org_kde_kwin_fake_"
              "input，须装有本程序的桌面文件）；请用软件包安装本程序后重新打开，"
              "或让聊天程序在 XWayland 下运行";
+    case DesktopLack::NoShellExtension:
+      return std::string(
+                 "GNOME Shell 未启用本程序的扩展，原生 Wayland 窗口无法列出与按键；请运行 gnome-extensions "
+                 "enable ") +
+             platform::kLegacyShellExtension + "（GNOME 45 起为 " + platform::kShellExtension +
+             "），刚安装本程序时先注销再登录";
     case DesktopLack::NoDataControl:
       return "混成器不提供剪贴板控制（wlr-data-control），无法粘贴" + remedy;
     default:

@@ -34,7 +34,10 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using lq::e2e::Eventually;
 using lq::e2e::KwinListed;
+using lq::e2e::Listing;
 using lq::e2e::OnPath;
+using lq::e2e::SentTexts;
+using lq::e2e::WindowOf;
 
 constexpr const char* kUserText = "用户在原生程序中复制的文字";
 constexpr const char* kAdvert = "蓝晴雨计划 每期更新，欢迎加群交流！";
@@ -48,36 +51,6 @@ void WriteEntry(const fs::path& data, const fs::path& program, bool with_fake_in
                      "[Desktop Entry]\nType=Application\nName=lqplan\nExec=" + program.string() +
                          "\nTerminal=false\n" +
                          (with_fake_input ? "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n" : ""));
-}
-
-// The title of KWin's window of `app` whose title holds `part`; nullopt when there is none.
-std::optional<std::string> TitleOf(const std::vector<KwinListed>& windows, const std::string& app,
-                                   const std::string& part) {
-  for (const KwinListed& window : windows)
-    if (window.app == app && window.title.find(part) != std::string::npos) return window.title;
-  return std::nullopt;
-}
-
-// The window KWin has in front ("x " or "native ", then its title); "" when none is.
-std::string Front(const std::vector<KwinListed>& windows) {
-  for (const KwinListed& window : windows)
-    if (window.active) return (window.x11 ? "x " : "native ") + window.title;
-  return "";
-}
-
-std::string Listing(const std::vector<KwinListed>& windows) {
-  std::string text;
-  for (const KwinListed& w : windows)
-    text += std::string(w.active ? "* " : "  ") + (w.x11 ? "x " : "native ") + w.app + " " + w.title + "\n";
-  return text;
-}
-
-// The texts a send pastes of `texts`, the empty ones (not sent) left out.
-std::vector<std::string> SentTexts(const std::vector<std::string>& texts) {
-  std::vector<std::string> pasted;
-  for (const std::string& text : lq::e2e::Pasted(texts))
-    if (!text.empty()) pasted.push_back(text);
-  return pasted;
 }
 
 // ngircd with #alpha, the test's listener in it, and Konversation joined to it, the channel's
@@ -144,7 +117,7 @@ class GroupSendKwinNative : public ::testing::Test {
     EXPECT_GT(konversation, 0);
     [&] {
       ASSERT_TRUE(Eventually(
-          180s, [&] { return TitleOf(kwin->Windows(), kKonversation, "Konversation").has_value(); }))
+          180s, [&] { return WindowOf(kwin->Windows(), kKonversation, "Konversation").has_value(); }))
           << Listing(kwin->Windows()) << kwin->Log();
       // Konversation joins the channel in a tab behind its server's: brought to the front through
       // Konversation's own action (go_to_tab_2) over KDE's D-Bus interface of its main window,
@@ -156,7 +129,8 @@ class GroupSendKwinNative : public ::testing::Test {
           (folder_ / "dbus.log").string() + " 2>&1";
       ASSERT_TRUE(Eventually(180s,
                              [&] {
-                               if (TitleOf(kwin->Windows(), kKonversation, "#alpha").has_value()) return true;
+                               if (WindowOf(kwin->Windows(), kKonversation, "#alpha").has_value())
+                                 return true;
                                std::system(press_tab.c_str());
                                return false;
                              }))
@@ -176,7 +150,7 @@ class GroupSendKwinNative : public ::testing::Test {
     ASSERT_TRUE(channel.listener->Ok()) << "the listener did not join";
     channel.konversation = StartKonversation(kwin, channel.server->Port());
     if (HasFatalFailure()) return;
-    channel.title = *TitleOf(kwin.Windows(), kKonversation, "#alpha");
+    channel.title = WindowOf(kwin.Windows(), kKonversation, "#alpha")->title;
   }
 
   bool own_namespace_ = false;
@@ -209,7 +183,7 @@ TEST_F(GroupSendKwinNative, ANativeKonversationGetsEveryTextOnceThroughKwinsOwnM
   // The user copied a text in a native program, and has a window of the program in front.
   ASSERT_EQ(std::system(kwin_->WaylandClient(std::string("wl-copy '") + kUserText + "'").c_str()), 0);
   ASSERT_TRUE(Eventually(60s, [&] { return kwin_->WaylandClipboard() == kUserText; }));
-  const std::string front = Front(kwin_->Windows());
+  const std::string front = lq::e2e::Front(kwin_->Windows());
   ASSERT_EQ(front.rfind("x ", 0), 0u) << Listing(kwin_->Windows());
 
   const auto started = std::chrono::steady_clock::now();
@@ -232,7 +206,8 @@ TEST_F(GroupSendKwinNative, ANativeKonversationGetsEveryTextOnceThroughKwinsOwnM
   EXPECT_TRUE(Eventually(60s, [&] { return channel.listener->TextsIn("#alpha").size() >= lines.size(); }));
   EXPECT_EQ(channel.listener->TextsIn("#alpha"), lines);
   // The program's window in front again, and the user's clipboard theirs again.
-  EXPECT_TRUE(Eventually(60s, [&] { return Front(kwin_->Windows()) == front; })) << Listing(kwin_->Windows());
+  EXPECT_TRUE(Eventually(60s, [&] { return lq::e2e::Front(kwin_->Windows()) == front; }))
+      << Listing(kwin_->Windows());
   EXPECT_TRUE(Eventually(60s, [&] { return kwin_->WaylandClipboard() == kUserText; }))
       << kwin_->WaylandClipboard();
 }

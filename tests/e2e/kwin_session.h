@@ -14,16 +14,12 @@
 #include "e2e/command_output.h"
 #include "e2e/compositor_session.h"
 #include "e2e/eventually.h"
+#include "e2e/listed_windows.h"
 
 namespace lq::e2e {
 
 // One window as KWin lists it.
-struct KwinListed {
-  bool active = false;
-  bool x11 = false;  // an Xwayland window
-  std::string app;   // its desktop file name (a native window's app id), else its class
-  std::string title;
-};
+using KwinListed = ListedWindow;
 
 // KWin on a virtual output with Xwayland. The packaged binary carries a file capability
 // (CAP_SYS_RESOURCE) that a container may refuse to exec; a copy of it carries none and runs.

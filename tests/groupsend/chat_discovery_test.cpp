@@ -213,6 +213,18 @@ TEST_F(ChatDiscoveryTest, EachMeansACompositorLacksIsNamed) {
   EXPECT_EQ(DiscoverySummary(Discover({}, true)),
             "未找到聊天窗口：KWin 不准本程序按键（org_kde_kwin_fake_input，须装有本程序的桌面文件）；"
             "请用软件包安装本程序后重新打开，或让聊天程序在 XWayland 下运行");
+  // GNOME Shell without the program's extension: the remedy is to turn it on, by the id the
+  // shell's version loads.
+  desktop.SetLack(DesktopLack::NoShellExtension);
+  const std::string no_extension =
+      "GNOME Shell 未启用本程序的扩展，原生 Wayland 窗口无法列出与按键；请运行 gnome-extensions enable "
+      "lqplan-legacy@lqplan.github.io（GNOME 45 起为 lqplan@lqplan.github.io），刚安装本程序时先注销再登录";
+  EXPECT_EQ(DiscoverySummary(Discover({}, true)), "未找到聊天窗口：" + no_extension);
+  GroupSendReport unsent;
+  unsent.chats = 1;
+  unsent.texts = 5;
+  unsent.lack = DesktopLack::NoShellExtension;
+  EXPECT_EQ(SendReportText(unsent), "群发未进行：" + no_extension);
   for (const Case& c : cases) {
     desktop.SetLack(c.lack);
     EXPECT_EQ(DiscoverySummary(Discover({}, true)), "未找到聊天窗口：" + std::string(c.missing) + remedy);

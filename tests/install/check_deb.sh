@@ -30,7 +30,9 @@ for wanted in ./usr/bin/lqplan "./usr/lib/$multiarch/lqplan/liblqbrowser.so" \
   "./usr/share/applications/$id.desktop" "./usr/share/metainfo/$id.metainfo.xml" \
   "./usr/share/icons/hicolor/scalable/apps/$id.svg" ./usr/share/man/man1/lqplan.1.gz \
   ./usr/share/man/zh_CN/man1/lqplan.1.gz ./usr/share/doc/lqplan/user-guide.html \
-  ./usr/share/doc/lqplan/copyright ./usr/share/doc/lqplan/changelog.gz; do
+  ./usr/share/doc/lqplan/copyright ./usr/share/doc/lqplan/changelog.gz \
+  "./usr/share/gnome-shell/extensions/lqplan@lqplan.github.io/extension.js" \
+  "./usr/share/gnome-shell/extensions/lqplan-legacy@lqplan.github.io/extension.js"; do
   grep -qx -- "$wanted" <<<"$files" || fail "the package lacks $wanted"
 done
 for size in 16 22 24 32 48 64 128 256; do

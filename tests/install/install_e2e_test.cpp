@@ -149,13 +149,17 @@ class InstalledProgram : public ::testing::Test {
 };
 
 TEST_F(InstalledProgram, KeepsItsFilesInTheXdgFoldersAndLeavesUpdatesToThePackageManager) {
-  // What was installed: the program and its module, the menu entry, icons, metainfo, and no
-  // marker of a portable copy.
+  // What was installed: the program and its module, the menu entry, icons, metainfo, the GNOME
+  // Shell extensions, and no marker of a portable copy.
   for (const char* file :
        {"usr/bin/lqplan", "usr/share/applications/io.github.lqplan.lqplan.desktop",
         "usr/share/metainfo/io.github.lqplan.lqplan.metainfo.xml",
         "usr/share/icons/hicolor/scalable/apps/io.github.lqplan.lqplan.svg",
-        "usr/share/icons/hicolor/48x48/apps/io.github.lqplan.lqplan.png", "usr/share/man/man1/lqplan.1.gz"})
+        "usr/share/icons/hicolor/48x48/apps/io.github.lqplan.lqplan.png", "usr/share/man/man1/lqplan.1.gz",
+        "usr/share/gnome-shell/extensions/lqplan@lqplan.github.io/extension.js",
+        "usr/share/gnome-shell/extensions/lqplan@lqplan.github.io/metadata.json",
+        "usr/share/gnome-shell/extensions/lqplan-legacy@lqplan.github.io/extension.js",
+        "usr/share/gnome-shell/extensions/lqplan-legacy@lqplan.github.io/metadata.json"})
     EXPECT_TRUE(fs::is_regular_file(dest_ / file)) << file;
   const fs::path module =
       fs::weakly_canonical(program_.parent_path() / LQ_INSTALLED_MODULE_DIR / "liblqbrowser.so");

@@ -3,12 +3,12 @@
 // every window it manages with KWin's id of it, whether it is an Xwayland one, and the one in
 // front. The script's answer read, and KWin's ids given the numbers native handles are made of.
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/native/window_numbers.h"
 
 namespace lq::platform::kwin {
 
@@ -41,18 +41,7 @@ std::optional<KwinWindows> ParseKwinWindows(std::string_view json);
 // "gone" when no such window is.
 std::string ActivateScript(const std::string& id);
 
-// The numbers of KWin's windows, given as each is first seen, from 1 upwards: the same window
-// keeps its number for the program's run, and no number is given twice.
-class KwinNumbers {
- public:
-  std::int64_t NumberOf(const std::string& id);
-  // KWin's id of the window numbered `number`; "" when no window has it.
-  std::string IdOf(std::int64_t number) const;
-
- private:
-  mutable std::mutex mutex_;
-  std::map<std::string, std::int64_t> numbers_;
-  std::map<std::int64_t, std::string> ids_;
-};
+// KWin's ids given the numbers native handles are made of.
+using KwinNumbers = native::WindowNumbers;
 
 }  // namespace lq::platform::kwin
