@@ -24,6 +24,7 @@
 
 #include "e2e/compositor_session.h"
 #include "e2e/group_send_session.h"
+#include "e2e/kwin_program_session.h"
 #include "e2e/kwin_session.h"
 #include "e2e/qt_chat_window.h"
 #include "fixtures/irc_chat/irc_chat.h"
@@ -40,36 +41,12 @@ constexpr const char* kUserText = "用户在原生程序中复制的文字";
 constexpr const char* kAdvert = "蓝晴雨计划 每期更新，欢迎加群交流！";
 constexpr const char* kKonversation = "org.kde.konversation";
 
-// The program's desktop entry as the package installs it, but naming the test's copy of the
-// program: KWin grants the interfaces an entry names to the program its Exec line runs.
-void WriteEntry(const fs::path& data, const fs::path& program, bool with_fake_input) {
-  fs::create_directories(data / "applications");
-  lq::e2e::WriteFile(data / "applications" / "io.github.lqplan.lqplan.desktop",
-                     "[Desktop Entry]\nType=Application\nName=lqplan\nExec=" + program.string() +
-                         "\nTerminal=false\n" +
-                         (with_fake_input ? "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n" : ""));
-}
-
 // The title of KWin's window of `app` whose title holds `part`; nullopt when there is none.
 std::optional<std::string> TitleOf(const std::vector<KwinListed>& windows, const std::string& app,
                                    const std::string& part) {
   for (const KwinListed& window : windows)
     if (window.app == app && window.title.find(part) != std::string::npos) return window.title;
   return std::nullopt;
-}
-
-// The window KWin has in front ("x " or "native ", then its title); "" when none is.
-std::string Front(const std::vector<KwinListed>& windows) {
-  for (const KwinListed& window : windows)
-    if (window.active) return (window.x11 ? "x " : "native ") + window.title;
-  return "";
-}
-
-std::string Listing(const std::vector<KwinListed>& windows) {
-  std::string text;
-  for (const KwinListed& w : windows)
-    text += std::string(w.active ? "* " : "  ") + (w.x11 ? "x " : "native ") + w.app + " " + w.title + "\n";
-  return text;
 }
 
 // The texts a send pastes of `texts`, the empty ones (not sent) left out.
@@ -104,29 +81,18 @@ class GroupSendKwinNative : public ::testing::Test {
     folder_ = pattern;
   }
   void TearDown() override {
-    for (const char* name : {"XDG_SESSION_TYPE", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
-      ::unsetenv(name);
+    lq::e2e::LeaveKwinSession();
     std::error_code error;
     if (!folder_.empty()) fs::remove_all(folder_, error);
   }
   // KWin, with the test's own folder of desktop entries before the system's; the test's own
   // clients and every program it starts are clients of its session.
-  lq::e2e::KwinSession& StartKwin() {
-    kwin_.emplace(std::vector<std::string>{"XDG_DATA_DIRS=" + (folder_ / "share").string() + ":/usr/share"});
-    if (kwin_->Ok()) {
-      ::setenv("WAYLAND_DISPLAY", kwin_->Wayland().c_str(), 1);
-      ::setenv("XDG_RUNTIME_DIR", kwin_->RuntimeFolder().c_str(), 1);
-      ::setenv("DBUS_SESSION_BUS_ADDRESS", kwin_->Bus().c_str(), 1);
-      ::setenv("XDG_SESSION_TYPE", "wayland", 1);
-      if (!kwin_->XAuthority().empty()) ::setenv("XAUTHORITY", kwin_->XAuthority().c_str(), 1);
-    }
-    return *kwin_;
-  }
+  lq::e2e::KwinSession& StartKwin() { return lq::e2e::StartKwinSession(kwin_, folder_ / "share"); }
   // KWin, with the program's desktop entry (`with_fake_input`: naming the interface that grants
   // keys) in place before KWin reads its entries. Skips the test where KWin cannot start here.
   void StartKwinWithEntry(const lq::e2e::GroupSendProgram& program, bool with_fake_input) {
     ASSERT_TRUE(program.Ok());
-    WriteEntry(folder_ / "share", program.Program() / "lqplan", with_fake_input);
+    lq::e2e::WriteProgramEntry(folder_ / "share", program.Program() / "lqplan", with_fake_input);
     lq::e2e::KwinSession& kwin = StartKwin();
     if (!kwin.Ok() && kwin.Ended()) GTEST_SKIP() << "KWin cannot start on this machine:\n" << kwin.Log();
     ASSERT_TRUE(kwin.Ok()) << "KWin did not start:\n" << kwin.Log();
@@ -145,7 +111,7 @@ class GroupSendKwinNative : public ::testing::Test {
     [&] {
       ASSERT_TRUE(Eventually(
           180s, [&] { return TitleOf(kwin->Windows(), kKonversation, "Konversation").has_value(); }))
-          << Listing(kwin->Windows()) << kwin->Log();
+          << lq::e2e::KwinListing(kwin->Windows()) << kwin->Log();
       // Konversation joins the channel in a tab behind its server's: brought to the front through
       // Konversation's own action (go_to_tab_2) over KDE's D-Bus interface of its main window,
       // once the channel's tab is there.
@@ -160,7 +126,7 @@ class GroupSendKwinNative : public ::testing::Test {
                                std::system(press_tab.c_str());
                                return false;
                              }))
-          << Listing(kwin->Windows()) << lq::e2e::ReadFile(folder_ / "konversation.log")
+          << lq::e2e::KwinListing(kwin->Windows()) << lq::e2e::ReadFile(folder_ / "konversation.log")
           << lq::e2e::ReadFile(folder_ / "dbus.log");
     }();
     return konversation;
@@ -199,7 +165,8 @@ TEST_F(GroupSendKwinNative, ANativeKonversationGetsEveryTextOnceThroughKwinsOwnM
   // Konversation asks before it pastes more than one line (a prompt the send never answers):
   // the favourites boxes stay empty, and the texts are the draw notice and the one-line advert.
   ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 2)) << program.Log();
-  EXPECT_EQ(program.Report().Text("标签_会话状态"), "找到 2 个聊天窗口") << Listing(kwin_->Windows());
+  EXPECT_EQ(program.Report().Text("标签_会话状态"), "找到 2 个聊天窗口")
+      << lq::e2e::KwinListing(kwin_->Windows());
   const std::vector<std::string> texts = program.PassTexts();
   std::vector<std::string> lines;
   for (const std::string& text : texts)
@@ -209,8 +176,8 @@ TEST_F(GroupSendKwinNative, ANativeKonversationGetsEveryTextOnceThroughKwinsOwnM
   // The user copied a text in a native program, and has a window of the program in front.
   ASSERT_EQ(std::system(kwin_->WaylandClient(std::string("wl-copy '") + kUserText + "'").c_str()), 0);
   ASSERT_TRUE(Eventually(60s, [&] { return kwin_->WaylandClipboard() == kUserText; }));
-  const std::string front = Front(kwin_->Windows());
-  ASSERT_EQ(front.rfind("x ", 0), 0u) << Listing(kwin_->Windows());
+  const std::string front = lq::e2e::KwinFront(kwin_->Windows());
+  ASSERT_EQ(front.rfind("x ", 0), 0u) << lq::e2e::KwinListing(kwin_->Windows());
 
   const auto started = std::chrono::steady_clock::now();
   program.StartSend();
@@ -232,7 +199,8 @@ TEST_F(GroupSendKwinNative, ANativeKonversationGetsEveryTextOnceThroughKwinsOwnM
   EXPECT_TRUE(Eventually(60s, [&] { return channel.listener->TextsIn("#alpha").size() >= lines.size(); }));
   EXPECT_EQ(channel.listener->TextsIn("#alpha"), lines);
   // The program's window in front again, and the user's clipboard theirs again.
-  EXPECT_TRUE(Eventually(60s, [&] { return Front(kwin_->Windows()) == front; })) << Listing(kwin_->Windows());
+  EXPECT_TRUE(Eventually(60s, [&] { return lq::e2e::KwinFront(kwin_->Windows()) == front; }))
+      << lq::e2e::KwinListing(kwin_->Windows());
   EXPECT_TRUE(Eventually(60s, [&] { return kwin_->WaylandClipboard() == kUserText; }))
       << kwin_->WaylandClipboard();
 }
@@ -260,7 +228,8 @@ TEST_F(GroupSendKwinNative, NothingGoesElsewhereWhileKwinKeepsAnotherWindowInFro
 
   ASSERT_TRUE(program.Start(kwin_->Display())) << program.Log();
   ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 2)) << program.Log();
-  EXPECT_EQ(program.Report().Text("标签_会话状态"), "找到 2 个聊天窗口") << Listing(kwin_->Windows());
+  EXPECT_EQ(program.Report().Text("标签_会话状态"), "找到 2 个聊天窗口")
+      << lq::e2e::KwinListing(kwin_->Windows());
   const std::vector<std::string> texts = program.PassTexts();
   program.StartSend();
   const std::string status = program.SendStatus();
