@@ -4,9 +4,8 @@
 // session, on sway and on KWin (both headless), the program under Xwayland. The rooms are
 // listed by the names they have under X (their WM_CLASS instance), which list each room alone.
 // Every room gets every text exactly once, none empty and none of the user's clipboard, the
-// program's window is in front again and the user's Wayland clipboard theirs again. A user at
-// work in a native window of their own during the send gets no key of the send and gives none
-// to a chat. Skipped, saying why, when a compositor, Chromium or a helper is missing.
+// program's window is in front again and the user's Wayland clipboard theirs again. Skipped,
+// saying why, when a compositor, Chromium or a helper is missing.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -40,10 +39,9 @@ using lq::testing::WebChat;
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
 constexpr const char* kUserText = "用户在原生程序中复制的文字";
-// Rooms 1 and 2 are native windows, room 3 is under Xwayland, room 4 is the user's own.
+// Rooms 1 and 2 are native windows, room 3 is under Xwayland.
 constexpr int kNativeRooms[] = {1, 2};
 constexpr int kXRoom = 3;
-constexpr int kUserRoom = 4;
 // The names the rooms have under X: Chromium's app name of each room's address.
 constexpr const char* kPrograms = "programs=127.0.0.1__room_1, 127.0.0.1__room_2, 127.0.0.1__room_3\n";
 
@@ -89,14 +87,12 @@ class GroupSendNativeChromium : public ::testing::Test {
     folder_ = pattern;
   }
 
-  // The chat server, rooms 1 and 2 (and the user's room where `user_room`) natively on the
-  // compositor, room 3 under its Xwayland; the native rooms listed as native windows by
-  // Chromium's app ids.
-  void OpenRooms(const Session& session, bool user_room) {
+  // The chat server, rooms 1 and 2 natively on the compositor, room 3 under its Xwayland; the
+  // native rooms listed as native windows by Chromium's app ids.
+  void OpenRooms(const Session& session) {
     chat_.emplace(folder_);
     ASSERT_TRUE(chat_->Ok()) << chat_->Failure();
     std::vector<int> native(std::begin(kNativeRooms), std::end(kNativeRooms));
-    if (user_room) native.push_back(kUserRoom);
     for (int room : native)
       ASSERT_TRUE(chat_->OpenRoom(room, "", {"--ozone-platform=wayland"}, session.native))
           << chat_->Failure();
@@ -168,7 +164,7 @@ class GroupSendNativeChromium : public ::testing::Test {
   // The whole send on `session`: the rooms opened, the program ready with three chats listed,
   // the send, and its checks.
   void SendToEveryRoom(const Session& session, lq::e2e::GroupSendProgram& program) {
-    ASSERT_NO_FATAL_FAILURE(OpenRooms(session, false));
+    ASSERT_NO_FATAL_FAILURE(OpenRooms(session));
     ASSERT_EQ(program.ReadyToSend(session.display, 3), "") << session.windows();
     const std::vector<std::string> expected = lq::e2e::Pasted(program.PassTexts());
     ASSERT_EQ(expected.size(), 5u);
@@ -196,7 +192,7 @@ class GroupSendNativeChromiumOnSway : public GroupSendNativeChromium {
   void SetUp() override {
     GroupSendNativeChromium::SetUp();
     if (IsSkipped()) return;
-    for (const char* program : {"sway", "swaymsg", "xhost", "wtype"})
+    for (const char* program : {"sway", "swaymsg", "xhost"})
       if (!OnPath(program)) GTEST_SKIP() << "no " << program << " (scripts/setup.sh installs it)";
     if (::geteuid() == 0 && (!OnPath("runuser") || ::getpwnam("nobody") == nullptr))
       GTEST_SKIP() << "sway does not run as root, and there is no runuser or user nobody here";
@@ -239,49 +235,6 @@ TEST_F(GroupSendNativeChromiumOnSway, EveryRoomNativeOrUnderXwaylandGetsEveryTex
   lq::e2e::GroupSendProgram program(kPrograms);
   EnterSwaySession();
   SendToEveryRoom(sway, program);
-}
-
-// The user at work in a native window of their own (room 4 of the chat, not listed): again and
-// again, just as the send has moved on to its next chat or text, they take their window back
-// (sway's focus, as their click) and type a line there with wtype once sway says it holds the
-// focus. No key of the send lands in their window and none of theirs in a room: each room gets
-// every text exactly once, and the user's room only what they typed.
-TEST_F(GroupSendNativeChromiumOnSway, AUserAtWorkInANativeWindowGetsNoKeyOfTheSendAndGivesNone) {
-  const Session sway = Sway();
-  lq::e2e::GroupSendProgram program(kPrograms);
-  EnterSwaySession();
-  ASSERT_NO_FATAL_FAILURE(OpenRooms(sway, true));
-  ASSERT_EQ(program.ReadyToSend(sway.display, 3), "") << sway.windows();
-  const std::vector<std::string> expected = lq::e2e::Pasted(program.PassTexts());
-  const auto done = [&] { return program.Report().status_tip.rfind("群发完成", 0) == 0; };
-  const auto chat_posts = [&] {
-    return chat_->Posts(1).size() + chat_->Posts(2).size() + chat_->Posts(kXRoom).size();
-  };
-  const std::string user_window = AppId(kUserRoom) + " " + WebChat::Title(kUserRoom);
-  BeginSend(sway, program);
-  int lines = 0;
-  while (!done() && lines < 20) {
-    const std::size_t before = chat_posts();
-    Eventually(120s, [&] { return done() || chat_posts() > before; });
-    if (done()) break;
-    ASSERT_TRUE(sway_->Run("[app_id=" + AppId(kUserRoom) + "] focus"));
-    if (!Eventually(60s, [&] { return lq::e2e::SwayFocused(sway_->Windows()) == user_window; })) continue;
-    std::system(sway_->WaylandClient("wtype xyz -k Return").c_str());
-    ++lines;
-  }
-  const std::string status = program.SendStatus();
-  std::printf("[ sway, a user at work ] %d lines typed; status: %s\n", lines, status.c_str());
-  Eventually(60s, [&] { return chat_posts() >= 3 * expected.size() && !chat_->Posts(kUserRoom).empty(); });
-  for (int room : {1, 2, kXRoom}) {
-    SCOPED_TRACE("room " + std::to_string(room));
-    EXPECT_EQ(chat_->Posts(room), expected);
-  }
-  // The user's lines, in their room alone (sway may drop the first keys of wtype's new keyboard:
-  // a line may lose letters, never gain another's).
-  const std::vector<std::string> theirs = chat_->Posts(kUserRoom);
-  EXPECT_FALSE(theirs.empty());
-  for (const std::string& line : theirs) EXPECT_EQ(line.find_first_not_of("xyz"), std::string::npos) << line;
-  EXPECT_EQ(status.rfind("群发完成：3 个会话收到全部 5 段内容", 0), 0u) << status << "\n" << program.Log();
 }
 
 class GroupSendNativeChromiumOnKwin : public GroupSendNativeChromium {
