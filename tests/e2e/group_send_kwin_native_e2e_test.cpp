@@ -24,6 +24,7 @@
 
 #include "e2e/compositor_session.h"
 #include "e2e/group_send_session.h"
+#include "e2e/kwin_program_session.h"
 #include "e2e/kwin_session.h"
 #include "e2e/qt_chat_window.h"
 #include "fixtures/irc_chat/irc_chat.h"
@@ -42,16 +43,6 @@ using lq::e2e::WindowOf;
 constexpr const char* kUserText = "用户在原生程序中复制的文字";
 constexpr const char* kAdvert = "蓝晴雨计划 每期更新，欢迎加群交流！";
 constexpr const char* kKonversation = "org.kde.konversation";
-
-// The program's desktop entry as the package installs it, but naming the test's copy of the
-// program: KWin grants the interfaces an entry names to the program its Exec line runs.
-void WriteEntry(const fs::path& data, const fs::path& program, bool with_fake_input) {
-  fs::create_directories(data / "applications");
-  lq::e2e::WriteFile(data / "applications" / "io.github.lqplan.lqplan.desktop",
-                     "[Desktop Entry]\nType=Application\nName=lqplan\nExec=" + program.string() +
-                         "\nTerminal=false\n" +
-                         (with_fake_input ? "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n" : ""));
-}
 
 // ngircd with #alpha, the test's listener in it, and Konversation joined to it, the channel's
 // title as KWin lists it; Konversation ends first as the channel goes.
@@ -77,29 +68,18 @@ class GroupSendKwinNative : public ::testing::Test {
     folder_ = pattern;
   }
   void TearDown() override {
-    for (const char* name : {"XDG_SESSION_TYPE", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
-      ::unsetenv(name);
+    lq::e2e::LeaveKwinSession();
     std::error_code error;
     if (!folder_.empty()) fs::remove_all(folder_, error);
   }
   // KWin, with the test's own folder of desktop entries before the system's; the test's own
   // clients and every program it starts are clients of its session.
-  lq::e2e::KwinSession& StartKwin() {
-    kwin_.emplace(std::vector<std::string>{"XDG_DATA_DIRS=" + (folder_ / "share").string() + ":/usr/share"});
-    if (kwin_->Ok()) {
-      ::setenv("WAYLAND_DISPLAY", kwin_->Wayland().c_str(), 1);
-      ::setenv("XDG_RUNTIME_DIR", kwin_->RuntimeFolder().c_str(), 1);
-      ::setenv("DBUS_SESSION_BUS_ADDRESS", kwin_->Bus().c_str(), 1);
-      ::setenv("XDG_SESSION_TYPE", "wayland", 1);
-      if (!kwin_->XAuthority().empty()) ::setenv("XAUTHORITY", kwin_->XAuthority().c_str(), 1);
-    }
-    return *kwin_;
-  }
+  lq::e2e::KwinSession& StartKwin() { return lq::e2e::StartKwinSession(kwin_, folder_ / "share"); }
   // KWin, with the program's desktop entry (`with_fake_input`: naming the interface that grants
   // keys) in place before KWin reads its entries. Skips the test where KWin cannot start here.
   void StartKwinWithEntry(const lq::e2e::GroupSendProgram& program, bool with_fake_input) {
     ASSERT_TRUE(program.Ok());
-    WriteEntry(folder_ / "share", program.Program() / "lqplan", with_fake_input);
+    lq::e2e::WriteProgramEntry(folder_ / "share", program.Program() / "lqplan", with_fake_input);
     lq::e2e::KwinSession& kwin = StartKwin();
     if (!kwin.Ok() && kwin.Ended()) GTEST_SKIP() << "KWin cannot start on this machine:\n" << kwin.Log();
     ASSERT_TRUE(kwin.Ok()) << "KWin did not start:\n" << kwin.Log();

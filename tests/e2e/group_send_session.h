@@ -68,9 +68,6 @@ inline std::vector<std::string> Pasted(const std::vector<std::string>& texts) {
   return pasted;
 }
 
-// What the status line adds after a send whose chats (`titles`, as listed, in list order)
-// could not show their input boxes (no accessibility bus in the test's session, or a chat
-// program that does not go on it): they were sent on the proof of their clipboard fetch alone.
 // The texts a send pastes of `texts`, the empty ones (not sent) left out.
 inline std::vector<std::string> SentTexts(const std::vector<std::string>& texts) {
   std::vector<std::string> pasted;
@@ -79,6 +76,9 @@ inline std::vector<std::string> SentTexts(const std::vector<std::string>& texts)
   return pasted;
 }
 
+// What the status line adds after a send whose chats (`titles`, as listed, in list order)
+// could not show their input boxes (no accessibility bus in the test's session, or a chat
+// program that does not go on it): they were sent on the proof of their clipboard fetch alone.
 inline std::string SentUnproven(const std::vector<std::string>& titles) {
   std::string names;
   for (const std::string& title : titles) names += (names.empty() ? "" : "、") + ("“" + title + "”");

@@ -46,14 +46,6 @@ std::vector<std::string> WindowsOf(const std::string& windows, const std::string
   return lines;
 }
 
-// The window with sway's focus ("app_id title" or "x:id title"); "" when none has it.
-std::string FocusedWindow(const std::string& windows) {
-  std::istringstream in(windows);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("1 ", 0) == 0) return line.substr(2);
-  return "";
-}
-
 class GroupSendSwayNative : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -132,9 +124,9 @@ TEST_F(GroupSendSwayNative, ANativeKonversationGetsEveryTextOnceThroughSwaysOwnM
   // 群发设置, opened just now, is focused once sway gets to it: the window in front before the
   // send is read after that, as the user clicks 测试群发 in it.
   EXPECT_TRUE(Eventually(60s, [&] {
-    return FocusedWindow(sway.Windows()).find("群发设置") != std::string::npos;
+    return lq::e2e::SwayFocused(sway.Windows()).find("群发设置") != std::string::npos;
   })) << sway.Windows();
-  const std::string front = FocusedWindow(sway.Windows());
+  const std::string front = lq::e2e::SwayFocused(sway.Windows());
   ASSERT_EQ(front.rfind("x:", 0), 0u) << sway.Windows();
   program.StartSend();
   const std::string status = program.SendStatus();
@@ -154,7 +146,8 @@ TEST_F(GroupSendSwayNative, ANativeKonversationGetsEveryTextOnceThroughSwaysOwnM
   EXPECT_TRUE(Eventually(60s, [&] { return listener_->TextsIn("#alpha").size() >= lines.size(); }));
   EXPECT_EQ(listener_->TextsIn("#alpha"), lines);
   // The program's window in front again, and the user's clipboard theirs again.
-  EXPECT_TRUE(Eventually(60s, [&] { return FocusedWindow(sway.Windows()) == front; })) << sway.Windows();
+  EXPECT_TRUE(Eventually(60s, [&] { return lq::e2e::SwayFocused(sway.Windows()) == front; }))
+      << sway.Windows();
   EXPECT_TRUE(Eventually(60s, [&] { return sway.WaylandClipboard() == kUserText; }))
       << sway.WaylandClipboard();
 }

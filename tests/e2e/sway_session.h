@@ -9,12 +9,22 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "e2e/command_output.h"
 #include "e2e/compositor_session.h"
 
 namespace lq::e2e {
+
+// The window with sway's focus in SwaySession::Windows()'s lines ("app_id title" or "x:id
+// title"); "" when none has it.
+inline std::string SwayFocused(const std::string& windows) {
+  std::istringstream in(windows);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("1 ", 0) == 0) return line.substr(2);
+  return "";
+}
 
 class SwaySession {
  public:

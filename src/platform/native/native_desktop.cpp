@@ -1,5 +1,6 @@
 #include "platform/native/native_desktop.h"
 
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,10 @@ namespace {
 constexpr std::uint32_t kV = 47;
 constexpr std::uint32_t kEnter = 28;
 constexpr auto kClipboardRead = std::chrono::milliseconds(1000);
+// How long a native program may take from reading a paste's text to having it in its input: a
+// browser's page gets the text from the browser's process a while after the read, and a Return
+// before that sends an empty input. Wayland has no round trip with another client to wait for.
+constexpr auto kPasteTakenIn = std::chrono::milliseconds(500);
 }  // namespace
 
 NativeDesktop::NativeDesktop(std::unique_ptr<ChatDesktop> x, std::shared_ptr<NativeSide> side,
@@ -46,6 +51,8 @@ KeyResult NativeDesktop::PressKeys(WindowHandle window, KeyChord chord,
                                    std::chrono::steady_clock::time_point user_quiet_since) {
   if (!IsNativeHandle(window)) return x_->PressKeys(window, chord, user_quiet_since);
   std::lock_guard lock(keys_);
+  if (chord == KeyChord::Return && window == pasted_into_)
+    std::this_thread::sleep_until(pasted_at_ + kPasteTakenIn);
   if (!KeysReady()) return KeyResult::NoKey;
   // Control goes down first where the chord has it, so it is in force with every key after it.
   const bool with_control = chord != KeyChord::Return;
@@ -72,6 +79,10 @@ KeyResult NativeDesktop::PressKeys(WindowHandle window, KeyChord chord,
   // Every key that went down goes up, the last first; Control is in force until its own key is up.
   for (auto key = down.rbegin(); key != down.rend(); ++key)
     NativeKey(*key, false, with_control && *key != kLeftCtrl);
+  if (chord == KeyChord::CtrlV && result == KeyResult::Pressed) {
+    pasted_into_ = window;
+    pasted_at_ = std::chrono::steady_clock::now();
+  }
   return result;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/native/native_handles.h"
+#include "platform/native/native_window.h"
 #include "platform/native/wait_until.h"
 #include "platform/wlroots/sway_ipc.h"
 
@@ -40,7 +41,7 @@ std::vector<ClientWindow> SwayChatDesktop::ClientWindows() {
     if (!view.Native()) continue;  // X lists it
     const std::optional<WindowHandle> handle = NativeHandle(view.con_id);
     if (!handle) continue;
-    windows.push_back({*handle, view.title, view.app_id, view.app_id, true});
+    windows.push_back(native::NativeClientWindow(*handle, view.title, view.app_id, true));
   }
   return windows;
 }
