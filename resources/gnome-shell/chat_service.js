@@ -24,6 +24,10 @@ const LQ_INTERFACE = `<node>
 
 const LQ_OBJECT_PATH = '/io/github/lqplan/ChatDesktop';
 
+// How long a chord's keys may take to reach the window, and how often that is looked at.
+const LQ_KEYS_TAKEN_IN_US = 2000000;
+const LQ_LOOK_AGAIN_MS = 5;
+
 // The keys of each chord, pressed in order and let go the other way round.
 const LQ_CHORDS = {
     'ctrl-v': [Clutter.KEY_Control_L, Clutter.KEY_v],
@@ -125,7 +129,7 @@ class LqChatService {
         return Math.max(0, Math.floor((GLib.get_monotonic_time() - user) / 1000));
     }
 
-    PressChord(id, chord, quietMilliseconds) {
+    _press(id, chord, quietMilliseconds) {
         const keys = LQ_CHORDS[chord];
         if (!keys)
             return 'no-key';
@@ -140,6 +144,7 @@ class LqChatService {
         if (this.UserIdle() < quietMilliseconds)
             return 'user-active';
         let time = GLib.get_monotonic_time();
+        this._pressedAt = time;
         this._userBeforeOwn = time - this.UserIdle() * 1000;
         this._ownLast = true;
         this._ownPending = this._ownDevice === null;
@@ -148,5 +153,30 @@ class LqChatService {
         for (const key of [...keys].reverse())
             this._keyboard.notify_keyval(time++, key, Clutter.KeyState.RELEASED);
         return 'pressed';
+    }
+
+    // Mutter takes the keys of a virtual device in through its input thread and hands them to the
+    // window with the focus in a later turn of its main loop: the answer waits until they were taken
+    // in (the compositor's last input is then no older than them, and no newer one follows), so that
+    // no change of focus the caller asks for next can come before them.
+    PressChordAsync([id, chord, quietMilliseconds], invocation) {
+        const result = this._press(id, chord, quietMilliseconds);
+        const answer = () => invocation.return_value(new GLib.Variant('(s)', [result]));
+        if (result !== 'pressed') {
+            answer();
+            return;
+        }
+        const deadline = this._pressedAt + LQ_KEYS_TAKEN_IN_US;
+        let seen = -1;
+        GLib.timeout_add(GLib.PRIORITY_LOW, LQ_LOOK_AGAIN_MS, () => {
+            const now = GLib.get_monotonic_time();
+            const lastInput = now - this._idle.get_idletime() * 1000;
+            const settled = lastInput >= this._pressedAt && Math.abs(lastInput - seen) < 1000;
+            seen = lastInput;
+            if (!settled && now < deadline)
+                return GLib.SOURCE_CONTINUE;
+            answer();
+            return GLib.SOURCE_REMOVE;
+        });
     }
 }
