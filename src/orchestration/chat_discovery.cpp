@@ -91,18 +91,26 @@ std::string WaylandNote() {
 }
 
 std::string WaylandLackText(DesktopLack lack) {
-  // Short enough that the remedy shows in the two lines of 群发设置.
-  const std::string remedy = "；请改用 sway 或让聊天程序在 XWayland 下运行";
+  // Each names the compositor's own means that is missing, then what the user can do; short
+  // enough that the remedy shows in the two lines of 群发设置.
+  const std::string or_xwayland = "，或让聊天程序在 XWayland 下运行";
   switch (lack) {
     case DesktopLack::NoNativeWindowList:
-      return "混成器不提供窗口列表与激活（sway IPC）" + remedy;
+      return std::string("混成器不提供列出与激活其他程序窗口的手段，原生 Wayland 程序无法送达；") +
+             "请改用 X11 会话或 sway、KWin、GNOME 会话" + or_xwayland;
+    case DesktopLack::NoSwayIpc:
+      return "sway 的 IPC（SWAYSOCK）没有应答，无法列出与激活窗口；请在 sway 会话中重新打开本程序" +
+             or_xwayland;
+    case DesktopLack::NoKwinScripting:
+      return "KWin 的脚本接口（org.kde.kwin.Scripting）没有应答，无法列出与激活窗口；请重新登录 Plasma 会话" +
+             or_xwayland;
     case DesktopLack::NoVirtualKeyboard:
-      return "混成器不提供虚拟键盘（zwp_virtual_keyboard_v1），无法按键" + remedy;
+      return "sway 不提供虚拟键盘（zwp_virtual_keyboard_v1），无法按键；请更新 sway" + or_xwayland;
     case DesktopLack::NoFakeInput:
       return "KWin "
              "不准本程序按键（org_kde_kwin_fake_"
-             "input，须装有本程序的桌面文件）；请用软件包安装本程序后重新打开，"
-             "或让聊天程序在 XWayland 下运行";
+             "input，须装有本程序的桌面文件）；请用软件包安装本程序后重新打开" +
+             or_xwayland;
     case DesktopLack::NoShellExtension:
       return std::string(
                  "GNOME Shell 未启用本程序的扩展，原生 Wayland 窗口无法列出与按键；请运行 gnome-extensions "
@@ -110,7 +118,7 @@ std::string WaylandLackText(DesktopLack lack) {
              platform::kLegacyShellExtension + "（GNOME 45 起为 " + platform::kShellExtension +
              "），刚安装本程序时先注销再登录";
     case DesktopLack::NoDataControl:
-      return "混成器不提供剪贴板控制（wlr-data-control），无法粘贴" + remedy;
+      return "混成器不提供剪贴板控制（wlr-data-control），无法粘贴；请更新混成器" + or_xwayland;
     default:
       return "";
   }

@@ -7,6 +7,7 @@
 // a native program to X only while an X window is in front, so the X CLIPBOARD alone does not
 // hold what the user copied there.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -20,6 +21,16 @@ namespace lq::platform {
 
 // Whether KWin serves the session bus of this session (org.kde.KWin).
 bool KwinRunning();
+
+// What every script of the program's begins with: lqFront() (the window in front), lqSetFront(w)
+// and lqWindows() (the list), in KWin 5 and 6 alike.
+extern const char kKwinScriptPrelude[];
+
+// Loads the script in the file `file` into KWin under the name `tag` and runs it. Whether KWin
+// took and ran it.
+bool LoadKwinScript(const std::string& file, const std::string& tag);
+// Unloads the script named `tag` (it ends; whatever it connected itself to is let go).
+void UnloadKwinScript(const std::string& tag);
 
 // Runs `script` (KWin's JavaScript) in KWin. The script calls `lqAnswer(text)` once with its
 // answer (through callDBus to this program's own connection); nullopt when KWin took no script,
@@ -49,11 +60,17 @@ class KwinChatDesktop : public DesktopInFront {
  public:
   explicit KwinChatDesktop(std::unique_ptr<ChatDesktop> x) : DesktopInFront(std::move(x)) {}
 
+  // How the Wayland clipboard is read: by default over a connection of its own each time; a
+  // program with a connection of its own to KWin reads through that one.
+  using ClipboardReader = std::function<WaylandClipboardLook(std::chrono::milliseconds, std::stop_token)>;
+  void ReadClipboardWith(ClipboardReader reader) { read_ = std::move(reader); }
+
   void KeepUserSide(std::stop_token stop) override;
   void GiveUserSideBack(WindowHandle last_chat, const std::optional<std::string>& x_text,
                         std::stop_token stop) override;
 
  private:
+  ClipboardReader read_ = ReadWaylandClipboard;
   std::optional<std::string> front_;  // KWin's id of the window in front before the send
   WaylandClipboardLook clipboard_;    // the Wayland clipboard before the send
 };

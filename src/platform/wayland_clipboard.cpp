@@ -102,16 +102,18 @@ bool RoundTrip(wl_display* display, std::chrono::steady_clock::time_point deadli
   return true;
 }
 
+}  // namespace
+
 // Text as text; anything else in the first form its owner offers.
-std::string ChosenType(const std::vector<std::string>& types) {
+std::string ChosenClipType(const std::vector<std::string>& types) {
   for (const char* text : {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain"})
     if (std::find(types.begin(), types.end(), text) != types.end()) return text;
   return types.front();
 }
 
 // Reads `fd` to its end; false when it did not end by `deadline` or `stop` was requested.
-bool ReadToEnd(int fd, std::string& content, std::chrono::steady_clock::time_point deadline,
-               const std::stop_token& stop) {
+bool ReadClipToEnd(int fd, std::string& content, std::chrono::steady_clock::time_point deadline,
+                   const std::stop_token& stop) {
   char buffer[4096];
   for (;;) {
     const auto left =
@@ -125,8 +127,6 @@ bool ReadToEnd(int fd, std::string& content, std::chrono::steady_clock::time_poi
     content.append(buffer, static_cast<std::size_t>(got));
   }
 }
-
-}  // namespace
 
 WaylandClipboardLook ReadWaylandClipboard(std::chrono::milliseconds timeout, std::stop_token stop) {
   WaylandClipboardLook look;
@@ -148,12 +148,12 @@ WaylandClipboardLook ReadWaylandClipboard(std::chrono::milliseconds timeout, std
       } else if (!session.selection->types.empty()) {
         int pipe[2];
         if (::pipe2(pipe, O_CLOEXEC) == 0) {
-          WaylandClip clip{ChosenType(session.selection->types), {}};
+          WaylandClip clip{ChosenClipType(session.selection->types), {}};
           zwlr_data_control_offer_v1_receive(session.selection->proxy, clip.type.c_str(), pipe[1]);
           wl_display_flush(display);
           ::close(pipe[1]);
           // The owner writes the content and closes its end; this end reads it all.
-          if (ReadToEnd(pipe[0], clip.content, deadline, stop)) {
+          if (ReadClipToEnd(pipe[0], clip.content, deadline, stop)) {
             look.read = true;
             look.clip = std::move(clip);
           }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 namespace lq::platform {
 
@@ -24,6 +25,12 @@ struct WaylandClipboardLook {
   bool read = false;                // the compositor answered (and the content came in whole)
   std::optional<WaylandClip> clip;  // what it holds; nullopt when nothing is copied
 };
+
+// The form a copied content is read in: text as text, anything else the first form offered.
+std::string ChosenClipType(const std::vector<std::string>& types);
+// Reads `fd` to its end; false when it did not end by `deadline` or `stop` was requested.
+bool ReadClipToEnd(int fd, std::string& content, std::chrono::steady_clock::time_point deadline,
+                   const std::stop_token& stop);
 
 // Reads the Wayland clipboard of $WAYLAND_DISPLAY. Not read when there is no such display, it
 // offers no data-control, or the owner did not hand the content over within `timeout` (or

@@ -85,39 +85,57 @@ class GroupSendKwinNative : public ::testing::Test {
     ASSERT_TRUE(kwin.Ok()) << "KWin did not start:\n" << kwin.Log();
   }
 
-  // Konversation natively on KWin's Wayland, in KWin's D-Bus session, joined to #alpha with the
-  // channel's tab in front. Its id.
-  pid_t StartKonversation(lq::e2e::KwinSession& kwin_session, int port) {
+  // Konversation joined to #alpha with the channel's tab in front, as `nick`: natively on KWin's
+  // Wayland in KWin's D-Bus session, or (`x11`) under Xwayland in a D-Bus session of its own (a
+  // second Konversation on KWin's bus would hand its start to the first). Its id.
+  pid_t StartKonversation(lq::e2e::KwinSession& kwin_session, int port, bool x11 = false,
+                          const std::string& nick = "lqnative") {
     lq::e2e::KwinSession* kwin = &kwin_session;
-    const pid_t konversation = lq::testing::StartChild(
-        {"konversation", "--server", "127.0.0.1", "--port", std::to_string(port), "--channel", "#alpha",
-         "--nick", "lqnative"},
-        (folder_ / "konversation.log").string(),
-        {{"QT_QPA_PLATFORM", "wayland"}, {"HOME", kwin->RuntimeFolder()}, {"DISPLAY", ""}});
-    EXPECT_GT(konversation, 0);
+    const std::string name = x11 ? "konversation-x11" : "konversation";
+    const fs::path bus_file = folder_ / (name + ".bus");
+    const std::vector<std::string> konversation = {
+        "konversation", "--server", "127.0.0.1", "--port", std::to_string(port),
+        "--channel",    "#alpha",   "--nick",    nick};
+    std::vector<std::string> argv = konversation;
+    std::vector<std::pair<std::string, std::string>> environment = {
+        {"QT_QPA_PLATFORM", "wayland"}, {"HOME", kwin->RuntimeFolder()}, {"DISPLAY", ""}};
+    if (x11) {
+      std::string command = "echo \"$DBUS_SESSION_BUS_ADDRESS\" >" + bus_file.string() + "; exec";
+      for (const std::string& arg : konversation) command += " '" + arg + "'";
+      argv = {"dbus-run-session", "--", "sh", "-c", command};
+      fs::create_directories(folder_ / "x11-home");
+      environment = {{"QT_QPA_PLATFORM", "xcb"},
+                     {"HOME", (folder_ / "x11-home").string()},
+                     {"DISPLAY", kwin->Display()},
+                     {"WAYLAND_DISPLAY", ""}};
+    }
+    const std::string app = x11 ? "konversation" : kKonversation;
+    const pid_t pid = lq::testing::StartChild(argv, (folder_ / (name + ".log")).string(), environment);
+    EXPECT_GT(pid, 0);
     [&] {
-      ASSERT_TRUE(Eventually(
-          180s, [&] { return WindowOf(kwin->Windows(), kKonversation, "Konversation").has_value(); }))
+      ASSERT_TRUE(
+          Eventually(180s, [&] { return WindowOf(kwin->Windows(), app, "Konversation").has_value(); }))
           << Listing(kwin->Windows()) << kwin->Log();
       // Konversation joins the channel in a tab behind its server's: brought to the front through
       // Konversation's own action (go_to_tab_2) over KDE's D-Bus interface of its main window,
       // once the channel's tab is there.
-      const std::string press_tab =
-          "dbus-send --session --print-reply --dest=org.kde.konversation "
-          "/konversation/MainWindow_1 org.kde.KMainWindow.activateAction "
-          "string:go_to_tab_2 >>" +
-          (folder_ / "dbus.log").string() + " 2>&1";
+      std::string bus = x11 ? lq::e2e::ReadFile(bus_file) : "";
+      bus = x11 ? "DBUS_SESSION_BUS_ADDRESS='" + bus.substr(0, bus.find('\n')) + "' " : "";
+      const std::string press_tab = bus +
+                                    "dbus-send --session --print-reply --dest=org.kde.konversation "
+                                    "/konversation/MainWindow_1 org.kde.KMainWindow.activateAction "
+                                    "string:go_to_tab_2 >>" +
+                                    (folder_ / "dbus.log").string() + " 2>&1";
       ASSERT_TRUE(Eventually(180s,
                              [&] {
-                               if (WindowOf(kwin->Windows(), kKonversation, "#alpha").has_value())
-                                 return true;
+                               if (WindowOf(kwin->Windows(), app, "#alpha").has_value()) return true;
                                std::system(press_tab.c_str());
                                return false;
                              }))
-          << Listing(kwin->Windows()) << lq::e2e::ReadFile(folder_ / "konversation.log")
+          << Listing(kwin->Windows()) << lq::e2e::ReadFile(folder_ / (name + ".log"))
           << lq::e2e::ReadFile(folder_ / "dbus.log");
     }();
-    return konversation;
+    return pid;
   }
   // KWin as StartKwinWithEntry starts it, with the key, and the channel with Konversation in it.
   void StartKwinWithChannel(const lq::e2e::GroupSendProgram& program, NativeChannel& channel) {
@@ -190,6 +208,62 @@ TEST_F(GroupSendKwinNative, ANativeKonversationGetsEveryTextOnceThroughKwinsOwnM
       << Listing(kwin_->Windows());
   EXPECT_TRUE(Eventually(60s, [&] { return kwin_->WaylandClipboard() == kUserText; }))
       << kwin_->WaylandClipboard();
+}
+
+// Konversation natively on KWin and a second Konversation under Xwayland in the same KWin, each
+// joined to the channel: a send to the native one alone and one to the X one alone, each of the
+// same texts. Every text reaches the channel once from each. The time per text of each is printed
+// beside the other's (how the two compare on a quiet machine is the group-send benchmarks' to say:
+// a loaded machine moves its load between the two sends).
+TEST_F(GroupSendKwinNative, ANativeChatAndTheSameProgramUnderXwaylandEachGetEveryTextOnce) {
+  lq::e2e::GroupSendProgram native_program(std::string("programs=") + kKonversation + "\n");
+  NativeChannel channel;
+  ASSERT_NO_FATAL_FAILURE(StartKwinWithChannel(native_program, channel));
+  if (IsSkipped()) return;
+  struct Ended {
+    pid_t pid;
+    ~Ended() { lq::testing::EndChild(pid); }
+  } x_konversation{StartKonversation(*kwin_, channel.server->Port(), true, "lqx11")};
+  if (HasFatalFailure()) return;
+  // The session's accessibility bus runs from the start, as a desktop session has it: neither
+  // send waits for its launch.
+  ASSERT_EQ(std::system("dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus "
+                        "org.a11y.Bus.GetAddress >/dev/null 2>&1"),
+            0);
+
+  // One send of the texts to the one chat `program` finds; the time it took per text sent.
+  const auto timed_send = [&](lq::e2e::GroupSendProgram& program, const std::string& nick) -> double {
+    if (!program.Start(kwin_->Display()) || !program.SetUpAutomaticSend(kAdvert, 1)) {
+      ADD_FAILURE() << program.Log();
+      return 0;
+    }
+    const std::vector<std::string> texts = program.PassTexts();
+    std::vector<std::string> lines;
+    for (const std::string& text : texts)
+      for (const std::string& line : lq::e2e::MessageLines(text)) lines.push_back(line);
+    const auto started = std::chrono::steady_clock::now();
+    program.StartSend();
+    const std::string status = program.SendStatus();
+    const double took =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(status.rfind("群发完成：1 个会话收到全部 2 段内容", 0), 0u) << status << "\n" << program.Log();
+    const auto from_nick = [&] {
+      std::vector<std::string> said;
+      for (const lq::testing::ChannelMessage& m : channel.listener->Messages())
+        if (m.channel == "#alpha" && m.sender == nick) said.push_back(m.text);
+      return said;
+    };
+    EXPECT_TRUE(Eventually(60s, [&] { return from_nick().size() >= lines.size(); }));
+    EXPECT_EQ(from_nick(), lines);
+    return took / static_cast<double>(std::max<std::size_t>(SentTexts(texts).size(), 1));
+  };
+  const double native = timed_send(native_program, "lqnative");
+  lq::e2e::GroupSendProgram x_program("programs=konversation\n");
+  ASSERT_TRUE(x_program.Ok());
+  const double x11 = timed_send(x_program, "lqx11");
+  std::printf(
+      "[ KWin, per chat and text ] native Konversation %.0f ms, Konversation under Xwayland %.0f ms\n",
+      native, x11);
 }
 
 // The user's own window keeps the front whenever Konversation comes to it (a KWin script of the

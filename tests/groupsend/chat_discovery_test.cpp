@@ -194,25 +194,30 @@ TEST_F(ChatDiscoveryTest, TheSummarySaysHowManyOrWhyNone) {
 }
 
 // A Wayland compositor that lacks a means of reaching native windows, where X reaches nothing
-// either: each line names the means missing and what the user can do, the send's line too.
+// either: each line names the compositor's own means missing (never another compositor's) and
+// what the user can do, the send's line too.
 TEST_F(ChatDiscoveryTest, EachMeansACompositorLacksIsNamed) {
   struct Case {
     DesktopLack lack;
     const char* missing;
+    const char* remedy;
   };
-  const std::string remedy = "；请改用 sway 或让聊天程序在 XWayland 下运行";
+  const std::string or_xwayland = "，或让聊天程序在 XWayland 下运行";
   const std::vector<Case> cases = {
-      {DesktopLack::NoNativeWindowList, "混成器不提供窗口列表与激活（sway IPC）"},
-      {DesktopLack::NoVirtualKeyboard, "混成器不提供虚拟键盘（zwp_virtual_keyboard_v1），无法按键"},
-      {DesktopLack::NoDataControl, "混成器不提供剪贴板控制（wlr-data-control），无法粘贴"},
+      {DesktopLack::NoNativeWindowList, "混成器不提供列出与激活其他程序窗口的手段，原生 Wayland 程序无法送达",
+       "请改用 X11 会话或 sway、KWin、GNOME 会话"},
+      {DesktopLack::NoSwayIpc, "sway 的 IPC（SWAYSOCK）没有应答，无法列出与激活窗口",
+       "请在 sway 会话中重新打开本程序"},
+      {DesktopLack::NoKwinScripting, "KWin 的脚本接口（org.kde.kwin.Scripting）没有应答，无法列出与激活窗口",
+       "请重新登录 Plasma 会话"},
+      {DesktopLack::NoVirtualKeyboard, "sway 不提供虚拟键盘（zwp_virtual_keyboard_v1），无法按键",
+       "请更新 sway"},
+      {DesktopLack::NoFakeInput, "KWin 不准本程序按键（org_kde_kwin_fake_input，须装有本程序的桌面文件）",
+       "请用软件包安装本程序后重新打开"},
+      {DesktopLack::NoDataControl, "混成器不提供剪贴板控制（wlr-data-control），无法粘贴", "请更新混成器"},
   };
 
   settings.programs = {"QQ"};
-  // KWin without the program's desktop entry: the remedy is to install the package.
-  desktop.SetLack(DesktopLack::NoFakeInput);
-  EXPECT_EQ(DiscoverySummary(Discover({}, true)),
-            "未找到聊天窗口：KWin 不准本程序按键（org_kde_kwin_fake_input，须装有本程序的桌面文件）；"
-            "请用软件包安装本程序后重新打开，或让聊天程序在 XWayland 下运行");
   // GNOME Shell without the program's extension: the remedy is to turn it on, by the id the
   // shell's version loads.
   desktop.SetLack(DesktopLack::NoShellExtension);
@@ -226,19 +231,28 @@ TEST_F(ChatDiscoveryTest, EachMeansACompositorLacksIsNamed) {
   unsent.lack = DesktopLack::NoShellExtension;
   EXPECT_EQ(SendReportText(unsent), "群发未进行：" + no_extension);
   for (const Case& c : cases) {
+    const std::string text = std::string(c.missing) + "；" + c.remedy + or_xwayland;
     desktop.SetLack(c.lack);
-    EXPECT_EQ(DiscoverySummary(Discover({}, true)), "未找到聊天窗口：" + std::string(c.missing) + remedy);
+    EXPECT_EQ(DiscoverySummary(Discover({}, true)), "未找到聊天窗口：" + text);
     GroupSendReport report;
     report.chats = 1;
     report.texts = 5;
     report.lack = c.lack;
-    EXPECT_EQ(SendReportText(report), "群发未进行：" + std::string(c.missing) + remedy);
+    EXPECT_EQ(SendReportText(report), "群发未进行：" + text);
+    // One compositor's text never names another's means.
+    const bool kwin = c.lack == DesktopLack::NoKwinScripting || c.lack == DesktopLack::NoFakeInput;
+    const bool sway = c.lack == DesktopLack::NoSwayIpc || c.lack == DesktopLack::NoVirtualKeyboard;
+    EXPECT_EQ(text.find("sway") != std::string::npos, sway || c.lack == DesktopLack::NoNativeWindowList)
+        << text;
+    EXPECT_EQ(text.find("KWin") != std::string::npos, kwin || c.lack == DesktopLack::NoNativeWindowList)
+        << text;
+    EXPECT_EQ(text.find("IPC") != std::string::npos, c.lack == DesktopLack::NoSwayIpc) << text;
   }
   // Chats X lists (it lacks a means of its own) are counted, and the compositor's lack named.
   desktop.AddWindow("QQ", "群1", "qq");
   desktop.SetLack(DesktopLack::NoVirtualKeyboard);
   EXPECT_EQ(DiscoverySummary(Discover({}, true)),
-            "找到 1 个聊天窗口，但 " + std::string(cases[1].missing) + remedy);
+            "找到 1 个聊天窗口，但 " + std::string(cases[3].missing) + "；" + cases[3].remedy + or_xwayland);
   // X's own lacks are no compositor's.
   for (DesktopLack lack :
        {DesktopLack::Reachable, DesktopLack::NoDisplay, DesktopLack::NoXTest, DesktopLack::KeysHeldBack})

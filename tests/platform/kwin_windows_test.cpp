@@ -125,7 +125,7 @@ TEST(KwinLack, NamesTheFirstMeansMissingInTheOrderASendNeedsThem) {
        DesktopLack::NoFakeInput},
       {"no seat", {true, {false, true, false, true}}, DesktopLack::NoFakeInput},
       {"no data-control", {true, {true, false, false, true}}, DesktopLack::NoDataControl},
-      {"scripting gave no answer", {false, {true, true, false, true}}, DesktopLack::NoNativeWindowList},
+      {"scripting gave no answer", {false, {true, true, false, true}}, DesktopLack::NoKwinScripting},
   };
   for (const Case& c : cases) EXPECT_EQ(KwinLack(c.means), c.expected) << c.name;
 }

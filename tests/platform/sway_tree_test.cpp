@@ -142,14 +142,17 @@ TEST(NativeLack, NamesTheFirstMeansMissingInTheOrderASendNeedsThem) {
     DesktopLack lack;
   };
   const std::vector<Case> cases = {
-      {"sway with all", {true, {true, true, true, false}}, DesktopLack::Reachable},
-      {"weston: none of it", {false, {true, false, false, false}}, DesktopLack::NoNativeWindowList},
+      {"sway with all", {true, true, {true, true, true, false}}, DesktopLack::Reachable},
+      {"weston: none of it", {false, false, {true, false, false, false}}, DesktopLack::NoNativeWindowList},
       {"a wlroots compositor other than sway",
-       {false, {true, true, true, false}},
+       {false, false, {true, true, true, false}},
        DesktopLack::NoNativeWindowList},
-      {"sway without a virtual keyboard", {true, {true, true, false, false}}, DesktopLack::NoVirtualKeyboard},
-      {"sway without a seat", {true, {false, true, true, false}}, DesktopLack::NoVirtualKeyboard},
-      {"sway without data-control", {true, {true, false, true, false}}, DesktopLack::NoDataControl},
+      {"sway whose IPC does not answer", {true, false, {true, true, true, false}}, DesktopLack::NoSwayIpc},
+      {"sway without a virtual keyboard",
+       {true, true, {true, true, false, false}},
+       DesktopLack::NoVirtualKeyboard},
+      {"sway without a seat", {true, true, {false, true, true, false}}, DesktopLack::NoVirtualKeyboard},
+      {"sway without data-control", {true, true, {true, false, true, false}}, DesktopLack::NoDataControl},
   };
   for (const Case& c : cases) EXPECT_EQ(NativeLack(c.means), c.lack) << c.what;
 }

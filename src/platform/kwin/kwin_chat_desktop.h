@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kwin/kwin_questions.h"
 #include "platform/kwin/kwin_windows.h"
 #include "platform/native/native_desktop.h"
 
@@ -19,8 +20,9 @@ namespace lq::platform::kwin {
 
 class KwinNativeDesktop : public native::NativeDesktop {
  public:
-  // `x_present`: whether `x` reaches Xwayland's windows.
-  KwinNativeDesktop(std::unique_ptr<ChatDesktop> x, bool x_present, std::shared_ptr<native::NativeSide> side);
+  // `x_present`: whether `x` reaches Xwayland's windows; `questions`: KWin's script that answers.
+  KwinNativeDesktop(std::unique_ptr<ChatDesktop> x, bool x_present, std::shared_ptr<native::NativeSide> side,
+                    std::shared_ptr<KwinQuestions> questions);
 
   std::vector<ClientWindow> ClientWindows() override;
   WindowHandle ActiveWindow() override;
@@ -42,6 +44,7 @@ class KwinNativeDesktop : public native::NativeDesktop {
   WindowHandle HandleOf(const KwinWindow& window);
 
   bool x_present_;
+  std::shared_ptr<KwinQuestions> questions_;
   KwinNumbers numbers_;
 };
 

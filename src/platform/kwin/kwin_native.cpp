@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/kwin/kwin_chat_desktop.h"
+#include "platform/kwin/kwin_questions.h"
 #include "platform/kwin/kwin_windows.h"
 #include "platform/kwin_session.h"
 #include "platform/native/native_desktop.h"
@@ -27,16 +28,16 @@ bool KwinScripting() {
 }
 
 // KWin's windows, asked now; nullopt when KWin did not answer.
-std::optional<KwinWindows> AskKwinWindows() {
+std::optional<KwinWindows> AskKwinWindows(KwinQuestions& questions) {
   const std::optional<std::string> answer =
-      RunKwinScript(kListWindowsScript, std::chrono::milliseconds(kScriptingWaitMs), {});
+      questions.Ask(kListWindowsScript, std::chrono::milliseconds(kScriptingWaitMs), {});
   if (!answer) return std::nullopt;
   return ParseKwinWindows(*answer);
 }
 }  // namespace
 
 DesktopLack KwinLack(const KwinMeans& means) {
-  if (!means.scripting) return DesktopLack::NoNativeWindowList;
+  if (!means.scripting) return DesktopLack::NoKwinScripting;
   if (!means.globals.seat || !means.globals.fake_input) return DesktopLack::NoFakeInput;
   if (!means.globals.data_control) return DesktopLack::NoDataControl;
   return DesktopLack::Reachable;
@@ -49,17 +50,19 @@ bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<Cha
   KwinMeans means;
   means.scripting = KwinScripting();
   means.globals = link->Globals();
+  // One script answers every question of the program's run.
+  auto questions = std::make_shared<KwinQuestions>();
   // KWin hands an X text over to Wayland while an Xwayland window is in front.
-  auto x_window_in_front = [] {
-    const std::optional<KwinWindows> now = AskKwinWindows();
+  auto x_window_in_front = [questions] {
+    const std::optional<KwinWindows> now = AskKwinWindows(*questions);
     return now && std::any_of(now->windows.begin(), now->windows.end(), [&](const KwinWindow& window) {
              return window.id == now->active && !window.Native();
            });
   };
   return native::InstallNativeDesktop(
       windows, clipboard, KwinLack(means), std::move(link), x_window_in_front,
-      [](std::unique_ptr<ChatDesktop> x, bool x_present, std::shared_ptr<native::NativeSide> side) {
-        return std::make_unique<KwinNativeDesktop>(std::move(x), x_present, std::move(side));
+      [questions](std::unique_ptr<ChatDesktop> x, bool x_present, std::shared_ptr<native::NativeSide> side) {
+        return std::make_unique<KwinNativeDesktop>(std::move(x), x_present, std::move(side), questions);
       });
 }
 

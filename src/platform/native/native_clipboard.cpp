@@ -19,7 +19,7 @@ NativeClipboard::NativeClipboard(std::unique_ptr<ChatClipboard> x, bool x_presen
 // The Wayland clipboard is the session's own: X sees it only as Xwayland's window manager hands
 // it over, which it may not have done yet. X's is read where the Wayland side holds no text.
 std::optional<std::string> NativeClipboard::Text(std::stop_token stop) {
-  const WaylandClipboardLook look = ReadWaylandClipboard(kClipboardRead, stop);
+  const WaylandClipboardLook look = side_->link->Read(kClipboardRead, stop);
   if (look.read && look.clip && look.clip->type.rfind("text/plain", 0) == 0) return look.clip->content;
   if (x_present_) return x_->Text(std::move(stop));
   if (!look.read) return std::nullopt;

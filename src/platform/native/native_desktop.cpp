@@ -106,7 +106,7 @@ void NativeDesktop::KeepUserSide(std::stop_token stop) {
     std::lock_guard lock(side_->mutex);
     side_->offered = false;
   }
-  if (keeps_wayland_clipboard_) kept_ = ReadWaylandClipboard(kClipboardRead, stop);
+  if (keeps_wayland_clipboard_) kept_ = side_->link->Read(kClipboardRead, stop);
 }
 
 void NativeDesktop::GiveUserSideBack(WindowHandle last_chat, const std::optional<std::string>& x_text,

@@ -16,7 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <set>
+#include <map>
 #include <vector>
 
 namespace lq::platform::native {
@@ -30,7 +30,10 @@ struct WaylandLink::Objects {
   zwp_virtual_keyboard_v1* keyboard = nullptr;
   org_kde_kwin_fake_input* fake_input = nullptr;
   std::uint32_t control_mask = 0;
-  std::set<zwlr_data_control_offer_v1*> offers;  // announced to the device, never read
+  // Offers announced to the device and the forms each comes in; `copied` is the one the
+  // clipboard holds (nullptr: nothing is copied), kept to be read; the others are let go.
+  std::map<zwlr_data_control_offer_v1*, std::vector<std::string>> offers;
+  zwlr_data_control_offer_v1* copied = nullptr;
 
   std::mutex mutex;  // guards what follows
   std::condition_variable_any changed;
@@ -65,24 +68,40 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
 void GlobalRemoved(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kRegistry = {Global, GlobalRemoved};
 
-void DataOffer(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* offer) {
-  static_cast<Objects*>(data)->offers.insert(offer);
+void OfferType(void* data, zwlr_data_control_offer_v1* offer, const char* type) {
+  static_cast<Objects*>(data)->offers[offer].emplace_back(type);
 }
-// What another program copied is not read here: its offers are let go as soon as announced.
-void Selection(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1*) {
+const zwlr_data_control_offer_v1_listener kOffer = {OfferType};
+
+void DataOffer(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* offer) {
+  static_cast<Objects*>(data)->offers[offer];
+  zwlr_data_control_offer_v1_add_listener(offer, &kOffer, data);
+}
+// Lets go of every offer but `keep`.
+void DropOffers(Objects* o, zwlr_data_control_offer_v1* keep) {
+  for (auto it = o->offers.begin(); it != o->offers.end();) {
+    if (it->first == keep) {
+      ++it;
+      continue;
+    }
+    zwlr_data_control_offer_v1_destroy(it->first);
+    it = o->offers.erase(it);
+  }
+}
+void Selection(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* offer) {
   auto* o = static_cast<Objects*>(data);
-  for (zwlr_data_control_offer_v1* offer : o->offers) zwlr_data_control_offer_v1_destroy(offer);
-  o->offers.clear();
+  o->copied = offer;
+  DropOffers(o, offer);
   {
     std::lock_guard lock(o->mutex);
     ++o->selections;
   }
   o->changed.notify_all();
 }
+// The primary selection is not read here.
 void PrimaryOffer(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1*) {
   auto* o = static_cast<Objects*>(data);
-  for (zwlr_data_control_offer_v1* offer : o->offers) zwlr_data_control_offer_v1_destroy(offer);
-  o->offers.clear();
+  DropOffers(o, o->copied);
 }
 void Finished(void* data, zwlr_data_control_device_v1*) {
   auto* o = static_cast<Objects*>(data);
@@ -215,7 +234,7 @@ WaylandLink::~WaylandLink() {
     if (o.keyboard != nullptr) zwp_virtual_keyboard_v1_destroy(o.keyboard);
     if (o.fake_input != nullptr) org_kde_kwin_fake_input_destroy(o.fake_input);
     if (o.source != nullptr) zwlr_data_control_source_v1_destroy(o.source);
-    for (zwlr_data_control_offer_v1* offer : o.offers) zwlr_data_control_offer_v1_destroy(offer);
+    for (const auto& [offer, types] : o.offers) zwlr_data_control_offer_v1_destroy(offer);
     if (o.device != nullptr) zwlr_data_control_device_v1_destroy(o.device);
   }
   // Disconnecting lets the compositor drop everything else of this connection.
@@ -358,6 +377,35 @@ bool WaylandLink::Clear() {
   if (o.device == nullptr) return false;
   zwlr_data_control_device_v1_set_selection(o.device, nullptr);
   return Sync(kRoundTrip);
+}
+
+WaylandClipboardLook WaylandLink::Read(std::chrono::milliseconds timeout, std::stop_token stop) {
+  Objects& o = *objects_;
+  WaylandClipboardLook look;
+  if (o.device == nullptr) return look;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  // This link's own offer is known here; reading it would count as a program's fetch.
+  {
+    std::lock_guard lock(o.mutex);
+    if (o.source != nullptr && !o.broken) return {true, o.clip};
+  }
+  // Every change announced before this look has been handled.
+  if (!Sync(timeout)) return look;
+  int pipe[2] = {-1, -1};
+  WaylandClip clip;
+  {
+    std::lock_guard lock(dispatch_);
+    if (o.copied == nullptr) return {true, std::nullopt};
+    const std::vector<std::string>& types = o.offers[o.copied];
+    if (types.empty() || ::pipe2(pipe, O_CLOEXEC) != 0) return look;
+    clip.type = ChosenClipType(types);
+    zwlr_data_control_offer_v1_receive(o.copied, clip.type.c_str(), pipe[1]);
+  }
+  wl_display_flush(display_);
+  ::close(pipe[1]);
+  if (ReadClipToEnd(pipe[0], clip.content, deadline, stop)) look = {true, std::move(clip)};
+  ::close(pipe[0]);
+  return look;
 }
 
 bool WaylandLink::Owns() {

@@ -53,6 +53,10 @@ class WaylandLink {
   bool Offer(const WaylandClip& clip);
   // Empties the clipboard; whether it did.
   bool Clear();
+  // What the clipboard holds, read through this link (a connection of its own would make the
+  // compositor look the program up again); not read when the owner did not hand it over within
+  // `timeout` or `stop` was requested.
+  WaylandClipboardLook Read(std::chrono::milliseconds timeout, std::stop_token stop);
   // Whether what the clipboard holds is still the last offer of this link's.
   bool Owns();
   // How many times a program asked for the offered content so far.

@@ -10,7 +10,7 @@
 namespace lq::platform::wlroots {
 
 DesktopLack NativeLack(const NativeMeans& means) {
-  if (!means.sway) return DesktopLack::NoNativeWindowList;
+  if (!means.sway) return means.sway_socket ? DesktopLack::NoSwayIpc : DesktopLack::NoNativeWindowList;
   if (!means.globals.seat || !means.globals.virtual_keyboard) return DesktopLack::NoVirtualKeyboard;
   if (!means.globals.data_control) return DesktopLack::NoDataControl;
   return DesktopLack::Reachable;
@@ -21,7 +21,8 @@ bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<Cha
   if (!link) return false;
   NativeMeans means;
   const std::string socket = SwaySocket();
-  means.sway = !socket.empty() && AskSway(socket, SwayMessage::GetTree).has_value();
+  means.sway_socket = !socket.empty();
+  means.sway = means.sway_socket && AskSway(socket, SwayMessage::GetTree).has_value();
   means.globals = link->Globals();
   // The handing over of an X text to Wayland happens while an Xwayland window is in front.
   auto x_window_in_front = [socket] {

@@ -15,7 +15,8 @@ using native::WaylandLink;
 
 // What the session offers for native windows.
 struct NativeMeans {
-  bool sway = false;  // sway's IPC answers on $SWAYSOCK
+  bool sway_socket = false;  // $SWAYSOCK names sway's socket: this is sway's session
+  bool sway = false;         // sway's IPC answers on it
   WaylandGlobals globals;
 };
 
