@@ -178,7 +178,7 @@ TEST(GroupSendWeston, NothingIsSentAndTheLineSaysWhatTheCompositorLacks) {
   std::printf("[ weston ] 群发设置: %s\n", line.c_str());
   EXPECT_EQ(line,
             "未找到聊天窗口：混成器不提供列出与激活其他程序窗口的手段，原生 Wayland 程序无法送达；请改用 X11 "
-            "会话或 sway、KWin 会话，或让聊天程序在 XWayland 下运行");
+            "会话或 sway、KWin、GNOME 会话，或让聊天程序在 XWayland 下运行");
 
   program.StartSend();
   const lq::e2e::ProbeReport report =

@@ -197,7 +197,7 @@ class GroupSendWindowTest : public QObject {
     window.show();
     const QString line = QStringLiteral(
         "未找到聊天窗口：混成器不提供列出与激活其他程序窗口的手段，原生 Wayland 程序无法送达；请改用 X11 "
-        "会话或 sway、KWin 会话，或让聊天程序在 XWayland 下运行");
+        "会话或 sway、KWin、GNOME 会话，或让聊天程序在 XWayland 下运行");
     QTRY_COMPARE(Status(&window), line);
     QCOMPARE(Find<QLabel>(&window, "标签_会话状态")->toolTip(), line);
   }
