@@ -157,7 +157,7 @@ class GroupSendKwinNative : public ::testing::Test {
       ASSERT_TRUE(Eventually(180s,
                              [&] {
                                if (TitleOf(kwin->Windows(), kKonversation, "#alpha").has_value()) return true;
-                               std::system(press_tab.c_str());
+                               lq::e2e::CommandStatus(press_tab);
                                return false;
                              }))
           << Listing(kwin->Windows()) << lq::e2e::ReadFile(folder_ / "konversation.log")
@@ -207,7 +207,7 @@ TEST_F(GroupSendKwinNative, ANativeKonversationGetsEveryTextOnceThroughKwinsOwnM
   ASSERT_FALSE(lines.empty());
 
   // The user copied a text in a native program, and has a window of the program in front.
-  ASSERT_EQ(std::system(kwin_->WaylandClient(std::string("wl-copy '") + kUserText + "'").c_str()), 0);
+  ASSERT_EQ(lq::e2e::CommandStatus(kwin_->WaylandClient(std::string("wl-copy '") + kUserText + "'")), 0);
   ASSERT_TRUE(Eventually(60s, [&] { return kwin_->WaylandClipboard() == kUserText; }));
   const std::string front = Front(kwin_->Windows());
   ASSERT_EQ(front.rfind("x ", 0), 0u) << Listing(kwin_->Windows());
