@@ -181,11 +181,14 @@ std::optional<std::string> X11ClipboardOwner::Text(std::stop_token stop) {
   return result;
 }
 
-// The text first, as Text reads it: a clipboard whose text cannot be read is not kept at all.
-// Then each target the owner lists, until the size limit is reached; one read whole takes its
-// room, one that does not fit or does not come in time is named lost. The forms of one owner
-// come one after another, each within the read's time; an owner that stopped answering gets
-// a short while for each further form.
+// The owner's list of targets first, then its text as Text reads it, asked for only in the text
+// forms the list names (an owner that lists none gets no text request: some, as xclip does,
+// answer every target with their one form, a picture of a hundred megabytes as "text"); an
+// owner that lists nothing is asked for its text all the same. A clipboard whose text cannot be
+// read is not kept at all. Then each listed target, until the size limit is reached; one read
+// whole takes its room, one that does not fit or does not come in time is named lost. The
+// forms of one owner come one after another, each within the read's time; an owner that
+// stopped answering gets a short while for each further form.
 std::optional<ClipboardContents> X11ClipboardOwner::Keep(std::stop_token stop) {
   std::optional<ClipboardContents> result;
   RunOnOwner([this, &result, &stop] {
@@ -206,22 +209,30 @@ std::optional<ClipboardContents> X11ClipboardOwner::Keep(std::stop_token stop) {
       result = std::move(contents);
       return;
     }
-    std::optional<std::string> text = ReadText(std::chrono::steady_clock::now() + kReadTimeout, stop);
-    if (!text) return;
-    contents.text = std::move(*text);
     ClipboardTarget list;
-    if (Convert(s.targets, s.transfer, SIZE_MAX, std::chrono::steady_clock::now() + kReadTimeout, stop,
-                &list) != Converted::Whole ||
-        list.format != 32) {
-      result = std::move(contents);  // an owner that lists no targets: its text is all there is
-      return;
-    }
+    const bool listed =
+        Convert(s.targets, s.transfer, SIZE_MAX, std::chrono::steady_clock::now() + kReadTimeout, stop,
+                &list) == Converted::Whole &&
+        list.format == 32;
+    if (stop.stop_requested()) return;
     std::vector<Atom> offered;
-    for (std::size_t at = 0; at + 4 <= list.data.size(); at += 4) {
+    for (std::size_t at = 0; listed && at + 4 <= list.data.size(); at += 4) {
       std::uint32_t atom = 0;
       std::memcpy(&atom, list.data.data() + at, 4);
       if (atom != None && std::find(offered.begin(), offered.end(), atom) == offered.end())
         offered.push_back(atom);
+    }
+    const auto lists = [&offered](Atom target) {
+      return std::find(offered.begin(), offered.end(), target) != offered.end();
+    };
+    if (!listed || lists(s.utf8_string) || lists(XA_STRING)) {
+      std::optional<std::string> text = ReadText(std::chrono::steady_clock::now() + kReadTimeout, stop);
+      if (!text) return;
+      contents.text = std::move(*text);
+    }
+    if (!listed) {
+      result = std::move(contents);  // an owner that lists no targets: its text is all there is
+      return;
     }
     std::size_t used = 0;
     bool answering = true;

@@ -195,7 +195,7 @@ class CompositorRun {
     argv.insert(argv.end(), {"env", "-i", "PATH=/usr/bin:/bin", "HOME=" + folder_.string(),
                              "XDG_RUNTIME_DIR=" + folder_.string()});
     argv.insert(argv.end(), start.environment.begin(), start.environment.end());
-    own_mounts_ = start.own_mounts && std::system("unshare -m true >/dev/null 2>&1") == 0;
+    own_mounts_ = start.own_mounts && CommandStatus("unshare -m true >/dev/null 2>&1") == 0;
     if (own_mounts_)
       argv.insert(
           argv.end(),

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "e2e/command_output.h"
 #include "fixtures/chart_site/chart_site_server.h"
 #include "fixtures/loopback_port.h"
 #include "probe_report.h"
@@ -186,12 +187,12 @@ TEST(StartNoticesEndToEnd, AFullDiskIsNamedInOneBox) {
   fs::create_directories(bin);
   fs::create_directories(disk);
   fs::copy_file(LQ_LQPLAN_PATH, bin / "lqplan");
-  ASSERT_EQ(std::system(("mount -t tmpfs -o size=256k tmpfs " + disk.string()).c_str()), 0);
+  ASSERT_EQ(lq::e2e::CommandStatus(("mount -t tmpfs -o size=256k tmpfs " + disk.string())), 0);
   const fs::path home = disk / "home";
   fs::create_directories(home);
   // The disk filled up, as a user's home gets.
   const int filled =
-      std::system(("dd if=/dev/zero of=" + (home / "filler").string() + " bs=4k 2>/dev/null").c_str());
+      lq::e2e::CommandStatus(("dd if=/dev/zero of=" + (home / "filler").string() + " bs=4k 2>/dev/null"));
   EXPECT_NE(filled, 0);  // dd ends when no room is left
   pid_t pid = lq::e2e::StartProgramUnderXvfb(bin, {{"HOME", home.string()},
                                                    {"XDG_CONFIG_HOME", ""},
@@ -212,7 +213,7 @@ TEST(StartNoticesEndToEnd, AFullDiskIsNamedInOneBox) {
   lq::e2e::EndProgramAndRemove(pid, {});
   // A process the program started may still be letting go of its files on the disk.
   EXPECT_TRUE(lq::e2e::Eventually(60s, [&] {
-    return std::system(("umount " + disk.string() + " 2>/dev/null").c_str()) == 0;
+    return lq::e2e::CommandStatus(("umount " + disk.string() + " 2>/dev/null")) == 0;
   })) << "the small file system stays busy after the program ended";
   std::error_code ec;
   fs::remove_all(root, ec);

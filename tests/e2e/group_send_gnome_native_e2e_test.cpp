@@ -108,7 +108,7 @@ class GroupSendGnomeNative : public ::testing::Test {
     EXPECT_TRUE(Eventually(180s,
                            [&] {
                              channel = WindowOf(shell_->Windows(), kKonversation, "#alpha");
-                             if (!channel) std::system(press_tab.c_str());
+                             if (!channel) lq::e2e::CommandStatus(press_tab);
                              return channel.has_value();
                            }))
         << Listing(shell_->Windows()) << lq::e2e::ReadFile(folder_ / "konversation.log");

@@ -173,7 +173,7 @@ TEST(GroupSendKwin, EveryLineReachesHexChatUnderXwaylandAndTheUsersWindowAndClip
 
     // 1. An X window in front (群发设置, just opened), a text copied in a native Wayland program.
     const std::string wayland_text = "在原生 Wayland 程序中复制的文字\n第二行";
-    ASSERT_EQ(std::system(kwin.WaylandClient("wl-copy '" + wayland_text + "'").c_str()), 0);
+    ASSERT_EQ(lq::e2e::CommandStatus(kwin.WaylandClient("wl-copy '" + wayland_text + "'")), 0);
     ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return kwin.WaylandClipboard() == wayland_text; }));
     ASSERT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() != 0; }));
     const lq::testing::XWindowId active = desktop.ActiveWindow();
@@ -200,7 +200,7 @@ TEST(GroupSendKwin, EveryLineReachesHexChatUnderXwaylandAndTheUsersWindowAndClip
         << "X reports " << desktop.ActiveWindow() << " active";
     // Copied in a native program while a native window is in front: KWin hands it to no X client.
     const std::string native_text = "原生窗口在前时复制的文字";
-    ASSERT_EQ(std::system(kwin.WaylandClient("wl-copy '" + native_text + "'").c_str()), 0);
+    ASSERT_EQ(lq::e2e::CommandStatus(kwin.WaylandClient("wl-copy '" + native_text + "'")), 0);
     ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return kwin.WaylandClipboard() == native_text; }));
     const int activations = native.Activations();
     send("native Wayland window in front");
@@ -223,7 +223,7 @@ TEST(GroupSendKwin, EveryLineReachesHexChatUnderXwaylandAndTheUsersWindowAndClip
     ASSERT_TRUE(desktop.WaitFor(60s, [&] { return desktop.ActiveWindow() == 0; }));
     // Copied while the program's own native window is in front.
     const std::string own_front_text = "本程序原生窗口在前时复制的文字\n第二行";
-    ASSERT_EQ(std::system(kwin.WaylandClient("wl-copy '" + own_front_text + "'").c_str()), 0);
+    ASSERT_EQ(lq::e2e::CommandStatus(kwin.WaylandClient("wl-copy '" + own_front_text + "'")), 0);
     ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return kwin.WaylandClipboard() == own_front_text; }));
     send("the program natively on Wayland");
     // The chats were made active (X named one), then 群发设置 came back to the front.
@@ -242,7 +242,7 @@ TEST(GroupSendKwin, EveryLineReachesHexChatUnderXwaylandAndTheUsersWindowAndClip
     // wl-paste waits for ever): nothing is copied after the send either, neither a text of the
     // send's nor the empty one put back on X, as a paste in the program shows.
     const auto clipboard_forms = [&](const lq::e2e::ProbeReport& r) { return r.clipboard_forms; };
-    ASSERT_EQ(std::system(kwin.WaylandClient("wl-copy --clear").c_str()), 0);
+    ASSERT_EQ(lq::e2e::CommandStatus(kwin.WaylandClient("wl-copy --clear")), 0);
     ASSERT_EQ(clipboard_forms(program->WaitFor(60s, [&](const auto& r) { return clipboard_forms(r) == 0; })),
               0);
     send("the program natively on Wayland, nothing copied");

@@ -129,7 +129,7 @@ class GroupSendKwinNative : public ::testing::Test {
       ASSERT_TRUE(Eventually(180s,
                              [&] {
                                if (WindowOf(kwin->Windows(), app, "#alpha").has_value()) return true;
-                               std::system(press_tab.c_str());
+                               lq::e2e::CommandStatus(press_tab);
                                return false;
                              }))
           << Listing(kwin->Windows()) << lq::e2e::ReadFile(folder_ / (name + ".log"))
@@ -179,7 +179,7 @@ TEST_F(GroupSendKwinNative, ANativeKonversationGetsEveryTextOnceThroughKwinsOwnM
   ASSERT_FALSE(lines.empty());
 
   // The user copied a text in a native program, and has a window of the program in front.
-  ASSERT_EQ(std::system(kwin_->WaylandClient(std::string("wl-copy '") + kUserText + "'").c_str()), 0);
+  ASSERT_EQ(lq::e2e::CommandStatus(kwin_->WaylandClient(std::string("wl-copy '") + kUserText + "'")), 0);
   ASSERT_TRUE(Eventually(60s, [&] { return kwin_->WaylandClipboard() == kUserText; }));
   const std::string front = lq::e2e::Front(kwin_->Windows());
   ASSERT_EQ(front.rfind("x ", 0), 0u) << Listing(kwin_->Windows());
@@ -227,8 +227,8 @@ TEST_F(GroupSendKwinNative, ANativeChatAndTheSameProgramUnderXwaylandEachGetEver
   if (HasFatalFailure()) return;
   // The session's accessibility bus runs from the start, as a desktop session has it: neither
   // send waits for its launch.
-  ASSERT_EQ(std::system("dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus "
-                        "org.a11y.Bus.GetAddress >/dev/null 2>&1"),
+  ASSERT_EQ(lq::e2e::CommandStatus("dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus "
+                                   "org.a11y.Bus.GetAddress >/dev/null 2>&1"),
             0);
 
   // One send of the texts to the one chat `program` finds; the time it took per text sent.

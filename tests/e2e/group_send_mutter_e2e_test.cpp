@@ -133,7 +133,8 @@ struct MutterChat {
 
 // Whether Qt's Wayland platform (qt6-wayland) is installed.
 bool QtWaylandInstalled() {
-  return std::system("ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1") == 0;
+  return lq::e2e::CommandStatus(
+             "ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1") == 0;
 }
 
 class GroupSendOnMutter : public ::testing::Test {

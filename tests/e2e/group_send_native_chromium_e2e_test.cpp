@@ -216,7 +216,7 @@ class GroupSendNativeChromiumOnSway : public GroupSendNativeChromium {
             [sway] { return sway->Windows(); },
             [sway] { return sway->WaylandClipboard(); },
             [sway](const std::string& text) {
-              return std::system(sway->WaylandClient("wl-copy '" + text + "'").c_str()) == 0;
+              return lq::e2e::CommandStatus(sway->WaylandClient("wl-copy '" + text + "'")) == 0;
             }};
   }
   // The program under Xwayland, told where sway's IPC and Wayland socket are.
@@ -275,7 +275,7 @@ class GroupSendNativeChromiumOnKwin : public GroupSendNativeChromium {
             windows,
             [kwin] { return kwin->WaylandClipboard(); },
             [kwin](const std::string& text) {
-              return std::system(kwin->WaylandClient("wl-copy '" + text + "'").c_str()) == 0;
+              return lq::e2e::CommandStatus(kwin->WaylandClient("wl-copy '" + text + "'")) == 0;
             }};
   }
 

@@ -71,7 +71,7 @@ class GroupSendSway : public ::testing::Test {
       desktop_.emplace();
       ASSERT_TRUE(desktop_->Ok()) << "the other sway did not start:\n" << desktop_->Log();
       ASSERT_EQ(
-          std::system(desktop_->WaylandClient(std::string("wl-copy '") + kOtherSessionText + "'").c_str()),
+          lq::e2e::CommandStatus(desktop_->WaylandClient(std::string("wl-copy '") + kOtherSessionText + "'")),
           0);
       ASSERT_TRUE(
           lq::e2e::Eventually(60s, [&] { return desktop_->WaylandClipboard() == kOtherSessionText; }));
@@ -168,7 +168,7 @@ TEST_F(GroupSendSway, EveryTextReachesXwaylandChatsThroughSwaysOwnFocus) {
   // A text the user copied in a native Wayland program is the clipboard's again after a send.
   if (OnPath("wl-copy") && OnPath("wl-paste")) {
     const std::string wayland_text = "在原生 Wayland 程序中复制的文字";
-    ASSERT_EQ(std::system(sway.WaylandClient("wl-copy '" + wayland_text + "'").c_str()), 0);
+    ASSERT_EQ(lq::e2e::CommandStatus(sway.WaylandClient("wl-copy '" + wayland_text + "'")), 0);
     ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return sway.WaylandClipboard() == wayland_text; }));
     program.Command("click-exact 按钮_测试发送");
     ASSERT_TRUE(lq::e2e::Eventually(
@@ -200,7 +200,7 @@ TEST_F(GroupSendSway, WithoutSwaysIpcTheMarkIsNamedWithItsRemedy) {
   const auto urgent = [&] {
     const std::string command =
         "SWAYSOCK=" + sway.Socket() + " swaymsg -t get_tree | grep -q '\"urgent\": true'";
-    return std::system(command.c_str()) == 0;
+    return lq::e2e::CommandStatus(command) == 0;
   };
   ASSERT_FALSE(urgent());
 

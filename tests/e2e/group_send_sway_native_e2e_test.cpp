@@ -93,7 +93,7 @@ TEST_F(GroupSendSwayNative, ANativeKonversationGetsEveryTextOnceThroughSwaysOwnM
   // first keys sway may not pass on yet: typed again until the channel shows).
   ASSERT_TRUE(Eventually(180s, [&] {
     if (shows("#alpha")) return true;
-    std::system(sway.WaylandClient("wtype -s 500 '/join #alpha' -k Return").c_str());
+    lq::e2e::CommandStatus(sway.WaylandClient("wtype -s 500 '/join #alpha' -k Return"));
     return Eventually(10s, [&] { return shows("#alpha"); });
   })) << sway.Windows();
 
@@ -119,7 +119,7 @@ TEST_F(GroupSendSwayNative, ANativeKonversationGetsEveryTextOnceThroughSwaysOwnM
     for (const std::string& line : lq::e2e::MessageLines(text)) lines.push_back(line);
 
   // The user copied a text in a native program, and has a window of the program in front.
-  ASSERT_EQ(std::system(sway.WaylandClient(std::string("wl-copy '") + kUserText + "'").c_str()), 0);
+  ASSERT_EQ(lq::e2e::CommandStatus(sway.WaylandClient(std::string("wl-copy '") + kUserText + "'")), 0);
   ASSERT_TRUE(Eventually(60s, [&] { return sway.WaylandClipboard() == kUserText; }));
   // 群发设置, opened just now, is focused once sway gets to it: the window in front before the
   // send is read after that, as the user clicks 测试群发 in it.

@@ -48,7 +48,7 @@ inline std::string AccessibilityBusOn(const std::string& display) {
     const std::string on = send +
                            "org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:" + which +
                            " variant:boolean:true >/dev/null 2>&1";
-    if (std::system(on.c_str()) != 0) return "";
+    if (CommandStatus(on) != 0) return "";
   }
   std::size_t at = 0;
   const std::string address = NextQuoted(CommandOutput(send + "org.a11y.Bus.GetAddress 2>/dev/null"), at);

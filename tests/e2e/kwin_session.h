@@ -65,9 +65,8 @@ class KwinSession {
         file.string() + " string:" + name + " | awk '/int32/ {print $2}'");
     while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
     if (id.empty() || id == "-1") return false;
-    return std::system(("dbus-send --session --print-reply --dest=org.kde.KWin /" + id +
-                        " org.kde.kwin.Script.run >/dev/null 2>&1")
-                           .c_str()) == 0;
+    return CommandStatus(("dbus-send --session --print-reply --dest=org.kde.KWin /" + id +
+                          " org.kde.kwin.Script.run >/dev/null 2>&1")) == 0;
   }
 
   // KWin's windows, in its order; empty when KWin did not run the script. The test's
@@ -95,9 +94,8 @@ class KwinSession {
         script.string() + " string:" + mark + " | awk '/int32/ {print $2}'");
     while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
     if (id.empty()) return {};
-    std::system(("dbus-send --session --print-reply --dest=org.kde.KWin /" + id +
-                 " org.kde.kwin.Script.run >/dev/null 2>&1")
-                    .c_str());
+    CommandStatus(("dbus-send --session --print-reply --dest=org.kde.KWin /" + id +
+                   " org.kde.kwin.Script.run >/dev/null 2>&1"));
     std::vector<KwinListed> windows;
     const bool printed = Eventually(std::chrono::seconds(30), [&] {
       windows.clear();
@@ -119,10 +117,10 @@ class KwinSession {
       }
       return false;
     });
-    std::system(("dbus-send --session --print-reply --dest=org.kde.KWin /Scripting "
-                 "org.kde.kwin.Scripting.unloadScript string:" +
-                 mark + " >/dev/null 2>&1")
-                    .c_str());
+    CommandStatus(
+        ("dbus-send --session --print-reply --dest=org.kde.KWin /Scripting "
+         "org.kde.kwin.Scripting.unloadScript string:" +
+         mark + " >/dev/null 2>&1"));
     return printed ? windows : std::vector<KwinListed>();
   }
 

@@ -58,7 +58,7 @@ class SwaySession {
   std::string WaylandSocket() const { return (run_.Folder() / run_.Said(2)).string(); }
   // Runs a command of sway's (swaymsg); whether sway took it.
   bool Run(const std::string& command) const {
-    return std::system(("swaymsg -q -s " + Socket() + " -- \"" + command + "\"").c_str()) == 0;
+    return CommandStatus(("swaymsg -q -s " + Socket() + " -- \"" + command + "\"")) == 0;
   }
   // sway's own word on its windows, one a line, as swaymsg's get_tree gives it:
   // "<focused 0|1> <app_id or x:window id> <title>".

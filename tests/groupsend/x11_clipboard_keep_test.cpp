@@ -61,7 +61,7 @@ class X11ClipboardKeepTest : public ::testing::Test {
     const Window before = XGetSelectionOwner(display_, clipboard);
     const std::string command = "DISPLAY=" + server_.Display() + " xclip -selection clipboard -t " + target +
                                 " -i " + file.string() + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) return false;
+    if (e2e::CommandStatus(command) != 0) return false;
     return Eventually(60s, [&] {
       const Window now = XGetSelectionOwner(display_, clipboard);
       return now != None && now != before;
@@ -86,7 +86,9 @@ std::string PictureBytes(std::size_t size) {
 // What the user copied, kept before a send puts its own text there and given back after it:
 // another program then finds the same forms listed and gets the same bytes, a large picture
 // (which both sides move in INCR pieces) as well as rich text. A form beyond the limit is named
-// as too large and is not offered afterwards.
+// as too large and is not offered afterwards. xclip answers every target with its one form, but
+// lists only that one: no text is asked of it, so a picture never comes in (and goes back out)
+// as the clipboard's text.
 TEST_F(X11ClipboardKeepTest, WhatTheUserCopiedComesBackWholeAndWhatDoesNotFitIsNamed) {
   struct Case {
     std::string target;
@@ -111,11 +113,13 @@ TEST_F(X11ClipboardKeepTest, WhatTheUserCopiedComesBackWholeAndWhatDoesNotFitIsN
     const std::optional<platform::ClipboardContents> kept = clipboard->Keep({});
     ASSERT_TRUE(kept);
     EXPECT_TRUE(kept->owned);
+    EXPECT_TRUE(kept->text.empty()) << kept->text.size() << " bytes kept as text";
     ASSERT_TRUE(clipboard->SetText("定位计划"));  // the send's own text
     EXPECT_EQ(Xclip("-o -t UTF8_STRING"), "定位计划");
     ASSERT_TRUE(clipboard->Restore(*kept));
     const std::string listed = Xclip("-o -t TARGETS");
     EXPECT_NE(listed.find("TARGETS"), std::string::npos) << listed;
+    EXPECT_EQ(Xclip("-o -t UTF8_STRING").size(), 0u);
     if (c.kept) {
       EXPECT_TRUE(kept->lost.empty());
       EXPECT_NE(listed.find(c.target), std::string::npos) << listed;
