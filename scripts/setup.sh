@@ -12,7 +12,7 @@ PACKAGES=(
   xvfb xauth fonts-noto-cjk xdotool xclip imagemagick openbox ngircd hexchat xterm x11-apps chromium dunst trayer
   wine wine64 gcc-mingw-w64-x86-64-win32 sway xwayland x11-xserver-utils dbus-daemon wl-clipboard kwin-wayland
   mutter gnome-shell qt6-wayland qt6-base-private-dev libwayland-dev wayland-protocols
-  kwin-x11 ukwm marco xfwm4 x11-session-utils
+  kwin-x11 ukwm marco mate-settings-daemon-common xfwm4 x11-session-utils
   libxkbcommon-dev weston qtwayland5 wtype
   espeak-ng sox clang-format clang libclang-rt-14-dev
   libatspi2.0-dev at-spi2-core libatk-adaptor konversation plasma-wayland-protocols polari telepathy-idle telepathy-mission-control-5 libglib2.0-bin stress-ng
