@@ -39,8 +39,8 @@ using lq::e2e::SentTexts;
 using lq::e2e::WindowOf;
 
 constexpr const char* kUserText = "用户自己复制的文字";
-constexpr const char* kAdvert = "蓝晴雨计划 每期更新，欢迎加群交流！";
-constexpr const char* kKonversation = "org.kde.konversation";
+constexpr const char* kAdvert = lq::e2e::kOneLineAdvert;
+constexpr const char* kKonversation = lq::e2e::kKonversationAppId;
 
 // The build folder's share folder, where its GNOME Shell extensions are made.
 fs::path BuiltShare() { return fs::path(LQ_LQPLAN_PATH).parent_path().parent_path() / "share"; }

@@ -41,8 +41,8 @@ using lq::e2e::SentTexts;
 using lq::e2e::WindowOf;
 
 constexpr const char* kUserText = "用户在原生程序中复制的文字";
-constexpr const char* kAdvert = "蓝晴雨计划 每期更新，欢迎加群交流！";
-constexpr const char* kKonversation = "org.kde.konversation";
+constexpr const char* kAdvert = lq::e2e::kOneLineAdvert;
+constexpr const char* kKonversation = lq::e2e::kKonversationAppId;
 
 // ngircd with #alpha, the test's listener in it, and Konversation joined to it, the channel's
 // title as KWin lists it; Konversation ends first as the channel goes.

@@ -87,6 +87,10 @@ inline std::string SentUnproven(const std::vector<std::string>& titles) {
 
 // The advert the user types into 群发设置: two lines.
 inline constexpr const char* kAdvert = "蓝晴雨计划 每期更新\n欢迎加群交流！";
+// The advert on one line, for chats whose one-line input sends it as one message.
+inline constexpr const char* kOneLineAdvert = "蓝晴雨计划 每期更新，欢迎加群交流！";
+// Konversation's app id as a compositor lists its native window.
+inline constexpr const char* kKonversationAppId = "org.kde.konversation";
 
 class GroupSendProgram {
  public:

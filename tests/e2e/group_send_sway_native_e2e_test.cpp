@@ -34,8 +34,8 @@ using lq::e2e::Eventually;
 using lq::e2e::OnPath;
 
 constexpr const char* kUserText = "用户在原生程序中复制的文字";
-constexpr const char* kAdvert = "蓝晴雨计划 每期更新，欢迎加群交流！";
-constexpr const char* kKonversation = "org.kde.konversation";
+constexpr const char* kAdvert = lq::e2e::kOneLineAdvert;
+constexpr const char* kKonversation = lq::e2e::kKonversationAppId;
 
 // sway's windows of `who` (an app_id, or "x:" for the Xwayland ones) as "focused who title" lines.
 std::vector<std::string> WindowsOf(const std::string& windows, const std::string& who) {
