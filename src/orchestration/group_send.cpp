@@ -346,6 +346,10 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
     const InputProof shown = WaitUntilInputHolds(desktop, chat, lf_text, stop);
     if (shown.kind == InputProof::Kind::Prompt) return {ChatSkip::Prompt, true, shown.detail};
     if (shown.kind == InputProof::Kind::Differs) return {ChatSkip::NotShown, !shown.detail.empty()};
+    // The paste went to no input: nothing of it waits in the chat for a Return.
+    if (shown.kind == InputProof::Kind::NoInput) return {ChatSkip::NoInput};
+    // A program too busy to show what its paste did may hold it in a prompt: no Return.
+    if (shown.kind == InputProof::Kind::NoAnswer) return {ChatSkip::NoAnswer, true};
     if (shown.kind == InputProof::Kind::NotExposed) {
       desktop.RoundTrip(chat, kRoundTripTimeout);
       if (auto opened = prompt()) return *opened;
@@ -370,7 +374,11 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
         const InputProof out = WaitUntilInputSent(desktop, chat, lf_text, stop);
         if (out.kind == InputProof::Kind::Prompt) return {ChatSkip::Prompt, true, out.detail};
         if (out.kind == InputProof::Kind::Differs) return {ChatSkip::NotSent, true};
-        return {.unproven = out.kind == InputProof::Kind::NotExposed};
+        // The focus left the input after Return: whether the line went out is not known, and
+        // the input may still hold it.
+        if (out.kind == InputProof::Kind::NoInput) return {ChatSkip::NoInput, true};
+        return {.unproven =
+                    out.kind == InputProof::Kind::NotExposed || out.kind == InputProof::Kind::NoAnswer};
       }
       // A window its program opened meanwhile took the focus: the prompt holds the text.
       if (auto opened = prompt()) return *opened;

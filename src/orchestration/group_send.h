@@ -53,8 +53,10 @@ enum class ChatSkip {
   StrayKey,    // the Ctrl of a chord was lost on the way: its key went into the chat without it
   NotShown,    // the chat fetched the text but its input did not come to hold it, and it alone
   NotSent,     // after Return the chat's input still held the text
+  NoInput,     // the chat's focus rested on a part that is no input (its log, a list)
+  NoAnswer,    // the chat's program was too busy to show its input: no Return went to it
 };
-inline constexpr int kChatSkipKinds = 15;
+inline constexpr int kChatSkipKinds = 17;
 
 // A chat that missed texts: its title as listed and why (each reason once, in the order met).
 struct SkippedChat {

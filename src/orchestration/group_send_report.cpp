@@ -23,7 +23,9 @@ const char* const kReasons[kChatSkipKinds] = {"窗口已关闭",
                                               "会话在前台时您在打字，按键进入了会话的输入框",
                                               "组合键的 Ctrl 在途中丢失，按键没有按原意送达",
                                               "输入框里没有出现粘贴的内容",
-                                              "按回车后内容仍在输入框里"};
+                                              "按回车后内容仍在输入框里",
+                                              "会话窗口的焦点不在输入框上",
+                                              "聊天程序忙，读不到输入框，没有按回车"};
 // What makes such a manager activate the chat.
 const char* const kMarkedRemedy =
     "要让窗口管理器激活会话：sway 请在配置中加入 focus_on_window_activation focus，其他窗口管理器请把会话窗口"

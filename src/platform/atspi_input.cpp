@@ -41,6 +41,16 @@ std::string Take(gchar* text) {
 // is not walked to its end.
 constexpr int kMostObjects = 4000;
 
+// Calls to the program being read that failed (timed out, or asked of an object it no longer
+// has) since the read found it; the reader is one thread.
+thread_local int t_failed_calls = 0;
+
+void Clear(GError** error) {
+  if (*error == nullptr) return;
+  ++t_failed_calls;
+  g_clear_error(error);
+}
+
 bool Has(AtspiStateSet* states, AtspiStateType state) {
   return states != nullptr && atspi_state_set_contains(states, state);
 }
@@ -66,7 +76,7 @@ bool IsTopLevel(AtspiRole role) {
 std::string NameOf(AtspiAccessible* object) {
   GError* error = nullptr;
   std::string name = Take(atspi_accessible_get_name(object, &error));
-  g_clear_error(&error);
+  Clear(&error);
   return name;
 }
 
@@ -80,13 +90,13 @@ bool Shown(AtspiStateSet* states) {
 std::string LabelIn(AtspiAccessible* part) {
   GError* error = nullptr;
   const gint count = std::min(atspi_accessible_get_child_count(part, &error), kMostLabelled);
-  g_clear_error(&error);
+  Clear(&error);
   for (gint i = 0; i < count; ++i) {
     const Ref<AtspiAccessible> child(atspi_accessible_get_child_at_index(part, i, &error));
-    g_clear_error(&error);
+    Clear(&error);
     if (!child) continue;
     const AtspiRole role = atspi_accessible_get_role(child.get(), &error);
-    g_clear_error(&error);
+    Clear(&error);
     if (role != ATSPI_ROLE_LABEL && role != ATSPI_ROLE_STATIC) continue;
     const Ref<AtspiStateSet> states(atspi_accessible_get_state_set(child.get()));
     if (!Shown(states.get())) continue;
@@ -102,18 +112,18 @@ std::string LabelIn(AtspiAccessible* part) {
 std::string PromptAround(AtspiAccessible* focused) {
   GError* error = nullptr;
   Ref<AtspiAccessible> part(atspi_accessible_get_parent(focused, &error));
-  g_clear_error(&error);
+  Clear(&error);
   std::string label;
   for (int level = 0; part && level < kMostPromptLevels; ++level) {
     const AtspiRole role = atspi_accessible_get_role(part.get(), &error);
-    g_clear_error(&error);
+    Clear(&error);
     if (IsPromptWindow(role)) {
       if (std::string title = NameOf(part.get()); !title.empty()) return title;
     }
     if (IsTopLevel(role)) break;
     if (label.empty() && level < kMostLabelLevels) label = LabelIn(part.get());
     part.reset(atspi_accessible_get_parent(part.get(), &error));
-    g_clear_error(&error);
+    Clear(&error);
   }
   return label;
 }
@@ -131,14 +141,14 @@ InputView ViewOf(AtspiAccessible* focused) {
         std::string contents = Take(atspi_text_get_text(text.get(), 0, count, &error));
         if (error == nullptr) return {InputView::Kind::Input, std::move(contents)};
       }
-      g_clear_error(&error);
+      Clear(&error);
       return {};
     }
   }
   if (std::string prompt = PromptAround(focused); !prompt.empty())
-    return {InputView::Kind::Elsewhere, std::move(prompt)};
+    return {InputView::Kind::Prompt, std::move(prompt)};
   std::string what = Take(atspi_accessible_get_role_name(focused, &error));
-  g_clear_error(&error);
+  Clear(&error);
   const std::string name = NameOf(focused);
   if (!name.empty()) what += (what.empty() ? "" : " ") + ("“" + name + "”");
   return {InputView::Kind::Elsewhere, what};
@@ -157,7 +167,7 @@ std::optional<InputView> FocusedByCollection(AtspiAccessible* root) {
   GError* error = nullptr;
   GArray* found = atspi_collection_get_matches(collection.get(), rule.get(),
                                                ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &error);
-  g_clear_error(&error);
+  Clear(&error);
   if (found == nullptr) return std::nullopt;
   std::optional<InputView> view;
   for (guint i = 0; i < found->len; ++i) {
@@ -192,12 +202,12 @@ std::optional<InputView> FocusedByWalk(AtspiAccessible* root, Clock::time_point 
     GError* error = nullptr;
     const gint count = atspi_accessible_get_child_count(node.get(), &error);
     if (error != nullptr) {
-      g_clear_error(&error);
+      Clear(&error);
       continue;
     }
     for (gint i = count - 1; i >= 0; --i) {
       AtspiAccessible* child = atspi_accessible_get_child_at_index(node.get(), i, &error);
-      g_clear_error(&error);
+      Clear(&error);
       if (child != nullptr) stack.emplace_back(child);
     }
   }
@@ -213,28 +223,38 @@ InputView Read(pid_t process, Clock::time_point deadline) {
   atspi_accessible_clear_cache(desktop.get());
   GError* error = nullptr;
   const gint programs = atspi_accessible_get_child_count(desktop.get(), &error);
-  g_clear_error(&error);
+  Clear(&error);
   Ref<AtspiAccessible> program;
   for (gint i = 0; i < programs && !program && Clock::now() < deadline; ++i) {
     Ref<AtspiAccessible> candidate(atspi_accessible_get_child_at_index(desktop.get(), i, &error));
-    g_clear_error(&error);
+    Clear(&error);
     if (!candidate) continue;
     const guint pid = atspi_accessible_get_process_id(candidate.get(), &error);
-    g_clear_error(&error);
+    Clear(&error);
     if (pid == static_cast<guint>(process)) program = std::move(candidate);
   }
-  if (!program) return {};
+  // The bus too slow to list them all: the program may be among those not yet looked at.
+  if (!program)
+    return {Clock::now() < deadline ? InputView::Kind::NotExposed : InputView::Kind::NoAnswer, {}};
+  // A program on the bus that shows no focused object is not exposed; one that did not answer
+  // every call in time is busy, and may yet show a prompt.
+  t_failed_calls = 0;
+  const auto nothing_found = [&] {
+    return InputView{t_failed_calls > 0 || Clock::now() >= deadline ? InputView::Kind::NoAnswer
+                                                                    : InputView::Kind::NotExposed,
+                     {}};
+  };
   // Every state read fresh from the program: a cached focus may be long gone. (The cache is
   // not turned off: the bus's own event handlers would then call the program from inside the
   // connection's dispatch, which waits on itself.)
   atspi_accessible_clear_cache(program.get());
   // Its windows, the active one (a dialog when one is up) looked at first.
   const gint count = atspi_accessible_get_child_count(program.get(), &error);
-  g_clear_error(&error);
+  Clear(&error);
   std::vector<Ref<AtspiAccessible>> active, others;
   for (gint i = 0; i < count && Clock::now() < deadline; ++i) {
     Ref<AtspiAccessible> window(atspi_accessible_get_child_at_index(program.get(), i, &error));
-    g_clear_error(&error);
+    Clear(&error);
     if (!window) continue;
     const Ref<AtspiStateSet> states(atspi_accessible_get_state_set(window.get()));
     (Has(states.get(), ATSPI_STATE_ACTIVE) ? active : others).push_back(std::move(window));
@@ -242,12 +262,12 @@ InputView Read(pid_t process, Clock::time_point deadline) {
   int budget = kMostObjects;
   for (auto* windows : {&active, &others}) {
     for (const Ref<AtspiAccessible>& window : *windows) {
-      if (Clock::now() > deadline) return {};
+      if (Clock::now() > deadline) return nothing_found();
       if (std::optional<InputView> view = FocusedByCollection(window.get())) return *view;
       if (std::optional<InputView> view = FocusedByWalk(window.get(), deadline, budget)) return *view;
     }
   }
-  return {};
+  return nothing_found();
 }
 
 // Whether the session has a bus to find the accessibility bus on (without one, the bus library
@@ -282,7 +302,8 @@ class Reader {
     wake_.notify_all();
     // The reader gives a late job up by its deadline; one call under way may outlast it by
     // its own time-out.
-    if (result.wait_for(limit + kAtspiCallTimeout) != std::future_status::ready) return {};
+    if (result.wait_for(limit + kAtspiCallTimeout) != std::future_status::ready)
+      return {InputView::Kind::NoAnswer, {}};
     return result.get();
   }
 
@@ -316,8 +337,12 @@ class Reader {
       while (g_main_context_iteration(context, FALSE)) {
       }
       if (!job) continue;
-      job->result.set_value(on_bus && Clock::now() < job->deadline ? Read(job->process, job->deadline)
-                                                                   : InputView{});
+      // A job whose time ran out while an earlier read was under way found the bus busy.
+      InputView view;
+      if (on_bus)
+        view = Clock::now() < job->deadline ? Read(job->process, job->deadline)
+                                            : InputView{InputView::Kind::NoAnswer, {}};
+      job->result.set_value(std::move(view));
     }
   }
 

@@ -22,8 +22,8 @@ inline constexpr std::chrono::milliseconds kAtspiCallTimeout{400};
 // What the program of process `process` shows of its focused object: the editable text with
 // its contents; something else, named as the user reads the prompt it is part of (the title of
 // the dialog or alert around it, else the question on a label beside it), else by its role and
-// name; or NotExposed when the process is not on the bus (or no bus runs) or the read did not
-// end within `limit`.
+// name; NotExposed when the process is not on the bus (or no bus runs) or shows no focused
+// object; NoAnswer when it (or the bus) did not answer every call within `limit`.
 InputView ReadFocusedInput(pid_t process, std::chrono::milliseconds limit);
 
 }  // namespace lq::platform

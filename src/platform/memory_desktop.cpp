@@ -202,6 +202,8 @@ void MemoryDesktop::CatchUpLocked(Window& window) {
 }
 
 void MemoryDesktop::TakePasteLocked(Window& window, std::string text) {
+  if (window.play.log_reads < 0) return;
+  window.log_reads_left = window.play.log_reads;
   if (window.play.prompt_on_paste) {
     window.prompt = std::move(text);
   } else if (window.play.shows_after_reads > 0) {
@@ -232,7 +234,10 @@ InputView MemoryDesktop::FocusedInput(WindowHandle window) {
   const auto it = windows_.find(window);
   if (it == windows_.end() || !it->second.play.exposed) return {};
   Window& target = it->second;
-  if (target.prompt) return {InputView::Kind::Elsewhere, "push button “粘贴”"};
+  if (target.play.busy) return {InputView::Kind::NoAnswer, {}};
+  if (target.play.log_reads < 0 || (target.log_reads_left > 0 && target.log_reads_left-- > 0))
+    return {InputView::Kind::Elsewhere, "text “聊天记录”"};
+  if (target.prompt) return {InputView::Kind::Prompt, "push button “粘贴”"};
   if (!target.landing.empty() && --target.reads_to_land <= 0) {
     target.input += target.landing;
     target.landing.clear();

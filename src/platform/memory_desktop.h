@@ -128,6 +128,12 @@ class MemoryDesktop : public ChatDesktop {
     bool prompt_on_paste = false;
     // Return starts a new line in the input instead of sending it.
     bool return_breaks_line = false;
+    // After a paste the focus passes over the window's log (no input) for this many reads
+    // before it lands on the input or the prompt; -1: it rests on the log, where a paste goes
+    // nowhere.
+    int log_reads = 0;
+    // Its program is too busy to answer a read of its input.
+    bool busy = false;
   };
   void SetInputPlay(WindowHandle window, InputPlay play);
   // Text in the window's input that the send did not put there (the user's, or a key gone wrong).
@@ -197,6 +203,7 @@ class MemoryDesktop : public ChatDesktop {
     InputPlay play;
     std::string landing;  // a paste fetched, not yet in the input
     int reads_to_land = 0;
+    int log_reads_left = 0;             // reads still to find the focus on the log
     std::optional<std::string> prompt;  // a paste prompt open, holding its text
   };
   // What a paste fetched goes to: the input, on its way there, or a prompt.

@@ -73,6 +73,10 @@ TEST_P(GroupSendToPolari, ItsInWindowPromptGetsNoReturnAndTheLineNamesItsQuestio
   const lq::e2e::PolariChat polari(folder, display, chat.server->Port(), "#delta", proxy.Port(), bus);
   ASSERT_TRUE(polari.Ok()) << manager.name << ": " << polari.failure << "\n"
                            << lq::e2e::ReadFile(polari.Log());
+  // The room shows before its join has gone through, its input not yet open to keys (the focus
+  // on the room's log): a user sends once the room is joined.
+  ASSERT_TRUE(lq::e2e::Eventually(180s, [&] { return delta_listener.Arrived("#delta", "lqpolari"); }))
+      << manager.name << ": Polari did not join #delta";
 
   lq::e2e::GroupSendProgram program("programs=Hexchat, polari\n");
   ASSERT_TRUE(program.Ok());
