@@ -43,6 +43,12 @@ using lq::e2e::WindowOf;
 constexpr const char* kUserText = "用户在原生程序中复制的文字";
 constexpr const char* kAdvert = lq::e2e::kOneLineAdvert;
 constexpr const char* kKonversation = lq::e2e::kKonversationAppId;
+// 群发设置's line for a copy of the program (the tests' copies are portable ones) that KWin
+// grants no fake input, natively on Wayland: what it lacks, and the button that writes it.
+constexpr const char* kNoFakeInputLine =
+    "未找到聊天窗口：KWin 不准本程序按键（org_kde_kwin_fake_input）：KWin 只准桌面文件写明此接口的程序按键，"
+    "直接运行的便携副本没有这样的桌面文件；请点“为本程序写入桌面文件”，再关闭本程序后重新打开，"
+    "或让聊天程序在 XWayland 下运行";
 
 // ngircd with #alpha, the test's listener in it, and Konversation joined to it, the channel's
 // title as KWin lists it; Konversation ends first as the channel goes.
@@ -339,12 +345,7 @@ TEST_F(GroupSendKwinNative, APortableCopyWritesItsOwnEntryAndOnceRestartedReache
 
   ASSERT_TRUE(program.Start("", environment)) << program.Log() << kwin.Log();
   ASSERT_TRUE(program.OpenGroupSendWindow(0)) << program.Log();
-  EXPECT_EQ(program.Report().Text("标签_会话状态"),
-            "未找到聊天窗口：KWin 不准本程序按键（org_kde_kwin_fake_input）：KWin "
-            "只准桌面文件写明此接口的程序按键，"
-            "直接运行的便携副本没有这样的桌面文件；请点“为本程序写入桌面文件”，再关闭本程序后重新打开，"
-            "或让聊天程序在 XWayland 下运行")
-      << program.Log();
+  EXPECT_EQ(program.Report().Text("标签_会话状态"), kNoFakeInputLine) << program.Log();
   ASSERT_TRUE(
       program
           .WaitFor(60s,
@@ -379,14 +380,8 @@ TEST_F(GroupSendKwinNative, APortableCopyWritesItsOwnEntryAndOnceRestartedReache
   for (const std::string& t : texts)
     for (const std::string& line : lq::e2e::MessageLines(t)) lines.push_back(line);
   ASSERT_FALSE(lines.empty());
-  const auto started = std::chrono::steady_clock::now();
-  program.StartSend();
-  const std::string status = program.SendStatus();
-  const auto took =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
-          .count();
-  std::printf("[ KWin, portable copy with its own entry ] %lld ms; status: %s\n",
-              static_cast<long long>(took), status.c_str());
+  const auto [status, took] = program.TimedSend();
+  std::printf("[ KWin, portable copy with its own entry ] %lld ms; status: %s\n", took, status.c_str());
   EXPECT_EQ(status.rfind("群发完成：1 个会话收到全部 2 段内容", 0), 0u) << status << "\n" << program.Log();
   EXPECT_TRUE(Eventually(60s, [&] { return channel.listener->TextsIn("#alpha").size() >= lines.size(); }));
   EXPECT_EQ(channel.listener->TextsIn("#alpha"), lines);
@@ -404,10 +399,7 @@ TEST_F(GroupSendKwinNative, WithoutTheDesktopEntrysKeyNothingIsSentAndTheLineSay
   ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 0)) << program.Log();
   const std::string line = program.Report().Text("标签_会话状态");
   std::printf("[ KWin without the entry's key ] 群发设置: %s\n", line.c_str());
-  EXPECT_EQ(line,
-            "未找到聊天窗口：KWin 不准本程序按键（org_kde_kwin_fake_input，须装有本程序的桌面文件）；"
-            "请用软件包安装本程序后重新打开，或让聊天程序在 XWayland 下运行")
-      << program.Log() << kwin_->Log();
+  EXPECT_EQ(line, kNoFakeInputLine) << program.Log() << kwin_->Log();
   program.StartSend();
   const lq::e2e::ProbeReport report =
       program.WaitFor(120s, [](const lq::e2e::ProbeReport& r) { return !r.status_tip.empty(); });
