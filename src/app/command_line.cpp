@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "core/files/desktop_entry.h"
 #include "ui/common/program_files.h"
 #include "ui/common/user_language.h"
 
@@ -25,8 +26,6 @@ static void InitIconResource() { Q_INIT_RESOURCE(icons); }
 namespace lq::app {
 
 namespace {
-
-constexpr char kDesktopEntry[] = "io.github.lqplan.lqplan";
 
 // The options Qt itself reads from the command line (QGuiApplication, QApplication and the X11
 // platform), with whether each takes a value: accepted and passed on, not listed in --help.
@@ -120,7 +119,7 @@ QString ChineseHelp(const QString& name) {
 void NameTheProgram() {
   QCoreApplication::setApplicationName(QStringLiteral("lqplan"));
   QCoreApplication::setApplicationVersion(QStringLiteral(LQ_VERSION));
-  QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopEntry));
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopEntryId));
 }
 
 void ShowTheProgramIcon() {

@@ -1,6 +1,8 @@
 #include "app/tool_windows.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QStatusBar>
@@ -10,6 +12,7 @@
 #include <cstring>
 
 #include "app/own_wayland_windows.h"
+#include "core/files/desktop_entry.h"
 #include "core/settings/settings_records.h"
 #include "core/state/app_state.h"
 #include "orchestration/general_settings.h"
@@ -25,6 +28,7 @@
 #include "ui/bet_calculator/calculator_process.h"
 #include "ui/common/hand_back.h"
 #include "ui/common/memo_box.h"
+#include "ui/common/program_files.h"
 #include "ui/common/program_settings_writer.h"
 #include "ui/conversion/conversion_window.h"
 #include "ui/group_send/group_send_window.h"
@@ -32,6 +36,9 @@
 #include "ui/three_star_filter/three_star_filter_window.h"
 #include "ui/trend_chart/trend_chart_window.h"
 #include "ui/two_star_filter/two_star_filter_window.h"
+
+// The package's desktop entry lives in a resource of a static library: registered before it is read.
+static void InitEntryResource() { Q_INIT_RESOURCE(entry); }
 
 namespace lq::app {
 
@@ -46,6 +53,19 @@ bool AddNativeWindows(std::unique_ptr<platform::ChatDesktop>& windows,
   if (platform::KwinRunning()) return platform::kwin::AddNativeWindows(windows, clipboard);
   if (platform::gnome::ShellRunning()) return platform::gnome::AddNativeWindows(windows, clipboard);
   return platform::wlroots::AddNativeWindows(windows, clipboard);
+}
+
+// The package's desktop entry with this program's own path in its Exec line, into the user's
+// folder of entries.
+DesktopEntryWrite WriteOwnDesktopEntry(bool replace) {
+  InitEntryResource();
+  QFile packaged(QStringLiteral(":/desktop/") + QString::fromLatin1(kDesktopEntryId) +
+                 QStringLiteral(".desktop"));
+  const QByteArray text = packaged.open(QIODevice::ReadOnly) ? packaged.readAll() : QByteArray();
+  const std::string program = QCoreApplication::applicationFilePath().toStdString();
+  const std::string folder = UserEntryFolder(std::getenv("XDG_DATA_HOME"), QDir::homePath().toStdString());
+  return WriteDesktopEntry(folder, OwnDesktopEntry(std::string_view(text.constData(), text.size()), program),
+                           replace);
 }
 }  // namespace
 
@@ -240,6 +260,9 @@ void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, Deskt
         // for it.
         context.send_to_chats = [&state, &tasks, &desktop] { return StartUserSend(state, desktop, tasks); };
         context.settings_file = desktop.settings_file;
+        // A copy no package installed may write its own desktop entry, which KWin's fake input
+        // asks for; an installed one has the package's.
+        if (CurrentProgramFiles().portable) context.write_desktop_entry = WriteOwnDesktopEntry;
         // The file first; the settings the next send and window read only once it holds it.
         context.add_program = [&desktop](const std::string& program, std::string* error) {
           if (!AddGroupSendProgram(QString::fromStdString(desktop.settings_file), program, error))

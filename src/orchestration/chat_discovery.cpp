@@ -90,7 +90,7 @@ std::string WaylandNote() {
   return "Wayland 会话：只能送达在 XWayland 下运行的聊天程序，原生 Wayland 程序的窗口无法列出";
 }
 
-std::string WaylandLackText(DesktopLack lack) {
+std::string WaylandLackText(DesktopLack lack, bool entry_writable) {
   // Each names the compositor's own means that is missing, then what the user can do; short
   // enough that the remedy shows in the two lines of 群发设置.
   const std::string or_xwayland = "，或让聊天程序在 XWayland 下运行";
@@ -107,6 +107,12 @@ std::string WaylandLackText(DesktopLack lack) {
     case DesktopLack::NoVirtualKeyboard:
       return "sway 不提供虚拟键盘（zwp_virtual_keyboard_v1），无法按键；请更新 sway" + or_xwayland;
     case DesktopLack::NoFakeInput:
+      if (entry_writable)
+        return std::string(
+                   "KWin 不准本程序按键（org_kde_kwin_fake_input）：KWin "
+                   "只准桌面文件写明此接口的程序按键，") +
+               "直接运行的便携副本没有这样的桌面文件；请点“为本程序写入桌面文件”，再关闭本程序后重新打开" +
+               or_xwayland;
       return "KWin "
              "不准本程序按键（org_kde_kwin_fake_"
              "input，须装有本程序的桌面文件）；请用软件包安装本程序后重新打开" +
@@ -125,7 +131,7 @@ std::string WaylandLackText(DesktopLack lack) {
 }
 
 std::string DiscoverySummary(const ChatDiscovery& d, const std::string& settings_file) {
-  if (const std::string wayland_lack = WaylandLackText(d.lack); !wayland_lack.empty()) {
+  if (const std::string wayland_lack = WaylandLackText(d.lack, d.entry_writable); !wayland_lack.empty()) {
     return d.chats.empty() ? "未找到聊天窗口：" + wayland_lack
                            : "找到 " + std::to_string(d.chats.size()) + " 个聊天窗口，但 " + wayland_lack;
   }

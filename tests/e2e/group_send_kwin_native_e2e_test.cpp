@@ -43,6 +43,12 @@ using lq::e2e::WindowOf;
 constexpr const char* kUserText = "用户在原生程序中复制的文字";
 constexpr const char* kAdvert = lq::e2e::kOneLineAdvert;
 constexpr const char* kKonversation = lq::e2e::kKonversationAppId;
+// 群发设置's line for a copy of the program (the tests' copies are portable ones) that KWin
+// grants no fake input, natively on Wayland: what it lacks, and the button that writes it.
+constexpr const char* kNoFakeInputLine =
+    "未找到聊天窗口：KWin 不准本程序按键（org_kde_kwin_fake_input）：KWin 只准桌面文件写明此接口的程序按键，"
+    "直接运行的便携副本没有这样的桌面文件；请点“为本程序写入桌面文件”，再关闭本程序后重新打开，"
+    "或让聊天程序在 XWayland 下运行";
 
 // ngircd with #alpha, the test's listener in it, and Konversation joined to it, the channel's
 // title as KWin lists it; Konversation ends first as the channel goes.
@@ -141,6 +147,10 @@ class GroupSendKwinNative : public ::testing::Test {
   void StartKwinWithChannel(const lq::e2e::GroupSendProgram& program, NativeChannel& channel) {
     ASSERT_NO_FATAL_FAILURE(StartKwinWithEntry(program, true));
     if (IsSkipped()) return;
+    StartChannel(channel);
+  }
+  // The channel with Konversation natively on the running KWin in it.
+  void StartChannel(NativeChannel& channel) {
     lq::e2e::KwinSession& kwin = *kwin_;
     channel.server.emplace(folder_, "lqtest");
     ASSERT_TRUE(channel.server->Ok()) << "ngircd did not start";
@@ -311,6 +321,72 @@ TEST_F(GroupSendKwinNative, NothingGoesElsewhereWhileKwinKeepsAnotherWindowInFro
   EXPECT_TRUE(channel.listener->TextsIn("#alpha").empty());
 }
 
+// A copy unpacked from no package, with no entry of its own anywhere KWin looks: KWin grants it
+// no keys, and 群发设置 says what it lacks and offers the button that writes its entry. The click
+// writes the packaged entry, naming this copy, into the user's folder of entries (which does not
+// exist yet), and says the program must start anew; once restarted the program reaches the
+// native Konversation and the channel gets every line exactly once.
+TEST_F(GroupSendKwinNative, APortableCopyWritesItsOwnEntryAndOnceRestartedReachesTheNativeChat) {
+  lq::e2e::GroupSendProgram program(std::string("programs=") + kKonversation + "\n");
+  ASSERT_TRUE(program.Ok());
+  const fs::path data_home = folder_ / "user-data";
+  const fs::path entry = data_home / "applications" / "io.github.lqplan.lqplan.desktop";
+  lq::e2e::KwinSession& kwin =
+      lq::e2e::StartKwinSession(kwin_, folder_ / "share", {"XDG_DATA_HOME=" + data_home.string()});
+  if (!kwin.Ok() && kwin.Ended()) GTEST_SKIP() << "KWin cannot start on this machine:\n" << kwin.Log();
+  ASSERT_TRUE(kwin.Ok()) << "KWin did not start:\n" << kwin.Log();
+  NativeChannel channel;
+  ASSERT_NO_FATAL_FAILURE(StartChannel(channel));
+  // Natively on Wayland, where no Xwayland window can stand in.
+  const std::vector<std::pair<std::string, std::string>> environment = {
+      {"QT_QPA_PLATFORM", "wayland"},
+      {"XDG_DATA_HOME", data_home.string()},
+      {"LQ_E2E_PLACES", "按钮_写入桌面文件"}};
+
+  ASSERT_TRUE(program.Start("", environment)) << program.Log() << kwin.Log();
+  ASSERT_TRUE(program.OpenGroupSendWindow(0)) << program.Log();
+  EXPECT_EQ(program.Report().Text("标签_会话状态"), kNoFakeInputLine) << program.Log();
+  ASSERT_TRUE(
+      program
+          .WaitFor(60s,
+                   [](const lq::e2e::ProbeReport& r) { return r.places.count("按钮_写入桌面文件") != 0; })
+          .places.count("按钮_写入桌面文件") != 0)
+      << "the button to write the entry does not show";
+  ASSERT_FALSE(fs::exists(data_home));
+
+  program.Command("click-exact 按钮_写入桌面文件");
+  const std::string written =
+      "已写入桌面文件 " + entry.string() + "：KWin 在本程序启动时读取它，请关闭本程序后重新打开";
+  EXPECT_EQ(
+      program.WaitFor(60s, [&](const lq::e2e::ProbeReport& r) { return r.Text("标签_会话状态") == written; })
+          .Text("标签_会话状态"),
+      written);
+  const std::string text = lq::e2e::ReadFile(entry);
+  EXPECT_NE(text.find("\nExec=" + (program.Program() / "lqplan").string() + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"), std::string::npos) << text;
+  EXPECT_EQ(fs::status(entry).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+
+  // The user closes the program and opens it again.
+  ASSERT_EQ(program.CloseAnsweringYes().second.exit_code, 0) << program.Log();
+  fs::remove(program.Program() / "report");
+  ASSERT_TRUE(program.Start("", environment)) << program.Log() << kwin.Log();
+  ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 1))
+      << program.Log() << program.Report().Text("标签_会话状态");
+  EXPECT_EQ(program.Report().Text("标签_会话状态"), "找到 1 个聊天窗口");
+  EXPECT_EQ(program.Report().places.count("按钮_写入桌面文件"), 0u);
+  const std::vector<std::string> texts = program.PassTexts();
+  std::vector<std::string> lines;
+  for (const std::string& t : texts)
+    for (const std::string& line : lq::e2e::MessageLines(t)) lines.push_back(line);
+  ASSERT_FALSE(lines.empty());
+  const auto [status, took] = program.TimedSend();
+  std::printf("[ KWin, portable copy with its own entry ] %lld ms; status: %s\n", took, status.c_str());
+  EXPECT_EQ(status.rfind("群发完成：1 个会话收到全部 2 段内容", 0), 0u) << status << "\n" << program.Log();
+  EXPECT_TRUE(Eventually(60s, [&] { return channel.listener->TextsIn("#alpha").size() >= lines.size(); }));
+  EXPECT_EQ(channel.listener->TextsIn("#alpha"), lines);
+}
+
 // An entry without the interface key: KWin grants no fake input. The program natively on
 // Wayland, where no Xwayland window can be reached either, finds no chat, 群发设置 says what is
 // missing and what the user can do, and a send sends nothing.
@@ -323,10 +399,7 @@ TEST_F(GroupSendKwinNative, WithoutTheDesktopEntrysKeyNothingIsSentAndTheLineSay
   ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 0)) << program.Log();
   const std::string line = program.Report().Text("标签_会话状态");
   std::printf("[ KWin without the entry's key ] 群发设置: %s\n", line.c_str());
-  EXPECT_EQ(line,
-            "未找到聊天窗口：KWin 不准本程序按键（org_kde_kwin_fake_input，须装有本程序的桌面文件）；"
-            "请用软件包安装本程序后重新打开，或让聊天程序在 XWayland 下运行")
-      << program.Log() << kwin_->Log();
+  EXPECT_EQ(line, kNoFakeInputLine) << program.Log() << kwin_->Log();
   program.StartSend();
   const lq::e2e::ProbeReport report =
       program.WaitFor(120s, [](const lq::e2e::ProbeReport& r) { return !r.status_tip.empty(); });

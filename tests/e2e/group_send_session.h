@@ -213,6 +213,16 @@ class GroupSendProgram {
 
   // 测试群发 (with 自动群发 ticked, as SetUpAutomaticSend leaves it).
   void StartSend() { Command("click-exact 按钮_测试发送"); }
+  // A send started as StartSend starts it: its line once it has ended (SendStatus), and the
+  // milliseconds from the click to that line.
+  std::pair<std::string, long long> TimedSend() {
+    const auto started = std::chrono::steady_clock::now();
+    StartSend();
+    std::string status = SendStatus();
+    return {std::move(status),
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                .count()};
+  }
 
   // Reads the probe's report until `done` holds; the last report either way.
   ProbeReport WaitFor(std::chrono::milliseconds limit, const std::function<bool(const ProbeReport&)>& done) {

@@ -25,10 +25,13 @@ inline void WriteProgramEntry(const std::filesystem::path& data, const std::file
                 (with_fake_input ? "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n" : ""));
 }
 
-// KWin started into `kwin`, with `data` before the system's folders of desktop entries; once it
-// runs, the test's own clients and what it starts from here on are clients of its session.
-inline KwinSession& StartKwinSession(std::optional<KwinSession>& kwin, const std::filesystem::path& data) {
-  kwin.emplace(std::vector<std::string>{"XDG_DATA_DIRS=" + data.string() + ":/usr/share"});
+// KWin started into `kwin`, with `data` before the system's folders of desktop entries (and
+// `environment`, NAME=value, besides); once it runs, the test's own clients and what it starts
+// from here on are clients of its session.
+inline KwinSession& StartKwinSession(std::optional<KwinSession>& kwin, const std::filesystem::path& data,
+                                     std::vector<std::string> environment = {}) {
+  environment.push_back("XDG_DATA_DIRS=" + data.string() + ":/usr/share");
+  kwin.emplace(std::move(environment));
   if (kwin->Ok()) {
     ::setenv("WAYLAND_DISPLAY", kwin->Wayland().c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", kwin->RuntimeFolder().c_str(), 1);

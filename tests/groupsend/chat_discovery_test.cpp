@@ -257,6 +257,22 @@ TEST_F(ChatDiscoveryTest, EachMeansACompositorLacksIsNamed) {
   for (DesktopLack lack :
        {DesktopLack::Reachable, DesktopLack::NoDisplay, DesktopLack::NoXTest, DesktopLack::KeysHeldBack})
     EXPECT_EQ(WaylandLackText(lack), "");
+  // A copy that can write its own desktop entry is told what it lacks and pointed at the button
+  // that writes it; no other lack's line changes for it.
+  desktop.SetLack(DesktopLack::NoFakeInput);
+  ChatDiscovery portable = Discover({}, true);
+  portable.entry_writable = true;
+  EXPECT_EQ(
+      DiscoverySummary(portable),
+      "找到 1 个聊天窗口，但 KWin 不准本程序按键（org_kde_kwin_fake_input）：KWin "
+      "只准桌面文件写明此接口的程序按键，直接运行的便携副本没有这样的桌面文件；请点“为本程序写入桌面文件”，"
+      "再关闭本程序后重新打开" +
+          or_xwayland);
+  for (const Case& c : cases) {
+    if (c.lack != DesktopLack::NoFakeInput) {
+      EXPECT_EQ(WaylandLackText(c.lack, true), WaylandLackText(c.lack));
+    }
+  }
 }
 
 // The other programs' windows, one line a program, for the user to add one: titled normal

@@ -106,6 +106,10 @@ std::string FileWriteResult::Reason() const {
 }
 
 FileWriteResult WriteOwnerOnlyFile(const std::string& path, std::string_view bytes) {
+  return WriteFileInOneStep(path, bytes, 0600);
+}
+
+FileWriteResult WriteFileInOneStep(const std::string& path, std::string_view bytes, mode_t mode) {
   using Step = FileWriteResult::Step;
   // The new file beside the old one: on the same file system, so the rename is one step.
   const std::size_t slash = path.rfind('/');
@@ -118,7 +122,7 @@ FileWriteResult WriteOwnerOnlyFile(const std::string& path, std::string_view byt
     ::unlink(scratch.c_str());
     return FileWriteResult{step, error};
   };
-  if (::fchmod(fd, 0600) != 0) {
+  if (::fchmod(fd, mode) != 0) {
     const int error = errno;
     ::close(fd);
     return fail(Step::Create, error);

@@ -1,5 +1,7 @@
 #pragma once
 // Files the program writes for itself: created afresh and owner-only, whatever the umask.
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -34,6 +36,8 @@ struct FileWriteResult {
 // what it held before or all of `bytes`, never a part; a link at `path` is replaced, never
 // followed. On failure what was at `path` stays as it was and nothing else is left behind.
 FileWriteResult WriteOwnerOnlyFile(const std::string& path, std::string_view bytes);
+// The same with the file's mode `mode` (whatever the umask): 0644 for a file other programs read.
+FileWriteResult WriteFileInOneStep(const std::string& path, std::string_view bytes, mode_t mode);
 // The same into a file created by CreateNewOwnerOnlyFile: false, and what was there left as it
 // was, when something is at `path` already.
 bool WriteNewOwnerOnlyFile(const std::string& path, std::string_view bytes);

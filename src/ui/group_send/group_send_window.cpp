@@ -31,6 +31,7 @@ constexpr int kWindowHeight = 656;
 constexpr int kChatStatusTop = 538;
 constexpr int kChatStatusHeight = 38;  // two lines; a longer text makes the window taller
 constexpr int kOtherHeight = 26;
+constexpr int kWriteEntryHeight = 26;
 constexpr int kLastSendHeight = 44;  // the last send's box (it scrolls)
 // What a window manager's frame may take of the screen around the window.
 constexpr QSize kFrameAllowance(8, 40);
@@ -154,6 +155,11 @@ void GroupSendWindow::BuildControls() {
   other_programs_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   connect(add_program_, &QPushButton::clicked, this, &GroupSendWindow::OnAddOtherProgram);
 
+  write_entry_ = new QPushButton(QStringLiteral("为本程序写入桌面文件"), page_);
+  write_entry_->setObjectName(QStringLiteral("按钮_写入桌面文件"));
+  write_entry_->hide();
+  connect(write_entry_, &QPushButton::clicked, this, &GroupSendWindow::OnWriteDesktopEntry);
+
   // Read-only and scrolling: a long list of skipped chats is never cut off.
   last_send_ = new QPlainTextEdit(page_);
   last_send_->setObjectName(QStringLiteral("编辑框_上次群发"));
@@ -166,7 +172,11 @@ void GroupSendWindow::PlaceStatusAndBelow() {
   const int width = chat_status_->width();
   const int needed = chat_status_->text().isEmpty() ? 0 : chat_status_->heightForWidth(width);
   chat_status_->resize(width, std::max(needed, kChatStatusHeight));
-  const int other_top = kChatStatusTop + chat_status_->height() + 3;
+  int other_top = kChatStatusTop + chat_status_->height() + 3;
+  if (!write_entry_->isHidden()) {
+    write_entry_->setGeometry(12, other_top, write_entry_->sizeHint().width(), kWriteEntryHeight);
+    other_top += kWriteEntryHeight + 3;
+  }
   other_caption_->setGeometry(12, other_top, other_caption_->sizeHint().width(), kOtherHeight);
   const int add_width = add_program_->sizeHint().width();
   add_program_->setGeometry(page_->width() - 10 - add_width, other_top, add_width, kOtherHeight);
@@ -239,6 +249,42 @@ void GroupSendWindow::OnAddOtherProgram() {
   RunDiscovery();
 }
 
+void GroupSendWindow::OnWriteDesktopEntry() {
+  if (!context_.write_desktop_entry) return;
+  using Outcome = DesktopEntryWrite::Outcome;
+  DesktopEntryWrite done = context_.write_desktop_entry(false);
+  QString path = QString::fromStdString(done.path);
+  if (done.outcome == Outcome::Different) {
+    const QString ask =
+        path + QStringLiteral(
+                   " 已存在，内容与本程序要写入的不同（可能是您自己的文件）。\n用本程序的桌面文件替换它吗？");
+    if (ShowMessageBox(this, ask, kCaption, MessageIcon::Question, QMessageBox::Yes | QMessageBox::No) !=
+        QMessageBox::Yes) {
+      ShowChatStatus(QStringLiteral("未写入桌面文件：") + path + QStringLiteral(" 保持原样"));
+      return;
+    }
+    done = context_.write_desktop_entry(true);
+    path = QString::fromStdString(done.path);
+  }
+  const QString restart = QStringLiteral("：KWin 在本程序启动时读取它，请关闭本程序后重新打开");
+  switch (done.outcome) {
+    case Outcome::Written:
+      ShowChatStatus(QStringLiteral("已写入桌面文件 ") + path + restart);
+      break;
+    case Outcome::AlreadyThere:
+      ShowChatStatus(QStringLiteral("桌面文件 ") + path + QStringLiteral(" 已写好") + restart);
+      break;
+    case Outcome::NoEntry:
+      ShowChatStatus(QStringLiteral("未能写入桌面文件：本程序的路径不是 UTF-8 文本，桌面文件无法写明它"));
+      break;
+    case Outcome::Different:
+    case Outcome::Failed:
+      ShowChatStatus(QStringLiteral("未能写入桌面文件 ") + path + QStringLiteral("，") +
+                     QString::fromStdString(done.failure.Reason()));
+      break;
+  }
+}
+
 // On a Wayland session every line about the chats says what such a session reaches.
 QString GroupSendWindow::WaylandSuffix() const {
   return context_.wayland_session
@@ -304,6 +350,8 @@ void GroupSendWindow::ShowDiscovered(int run, const ChatDiscovery& discovery) {
   if (run != discovery_run_) return;
   ChatDiscovery shown = discovery;
   shown.chats.clear();
+  shown.entry_writable = static_cast<bool>(context_.write_desktop_entry);
+  write_entry_->setHidden(!shown.entry_writable || discovery.lack != platform::DesktopLack::NoFakeInput);
   ChatHandleList handles;
   ChatTitles titles;
   for (const ChatListEntry& entry : discovery.chats) {

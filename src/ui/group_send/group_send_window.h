@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "core/files/desktop_entry.h"
 #include "core/jobs/task_runner.h"
 #include "core/platform/chat_desktop.h"
 #include "core/settings/program_settings.h"
@@ -51,6 +52,10 @@ struct GroupSendWindowContext {
   // Adds a program (a WM_CLASS name) to [group_send] programs, in the file and in the
   // program's settings; false, with the reason in the user's words, when it could not.
   std::function<bool(const std::string& program, std::string* error)> add_program;
+  // Writes the program's own desktop entry (`replace`: over a different file already there);
+  // set only for a copy no package installed. While KWin refuses its fake input for want of
+  // the entry, 按钮_写入桌面文件 offers it.
+  std::function<DesktopEntryWrite(bool replace)> write_desktop_entry;
 };
 
 class GroupSendWindow : public QWidget {
@@ -67,6 +72,9 @@ class GroupSendWindow : public QWidget {
   void SaveGroupSendSettings();
   // Adds the program chosen in 组合框_其他程序 to the chat programs and looks for chats anew.
   void OnAddOtherProgram();
+  // Writes the program's desktop entry, asking first where a different file is in its place,
+  // and says what came of it and what is still needed.
+  void OnWriteDesktopEntry();
   // Shows how the last send went (its line and each skipped chat with why), as the program's
   // state holds it.
   void ShowLastSend();
@@ -106,6 +114,7 @@ class GroupSendWindow : public QWidget {
   QComboBox* other_programs_ = nullptr;
   QLabel* other_caption_ = nullptr;
   QPushButton* add_program_ = nullptr;
+  QPushButton* write_entry_ = nullptr;  // shown while KWin refuses keys for want of the entry
   // What the last addition did, shown after the line once the list has been found anew.
   QString added_note_;
   TaskHandle discovery_;
