@@ -285,16 +285,81 @@ TEST_F(GroupSendGnomeNative, WithoutTheExtensionNothingIsSentAndTheLineSaysHowTo
   ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 0)) << program.Log();
   const std::string line = program.Report().Text("标签_会话状态");
   std::printf("[ GNOME Shell without the extension ] 群发设置: %s\n", line.c_str());
-  EXPECT_EQ(
-      line,
-      "未找到聊天窗口：GNOME Shell 未启用本程序的扩展，原生 Wayland 窗口无法列出与按键；请运行 "
-      "gnome-extensions enable lqplan-legacy@lqplan.github.io（GNOME 45 起为 lqplan@lqplan.github.io），"
-      "刚安装本程序时先注销再登录")
+  EXPECT_EQ(line,
+            "未找到聊天窗口：GNOME Shell 未启用本程序的扩展，原生 Wayland 窗口无法列出与按键；请运行 "
+            "gnome-extensions enable lqplan-legacy@lqplan.github.io（GNOME 45 起为 lqplan@lqplan.github.io）"
+            "后重新打开本程序，刚安装本程序时先注销再登录")
       << program.Log();
   program.StartSend();
   const lq::e2e::ProbeReport report =
       program.WaitFor(120s, [](const lq::e2e::ProbeReport& r) { return !r.status_tip.empty(); });
   EXPECT_EQ(report.status_tip, "群发：群发名单中没有会话，未发送") << program.Log();
+}
+
+// Xwayland runs and the program's extension is installed but off: HexChat under Xwayland is listed
+// and gets the send, and 群发设置 says beside it that the native windows are out of reach and the
+// command that turns the extension on. The user runs that very command, opens the program again,
+// and the line no longer says it.
+TEST_F(GroupSendGnomeNative, BesideXwaylandChatsTheLineNamesTheCommandThatTurnsTheExtensionOn) {
+  if (!OnPath("hexchat") || !OnPath("gnome-extensions"))
+    GTEST_SKIP() << "no hexchat or gnome-extensions (scripts/setup.sh installs them)";
+  ASSERT_NO_FATAL_FAILURE(StartShell(BuiltShare(), false));
+  if (IsSkipped()) return;
+  ASSERT_FALSE(shell_->Answers());
+  server_.emplace(folder_, "lqtest");
+  ASSERT_TRUE(server_->Ok()) << "ngircd did not start";
+  listener_.emplace(folder_, server_->Port(), std::vector<std::string>{"#alpha"});
+  ASSERT_TRUE(listener_->Ok()) << "the listener did not join";
+  lq::testing::HexChat hexchat(folder_, shell_->Display(), *server_, {"#alpha"});
+  ASSERT_TRUE(hexchat.Ok()) << hexchat.Failure();
+
+  const std::string command = "gnome-extensions enable lqplan-legacy@lqplan.github.io";
+  std::string enable;
+  {
+    lq::e2e::GroupSendProgram program("programs=hexchat\n");
+    ASSERT_TRUE(program.Ok());
+    ASSERT_TRUE(program.Start(shell_->Display())) << program.Log() << shell_->Log();
+    ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 1)) << program.Log();
+    const std::string line = program.Report().Text("标签_会话状态");
+    std::printf("[ GNOME Shell with Xwayland, the extension off ] 群发设置: %s\n", line.c_str());
+    EXPECT_EQ(line,
+              "找到 1 个聊天窗口（只能送达在 XWayland 下运行的聊天程序：GNOME Shell "
+              "未启用本程序的扩展，原生 Wayland 窗口无法列出与按键；请运行 " +
+                  command +
+                  "（GNOME 45 起为 lqplan@lqplan.github.io）后重新打开本程序，刚安装本程序时先注销再登录）")
+        << program.Log();
+    // The command as the line names it, for the user to run.
+    const std::size_t at = line.find("gnome-extensions enable ");
+    ASSERT_NE(at, std::string::npos) << line;
+    enable = line.substr(at, line.find("（", at) - at);
+
+    // HexChat's channel under Xwayland still gets every line of the send.
+    std::vector<std::string> lines;
+    for (const std::string& text : program.PassTexts())
+      for (const std::string& message : lq::e2e::MessageLines(text)) lines.push_back(message);
+    ASSERT_FALSE(lines.empty());
+    const auto started = std::chrono::steady_clock::now();
+    program.StartSend();
+    const std::string status = program.SendStatus();
+    std::printf("[ GNOME Shell with Xwayland, the extension off ] %lld ms for %zu lines; status: %s\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - started)
+                                           .count()),
+                lines.size(), status.c_str());
+    EXPECT_EQ(status.rfind("群发完成：1 个会话收到全部", 0), 0u) << status << "\n" << program.Log();
+    EXPECT_TRUE(Eventually(60s, [&] { return listener_->TextsIn("#alpha").size() >= lines.size(); }));
+    EXPECT_EQ(listener_->TextsIn("#alpha"), lines);
+  }
+
+  // The user runs the command, and the shell turns the extension on.
+  EXPECT_EQ(enable, command);
+  ASSERT_EQ(shell_->RunInSession(enable), 0);
+  ASSERT_TRUE(Eventually(120s, [&] { return shell_->Answers(); })) << shell_->Log();
+  lq::e2e::GroupSendProgram again("programs=hexchat\n");
+  ASSERT_TRUE(again.Ok());
+  ASSERT_TRUE(again.Start(shell_->Display())) << again.Log();
+  ASSERT_TRUE(again.OpenGroupSendWindow(1)) << again.Log();
+  EXPECT_EQ(again.Report().Text("标签_会话状态"), "找到 1 个聊天窗口") << again.Log();
 }
 
 }  // namespace
