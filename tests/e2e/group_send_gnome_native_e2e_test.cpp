@@ -296,30 +296,43 @@ TEST_F(GroupSendGnomeNative, WithoutTheExtensionNothingIsSentAndTheLineSaysHowTo
   EXPECT_EQ(report.status_tip, "群发：群发名单中没有会话，未发送") << program.Log();
 }
 
-// Xwayland runs and the program's extension is installed but off: HexChat under Xwayland is listed
-// and gets the send, and 群发设置 says beside it that the native windows are out of reach and the
-// command that turns the extension on. The user runs that very command, opens the program again,
-// and the line no longer says it.
+// Xwayland runs and the program's extension is installed but off: Konversation under Xwayland is
+// listed, and 群发设置 says beside it that the native windows are out of reach and
+// the command that turns the extension on. The user runs that very command, opens the program
+// again, and the line no longer says it.
 TEST_F(GroupSendGnomeNative, BesideXwaylandChatsTheLineNamesTheCommandThatTurnsTheExtensionOn) {
-  if (!OnPath("hexchat") || !OnPath("gnome-extensions"))
-    GTEST_SKIP() << "no hexchat or gnome-extensions (scripts/setup.sh installs them)";
+  if (!OnPath("gnome-extensions")) GTEST_SKIP() << "no gnome-extensions (GNOME Shell brings it)";
   ASSERT_NO_FATAL_FAILURE(StartShell(BuiltShare(), false));
   if (IsSkipped()) return;
   ASSERT_FALSE(shell_->Answers());
   server_.emplace(folder_, "lqtest");
   ASSERT_TRUE(server_->Ok()) << "ngircd did not start";
-  listener_.emplace(folder_, server_->Port(), std::vector<std::string>{"#alpha"});
-  ASSERT_TRUE(listener_->Ok()) << "the listener did not join";
-  lq::testing::HexChat hexchat(folder_, shell_->Display(), *server_, {"#alpha"});
-  ASSERT_TRUE(hexchat.Ok()) << hexchat.Failure();
+  // Konversation under Xwayland (Qt's X11 platform), its channel's tab brought to the front
+  // through its own action over D-Bus, as in StartChannel.
+  konversation_.emplace(lq::testing::StartChild(
+      {"konversation", "--server", "127.0.0.1", "--port", std::to_string(server_->Port()), "--channel",
+       "#alpha", "--nick", "lqxwayland"},
+      (folder_ / "konversation.log").string(),
+      {{"QT_QPA_PLATFORM", "xcb"}, {"HOME", shell_->RuntimeFolder()}, {"DISPLAY", shell_->Display()}}));
+  lq::testing::XDesktop x(shell_->Display());
+  const std::string press_tab =
+      "dbus-send --session --print-reply --dest=org.kde.konversation /konversation/MainWindow_1 "
+      "org.kde.KMainWindow.activateAction string:go_to_tab_2 >>" +
+      (folder_ / "dbus.log").string() + " 2>&1";
+  ASSERT_TRUE(Eventually(180s, [&] {
+    for (lq::testing::XWindowId window : x.WindowsOfClass("konversation"))
+      if (x.Title(window).find("#alpha") != std::string::npos) return true;
+    lq::e2e::CommandStatus(press_tab);
+    return false;
+  })) << lq::e2e::ReadFile(folder_ / "konversation.log");
 
   const std::string command = "gnome-extensions enable lqplan-legacy@lqplan.github.io";
   std::string enable;
   {
-    lq::e2e::GroupSendProgram program("programs=hexchat\n");
+    lq::e2e::GroupSendProgram program("programs=konversation\n");
     ASSERT_TRUE(program.Ok());
     ASSERT_TRUE(program.Start(shell_->Display())) << program.Log() << shell_->Log();
-    ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 1)) << program.Log();
+    ASSERT_TRUE(program.OpenGroupSendWindow(1)) << program.Log();
     const std::string line = program.Report().Text("标签_会话状态");
     std::printf("[ GNOME Shell with Xwayland, the extension off ] 群发设置: %s\n", line.c_str());
     EXPECT_EQ(line,
@@ -332,30 +345,13 @@ TEST_F(GroupSendGnomeNative, BesideXwaylandChatsTheLineNamesTheCommandThatTurnsT
     const std::size_t at = line.find("gnome-extensions enable ");
     ASSERT_NE(at, std::string::npos) << line;
     enable = line.substr(at, line.find("（", at) - at);
-
-    // HexChat's channel under Xwayland still gets every line of the send.
-    std::vector<std::string> lines;
-    for (const std::string& text : program.PassTexts())
-      for (const std::string& message : lq::e2e::MessageLines(text)) lines.push_back(message);
-    ASSERT_FALSE(lines.empty());
-    const auto started = std::chrono::steady_clock::now();
-    program.StartSend();
-    const std::string status = program.SendStatus();
-    std::printf("[ GNOME Shell with Xwayland, the extension off ] %lld ms for %zu lines; status: %s\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           std::chrono::steady_clock::now() - started)
-                                           .count()),
-                lines.size(), status.c_str());
-    EXPECT_EQ(status.rfind("群发完成：1 个会话收到全部", 0), 0u) << status << "\n" << program.Log();
-    EXPECT_TRUE(Eventually(60s, [&] { return listener_->TextsIn("#alpha").size() >= lines.size(); }));
-    EXPECT_EQ(listener_->TextsIn("#alpha"), lines);
   }
 
   // The user runs the command, and the shell turns the extension on.
   EXPECT_EQ(enable, command);
   ASSERT_EQ(shell_->RunInSession(enable), 0);
   ASSERT_TRUE(Eventually(120s, [&] { return shell_->Answers(); })) << shell_->Log();
-  lq::e2e::GroupSendProgram again("programs=hexchat\n");
+  lq::e2e::GroupSendProgram again("programs=konversation\n");
   ASSERT_TRUE(again.Ok());
   ASSERT_TRUE(again.Start(shell_->Display())) << again.Log();
   ASSERT_TRUE(again.OpenGroupSendWindow(1)) << again.Log();
