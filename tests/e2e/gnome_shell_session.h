@@ -72,9 +72,11 @@ class GnomeShellSession {
   // Whether the extension answers on the shell's bus.
   bool Answers() const { return !Call("Focus").empty(); }
 
-  // Runs `command` (a shell command line) as the user of the shell's session would; its status.
-  int RunInSession(const std::string& command) const {
-    return CommandStatus("DBUS_SESSION_BUS_ADDRESS='" + Bus() + "' " + command + " >/dev/null 2>&1");
+  // Runs `command` (a shell command line) as the user of the shell's session would; what it
+  // printed, then its status.
+  std::string RunInSession(const std::string& command) const {
+    return CommandOutput("export DBUS_SESSION_BUS_ADDRESS='" + Bus() + "'; " + command +
+                         " 2>&1; echo \"status $?\"");
   }
 
   // The shell's windows, in mutter's order; empty when the extension did not answer.

@@ -6,7 +6,8 @@
 // program's X CLIPBOARD, which mutter hands to the chat, the paste proven by mutter's fetch of it
 // after the key. A chat under Xwayland is in the same list and send: each gets every text once,
 // the program's window is in front again and the user's clipboard is theirs again. Without the
-// extension, the program natively on Wayland finds no chat and 群发设置 says how to turn it on.
+// extension, the program natively on Wayland finds no chat and 群发设置 says how to turn it on;
+// beside a chat under Xwayland it says so too, and the command it names turns the extension on.
 // Skipped, saying why, when GNOME Shell, Konversation or a helper is missing.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -349,8 +350,12 @@ TEST_F(GroupSendGnomeNative, BesideXwaylandChatsTheLineNamesTheCommandThatTurnsT
 
   // The user runs the command, and the shell turns the extension on.
   EXPECT_EQ(enable, command);
-  ASSERT_EQ(shell_->RunInSession(enable), 0);
-  ASSERT_TRUE(Eventually(120s, [&] { return shell_->Answers(); })) << shell_->Log();
+  const std::string ran = shell_->RunInSession(enable);
+  std::printf("[ GNOME Shell with Xwayland ] %s: %s\n", enable.c_str(), ran.c_str());
+  ASSERT_NE(ran.find("status 0"), std::string::npos) << ran;
+  ASSERT_TRUE(Eventually(120s, [&] { return shell_->Answers(); }))
+      << shell_->RunInSession("gnome-extensions info " + std::string("lqplan-legacy@lqplan.github.io"))
+      << shell_->Log();
   lq::e2e::GroupSendProgram again("programs=konversation\n");
   ASSERT_TRUE(again.Ok());
   ASSERT_TRUE(again.Start(shell_->Display())) << again.Log();
