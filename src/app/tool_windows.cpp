@@ -47,12 +47,14 @@ using namespace lq::ui;
 namespace {
 constexpr int kSendReportShownMs = 60000;
 
-// The native windows of the compositor that serves this session.
+// The native windows of the compositor that serves this session; `native_lack` what it lacks for them.
 bool AddNativeWindows(std::unique_ptr<platform::ChatDesktop>& windows,
-                      std::unique_ptr<platform::ChatClipboard>& clipboard) {
-  if (platform::KwinRunning()) return platform::kwin::AddNativeWindows(windows, clipboard);
-  if (platform::gnome::ShellRunning()) return platform::gnome::AddNativeWindows(windows, clipboard);
-  return platform::wlroots::AddNativeWindows(windows, clipboard);
+                      std::unique_ptr<platform::ChatClipboard>& clipboard,
+                      platform::DesktopLack& native_lack) {
+  if (platform::KwinRunning()) return platform::kwin::AddNativeWindows(windows, clipboard, native_lack);
+  if (platform::gnome::ShellRunning())
+    return platform::gnome::AddNativeWindows(windows, clipboard, native_lack);
+  return platform::wlroots::AddNativeWindows(windows, clipboard, native_lack);
 }
 
 // The package's desktop entry with this program's own path in its Exec line, into the user's
@@ -83,8 +85,10 @@ std::unique_ptr<DesktopServices> DesktopServices::Open() {
       windows ? platform::X11ClipboardOwner::Start(nullptr, &problem) : nullptr;
   // A compositor's native windows beside Xwayland's, where it offers the means (KWin, GNOME Shell
   // with the program's extension, sway): the note that a Wayland session reaches only Xwayland's
-  // chats no longer holds then.
-  if (services->wayland_session && AddNativeWindows(windows, clipboard)) services->wayland_session = false;
+  // chats no longer holds then. Where they stay out of reach beside Xwayland's, the note says
+  // what the compositor lacks and how to mend it.
+  if (services->wayland_session && AddNativeWindows(windows, clipboard, services->native_lack))
+    services->wayland_session = false;
   if (windows && clipboard) {
     // Natively on Wayland the program's own windows are none of X's: a send gives them back too.
     if (QGuiApplication::platformName() == QLatin1String("wayland"))
@@ -245,6 +249,7 @@ void InstallToolWindows(ui::MainWindow& window, SettingsRecords& database, Deskt
         context.desktop = desktop.windows.get();
         context.settings = desktop.Settings();
         context.wayland_session = desktop.wayland_session;
+        context.native_lack = desktop.native_lack;
         context.desktop_problem = desktop.problem;
         context.tasks = &tasks;
         context.read_send_data = [&state] { return state.GroupSendCopy(); };

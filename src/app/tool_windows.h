@@ -36,8 +36,11 @@ struct DesktopServices {
   std::atomic<int> sends_open{0};
   std::string settings_file = "lqycq.ini";  // lqycq.ini's full path, once it is read
   bool wayland_session = false;             // WAYLAND_DISPLAY set, or XDG_SESSION_TYPE=wayland
-  std::string problem;                      // a display without a clipboard owner: why; "" otherwise
-  bool reads_pastes = false;                // the list boxes' pastes are read through `clipboard`
+  // What the compositor lacks for its native windows where they are out of reach; Reachable
+  // where they are reached, or where no compositor was asked.
+  platform::DesktopLack native_lack = platform::DesktopLack::Reachable;
+  std::string problem;        // a display without a clipboard owner: why; "" otherwise
+  bool reads_pastes = false;  // the list boxes' pastes are read through `clipboard`
   // Gets every send's report, on the send's thread (InstallToolWindows shows it in the main
   // window's status bar).
   std::function<void(const GroupSendReport&)> report_send;

@@ -86,8 +86,11 @@ ChatDiscovery DiscoverChats(platform::ChatDesktop& desktop, const ChatHandleList
   return found;
 }
 
-std::string WaylandNote() {
-  return "Wayland 会话：只能送达在 XWayland 下运行的聊天程序，原生 Wayland 程序的窗口无法列出";
+std::string WaylandNote(DesktopLack native_lack) {
+  const std::string only_xwayland = "只能送达在 XWayland 下运行的聊天程序";
+  if (const std::string lack = WaylandLackText(native_lack); !lack.empty())
+    return only_xwayland + "：" + lack;
+  return "Wayland 会话：" + only_xwayland + "，原生 Wayland 程序的窗口无法列出";
 }
 
 std::string WaylandLackText(DesktopLack lack, bool entry_writable) {
@@ -122,7 +125,7 @@ std::string WaylandLackText(DesktopLack lack, bool entry_writable) {
                  "GNOME Shell 未启用本程序的扩展，原生 Wayland 窗口无法列出与按键；请运行 gnome-extensions "
                  "enable ") +
              platform::kLegacyShellExtension + "（GNOME 45 起为 " + platform::kShellExtension +
-             "），刚安装本程序时先注销再登录";
+             "）后重新打开本程序，刚安装本程序时先注销再登录";
     case DesktopLack::NoDataControl:
       return "混成器不提供剪贴板控制（wlr-data-control），无法粘贴；请更新混成器" + or_xwayland;
     default:
@@ -137,7 +140,7 @@ std::string DiscoverySummary(const ChatDiscovery& d, const std::string& settings
   }
   const std::string programs_key = settings_file + " 的 [group_send] programs";
   const std::string skip_key = settings_file + " 的 [group_send] skip_titles";
-  const std::string wayland = d.wayland_session ? "（" + WaylandNote() + "）" : "";
+  const std::string wayland = d.wayland_session ? "（" + WaylandNote(d.native_lack) + "）" : "";
   if (d.lack == DesktopLack::NoDisplay) {
     return d.wayland_session ? "未找到聊天窗口：没有 X 显示（XWayland 未运行）" + wayland
                              : "未找到聊天窗口：没有 X 显示（DISPLAY 未设置或无法连接），无法群发";

@@ -1,7 +1,8 @@
 #pragma once
 // GNOME Shell started headless for a test (`gnome-shell --wayland --headless --virtual-monitor`),
-// inside a D-Bus session of its own, with the program's extension from the build folder enabled
-// before the shell starts (its share folder first on XDG_DATA_DIRS). The shell asks the system
+// inside a D-Bus session of its own, with the program's extension from the build folder (its
+// share folder first on XDG_DATA_DIRS) enabled before the shell starts, or left off for the user
+// to turn on. The shell asks the system
 // bus for the login manager at its start: it gets a bus of its own, where none answers, so
 // nothing of the machine's logind is touched. The test reads the shell's word on its windows
 // through the extension's list (the shell offers no other program a list of them).
@@ -21,17 +22,19 @@ namespace lq::e2e {
 
 class GnomeShellSession {
  public:
-  // `share`: the build folder's share folder, holding gnome-shell/extensions; the shell is ready
-  // once it answers on its bus and, `with_extension`, the extension does too.
+  // `share`: the build folder's share folder, holding gnome-shell/extensions; `with_extension`:
+  // whether the program's extension is on as the shell starts. The shell is ready once it
+  // answers on its bus and, `with_extension`, the extension does too.
   GnomeShellSession(const std::filesystem::path& share, bool with_extension)
       : run_("/tmp/lq_gnome_e2e_XXXXXX") {
     if (run_.Folder().empty()) return;
+    const std::string enabled =
+        with_extension ? "\"['lqplan-legacy@lqplan.github.io', 'lqplan@lqplan.github.io']\"" : "\"@as []\"";
     const std::string start =
         "dbus-daemon --session --fork --print-address=3 3>\"$HOME/system_bus\" || exit 1\n"
         "export DBUS_SYSTEM_BUS_ADDRESS=\"$(cat \"$HOME/system_bus\")\"\n"
-        "gsettings set org.gnome.shell enabled-extensions "
-        "\"['lqplan-legacy@lqplan.github.io', 'lqplan@lqplan.github.io']\" || exit 1\n" +
-        run_.SayCommand("$DBUS_SESSION_BUS_ADDRESS") +
+        "gsettings set org.gnome.shell enabled-extensions " +
+        enabled + " || exit 1\n" + run_.SayCommand("$DBUS_SESSION_BUS_ADDRESS") +
         "\nexec gnome-shell --wayland --headless --virtual-monitor 1280x1024 --wayland-display lqgnome\n";
     const std::filesystem::path script = run_.Write("start.sh", start, 0700);
     if (!run_.Start({{"sh", script.string()}, {"XDG_DATA_DIRS=" + share.string() + ":/usr/share"}, true}) ||
@@ -68,6 +71,13 @@ class GnomeShellSession {
 
   // Whether the extension answers on the shell's bus.
   bool Answers() const { return !Call("Focus").empty(); }
+
+  // Runs `command` (a shell command line) as the user of the shell's session would; what it
+  // printed, then its status.
+  std::string RunInSession(const std::string& command) const {
+    return CommandOutput("export DBUS_SESSION_BUS_ADDRESS='" + Bus() + "'; " + command +
+                         " 2>&1; echo \"status $?\"");
+  }
 
   // The shell's windows, in mutter's order; empty when the extension did not answer.
   std::vector<ListedWindow> Windows() const {

@@ -6,7 +6,8 @@
 // program's X CLIPBOARD, which mutter hands to the chat, the paste proven by mutter's fetch of it
 // after the key. A chat under Xwayland is in the same list and send: each gets every text once,
 // the program's window is in front again and the user's clipboard is theirs again. Without the
-// extension, the program natively on Wayland finds no chat and 群发设置 says how to turn it on.
+// extension, the program natively on Wayland finds no chat and 群发设置 says how to turn it on;
+// beside a chat under Xwayland it says so too, and the command it names turns the extension on.
 // Skipped, saying why, when GNOME Shell, Konversation or a helper is missing.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -285,16 +286,81 @@ TEST_F(GroupSendGnomeNative, WithoutTheExtensionNothingIsSentAndTheLineSaysHowTo
   ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 0)) << program.Log();
   const std::string line = program.Report().Text("标签_会话状态");
   std::printf("[ GNOME Shell without the extension ] 群发设置: %s\n", line.c_str());
-  EXPECT_EQ(
-      line,
-      "未找到聊天窗口：GNOME Shell 未启用本程序的扩展，原生 Wayland 窗口无法列出与按键；请运行 "
-      "gnome-extensions enable lqplan-legacy@lqplan.github.io（GNOME 45 起为 lqplan@lqplan.github.io），"
-      "刚安装本程序时先注销再登录")
+  EXPECT_EQ(line,
+            "未找到聊天窗口：GNOME Shell 未启用本程序的扩展，原生 Wayland 窗口无法列出与按键；请运行 "
+            "gnome-extensions enable lqplan-legacy@lqplan.github.io（GNOME 45 起为 lqplan@lqplan.github.io）"
+            "后重新打开本程序，刚安装本程序时先注销再登录")
       << program.Log();
   program.StartSend();
   const lq::e2e::ProbeReport report =
       program.WaitFor(120s, [](const lq::e2e::ProbeReport& r) { return !r.status_tip.empty(); });
   EXPECT_EQ(report.status_tip, "群发：群发名单中没有会话，未发送") << program.Log();
+}
+
+// Xwayland runs and the program's extension is installed but off: Konversation under Xwayland is
+// listed, and 群发设置 says beside it that the native windows are out of reach and
+// the command that turns the extension on. The user runs that very command, opens the program
+// again, and the line no longer says it.
+TEST_F(GroupSendGnomeNative, BesideXwaylandChatsTheLineNamesTheCommandThatTurnsTheExtensionOn) {
+  if (!OnPath("gnome-extensions")) GTEST_SKIP() << "no gnome-extensions (GNOME Shell brings it)";
+  ASSERT_NO_FATAL_FAILURE(StartShell(BuiltShare(), false));
+  if (IsSkipped()) return;
+  ASSERT_FALSE(shell_->Answers());
+  server_.emplace(folder_, "lqtest");
+  ASSERT_TRUE(server_->Ok()) << "ngircd did not start";
+  // Konversation under Xwayland (Qt's X11 platform), its channel's tab brought to the front
+  // through its own action over D-Bus, as in StartChannel.
+  konversation_.emplace(lq::testing::StartChild(
+      {"konversation", "--server", "127.0.0.1", "--port", std::to_string(server_->Port()), "--channel",
+       "#alpha", "--nick", "lqxwayland"},
+      (folder_ / "konversation.log").string(),
+      {{"QT_QPA_PLATFORM", "xcb"}, {"HOME", shell_->RuntimeFolder()}, {"DISPLAY", shell_->Display()}}));
+  lq::testing::XDesktop x(shell_->Display());
+  const std::string press_tab =
+      "dbus-send --session --print-reply --dest=org.kde.konversation /konversation/MainWindow_1 "
+      "org.kde.KMainWindow.activateAction string:go_to_tab_2 >>" +
+      (folder_ / "dbus.log").string() + " 2>&1";
+  ASSERT_TRUE(Eventually(180s, [&] {
+    for (lq::testing::XWindowId window : x.WindowsOfClass("konversation"))
+      if (x.Title(window).find("#alpha") != std::string::npos) return true;
+    lq::e2e::CommandStatus(press_tab);
+    return false;
+  })) << lq::e2e::ReadFile(folder_ / "konversation.log");
+
+  const std::string command = "gnome-extensions enable lqplan-legacy@lqplan.github.io";
+  std::string enable;
+  {
+    lq::e2e::GroupSendProgram program("programs=konversation\n");
+    ASSERT_TRUE(program.Ok());
+    ASSERT_TRUE(program.Start(shell_->Display())) << program.Log() << shell_->Log();
+    ASSERT_TRUE(program.OpenGroupSendWindow(1)) << program.Log();
+    const std::string line = program.Report().Text("标签_会话状态");
+    std::printf("[ GNOME Shell with Xwayland, the extension off ] 群发设置: %s\n", line.c_str());
+    EXPECT_EQ(line,
+              "找到 1 个聊天窗口（只能送达在 XWayland 下运行的聊天程序：GNOME Shell "
+              "未启用本程序的扩展，原生 Wayland 窗口无法列出与按键；请运行 " +
+                  command +
+                  "（GNOME 45 起为 lqplan@lqplan.github.io）后重新打开本程序，刚安装本程序时先注销再登录）")
+        << program.Log();
+    // The command as the line names it, for the user to run.
+    const std::size_t at = line.find("gnome-extensions enable ");
+    ASSERT_NE(at, std::string::npos) << line;
+    enable = line.substr(at, line.find("（", at) - at);
+  }
+
+  // The user runs the command, and the shell turns the extension on.
+  EXPECT_EQ(enable, command);
+  const std::string ran = shell_->RunInSession(enable);
+  std::printf("[ GNOME Shell with Xwayland ] %s: %s\n", enable.c_str(), ran.c_str());
+  ASSERT_NE(ran.find("status 0"), std::string::npos) << ran;
+  ASSERT_TRUE(Eventually(120s, [&] { return shell_->Answers(); }))
+      << shell_->RunInSession("gnome-extensions info " + std::string("lqplan-legacy@lqplan.github.io"))
+      << shell_->Log();
+  lq::e2e::GroupSendProgram again("programs=konversation\n");
+  ASSERT_TRUE(again.Ok());
+  ASSERT_TRUE(again.Start(shell_->Display())) << again.Log();
+  ASSERT_TRUE(again.OpenGroupSendWindow(1)) << again.Log();
+  EXPECT_EQ(again.Report().Text("标签_会话状态"), "找到 1 个聊天窗口") << again.Log();
 }
 
 }  // namespace

@@ -223,7 +223,8 @@ TEST_F(ChatDiscoveryTest, EachMeansACompositorLacksIsNamed) {
   desktop.SetLack(DesktopLack::NoShellExtension);
   const std::string no_extension =
       "GNOME Shell 未启用本程序的扩展，原生 Wayland 窗口无法列出与按键；请运行 gnome-extensions enable "
-      "lqplan-legacy@lqplan.github.io（GNOME 45 起为 lqplan@lqplan.github.io），刚安装本程序时先注销再登录";
+      "lqplan-legacy@lqplan.github.io（GNOME 45 起为 "
+      "lqplan@lqplan.github.io）后重新打开本程序，刚安装本程序时先注销再登录";
   EXPECT_EQ(DiscoverySummary(Discover({}, true)), "未找到聊天窗口：" + no_extension);
   GroupSendReport unsent;
   unsent.chats = 1;
@@ -273,6 +274,59 @@ TEST_F(ChatDiscoveryTest, EachMeansACompositorLacksIsNamed) {
       EXPECT_EQ(WaylandLackText(c.lack, true), WaylandLackText(c.lack));
     }
   }
+}
+
+// A Wayland session where X lists its chats and the compositor's own stay out of reach: the X
+// chats are counted and kept, and every line names what the compositor lacks and the remedy in
+// place of the general note, X's own troubles first as ever; where nothing is known of the
+// compositor, the general note stands.
+TEST_F(ChatDiscoveryTest, BesideXChatsTheLineSaysWhatKeepsTheNativeOnesOutOfReach) {
+  const std::string only_xwayland = "只能送达在 XWayland 下运行的聊天程序：";
+  const struct {
+    DesktopLack native_lack;
+    const char* named;  // in the line, where the lack is the compositor's
+  } cases[] = {
+      {DesktopLack::NoShellExtension, "gnome-extensions enable lqplan-legacy@lqplan.github.io"},
+      {DesktopLack::NoKwinScripting, "org.kde.kwin.Scripting"},
+      {DesktopLack::NoFakeInput, "org_kde_kwin_fake_input"},
+      {DesktopLack::NoSwayIpc, "SWAYSOCK"},
+      {DesktopLack::Reachable, nullptr},
+  };
+  settings.programs = {"hexchat"};
+  const WindowHandle chat = desktop.AddWindow("hexchat", "#alpha", "HexChat");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.native_lack));
+    ChatDiscovery found = Discover({}, true);
+    found.native_lack = c.native_lack;
+    ASSERT_EQ(Handles(found), ChatHandleList{chat});
+    const std::string note =
+        c.named == nullptr ? WaylandNote() : only_xwayland + WaylandLackText(c.native_lack);
+    EXPECT_EQ(WaylandNote(c.native_lack), note);
+    if (c.named != nullptr) {
+      EXPECT_NE(note.find(c.named), std::string::npos) << note;
+    }
+    EXPECT_EQ(DiscoverySummary(found), "找到 1 个聊天窗口（" + note + "）");
+    // Off Wayland the compositor has nothing to say.
+    found.wayland_session = false;
+    EXPECT_EQ(DiscoverySummary(found), "找到 1 个聊天窗口");
+    // No chat among the X windows, and X without its key extension.
+    desktop.SetLack(DesktopLack::NoXTest);
+    settings.programs = {"QQ"};
+    found = Discover({}, true);
+    found.native_lack = c.native_lack;
+    EXPECT_EQ(DiscoverySummary(found),
+              "未找到聊天窗口：没有 QQ 的窗口（在 lqycq.ini 的 [group_send] programs 中修改）；X 服务器没有 "
+              "XTEST 扩展，无法按键群发（" +
+                  note + "）");
+    desktop.SetLack(DesktopLack::Reachable);
+    settings.programs = {"hexchat"};
+  }
+  // Where X reaches nothing either, the desktop's own lack is the line, said once.
+  desktop.Close(chat);
+  desktop.SetLack(DesktopLack::NoShellExtension);
+  ChatDiscovery none = Discover({}, true);
+  none.native_lack = DesktopLack::NoShellExtension;
+  EXPECT_EQ(DiscoverySummary(none), "未找到聊天窗口：" + WaylandLackText(DesktopLack::NoShellExtension));
 }
 
 // The other programs' windows, one line a program, for the user to add one: titled normal

@@ -13,11 +13,13 @@ DesktopLack GnomeLack(bool extension_answers, bool x_present) {
   return DesktopLack::Reachable;
 }
 
-bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<ChatClipboard>& clipboard) {
+bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<ChatClipboard>& clipboard,
+                      DesktopLack& native_lack) {
   if (!ShellRunning()) return false;
   const bool x_present = windows && clipboard && windows->Lack() != DesktopLack::NoDisplay;
   const WindowHandle bridge = x_present ? ManagerCheckWindow() : kNoWindow;
   const DesktopLack lack = GnomeLack(ShellExtension::Answers(), bridge != kNoWindow);
+  native_lack = lack;
   if (lack == DesktopLack::Reachable) {
     windows = std::make_unique<GnomeNativeDesktop>(std::move(windows), true,
                                                    std::make_shared<native::NativeSide>());

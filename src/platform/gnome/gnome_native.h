@@ -16,7 +16,9 @@ DesktopLack GnomeLack(bool extension_answers, bool x_present);
 // or one without a display) and puts the clipboard that proves their pastes in place of
 // `clipboard` where the extension answers; else, without Xwayland, makes `windows` say what is
 // missing. Leaves both alone where GNOME Shell does not serve the session bus, or where Xwayland
-// runs and the extension does not answer. Whether native windows are reached.
-bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<ChatClipboard>& clipboard);
+// runs and the extension does not answer. Whether native windows are reached; `native_lack` is
+// what keeps them out of reach (Reachable where GNOME Shell was not asked).
+bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<ChatClipboard>& clipboard,
+                      DesktopLack& native_lack);
 
 }  // namespace lq::platform::gnome

@@ -43,7 +43,8 @@ DesktopLack KwinLack(const KwinMeans& means) {
   return DesktopLack::Reachable;
 }
 
-bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<ChatClipboard>& clipboard) {
+bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<ChatClipboard>& clipboard,
+                      DesktopLack& native_lack) {
   if (!KwinRunning()) return false;
   std::unique_ptr<native::WaylandLink> link = native::WaylandLink::Connect();
   if (!link) return false;
@@ -59,8 +60,9 @@ bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<Cha
              return window.id == now->active && !window.Native();
            });
   };
+  native_lack = KwinLack(means);
   return native::InstallNativeDesktop(
-      windows, clipboard, KwinLack(means), std::move(link), x_window_in_front,
+      windows, clipboard, native_lack, std::move(link), x_window_in_front,
       [questions](std::unique_ptr<ChatDesktop> x, bool x_present, std::shared_ptr<native::NativeSide> side) {
         return std::make_unique<KwinNativeDesktop>(std::move(x), x_present, std::move(side), questions);
       });

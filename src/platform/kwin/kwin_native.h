@@ -25,7 +25,9 @@ DesktopLack KwinLack(const KwinMeans& means);
 // session, or one without a display where Xwayland does not run) and their clipboard to
 // `clipboard` where KWin offers the means; else, without Xwayland, makes `windows` say what
 // KWin lacks. Leaves both alone where KWin does not serve the session bus, or where Xwayland
-// runs and nothing native can be reached. Whether native windows are reached.
-bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<ChatClipboard>& clipboard);
+// runs and nothing native can be reached. Whether native windows are reached; `native_lack` is
+// what KWin lacks for them (Reachable where KWin was not asked).
+bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<ChatClipboard>& clipboard,
+                      DesktopLack& native_lack);
 
 }  // namespace lq::platform::kwin

@@ -16,7 +16,8 @@ DesktopLack NativeLack(const NativeMeans& means) {
   return DesktopLack::Reachable;
 }
 
-bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<ChatClipboard>& clipboard) {
+bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<ChatClipboard>& clipboard,
+                      DesktopLack& native_lack) {
   std::unique_ptr<WaylandLink> link = WaylandLink::Connect();
   if (!link) return false;
   NativeMeans means;
@@ -30,8 +31,9 @@ bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<Cha
     return tree && std::any_of(tree->windows.begin(), tree->windows.end(),
                                [](const SwayWindow& window) { return window.focused && !window.Native(); });
   };
+  native_lack = NativeLack(means);
   return native::InstallNativeDesktop(
-      windows, clipboard, NativeLack(means), std::move(link), x_window_in_front,
+      windows, clipboard, native_lack, std::move(link), x_window_in_front,
       [socket](std::unique_ptr<ChatDesktop> x, bool, std::shared_ptr<NativeSide> side) {
         return std::make_unique<SwayChatDesktop>(std::move(x), socket, std::move(side));
       });

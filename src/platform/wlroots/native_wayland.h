@@ -28,7 +28,9 @@ DesktopLack NativeLack(const NativeMeans& means);
 // Xwayland) and their clipboard to `clipboard` where the compositor offers the means; else,
 // without Xwayland, makes `windows` say what the compositor lacks. Leaves both alone without a
 // Wayland display, or where Xwayland runs and nothing native can be reached.
-// Whether native windows are reached.
-bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<ChatClipboard>& clipboard);
+// Whether native windows are reached; `native_lack` is what the compositor lacks for them
+// (Reachable where no Wayland display was there to ask).
+bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<ChatClipboard>& clipboard,
+                      DesktopLack& native_lack);
 
 }  // namespace lq::platform::wlroots

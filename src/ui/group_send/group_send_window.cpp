@@ -288,7 +288,8 @@ void GroupSendWindow::OnWriteDesktopEntry() {
 // On a Wayland session every line about the chats says what such a session reaches.
 QString GroupSendWindow::WaylandSuffix() const {
   return context_.wayland_session
-             ? QStringLiteral("（") + QString::fromStdString(WaylandNote()) + QStringLiteral("）")
+             ? QStringLiteral("（") + QString::fromStdString(WaylandNote(context_.native_lack)) +
+                   QStringLiteral("）")
              : QString();
 }
 
@@ -333,8 +334,10 @@ void GroupSendWindow::RunDiscovery() {
   platform::ChatDesktop* desktop = context_.desktop;
   discovery_ = context_.tasks->Start(
       "群发名单", [desktop, listed, settings = context_.settings, wayland = context_.wayland_session,
-                   to_window = HandBack(this), window = this, run](const CancelToken& cancel) {
+                   native_lack = context_.native_lack, to_window = HandBack(this), window = this,
+                   run](const CancelToken& cancel) {
         ChatDiscovery found = DiscoverChats(*desktop, listed, settings, wayland, cancel.StopToken());
+        found.native_lack = native_lack;
         if (cancel.IsCancelled()) return;
         to_window([window, run, found = std::move(found)] { window->ShowDiscovered(run, found); });
       });

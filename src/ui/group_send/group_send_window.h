@@ -34,6 +34,9 @@ struct GroupSendWindowContext {
   GroupSendSettings settings;
   // A Wayland session (only programs under XWayland can be reached): the summary says so.
   bool wayland_session = false;
+  // What keeps the compositor's native windows out of reach (Reachable where nothing is known):
+  // on a Wayland session the summary names it and the remedy in place of the general note.
+  platform::DesktopLack native_lack = platform::DesktopLack::Reachable;
   // Why the desktop cannot be reached at all ("" when it can): shown in place of a discovery.
   std::string desktop_problem;
   // Where the discovery runs, off the window's thread, so the window answers meanwhile.
