@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,16 @@ using Param = std::tuple<const Manager*, Scene>;
 class GroupSendUnderWindowManager : public ::testing::TestWithParam<Param> {};
 
 // A click of xdotool's at the middle of the program's control `name`, once the program shows it.
+// Whether the program still runs, else how it ended, and its log: what a click that found no
+// window to land on says of it.
+std::string ProgramState(lq::e2e::GroupSendProgram& program) {
+  const std::optional<lq::e2e::ProgramEnd> end = program.WaitForEnd(0ms);
+  const std::string state = !end ? "the program runs"
+                                 : "the program ended: exit code " + std::to_string(end->exit_code) +
+                                       ", signal " + std::to_string(end->signal);
+  return state + "\n" + program.Log();
+}
+
 bool ClickOn(lq::e2e::GroupSendProgram& program, const std::string& display, const std::string& name) {
   // The place as the program reports it now: a window the manager has just mapped or moved may
   // not take the pointer yet, and the click is made again from the place reported then.
@@ -309,7 +320,7 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
   ASSERT_FALSE(program.WaitFor(60s, [](const lq::e2e::ProbeReport& r) { return !r.Shows("GroupSendWindow"); })
                    .Shows("GroupSendWindow"));
 
-  ASSERT_TRUE(ClickOn(program, display, "群发设置"));
+  ASSERT_TRUE(ClickOn(program, display, "群发设置")) << ProgramState(program);
   ASSERT_EQ(program
                 .WaitFor(120s,
                          [&](const lq::e2e::ProbeReport& r) {
@@ -335,7 +346,7 @@ TEST_P(GroupSendUnderWindowManager, EveryChannelGetsTheFiveTextsOnceAndTheUserKe
   const auto done = [&] { return program.Report().status_tip.rfind("群发完成", 0) == 0; };
 
   const auto clicked = Clock::now();
-  ASSERT_TRUE(ClickOn(program, display, "按钮_测试发送"));
+  ASSERT_TRUE(ClickOn(program, display, "按钮_测试发送")) << ProgramState(program);
   std::vector<std::string> lines_typed;
   int lost_clicks = 0;
   if (scene == Scene::kUserAtWork) {
