@@ -109,17 +109,15 @@ std::string WaylandLackText(DesktopLack lack, bool entry_writable) {
              or_xwayland;
     case DesktopLack::NoVirtualKeyboard:
       return "sway 不提供虚拟键盘（zwp_virtual_keyboard_v1），无法按键；请更新 sway" + or_xwayland;
-    case DesktopLack::NoFakeInput:
+    case DesktopLack::NoFakeInput: {
+      const std::string refused = "KWin 不准本程序按键（org_kde_kwin_fake_input";
       if (entry_writable)
-        return std::string(
-                   "KWin 不准本程序按键（org_kde_kwin_fake_input）：KWin "
-                   "只准桌面文件写明此接口的程序按键，") +
-               "直接运行的便携副本没有这样的桌面文件；请点“为本程序写入桌面文件”，再关闭本程序后重新打开" +
+        return refused +
+               "）：KWin 只准桌面文件写明此接口的程序按键，直接运行的便携副本没有这样的桌面文件；"
+               "请点“为本程序写入桌面文件”，再关闭本程序后重新打开" +
                or_xwayland;
-      return "KWin "
-             "不准本程序按键（org_kde_kwin_fake_"
-             "input，须装有本程序的桌面文件）；请用软件包安装本程序后重新打开" +
-             or_xwayland;
+      return refused + "，须装有本程序的桌面文件）；请用软件包安装本程序后重新打开" + or_xwayland;
+    }
     case DesktopLack::NoShellExtension:
       return std::string(
                  "GNOME Shell 未启用本程序的扩展，原生 Wayland 窗口无法列出与按键；请运行 gnome-extensions "

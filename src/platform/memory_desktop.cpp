@@ -235,8 +235,12 @@ InputView MemoryDesktop::FocusedInput(WindowHandle window) {
   if (it == windows_.end() || !it->second.play.exposed) return {};
   Window& target = it->second;
   if (target.play.busy) return {InputView::Kind::NoAnswer, {}};
-  if (target.play.log_reads < 0 || (target.log_reads_left > 0 && target.log_reads_left-- > 0))
-    return {InputView::Kind::Elsewhere, "text “聊天记录”"};
+  const InputView on_log{InputView::Kind::Elsewhere, "text “聊天记录”"};
+  if (target.play.log_reads < 0) return on_log;
+  if (target.log_reads_left > 0) {
+    --target.log_reads_left;
+    return on_log;
+  }
   if (target.prompt) return {InputView::Kind::Prompt, "push button “粘贴”"};
   if (!target.landing.empty() && --target.reads_to_land <= 0) {
     target.input += target.landing;
