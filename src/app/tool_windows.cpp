@@ -127,6 +127,7 @@ void DesktopServices::SetSettings(GroupSendSettings settings) {
 TaskHandle StartProgramSend(AppState& state, DesktopServices& desktop, TaskRunner& tasks) {
   GroupSendInputs inputs = MakeGroupSendInputs(state);
   inputs.user_wait = desktop.report_user_wait;
+  inputs.entry_writable = CurrentProgramFiles().portable;
   ++desktop.sends_open;
   TaskHandle task =
       StartSendToChats(tasks, std::move(inputs), *desktop.windows, *desktop.clipboard, desktop.Settings(),

@@ -440,6 +440,7 @@ GroupSendReport SendToChats(const GroupSendInputs& inputs, ChatDesktop& desktop,
   report.texts = flagged;
   if (chats.empty() || flagged == 0) return report;
   report.lack = desktop.Lack();
+  report.entry_writable = inputs.entry_writable;
   if (report.lack != platform::DesktopLack::Reachable) return report;
   // Keys a desktop holds back would land later wherever the focus then is: none is sent then.
   if (!desktop.KeysArrive(stop)) {

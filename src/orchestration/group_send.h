@@ -34,6 +34,9 @@ struct GroupSendInputs {
   // Told (on the send's thread) when the send begins to wait for the user to pause, and when
   // it goes on; may be empty.
   std::function<void(bool waiting)> user_wait;
+  // A copy no package installed, which can write the desktop entry KWin's fake input asks for:
+  // a send refused for want of it names that remedy.
+  bool entry_writable = false;
 };
 
 // Why a chat did not get a text.
@@ -81,6 +84,7 @@ struct GroupSendReport {
   std::array<int, kChatSkipKinds> skips_by_reason{};
   bool cancelled = false;  // stopped before its end (the program's exit)
   platform::DesktopLack lack = platform::DesktopLack::Reachable;  // why nothing could be sent
+  bool entry_writable = false;  // the program can write its own desktop entry (a portable copy)
   // The user's clipboard could not be read: nothing was sent, the clipboard left as it was.
   bool clipboard_unreadable = false;
   // Forms of the user's clipboard that could not be kept, and so are not there after the send.

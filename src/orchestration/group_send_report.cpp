@@ -94,7 +94,8 @@ std::string SendOutcomeText(const GroupSendReport& r) {
   if (r.lack == DesktopLack::KeysHeldBack)
     return "群发未进行：桌面尚未允许本程序模拟键盘（按下的键没有立即送到窗口；在 Wayland "
            "桌面上请允许本程序的远程控制或输入请求后再试）";
-  if (const std::string wayland = WaylandLackText(r.lack); !wayland.empty()) return "群发未进行：" + wayland;
+  if (const std::string wayland = WaylandLackText(r.lack, r.entry_writable); !wayland.empty())
+    return "群发未进行：" + wayland;
   if (r.clipboard_unreadable) return "群发未进行：剪贴板的内容读不出来（其所属程序没有应答），剪贴板保持原样";
   if (r.cancelled) return "群发已中止";
   if (r.chats == 0) return "群发：群发名单中没有会话，未发送";

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/jobs/task_runner.h"
+#include "orchestration/chat_discovery.h"
 #include "platform/memory_desktop.h"
 
 namespace lq {
@@ -464,6 +465,16 @@ TEST_F(GroupSendTest, ADesktopThatCannotBeReachedSendsNothingAndSaysWhy) {
   EXPECT_EQ(SendReportText(Send()), "群发未进行：X 服务器没有 XTEST 扩展，无法按键");
   desktop.SetLack(platform::DesktopLack::NoXResource);
   EXPECT_EQ(SendReportText(Send()), "群发未进行：X 服务器没有 X-Resource 扩展，无法确认会话取走了粘贴内容");
+  // KWin refusing keys: an installed copy is told to reinstall from the package, a portable
+  // copy to write its own desktop entry with 群发设置's button, as 群发设置's line says.
+  desktop.SetLack(platform::DesktopLack::NoFakeInput);
+  EXPECT_NE(SendReportText(Send()).find("请用软件包安装本程序后重新打开"), std::string::npos);
+  GroupSendInputs portable = Inputs();
+  portable.entry_writable = true;
+  const GroupSendReport refused = SendToChats(portable, desktop, clipboard, settings, cancel);
+  EXPECT_EQ(SendReportText(refused),
+            "群发未进行：" + WaylandLackText(platform::DesktopLack::NoFakeInput, true));
+  EXPECT_NE(SendReportText(refused).find("请点“为本程序写入桌面文件”"), std::string::npos);
   EXPECT_TRUE(desktop.Keys().empty());
 }
 
