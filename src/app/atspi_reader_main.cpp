@@ -6,10 +6,9 @@
 // Requests come on standard input, one a line, and each is answered by one line on standard
 // output (platform/atspi/focused_input_line.h). Between requests the bus's own messages are
 // taken in. The process ends when its standard input does: the program's end closes it.
-#include <unistd.h>
-
 #include <glib-unix.h>
 #include <glib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>

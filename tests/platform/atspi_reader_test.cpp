@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,13 @@
 #include "platform/atspi_input.h"
 
 extern char** environ;
+
+namespace lq::platform {
+// A read as a failing check shows it.
+void PrintTo(const InputView& view, std::ostream* out) {
+  *out << "{kind " << static_cast<int>(view.kind) << ", \"" << view.text << "\"}";
+}
+}  // namespace lq::platform
 
 namespace {
 
@@ -79,7 +87,8 @@ TEST(FocusedInputLine, WhatIsNoAnswerOrNoRequestIsRefused) {
       {"5 10x", std::nullopt},
       {"99999999999999999999 10", std::nullopt},
   };
-  for (const auto& [line, request] : requests) EXPECT_EQ(lq::platform::ParseRequestLine(line), request) << line;
+  for (const auto& [line, request] : requests)
+    EXPECT_EQ(lq::platform::ParseRequestLine(line), request) << line;
   EXPECT_EQ(lq::platform::ParseRequestLine(lq::platform::RequestLine({777, 1500ms})),
             (FocusedInputRequest{777, 1500ms}));
 }

@@ -278,7 +278,8 @@ bool SessionBusKnown() {
 
 bool ConnectToAccessibilityBus() {
   if (!SessionBusKnown() || atspi_init() < 0 || atspi_get_a11y_bus() == nullptr) return false;
-  atspi_set_timeout(static_cast<gint>(kAtspiCallTimeout.count()), static_cast<gint>(kAtspiCallTimeout.count()));
+  atspi_set_timeout(static_cast<gint>(kAtspiCallTimeout.count()),
+                    static_cast<gint>(kAtspiCallTimeout.count()));
   return true;
 }
 
