@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <ostream>
 #include <string>
@@ -154,6 +155,14 @@ std::vector<pid_t> Readers() {
 // Whether `pid` is a process at all (a zombie not yet reaped is one).
 bool Exists(pid_t pid) { return fs::exists("/proc/" + std::to_string(pid)); }
 
+// Whether process `pid` has ended: a zombie, or reaped.
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
 // zenity's dialogs, each in a window of its own.
 struct Dialog {
   std::string title;
@@ -297,7 +306,8 @@ TEST_F(AtspiReader, AReaderThatStopsAnsweringCostsItsLimitAndIsReplaced) {
 
   // Killed between reads: the next read starts another.
   ASSERT_EQ(::kill(fresh[0], SIGKILL), 0);
-  ASSERT_TRUE(lq::e2e::Eventually(30s, [&] { return Readers().empty(); }));
+  // Once it has ended (a zombie): one dying while a read is under way gives that read no answer.
+  ASSERT_TRUE(lq::e2e::Eventually(30s, [&] { return Ended(fresh[0]); }));
   EXPECT_EQ(lq::platform::ReadFocusedInput(programs_[0]->Pid(), 4000ms), Dialogs()[0].shown);
   EXPECT_FALSE(Exists(fresh[0]));
   EXPECT_EQ(Readers().size(), 1u);
