@@ -336,4 +336,24 @@ TEST_F(AtspiReader, ReadersThatAreNoneGiveNoAnswerOrNothing) {
   EXPECT_EQ(lq::platform::ReadFocusedInput(programs_[0]->Pid(), 4000ms), Dialogs()[0].shown);
 }
 
+// A reader started by a thread that blocks signals (as the program's threads block the end
+// signals a thread of its own takes) blocks none of them.
+TEST_F(AtspiReader, AReaderStartsWithNoSignalBlocked) {
+  lq::platform::UseFocusedInputReader("");
+  lq::platform::UseFocusedInputReader(LQ_ATSPI_READER);
+  std::thread([] {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    EXPECT_EQ(ReadWhenShown(0), Dialogs()[0].shown);
+  }).join();
+  const std::vector<pid_t> readers = Readers();
+  ASSERT_EQ(readers.size(), 1u);
+  std::ifstream status("/proc/" + std::to_string(readers[0]) + "/status");
+  std::string line, blocked;
+  while (std::getline(status, line))
+    if (line.rfind("SigBlk:", 0) == 0) blocked = line.substr(line.find_first_not_of(" \t", 7));
+  EXPECT_EQ(blocked, "0000000000000000");
+}
+
 }  // namespace
