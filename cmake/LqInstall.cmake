@@ -1,7 +1,8 @@
 # Installing the program as a Linux desktop program, and its Debian package.
 #
-#   cmake --install build [--prefix /usr]     the program, its browser module and calculator, menu entry,
-#                                             icons, AppStream metainfo, manual page
+#   cmake --install build [--prefix /usr]     the program, its browser module, calculator and
+#                                             accessibility reader, menu entry, icons, AppStream
+#                                             metainfo, manual page
 #   cd build-deb && cpack -G DEB              the .deb (scripts/package.sh builds it)
 #
 # An installed copy keeps its files in the user's XDG folders; the build folder's copy is a
@@ -12,7 +13,7 @@ set(LQ_RESOURCES ${PROJECT_SOURCE_DIR}/resources)
 
 install(TARGETS lqplan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS lqbrowser LIBRARY DESTINATION ${LQ_INSTALL_MODULE_DIR})
-install(TARGETS lqplan-calculator RUNTIME DESTINATION ${LQ_INSTALL_MODULE_DIR})
+install(TARGETS lqplan-calculator lqplan-atspi-reader RUNTIME DESTINATION ${LQ_INSTALL_MODULE_DIR})
 install(CODE "set(LQ_ENTRY_SOURCE \"${LQ_RESOURCES}/desktop/${LQ_APP_ID}.desktop\")
 set(LQ_ENTRY_BUILT \"${PROJECT_BINARY_DIR}/installed_entry/${LQ_APP_ID}.desktop\")
 set(LQ_ENTRY_BINDIR \"${CMAKE_INSTALL_BINDIR}\")")

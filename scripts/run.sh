@@ -25,10 +25,10 @@ fi
 # The demo keeps its own settings database and lqycq.ini beside its own copy of the program.
 demo_dir="$build/demo"
 mkdir -p "$demo_dir"
-# The browser module and the calculator program sit beside the program (the bet calculator and
-# the advert panes load the module);
+# The browser module, the calculator program and the accessibility reader sit beside the program
+# (the bet calculator and the advert panes load the module; a send's proof asks the reader);
 # the marker keeps the copy's files beside it; F1 finds the user guide beside it.
-for file in lqplan lqplan-calculator liblqbrowser.so lqplan.portable user-guide.html; do
+for file in lqplan lqplan-calculator lqplan-atspi-reader liblqbrowser.so lqplan.portable user-guide.html; do
   if [ -e "$build/bin/$file" ] && { [ ! -e "$demo_dir/$file" ] || [ "$build/bin/$file" -nt "$demo_dir/$file" ]; }; then
     cp -f "$build/bin/$file" "$demo_dir/$file"
   fi

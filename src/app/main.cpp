@@ -233,11 +233,6 @@ void ReleaseGlobals(ProgramGlobals& globals) {
 }
 
 int ProgramEntry(int argc, char** argv) {
-  // The bus library ends the process on a call it finds malformed. The accessibility library's
-  // main-loop glue makes one when a watch of a connection to another program is freed just
-  // before its turn (a chat that stops answering during a send): a check not worth the user's
-  // work, so it only warns. A setting of the user's own stands.
-  ::setenv("DBUS_FATAL_WARNINGS", "0", 0);
   // --help and --version answer without a display; a wrong option ends the program here.
   lq::app::NameTheProgram();
   // Without HOME (a service's start) the files still go into the user's own folders.

@@ -17,6 +17,7 @@
 #include "core/state/app_state.h"
 #include "orchestration/general_settings.h"
 #include "orchestration/plan_orchestration.h"
+#include "platform/atspi_input.h"
 #include "platform/gnome/gnome_native.h"
 #include "platform/gnome/gnome_shell.h"
 #include "platform/kwin/kwin_native.h"
@@ -74,6 +75,10 @@ DesktopEntryWrite WriteOwnDesktopEntry(bool replace) {
 std::unique_ptr<DesktopServices> DesktopServices::Open() {
   auto services = std::make_unique<DesktopServices>();
   services->wayland_session = IsWaylandSession();
+  // The chats' inputs are read by the reader among the program's modules.
+  platform::UseFocusedInputReader(QDir(CurrentProgramFiles().module_folder)
+                                      .filePath(QString::fromLatin1(platform::kFocusedInputReaderName))
+                                      .toStdString());
   std::unique_ptr<platform::ChatDesktop> windows = platform::X11ChatDesktop::Open();
   // In KWin's Wayland session KWin's own means reach what X does not see.
   if (windows && services->wayland_session && platform::KwinRunning())

@@ -1,21 +1,19 @@
 #include "platform/atspi_input.h"
 
-#include <atspi/atspi.h>
-#include <sys/stat.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <condition_variable>
-#include <cstdlib>
-#include <deque>
-#include <future>
-#include <memory>
+#include <cerrno>
 #include <mutex>
 #include <optional>
-#include <string>
-#include <system_error>
-#include <vector>
 
-#include "core/jobs/thread_start.h"
+#include "platform/atspi/focused_input_line.h"
+
+extern char** environ;
 
 namespace lq::platform {
 
@@ -23,350 +21,143 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Unref {
-  void operator()(gpointer object) const {
-    if (object) g_object_unref(object);
-  }
-};
-template <class T>
-using Ref = std::unique_ptr<T, Unref>;
-
-std::string Take(gchar* text) {
-  std::string out = text ? text : "";
-  g_free(text);
-  return out;
-}
-
-// Objects looked at in one program before the read gives up: a chat log of thousands of lines
-// is not walked to its end.
-constexpr int kMostObjects = 4000;
-
-// Calls to the program being read that failed (timed out, or asked of an object it no longer
-// has) since the read found it; the reader is one thread.
-thread_local int t_failed_calls = 0;
-
-void Clear(GError** error) {
-  if (*error == nullptr) return;
-  ++t_failed_calls;
-  g_clear_error(error);
-}
-
-bool Has(AtspiStateSet* states, AtspiStateType state) {
-  return states != nullptr && atspi_state_set_contains(states, state);
-}
-
-// How far up from the focused object a prompt's dialog is looked for, and within how many of
-// those parts a label beside it counts as its question (further up, a label is the window's
-// own, no part of the prompt); children of a part looked at for a label.
-constexpr int kMostPromptLevels = 16;
-constexpr int kMostLabelLevels = 4;
-constexpr gint kMostLabelled = 32;
-
-// Roles of the windows a program asks the user something in: their titles name the question.
-bool IsPromptWindow(AtspiRole role) {
-  return role == ATSPI_ROLE_DIALOG || role == ATSPI_ROLE_ALERT || role == ATSPI_ROLE_FILE_CHOOSER;
-}
-
-// Roles past which a prompt is no longer looked for: the whole window, or the program.
-bool IsTopLevel(AtspiRole role) {
-  return role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_WINDOW || role == ATSPI_ROLE_APPLICATION ||
-         role == ATSPI_ROLE_DESKTOP_FRAME;
-}
-
-std::string NameOf(AtspiAccessible* object) {
-  GError* error = nullptr;
-  std::string name = Take(atspi_accessible_get_name(object, &error));
-  Clear(&error);
-  return name;
-}
-
-// A part shown to the user, or one the toolkit lists only while it is (GTK 4 marks its
-// widgets visible, and only its windows as showing).
-bool Shown(AtspiStateSet* states) {
-  return Has(states, ATSPI_STATE_SHOWING) || Has(states, ATSPI_STATE_VISIBLE);
-}
-
-// The text of a label shown among the children of `part`; "" when it has none.
-std::string LabelIn(AtspiAccessible* part) {
-  GError* error = nullptr;
-  const gint count = std::min(atspi_accessible_get_child_count(part, &error), kMostLabelled);
-  Clear(&error);
-  for (gint i = 0; i < count; ++i) {
-    const Ref<AtspiAccessible> child(atspi_accessible_get_child_at_index(part, i, &error));
-    Clear(&error);
-    if (!child) continue;
-    const AtspiRole role = atspi_accessible_get_role(child.get(), &error);
-    Clear(&error);
-    if (role != ATSPI_ROLE_LABEL && role != ATSPI_ROLE_STATIC) continue;
-    const Ref<AtspiStateSet> states(atspi_accessible_get_state_set(child.get()));
-    if (!Shown(states.get())) continue;
-    if (std::string text = NameOf(child.get()); !text.empty()) return text;
-  }
-  return "";
-}
-
-// What the user reads as the prompt that holds the focus on `focused`: the title of the dialog
-// or alert around it, else the question a label beside it asks within the few parts that hold
-// it (a bar the program slid into its own window: "Paste 8 lines of text to public paste
-// service?" beside its buttons); "" when neither is found.
-std::string PromptAround(AtspiAccessible* focused) {
-  GError* error = nullptr;
-  Ref<AtspiAccessible> part(atspi_accessible_get_parent(focused, &error));
-  Clear(&error);
-  std::string label;
-  for (int level = 0; part && level < kMostPromptLevels; ++level) {
-    const AtspiRole role = atspi_accessible_get_role(part.get(), &error);
-    Clear(&error);
-    if (IsPromptWindow(role)) {
-      if (std::string title = NameOf(part.get()); !title.empty()) return title;
-    }
-    if (IsTopLevel(role)) break;
-    if (label.empty() && level < kMostLabelLevels) label = LabelIn(part.get());
-    part.reset(atspi_accessible_get_parent(part.get(), &error));
-    Clear(&error);
-  }
-  return label;
-}
-
-// The focused object as the caller meets it: an editable text with its contents, or the prompt
-// it is part of, else what it is (its role and name).
-InputView ViewOf(AtspiAccessible* focused) {
-  const Ref<AtspiStateSet> states(atspi_accessible_get_state_set(focused));
-  GError* error = nullptr;
-  if (Has(states.get(), ATSPI_STATE_EDITABLE)) {
-    const Ref<AtspiText> text(atspi_accessible_get_text_iface(focused));
-    if (text) {
-      const gint count = atspi_text_get_character_count(text.get(), &error);
-      if (error == nullptr) {
-        std::string contents = Take(atspi_text_get_text(text.get(), 0, count, &error));
-        if (error == nullptr) return {InputView::Kind::Input, std::move(contents)};
-      }
-      Clear(&error);
-      return {};
-    }
-  }
-  if (std::string prompt = PromptAround(focused); !prompt.empty())
-    return {InputView::Kind::Prompt, std::move(prompt)};
-  std::string what = Take(atspi_accessible_get_role_name(focused, &error));
-  Clear(&error);
-  const std::string name = NameOf(focused);
-  if (!name.empty()) what += (what.empty() ? "" : " ") + ("“" + name + "”");
-  return {InputView::Kind::Elsewhere, what};
-}
-
-// The focused object under `root` through the program's own search (the Collection interface:
-// one call), when it offers one.
-std::optional<InputView> FocusedByCollection(AtspiAccessible* root) {
-  const Ref<AtspiCollection> collection(atspi_accessible_get_collection_iface(root));
-  if (!collection) return std::nullopt;
-  const Ref<AtspiStateSet> wanted(atspi_state_set_new(nullptr));
-  atspi_state_set_add(wanted.get(), ATSPI_STATE_FOCUSED);
-  const Ref<AtspiMatchRule> rule(atspi_match_rule_new(
-      wanted.get(), ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_NONE, nullptr,
-      ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE, FALSE));
-  GError* error = nullptr;
-  GArray* found = atspi_collection_get_matches(collection.get(), rule.get(),
-                                               ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &error);
-  Clear(&error);
-  if (found == nullptr) return std::nullopt;
-  std::optional<InputView> view;
-  for (guint i = 0; i < found->len; ++i) {
-    AtspiAccessible* object = g_array_index(found, AtspiAccessible*, i);
-    if (!view) view = ViewOf(object);
-    g_object_unref(object);
-  }
-  g_array_free(found, TRUE);
-  return view;
-}
-
-// The focused object under `root`, walked shown child by shown child; nullopt when none is
-// found before `deadline` or the object budget runs out. A focus on a part marked showing wins
-// over one on a part marked only visible: GTK 4 marks no widget showing, GTK 3 marks a visible
-// widget on a page not shown so, and such a widget may keep a stale focus flag.
-std::optional<InputView> FocusedByWalk(AtspiAccessible* root, Clock::time_point deadline, int& budget) {
-  std::vector<Ref<AtspiAccessible>> stack;
-  stack.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(root)));
-  Ref<AtspiAccessible> only_visible;
-  while (!stack.empty()) {
-    if (Clock::now() > deadline || --budget < 0) return std::nullopt;
-    Ref<AtspiAccessible> node = std::move(stack.back());
-    stack.pop_back();
-    const Ref<AtspiStateSet> states(atspi_accessible_get_state_set(node.get()));
-    // A hidden part holds no focus that counts (a stale flag on a widget no longer shown).
-    if (node.get() != root && !Shown(states.get())) continue;
-    if (Has(states.get(), ATSPI_STATE_FOCUSED)) {
-      if (node.get() == root || Has(states.get(), ATSPI_STATE_SHOWING)) return ViewOf(node.get());
-      if (!only_visible) only_visible = std::move(node);
-      continue;
-    }
-    GError* error = nullptr;
-    const gint count = atspi_accessible_get_child_count(node.get(), &error);
-    if (error != nullptr) {
-      Clear(&error);
-      continue;
-    }
-    for (gint i = count - 1; i >= 0; --i) {
-      AtspiAccessible* child = atspi_accessible_get_child_at_index(node.get(), i, &error);
-      Clear(&error);
-      if (child != nullptr) stack.emplace_back(child);
-    }
-  }
-  if (only_visible) return ViewOf(only_visible.get());
-  return std::nullopt;
-}
-
-// The read itself, on the reader's thread.
-InputView Read(pid_t process, Clock::time_point deadline) {
-  const Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
-  if (!desktop) return {};
-  // The programs on the bus as it lists them now, not as they were at an earlier read.
-  atspi_accessible_clear_cache(desktop.get());
-  GError* error = nullptr;
-  const gint programs = atspi_accessible_get_child_count(desktop.get(), &error);
-  Clear(&error);
-  Ref<AtspiAccessible> program;
-  for (gint i = 0; i < programs && !program && Clock::now() < deadline; ++i) {
-    Ref<AtspiAccessible> candidate(atspi_accessible_get_child_at_index(desktop.get(), i, &error));
-    Clear(&error);
-    if (!candidate) continue;
-    const guint pid = atspi_accessible_get_process_id(candidate.get(), &error);
-    Clear(&error);
-    if (pid == static_cast<guint>(process)) program = std::move(candidate);
-  }
-  // The bus too slow to list them all: the program may be among those not yet looked at.
-  if (!program)
-    return {Clock::now() < deadline ? InputView::Kind::NotExposed : InputView::Kind::NoAnswer, {}};
-  // A program on the bus that shows no focused object is not exposed; one that did not answer
-  // every call in time is busy, and may yet show a prompt.
-  t_failed_calls = 0;
-  const auto nothing_found = [&] {
-    return InputView{t_failed_calls > 0 || Clock::now() >= deadline ? InputView::Kind::NoAnswer
-                                                                    : InputView::Kind::NotExposed,
-                     {}};
-  };
-  // Every state read fresh from the program: a cached focus may be long gone. (The cache is
-  // not turned off: the bus's own event handlers would then call the program from inside the
-  // connection's dispatch, which waits on itself.)
-  atspi_accessible_clear_cache(program.get());
-  // Its windows, the active one (a dialog when one is up) looked at first.
-  const gint count = atspi_accessible_get_child_count(program.get(), &error);
-  Clear(&error);
-  std::vector<Ref<AtspiAccessible>> active, others;
-  for (gint i = 0; i < count && Clock::now() < deadline; ++i) {
-    Ref<AtspiAccessible> window(atspi_accessible_get_child_at_index(program.get(), i, &error));
-    Clear(&error);
-    if (!window) continue;
-    const Ref<AtspiStateSet> states(atspi_accessible_get_state_set(window.get()));
-    (Has(states.get(), ATSPI_STATE_ACTIVE) ? active : others).push_back(std::move(window));
-  }
-  int budget = kMostObjects;
-  for (auto* windows : {&active, &others}) {
-    for (const Ref<AtspiAccessible>& window : *windows) {
-      if (Clock::now() > deadline) return nothing_found();
-      if (std::optional<InputView> view = FocusedByCollection(window.get())) return *view;
-      if (std::optional<InputView> view = FocusedByWalk(window.get(), deadline, budget)) return *view;
-    }
-  }
-  return nothing_found();
-}
-
-// Whether the session has a bus to find the accessibility bus on (without one, the bus library
-// would start a bus of its own for the display).
-bool SessionBusKnown() {
-  if (std::getenv("AT_SPI_BUS_ADDRESS") != nullptr || std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr)
-    return true;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  struct stat info {};
-  return runtime != nullptr && ::stat((std::string(runtime) + "/bus").c_str(), &info) == 0 &&
-         S_ISSOCK(info.st_mode);
-}
-
-// The one thread that talks to the bus, with a GLib context of its own: the bus's own messages
-// are handled there between reads, never by the GUI thread's loop. It runs as long as the
-// process.
+// The reader process, asked over one socket that is its standard input and output (a socket,
+// so that a request to a reader gone raises no SIGPIPE in the program).
 class Reader {
  public:
-  Reader() {
-    StartThread([this] { Run(); }).detach();
+  void Use(std::string program) {
+    std::lock_guard lock(mutex_);
+    if (program == program_) return;
+    End();
+    program_ = std::move(program);
   }
 
-  InputView FocusedInput(pid_t process, std::chrono::milliseconds limit) {
-    auto job = std::make_shared<Job>();
-    job->process = process;
-    job->deadline = Clock::now() + limit;
-    std::future<InputView> result = job->result.get_future();
-    {
-      std::lock_guard lock(mutex_);
-      jobs_.push_back(job);
+  InputView Read(pid_t process, std::chrono::milliseconds limit) {
+    std::lock_guard lock(mutex_);
+    if (process <= 0 || program_.empty()) return {};
+    // A reader that ended between reads (killed from outside) is replaced at once.
+    if (pid_ > 0 && Ended()) End();
+    Clock::duration allowance = limit + kAtspiCallTimeout;
+    if (pid_ <= 0) {
+      if (!Start()) return {};
+      allowance += kFocusedInputReaderStart;
     }
-    wake_.notify_all();
-    // The reader gives a late job up by its deadline; one call under way may outlast it by
-    // its own time-out.
-    if (result.wait_for(limit + kAtspiCallTimeout) != std::future_status::ready)
-      return {InputView::Kind::NoAnswer, {}};
-    return result.get();
+    const std::string request = RequestLine({process, limit}) + '\n';
+    std::optional<InputView> view;
+    if (SendAll(request)) view = Answer(Clock::now() + allowance);
+    if (view) return *view;
+    // No answer in time, or the reader gone: the next read starts a fresh one.
+    End();
+    return {InputView::Kind::NoAnswer, {}};
   }
 
  private:
-  struct Job {
-    pid_t process = 0;
-    Clock::time_point deadline;
-    std::promise<InputView> result;
-  };
-
-  void Run() {
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
-    const bool on_bus = SessionBusKnown() && atspi_init() >= 0 && atspi_get_a11y_bus() != nullptr;
-    if (on_bus) {
-      atspi_set_main_context(context);
-      atspi_set_timeout(static_cast<gint>(kAtspiCallTimeout.count()),
-                        static_cast<gint>(kAtspiCallTimeout.count()));
+  bool Start() {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    // The reader starts with no signal blocked, whatever the asking thread blocks.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    char* argv[] = {program_.data(), nullptr};
+    pid_t pid = -1;
+    const int failed = ::posix_spawn(&pid, program_.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    if (failed != 0) {
+      ::close(ends[0]);
+      return false;
     }
+    pid_ = pid;
+    socket_ = ends[0];
+    return true;
+  }
+
+  // Whether the reader has ended (and is reaped).
+  bool Ended() {
+    int status = 0;
+    pid_t got;
+    do got = ::waitpid(pid_, &status, WNOHANG);
+    while (got < 0 && errno == EINTR);
+    if (got == 0) return false;
+    pid_ = -1;  // reaped, or not ours to wait for any more
+    return true;
+  }
+
+  // Kills the reader (when it runs), reaps it, and forgets it.
+  void End() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
+    pid_ = -1;
+    if (socket_ >= 0) ::close(socket_);
+    socket_ = -1;
+    pending_.clear();
+  }
+
+  bool SendAll(const std::string& text) {
+    for (std::size_t done = 0; done < text.size();) {
+      const ssize_t sent = ::send(socket_, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+      if (sent < 0 && errno == EINTR) continue;
+      if (sent <= 0) return false;
+      done += static_cast<std::size_t>(sent);
+    }
+    return true;
+  }
+
+  // The reader's answer line; nullopt when it did not come by `deadline`, the reader ended, or
+  // what it wrote is no answer.
+  std::optional<InputView> Answer(Clock::time_point deadline) {
     for (;;) {
-      std::shared_ptr<Job> job;
-      {
-        std::unique_lock lock(mutex_);
-        // Wakes now and then to take in what the bus sent meanwhile.
-        wake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return !jobs_.empty(); });
-        if (!jobs_.empty()) {
-          job = jobs_.front();
-          jobs_.pop_front();
-        }
+      if (const std::size_t end = pending_.find('\n'); end != std::string::npos) {
+        std::optional<InputView> view = ParseAnswerLine(std::string_view(pending_).substr(0, end));
+        pending_.erase(0, end + 1);
+        return view;
       }
-      while (g_main_context_iteration(context, FALSE)) {
-      }
-      if (!job) continue;
-      // A job whose time ran out while an earlier read was under way found the bus busy.
-      InputView view;
-      if (on_bus)
-        view = Clock::now() < job->deadline ? Read(job->process, job->deadline)
-                                            : InputView{InputView::Kind::NoAnswer, {}};
-      job->result.set_value(std::move(view));
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      pollfd watch{socket_, POLLIN, 0};
+      const int ready = ::poll(&watch, 1, static_cast<int>(left.count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return std::nullopt;
+      char buffer[4096];
+      const ssize_t got = ::recv(socket_, buffer, sizeof buffer, 0);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return std::nullopt;
+      pending_.append(buffer, static_cast<std::size_t>(got));
     }
   }
 
   std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::shared_ptr<Job>> jobs_;
+  std::string program_;
+  pid_t pid_ = -1;
+  int socket_ = -1;
+  std::string pending_;  // what the reader wrote past its last whole line
 };
+
+// Never destroyed: a read may be under way on another thread when the process ends. The reader
+// sees its standard input end with the program and ends too.
+Reader& TheReader() {
+  static Reader* const reader = new Reader;
+  return *reader;
+}
 
 }  // namespace
 
+void UseFocusedInputReader(std::string program) { TheReader().Use(std::move(program)); }
+
 InputView ReadFocusedInput(pid_t process, std::chrono::milliseconds limit) {
-  if (process <= 0) return {};
-  // Never destroyed: its thread may be inside a call to a program that hangs when the process
-  // ends, and nothing waits for it then.
-  // Without a thread to be had the input is not read: the chat is sent on the clipboard's proof.
-  static Reader* const reader = []() -> Reader* {
-    try {
-      return new Reader;
-    } catch (const std::system_error&) {
-      return nullptr;
-    }
-  }();
-  if (reader == nullptr) return {};
-  return reader->FocusedInput(process, limit);
+  return TheReader().Read(process, limit);
 }
 
 }  // namespace lq::platform

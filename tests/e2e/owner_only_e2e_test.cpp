@@ -145,7 +145,8 @@ TEST_P(OwnerOnlyFiles, EveryFileTheProgramWritesIsOwnerOnlyFromItsFirstByte) {
                                     return false;
                                   }))
       << Report() << Log();
-  ExpectFolderOwnerOnly({"lqplan", "lqplan-calculator", "lqplan.portable", "lqplan.log"});
+  ExpectFolderOwnerOnly(
+      {"lqplan", "lqplan-calculator", "lqplan-atspi-reader", "lqplan.portable", "lqplan.log"});
 
   // The second run, with the servers named in the settings file (changed in place, so it keeps
   // the program's mode): an update is offered, accepted, downloaded and installed.
@@ -176,7 +177,8 @@ TEST_P(OwnerOnlyFiles, EveryFileTheProgramWritesIsOwnerOnlyFromItsFirstByte) {
   ASSERT_TRUE(lq::e2e::Eventually(60s, [&] { return fs::exists(folder_ / "marker"); }))
       << ReadFile(root_ / "boxes") << Log();
   ASSERT_TRUE(lq::e2e::Eventually(30s, [&] { return !fs::exists(folder_ / "5update.sh"); }));
-  ExpectFolderOwnerOnly({"lqplan", "lqplan-calculator", "lqplan.portable", "lqplan.log", "marker"});
+  ExpectFolderOwnerOnly(
+      {"lqplan", "lqplan-calculator", "lqplan-atspi-reader", "lqplan.portable", "lqplan.log", "marker"});
 
   // Every file and folder the program made, as it was when made.
   const std::vector<Created> created = CreatedFiles();

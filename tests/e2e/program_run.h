@@ -87,16 +87,18 @@ inline pid_t StartProgramOnDisplay(const std::filesystem::path& folder, const st
   return StartProgram(folder, environment, false, false);
 }
 
-// A portable copy of `lqplan` in `folder`: the program, its calculator program (the bet
-// calculator's window, lqplan-calculator beside it) and the marker that keeps its files
-// (lqycq.ini, lqycq.dll, ...) beside it, as in the build folder.
+// A portable copy of `lqplan` in `folder`: the program, the programs it starts from beside it
+// (the bet calculator's window, lqplan-calculator, and the accessibility reader a send asks,
+// lqplan-atspi-reader) and the marker that keeps its files (lqycq.ini, lqycq.dll, ...) beside
+// it, as in the build folder.
 inline bool CopyPortableProgram(const std::filesystem::path& lqplan, const std::filesystem::path& folder) {
   std::error_code error;
   if (!std::filesystem::copy_file(lqplan, folder / "lqplan", error)) return false;
-  const std::filesystem::path calculator = lqplan.parent_path() / "lqplan-calculator";
-  if (std::filesystem::exists(calculator) &&
-      !std::filesystem::copy_file(calculator, folder / "lqplan-calculator", error))
-    return false;
+  for (const char* name : {"lqplan-calculator", "lqplan-atspi-reader"}) {
+    const std::filesystem::path beside = lqplan.parent_path() / name;
+    if (std::filesystem::exists(beside) && !std::filesystem::copy_file(beside, folder / name, error))
+      return false;
+  }
   std::ofstream(folder / "lqplan.portable") << "portable copy for a test\n";
   return true;
 }

@@ -14,6 +14,7 @@
 
 #include "fixtures/irc_chat/irc_chat.h"
 #include "orchestration/group_send.h"
+#include "platform/atspi_input.h"
 #include "platform/x11_chat_desktop.h"
 #include "platform/x11_clipboard.h"
 
@@ -59,6 +60,7 @@ class HexChatInput : public ::testing::Test {
       GTEST_SKIP() << "hexchat, dbus-daemon or the GTK 2 accessibility bridge is not installed";
     ASSERT_TRUE(hexchat_ && hexchat_->Ok()) << (hexchat_ ? hexchat_->Failure() : "no session");
     chat_ = static_cast<WindowHandle>(hexchat_->ChannelWindows()[0]);
+    lq::platform::UseFocusedInputReader(LQ_ATSPI_READER);
     desk_ = lq::platform::X11ChatDesktop::Open(desktop_->Display().c_str());
     clipboard_ = lq::platform::X11ClipboardOwner::Start(desktop_->Display().c_str());
     ASSERT_TRUE(desk_ && clipboard_);

@@ -16,6 +16,7 @@
 #include "e2e/konversation_chat.h"
 #include "fixtures/irc_chat/irc_chat.h"
 #include "orchestration/group_send.h"
+#include "platform/atspi_input.h"
 #include "platform/x11_chat_desktop.h"
 #include "platform/x11_clipboard.h"
 
@@ -63,6 +64,7 @@ class KonversationPrompt : public ::testing::Test {
     ASSERT_TRUE(konversation_ != nullptr && konversation_->Ok())
         << (konversation_ ? konversation_->failure : "the session's accessibility bus did not start") << "\n"
         << Log();
+    lq::platform::UseFocusedInputReader(LQ_ATSPI_READER);
     desk_ = lq::platform::X11ChatDesktop::Open(desktop_->Display().c_str());
     clipboard_ = lq::platform::X11ClipboardOwner::Start(desktop_->Display().c_str());
     ASSERT_TRUE(desk_ && clipboard_);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Debian package that scripts/package.sh built: its fields and dependencies (the
 # libraries dpkg-shlibdeps found, the X11 platform plugin), its file list (the program, its
-# module and calculator program, menu entry, icons, metainfo, manual page, copyright and change
+# module, calculator program and accessibility reader, menu entry, icons, metainfo, manual page, copyright and change
 # log; no marker of a portable copy, nothing under /usr/local), that the program it holds answers --version and
 # --help without a display and checks for no update, and lintian: no error, and no warning
 # but those the README accepts.
@@ -18,7 +18,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 depends=$(field Depends)
 echo "Depends: $depends"
 for needed in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libqt6webenginewidgets6 \
-  libcurl4 libsodium23 libsqlcipher libpcre2-8-0 libx11-6 qt6-qpa-plugins; do
+  libcurl4 libsodium23 libsqlcipher libpcre2-8-0 libx11-6 libatspi2.0-0 qt6-qpa-plugins; do
   grep -q "\b$needed" <<<"$depends" || fail "Depends lacks $needed"
 done
 grep -q "libsqlite3" <<<"$depends" && fail "Depends names libsqlite3 (SQLCipher serves the database)"
@@ -26,7 +26,7 @@ grep -q "libsqlite3" <<<"$depends" && fail "Depends names libsqlite3 (SQLCipher 
 files=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 for wanted in ./usr/bin/lqplan "./usr/lib/$multiarch/lqplan/liblqbrowser.so" \
-  "./usr/lib/$multiarch/lqplan/lqplan-calculator" \
+  "./usr/lib/$multiarch/lqplan/lqplan-calculator" "./usr/lib/$multiarch/lqplan/lqplan-atspi-reader" \
   "./usr/share/applications/$id.desktop" "./usr/share/metainfo/$id.metainfo.xml" \
   "./usr/share/icons/hicolor/scalable/apps/$id.svg" ./usr/share/man/man1/lqplan.1.gz \
   ./usr/share/man/zh_CN/man1/lqplan.1.gz ./usr/share/doc/lqplan/user-guide.html \

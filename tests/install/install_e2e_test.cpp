@@ -149,7 +149,7 @@ class InstalledProgram : public ::testing::Test {
 };
 
 TEST_F(InstalledProgram, KeepsItsFilesInTheXdgFoldersAndLeavesUpdatesToThePackageManager) {
-  // What was installed: the program and its module, the menu entry, icons, metainfo, the GNOME
+  // What was installed: the program, its module and reader, the menu entry, icons, metainfo, the GNOME
   // Shell extensions, and no marker of a portable copy.
   for (const char* file :
        {"usr/bin/lqplan", "usr/share/applications/io.github.lqplan.lqplan.desktop",
@@ -164,6 +164,9 @@ TEST_F(InstalledProgram, KeepsItsFilesInTheXdgFoldersAndLeavesUpdatesToThePackag
   const fs::path module =
       fs::weakly_canonical(program_.parent_path() / LQ_INSTALLED_MODULE_DIR / "liblqbrowser.so");
   ASSERT_TRUE(fs::is_regular_file(module)) << module;
+  // The accessibility reader a send asks, among the modules, for the program to start.
+  const fs::path reader = module.parent_path() / "lqplan-atspi-reader";
+  EXPECT_TRUE(fs::is_regular_file(reader) && ::access(reader.c_str(), X_OK) == 0) << reader;
   EXPECT_FALSE(fs::exists(program_.parent_path() / "lqplan.portable"));
   const auto installed = Snapshot(dest_);
 
