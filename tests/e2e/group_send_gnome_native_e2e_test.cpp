@@ -372,11 +372,11 @@ TEST_F(GroupSendGnomeNative, BesideXwaylandChatsTheLineNamesTheCommandThatTurnsT
 // The extension off: the chats under Xwayland are reached as on any X desktop, mutter making
 // each active at the program's request, but only while no overview is up: the session starts
 // in the shell's overview, and as long as it shows mutter makes no window active for any X
-// client. A send that comes then (an automatic one, while the user is in the overview) makes
-// no chat active, sends nothing and says so for each. Once the user has left the overview and
-// clicked the program's window, one send gives Konversation and the suite's Qt chat, both
-// under Xwayland, every text once; the program's window is in front again at the end and the
-// user's clipboard theirs again.
+// client. A send that comes then (an automatic one, while the user is in the overview) sends
+// nothing and says why for each chat, and that leaving the overview lets it through. Once the
+// user has left the overview and clicked the program's window, one send gives Konversation and
+// the suite's Qt chat, both under Xwayland, every text once; the program's window is in front
+// again at the end and the user's clipboard theirs again.
 TEST_F(GroupSendGnomeNative, WithoutTheExtensionXwaylandChatsGetEveryTextOnceOnceTheOverviewIsLeft) {
   lq::e2e::GroupSendProgram program("programs=LqChat, konversation\n");
   ASSERT_TRUE(program.Ok());
@@ -408,14 +408,16 @@ TEST_F(GroupSendGnomeNative, WithoutTheExtensionXwaylandChatsGetEveryTextOnceOnc
   lq::testing::ClipboardOwner user_clipboard(shell_->Display(), kUserText);
   ASSERT_TRUE(user_clipboard.Owns());
 
-  // The overview the session started in is up: no chat is made active and nothing is sent.
+  // The overview the session started in is up: no chat is made active and nothing is sent,
+  // the line saying why.
   ASSERT_EQ(shell_->OverviewActive(), std::optional<bool>(true)) << shell_->Log();
   const auto [refused, refused_took] = program.TimedSend();
   std::printf("[ GNOME Shell, the extension off, in the overview ] %lld ms; status: %s\n", refused_took,
               refused.c_str());
-  EXPECT_EQ(refused,
-            "群发完成：0 个会话收到全部 2 段内容（3 段内容为空，未发送）；2 个会话有跳过，共跳过 4 "
-            "次（窗口未能激活 4 次）")
+  EXPECT_EQ(
+      refused,
+      "群发完成：0 个会话收到全部 2 段内容（3 段内容为空，未发送）；2 个会话有跳过，共跳过 4 次（GNOME Shell "
+      "的概览打开着，其间不激活任何窗口 4 次）；请离开概览后再发送")
       << program.Log();
   EXPECT_EQ(shell_->OverviewActive(), std::optional<bool>(true));
 
