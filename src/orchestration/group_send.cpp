@@ -198,15 +198,17 @@ ChatSkip SkipOf(platform::KeyResult result) {
 }
 
 // Whether the manager made `chat` active. One that refuses marks the window instead, which
-// ends the wait, as does the user's input since `quiet_since` (their click may have won over
-// the request); one that is only slow gets up to kActivationLimit.
+// ends the wait, as do a manager that makes no window active just now and the user's input
+// since `quiet_since` (their click may have won over the request); one that is only slow gets
+// up to kActivationLimit.
 bool WaitUntilActiveOrRefused(ChatDesktop& desktop, WindowHandle chat,
                               std::chrono::steady_clock::time_point quiet_since, std::stop_token stop) {
   const auto end = std::chrono::steady_clock::now() + kActivationLimit;
   for (;;) {
     if (desktop.WaitUntilActive(chat, kActivationTimeout, stop)) return true;
     if (stop.stop_requested() || !desktop.IsWindow(chat) || desktop.MarkedInstead(chat) ||
-        desktop.LastUserInput() > quiet_since || std::chrono::steady_clock::now() >= end)
+        desktop.ActivationHeldBack() || desktop.LastUserInput() > quiet_since ||
+        std::chrono::steady_clock::now() >= end)
       return false;
   }
 }
@@ -295,7 +297,9 @@ TextOutcome SendTextToChat(ChatDesktop& desktop, ChatClipboard& clipboard, UserD
       if (desktop.ActiveWindow() != chat) desktop.RequestActivation(chat);
       if (WaitUntilActiveOrRefused(desktop, chat, quiet_since, stop)) break;
       if (!stop.stop_requested() && desktop.IsWindow(chat) && desktop.LastUserInput() > quiet_since) continue;
-      TextOutcome missed = gone_or(desktop.MarkedInstead(chat) ? ChatSkip::Marked : ChatSkip::NotActive);
+      TextOutcome missed = gone_or(desktop.MarkedInstead(chat)    ? ChatSkip::Marked
+                                   : desktop.ActivationHeldBack() ? ChatSkip::HeldBack
+                                                                  : ChatSkip::NotActive);
       missed.text_left = text_left && missed.skip != ChatSkip::Closed;
       return missed;
     }

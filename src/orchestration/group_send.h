@@ -58,8 +58,9 @@ enum class ChatSkip {
   NotSent,     // after Return the chat's input still held the text
   NoInput,     // the chat's focus rested on a part that is no input (its log, a list)
   NoAnswer,    // the chat's program was too busy to show its input: no Return went to it
+  HeldBack,    // the manager made no window active at all (GNOME Shell's overview showed)
 };
-inline constexpr int kChatSkipKinds = 17;
+inline constexpr int kChatSkipKinds = 18;
 
 // A chat that missed texts: its title as listed and why (each reason once, in the order met).
 struct SkippedChat {

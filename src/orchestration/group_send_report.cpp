@@ -25,7 +25,8 @@ const char* const kReasons[kChatSkipKinds] = {"窗口已关闭",
                                               "输入框里没有出现粘贴的内容",
                                               "按回车后内容仍在输入框里",
                                               "会话窗口的焦点不在输入框上",
-                                              "聊天程序忙，读不到输入框，没有按回车"};
+                                              "聊天程序忙，读不到输入框，没有按回车",
+                                              "GNOME Shell 的概览打开着，其间不激活任何窗口"};
 // What makes such a manager activate the chat.
 const char* const kMarkedRemedy =
     "要让窗口管理器激活会话：sway 请在配置中加入 focus_on_window_activation focus，其他窗口管理器请把会话窗口"
@@ -115,6 +116,7 @@ std::string SendOutcomeText(const GroupSendReport& r) {
   line += "；" + std::to_string(r.chats - r.complete) + " 个会话有跳过，共跳过 " + std::to_string(r.skips) +
           " 次（" + why + "）";
   if (r.skips_by_reason[static_cast<int>(ChatSkip::Marked)] > 0) line += "；" + std::string(kMarkedRemedy);
+  if (r.skips_by_reason[static_cast<int>(ChatSkip::HeldBack)] > 0) line += "；请离开概览后再发送";
   std::string left;
   for (const SkippedChat& chat : r.skipped_chats)
     // (a prompt of the chat's program holds its text, not the input box)

@@ -23,6 +23,7 @@ class DesktopInFront : public ChatDesktop {
     return x_->WaitUntilActive(window, timeout, std::move(stop));
   }
   bool MarkedInstead(WindowHandle window) override { return x_->MarkedInstead(window); }
+  bool ActivationHeldBack() override { return x_->ActivationHeldBack(); }
   KeyResult PressKeys(WindowHandle window, KeyChord chord,
                       std::chrono::steady_clock::time_point user_quiet_since) override {
     return x_->PressKeys(window, chord, user_quiet_since);

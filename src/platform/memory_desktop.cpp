@@ -179,6 +179,16 @@ void MemoryDesktop::SetMarkedInstead(WindowHandle window, bool marked) {
   if (auto it = windows_.find(window); it != windows_.end()) it->second.marked_instead = marked;
 }
 
+void MemoryDesktop::SetActivationHeldBack(bool held) {
+  std::lock_guard lock(mutex_);
+  activation_held_back_ = held;
+}
+
+bool MemoryDesktop::ActivationHeldBack() {
+  std::lock_guard lock(mutex_);
+  return activation_held_back_;
+}
+
 bool MemoryDesktop::MarkedInstead(WindowHandle window) {
   std::lock_guard lock(mutex_);
   const auto it = windows_.find(window);
@@ -335,7 +345,8 @@ bool MemoryDesktop::RequestActivation(WindowHandle window) {
   const auto it = windows_.find(window);
   if (it == windows_.end()) return false;
   it->second.marked = it->second.marked_instead;
-  if (!it->second.never_active && !it->second.marked_instead && obeyed) active_ = window;
+  if (!it->second.never_active && !it->second.marked_instead && !activation_held_back_ && obeyed)
+    active_ = window;
   changed_.notify_all();
   return true;
 }

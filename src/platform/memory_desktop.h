@@ -111,6 +111,8 @@ class MemoryDesktop : public ChatDesktop {
   void SetNeverActive(WindowHandle window, bool never);
   // A window the manager only marks as wanting attention when asked to make it active.
   void SetMarkedInstead(WindowHandle window, bool marked);
+  // The manager makes no window active at all (GNOME Shell's overview shows), and says so.
+  void SetActivationHeldBack(bool held);
   // Whether Ctrl+V in the window fetches the clipboard (default yes).
   void SetPastes(WindowHandle window, bool pastes);
   // A window whose program gets to Ctrl+V late (a loaded machine): it fetches the clipboard
@@ -174,6 +176,7 @@ class MemoryDesktop : public ChatDesktop {
   bool RequestActivation(WindowHandle window) override;
   bool WaitUntilActive(WindowHandle window, std::chrono::milliseconds timeout, std::stop_token stop) override;
   bool MarkedInstead(WindowHandle window) override;
+  bool ActivationHeldBack() override;
   KeyResult PressKeys(WindowHandle window, KeyChord chord,
                       std::chrono::steady_clock::time_point user_quiet_since) override;
   std::chrono::steady_clock::time_point LastUserInput() override;
@@ -218,6 +221,7 @@ class MemoryDesktop : public ChatDesktop {
   std::vector<WindowHandle> order_;
   WindowHandle next_handle_ = 0x1000;
   WindowHandle active_ = kNoWindow;
+  bool activation_held_back_ = false;
   DesktopLack lack_ = DesktopLack::Reachable;
   bool keys_held_back_ = false;
   bool no_keys_ = false;

@@ -63,10 +63,23 @@ class GnomeShellSession {
 
   // The shell's version as it says on its bus; "" before it does.
   std::string ShellVersion() const {
-    return CommandOutput(
-        "DBUS_SESSION_BUS_ADDRESS='" + Bus() +
-        "' gdbus call --session --timeout 20 --dest org.gnome.Shell --object-path /org/gnome/Shell "
-        "--method org.freedesktop.DBus.Properties.Get org.gnome.Shell ShellVersion 2>/dev/null");
+    return ShellCall("org.freedesktop.DBus.Properties.Get org.gnome.Shell ShellVersion");
+  }
+
+  // Whether the shell shows its overview (as it does when a session starts); nullopt when the
+  // shell did not say.
+  std::optional<bool> OverviewActive() const {
+    const std::string said = ShellCall("org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive");
+    if (said.find("<true>") != std::string::npos) return true;
+    if (said.find("<false>") != std::string::npos) return false;
+    return std::nullopt;
+  }
+
+  // The user leaves the overview (the Super key, or the Activities button, does the same):
+  // whether the shell no longer shows it.
+  bool LeaveOverview() const {
+    ShellCall("org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive '<false>'");
+    return OverviewActive() == false;
   }
 
   // Whether the extension answers on the shell's bus.
@@ -99,6 +112,15 @@ class GnomeShellSession {
   }
 
  private:
+  // The answer of `method_and_arguments` on the shell's own object as gdbus prints it; "" when
+  // it gave none.
+  std::string ShellCall(const std::string& method_and_arguments) const {
+    return CommandOutput("DBUS_SESSION_BUS_ADDRESS='" + Bus() +
+                         "' gdbus call --session --timeout 20 --dest org.gnome.Shell --object-path "
+                         "/org/gnome/Shell --method " +
+                         method_and_arguments + " 2>/dev/null");
+  }
+
   // The answer of the extension's `method` as gdbus prints it; "" when it gave none.
   std::string Call(const std::string& method, const std::string& arguments = "") const {
     return CommandOutput("DBUS_SESSION_BUS_ADDRESS='" + Bus() +

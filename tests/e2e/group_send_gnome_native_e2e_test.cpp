@@ -7,7 +7,8 @@
 // after the key. A chat under Xwayland is in the same list and send: each gets every text once,
 // the program's window is in front again and the user's clipboard is theirs again. Without the
 // extension, the program natively on Wayland finds no chat and 群发设置 says how to turn it on;
-// beside a chat under Xwayland it says so too, and the command it names turns the extension on.
+// beside a chat under Xwayland it says so too, and the command it names turns the extension on;
+// the chats under Xwayland are sent to all the same, once the user has left the shell's overview.
 // Skipped, saying why, when GNOME Shell, Konversation or a helper is missing.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -84,27 +85,35 @@ class GroupSendGnomeNative : public ::testing::Test {
     ::setenv("XAUTHORITY", shell_->Cookie().c_str(), 1);
   }
 
-  // ngircd with #alpha, the test's listener in it, and Konversation natively on the shell's
-  // Wayland joined to it with the channel's tab in front. The channel's window as the shell lists it.
-  ListedWindow StartChannel() {
+  // ngircd with #alpha, the test's listener in it, and Konversation joined to it as `nick` on the
+  // Qt platform and display `platform` names. The command that brings the channel's tab to the
+  // front: Konversation joins the channel in a tab behind its server's, brought there through
+  // Konversation's own action (go_to_tab_2) over KDE's D-Bus interface of its main window.
+  std::string StartKonversation(const std::string& nick,
+                                const std::vector<std::pair<std::string, std::string>>& platform) {
     server_.emplace(folder_, "lqtest");
     EXPECT_TRUE(server_->Ok()) << "ngircd did not start";
     listener_.emplace(folder_, server_->Port(), std::vector<std::string>{"#alpha"});
     EXPECT_TRUE(listener_->Ok()) << "the listener did not join";
-    konversation_.emplace(lq::testing::StartChild(
-        {"konversation", "--server", "127.0.0.1", "--port", std::to_string(server_->Port()), "--channel",
-         "#alpha", "--nick", "lqnative"},
-        (folder_ / "konversation.log").string(),
-        {{"QT_QPA_PLATFORM", "wayland"}, {"HOME", shell_->RuntimeFolder()}, {"DISPLAY", ""}}));
+    std::vector<std::pair<std::string, std::string>> environment = {{"HOME", shell_->RuntimeFolder()}};
+    environment.insert(environment.end(), platform.begin(), platform.end());
+    konversation_.emplace(
+        lq::testing::StartChild({"konversation", "--server", "127.0.0.1", "--port",
+                                 std::to_string(server_->Port()), "--channel", "#alpha", "--nick", nick},
+                                (folder_ / "konversation.log").string(), environment));
+    return "dbus-send --session --print-reply --dest=org.kde.konversation /konversation/MainWindow_1 "
+           "org.kde.KMainWindow.activateAction string:go_to_tab_2 >>" +
+           (folder_ / "dbus.log").string() + " 2>&1";
+  }
+
+  // Konversation natively on the shell's Wayland, as StartKonversation starts it, with the
+  // channel's tab in front. The channel's window as the shell lists it.
+  ListedWindow StartChannel() {
+    const std::string press_tab =
+        StartKonversation("lqnative", {{"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", ""}});
     EXPECT_TRUE(Eventually(
         180s, [&] { return WindowOf(shell_->Windows(), kKonversation, "Konversation").has_value(); }))
         << Listing(shell_->Windows()) << shell_->Log();
-    // Konversation joins the channel in a tab behind its server's: brought to the front through
-    // Konversation's own action (go_to_tab_2) over KDE's D-Bus interface of its main window.
-    const std::string press_tab =
-        "dbus-send --session --print-reply --dest=org.kde.konversation /konversation/MainWindow_1 "
-        "org.kde.KMainWindow.activateAction string:go_to_tab_2 >>" +
-        (folder_ / "dbus.log").string() + " 2>&1";
     std::optional<ListedWindow> channel;
     EXPECT_TRUE(Eventually(180s,
                            [&] {
@@ -114,6 +123,21 @@ class GroupSendGnomeNative : public ::testing::Test {
                            }))
         << Listing(shell_->Windows()) << lq::e2e::ReadFile(folder_ / "konversation.log");
     return channel.value_or(ListedWindow{});
+  }
+
+  // Konversation under Xwayland (Qt's X11 platform), as StartKonversation starts it, with the
+  // channel's tab in front. The channel's X window; 0 when it did not come.
+  lq::testing::XWindowId StartXwaylandChannel(lq::testing::XDesktop& x) {
+    const std::string press_tab =
+        StartKonversation("lqxwayland", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", shell_->Display()}});
+    lq::testing::XWindowId channel = 0;
+    EXPECT_TRUE(Eventually(180s, [&] {
+      for (lq::testing::XWindowId window : x.WindowsOfClass("konversation"))
+        if (x.Title(window).find("#alpha") != std::string::npos) channel = window;
+      if (channel == 0) lq::e2e::CommandStatus(press_tab);
+      return channel != 0;
+    })) << lq::e2e::ReadFile(folder_ / "konversation.log");
+    return channel;
   }
 
   fs::path folder_;
@@ -306,26 +330,8 @@ TEST_F(GroupSendGnomeNative, BesideXwaylandChatsTheLineNamesTheCommandThatTurnsT
   ASSERT_NO_FATAL_FAILURE(StartShell(BuiltShare(), false));
   if (IsSkipped()) return;
   ASSERT_FALSE(shell_->Answers());
-  server_.emplace(folder_, "lqtest");
-  ASSERT_TRUE(server_->Ok()) << "ngircd did not start";
-  // Konversation under Xwayland (Qt's X11 platform), its channel's tab brought to the front
-  // through its own action over D-Bus, as in StartChannel.
-  konversation_.emplace(lq::testing::StartChild(
-      {"konversation", "--server", "127.0.0.1", "--port", std::to_string(server_->Port()), "--channel",
-       "#alpha", "--nick", "lqxwayland"},
-      (folder_ / "konversation.log").string(),
-      {{"QT_QPA_PLATFORM", "xcb"}, {"HOME", shell_->RuntimeFolder()}, {"DISPLAY", shell_->Display()}}));
   lq::testing::XDesktop x(shell_->Display());
-  const std::string press_tab =
-      "dbus-send --session --print-reply --dest=org.kde.konversation /konversation/MainWindow_1 "
-      "org.kde.KMainWindow.activateAction string:go_to_tab_2 >>" +
-      (folder_ / "dbus.log").string() + " 2>&1";
-  ASSERT_TRUE(Eventually(180s, [&] {
-    for (lq::testing::XWindowId window : x.WindowsOfClass("konversation"))
-      if (x.Title(window).find("#alpha") != std::string::npos) return true;
-    lq::e2e::CommandStatus(press_tab);
-    return false;
-  })) << lq::e2e::ReadFile(folder_ / "konversation.log");
+  ASSERT_NE(StartXwaylandChannel(x), 0u);
 
   const std::string command = "gnome-extensions enable lqplan-legacy@lqplan.github.io";
   std::string enable;
@@ -361,6 +367,88 @@ TEST_F(GroupSendGnomeNative, BesideXwaylandChatsTheLineNamesTheCommandThatTurnsT
   ASSERT_TRUE(again.Start(shell_->Display())) << again.Log();
   ASSERT_TRUE(again.OpenGroupSendWindow(1)) << again.Log();
   EXPECT_EQ(again.Report().Text("标签_会话状态"), "找到 1 个聊天窗口") << again.Log();
+}
+
+// The extension off: the chats under Xwayland are reached as on any X desktop, mutter making
+// each active at the program's request, but only while no overview is up: the session starts
+// in the shell's overview, and as long as it shows mutter makes no window active for any X
+// client. A send that comes then (an automatic one, while the user is in the overview) sends
+// nothing and says why for each chat, and that leaving the overview lets it through. Once the
+// user has left the overview and clicked the program's window, one send gives Konversation and
+// the suite's Qt chat, both under Xwayland, every text once; the program's window is in front
+// again at the end and the user's clipboard theirs again.
+TEST_F(GroupSendGnomeNative, WithoutTheExtensionXwaylandChatsGetEveryTextOnceOnceTheOverviewIsLeft) {
+  lq::e2e::GroupSendProgram program("programs=LqChat, konversation\n");
+  ASSERT_TRUE(program.Ok());
+  ASSERT_NO_FATAL_FAILURE(StartShell(BuiltShare(), false));
+  if (IsSkipped()) return;
+  ASSERT_FALSE(shell_->Answers());
+  lq::testing::XDesktop x(shell_->Display());
+  const lq::testing::XWindowId channel = StartXwaylandChannel(x);
+  ASSERT_NE(channel, 0u);
+  lq::e2e::QtChat x_chat(shell_->Display(), folder_, "群一");
+  ASSERT_TRUE(Eventually(120s, [&] { return !x_chat.Lines("ready").empty(); }));
+
+  ASSERT_TRUE(program.Start(shell_->Display())) << program.Log();
+  // Konversation asks before it pastes more than one line: the advert on one line, the
+  // favourites boxes empty, as in the send beside the native Konversation.
+  ASSERT_TRUE(program.SetUpAutomaticSend(kAdvert, 2)) << program.Log();
+  const std::vector<std::string> texts = program.PassTexts();
+  const std::vector<std::string> sent = SentTexts(texts);
+  std::vector<std::string> lines;
+  for (const std::string& text : texts)
+    for (const std::string& line : lq::e2e::MessageLines(text)) lines.push_back(line);
+  ASSERT_FALSE(lines.empty());
+  const auto settings = [&]() -> lq::testing::XWindowId {
+    for (lq::testing::XWindowId window : x.WindowsOfClass("lqplan"))
+      if (x.Title(window).find("群发设置") != std::string::npos) return window;
+    return 0;
+  };
+  ASSERT_NE(settings(), 0u);
+  lq::testing::ClipboardOwner user_clipboard(shell_->Display(), kUserText);
+  ASSERT_TRUE(user_clipboard.Owns());
+
+  // The overview the session started in is up: no chat is made active and nothing is sent,
+  // the line saying why.
+  ASSERT_EQ(shell_->OverviewActive(), std::optional<bool>(true)) << shell_->Log();
+  const auto [refused, refused_took] = program.TimedSend();
+  std::printf("[ GNOME Shell, the extension off, in the overview ] %lld ms; status: %s\n", refused_took,
+              refused.c_str());
+  EXPECT_EQ(
+      refused,
+      "群发完成：0 个会话收到全部 2 段内容（3 段内容为空，未发送）；2 个会话有跳过，共跳过 4 次（GNOME Shell "
+      "的概览打开着，其间不激活任何窗口 4 次）；请离开概览后再发送")
+      << program.Log();
+  EXPECT_EQ(shell_->OverviewActive(), std::optional<bool>(true));
+
+  // The user leaves the overview and clicks the program's window.
+  ASSERT_TRUE(Eventually(60s, [&] { return shell_->LeaveOverview(); })) << shell_->Log();
+  ASSERT_TRUE(Eventually(60s, [&] {
+    if (x.ActiveWindow() == settings()) return true;
+    x.Activate(settings());
+    return false;
+  })) << shell_->Log();
+
+  const auto [status, took] = program.TimedSend(refused);
+  std::printf(
+      "[ GNOME Shell, the extension off, Konversation and an X chat under Xwayland ] %lld ms, %lld ms "
+      "per chat and text; status: %s\n",
+      took, took / static_cast<long long>(2 * std::max<std::size_t>(1, sent.size())), status.c_str());
+  // Neither chat shows its input on an accessibility bus here: both are named as sent on the
+  // proof of their clipboard fetch alone.
+  const std::string whole = "群发完成：2 个会话收到全部 2 段内容（3 段内容为空，未发送）";
+  const std::string konversation = x.Title(channel);
+  EXPECT_TRUE(status == whole + lq::e2e::SentUnproven({"群一", konversation}) ||
+              status == whole + lq::e2e::SentUnproven({konversation, "群一"}))
+      << status << "\n"
+      << program.Log();
+  // The Qt chat gets each text whole, once; the channel every line once, nothing of the
+  // refused send among them.
+  EXPECT_EQ(x_chat.Lines("sent"), sent);
+  EXPECT_TRUE(Eventually(60s, [&] { return listener_->TextsIn("#alpha").size() >= lines.size(); }));
+  EXPECT_EQ(listener_->TextsIn("#alpha"), lines);
+  EXPECT_TRUE(Eventually(60s, [&] { return x.ActiveWindow() == settings(); })) << shell_->Log();
+  EXPECT_EQ(lq::testing::ReadClipboard(shell_->Display(), 10s), std::optional<std::string>(kUserText));
 }
 
 }  // namespace

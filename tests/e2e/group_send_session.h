@@ -204,21 +204,24 @@ class GroupSendProgram {
   }
 
   // The status bar's line once a send has ended ("群发完成：…"), also kept as the bar's tool tip
-  // once the message has gone; empty when none came.
-  std::string SendStatus() {
-    const auto done = [](const ProbeReport& r) { return r.status_tip.rfind("群发完成", 0) == 0; };
+  // once the message has gone; empty when none came. `earlier`: the line of an earlier send, which
+  // the bar shows until this one ends.
+  std::string SendStatus(const std::string& earlier = "") {
+    const auto done = [&](const ProbeReport& r) {
+      return r.status_tip.rfind("群发完成", 0) == 0 && r.status_tip != earlier;
+    };
     const ProbeReport report = WaitFor(120s, done);
     return done(report) ? report.status_tip : std::string();
   }
 
   // 测试群发 (with 自动群发 ticked, as SetUpAutomaticSend leaves it).
   void StartSend() { Command("click-exact 按钮_测试发送"); }
-  // A send started as StartSend starts it: its line once it has ended (SendStatus), and the
-  // milliseconds from the click to that line.
-  std::pair<std::string, long long> TimedSend() {
+  // A send started as StartSend starts it: its line once it has ended (SendStatus, after the
+  // `earlier` send's line), and the milliseconds from the click to that line.
+  std::pair<std::string, long long> TimedSend(const std::string& earlier = "") {
     const auto started = std::chrono::steady_clock::now();
     StartSend();
-    std::string status = SendStatus();
+    std::string status = SendStatus(earlier);
     return {std::move(status),
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
                 .count()};

@@ -180,8 +180,9 @@ TEST_F(GroupSendTest, AChatThatCannotTakeATextIsSkippedAndNoKeyGoesElsewhere) {
 
 // A manager that only marks a chat as wanting attention skips it for that reason, and the
 // report says what makes the manager activate it; one that ignores the request outright is
-// still "窗口未能激活", with no such advice.
-TEST_F(GroupSendTest, AChatTheManagerOnlyMarksIsNamedWithTheRemedy) {
+// still "窗口未能激活", with no such advice; one that holds every window back (GNOME Shell's
+// overview) says so, and that leaving it lets the send through.
+TEST_F(GroupSendTest, AChatTheManagerDoesNotMakeActiveIsNamedWithWhyAndTheRemedy) {
   flags = {.auto_send = 0, .three_star = 1};
   const std::string remedy =
       "；要让窗口管理器激活会话：sway 请在配置中加入 focus_on_window_activation focus，其他窗口管理器请把会话"
@@ -190,37 +191,45 @@ TEST_F(GroupSendTest, AChatTheManagerOnlyMarksIsNamedWithTheRemedy) {
     const char* name;
     bool marks_b;
     bool ignores_a;
+    bool held_back;
     std::string line;
     std::string details;
   };
   const std::string marked = "窗口管理器只把窗口标为需要注意，没有激活它";
+  const std::string held = "GNOME Shell 的概览打开着，其间不激活任何窗口";
   const Case cases[] = {
-      {"marks", true, false,
+      {"marks", true, false, false,
        "群发完成：1 个会话收到全部 1 段内容；1 个会话有跳过，共跳过 1 次（" + marked + " 1 次）" + remedy,
        "\n跳过 “群B”：" + marked},
-      {"marks one, ignores another", true, true,
+      {"marks one, ignores another", true, true, false,
        "群发完成：0 个会话收到全部 1 段内容；2 个会话有跳过，共跳过 2 次（窗口未能激活 1 次，" + marked +
            " 1 次）" + remedy,
        "\n跳过 “me @ n / #a - HexChat”：窗口未能激活\n跳过 “群B”：" + marked},
-      {"ignores", false, true,
+      {"ignores", false, true, false,
        "群发完成：1 个会话收到全部 1 段内容；1 个会话有跳过，共跳过 1 次（窗口未能激活 1 次）",
        "\n跳过 “me @ n / #a - HexChat”：窗口未能激活"},
+      {"holds every window back", false, false, true,
+       "群发完成：0 个会话收到全部 1 段内容；2 个会话有跳过，共跳过 2 次（" + held +
+           " 2 次）；请离开概览后再发送",
+       "\n跳过 “me @ n / #a - HexChat”：" + held + "\n跳过 “群B”：" + held},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     desktop.Activate(user);
     desktop.SetMarkedInstead(b, c.marks_b);
     desktop.SetNeverActive(a, c.ignores_a);
+    desktop.SetActivationHeldBack(c.held_back);
     const std::size_t keys_before = desktop.Keys().size();
     const GroupSendReport report = Send();
     EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::Marked)], c.marks_b ? 1 : 0);
+    EXPECT_EQ(report.skips_by_reason[static_cast<int>(ChatSkip::HeldBack)], c.held_back ? 2 : 0);
     EXPECT_EQ(SendReportText(report), c.line);
     EXPECT_EQ(SendReportDetails(report), c.line + c.details);
-    // The marked chat gets no key; one the manager activates gets its own.
+    // A chat not made active gets no key; one the manager activates gets its own.
     const std::vector<MemoryDesktop::Key> keys = desktop.Keys();
     const auto to_b = std::count_if(keys.begin() + static_cast<std::ptrdiff_t>(keys_before), keys.end(),
                                     [&](const MemoryDesktop::Key& key) { return key.window == b; });
-    EXPECT_EQ(to_b == 0, c.marks_b);
+    EXPECT_EQ(to_b == 0, c.marks_b || c.held_back);
   }
 }
 

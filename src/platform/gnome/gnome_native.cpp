@@ -1,11 +1,22 @@
 #include "platform/gnome/gnome_native.h"
 
+#include "platform/desktop_in_front.h"
 #include "platform/gnome/gnome_chat_desktop.h"
 #include "platform/gnome/gnome_clipboard.h"
 #include "platform/gnome/gnome_shell.h"
 #include "platform/unreachable_desktop.h"
 
 namespace lq::platform::gnome {
+
+namespace {
+// Xwayland's windows as X reaches them, where the shell says when its overview holds every
+// window back from being made active.
+class XwaylandDesktop : public DesktopInFront {
+ public:
+  using DesktopInFront::DesktopInFront;
+  bool ActivationHeldBack() override { return OverviewShows().value_or(false); }
+};
+}  // namespace
 
 DesktopLack GnomeLack(bool extension_answers, bool x_present) {
   if (!extension_answers) return DesktopLack::NoShellExtension;
@@ -31,6 +42,8 @@ bool AddNativeWindows(std::unique_ptr<ChatDesktop>& windows, std::unique_ptr<Cha
   if (!x_present) {
     windows = std::make_unique<UnreachableDesktop>(lack);
     clipboard = std::make_unique<UnreachableClipboard>();
+  } else {
+    windows = std::make_unique<XwaylandDesktop>(std::move(windows));
   }
   return false;
 }

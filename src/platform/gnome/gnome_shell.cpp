@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -79,6 +80,18 @@ KeyResult ChordResult(std::string_view answer) {
 bool ShellRunning() {
   QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
   return bus != nullptr && bus->isServiceRegistered(kShell).value();
+}
+
+std::optional<bool> OverviewShows() {
+  QDBusMessage get = QDBusMessage::createMethodCall(kShell, QStringLiteral("/org/gnome/Shell"),
+                                                    QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                    QStringLiteral("Get"));
+  get.setArguments({kShell, QStringLiteral("OverviewActive")});
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, kAnswerWaitMs);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+  const QVariant value = reply.arguments().front().value<QDBusVariant>().variant();
+  if (value.typeId() != QMetaType::Bool) return std::nullopt;
+  return value.toBool();
 }
 
 bool ShellExtension::Answers() { return Call(QStringLiteral("Focus")).has_value(); }

@@ -44,6 +44,11 @@ KeyResult ChordResult(std::string_view answer);
 // Whether GNOME Shell serves the session bus of this session (org.gnome.Shell).
 bool ShellRunning();
 
+// Whether the shell shows its overview (the shell's own OverviewActive); nullopt when it did not
+// say. While it shows, the shell holds the keyboard and pointer, and mutter makes no window
+// active at any program's request.
+std::optional<bool> OverviewShows();
+
 // The calls on the extension; each waits at most a few seconds for its answer.
 class ShellExtension {
  public:
