@@ -4,8 +4,9 @@
 // session, on sway and on KWin (both headless), the program under Xwayland. The rooms are
 // listed by the names they have under X (their WM_CLASS instance), which list each room alone.
 // Every room gets every text exactly once, none empty and none of the user's clipboard, the
-// program's window is in front again and the user's Wayland clipboard theirs again. Skipped,
-// saying why, when a compositor, Chromium or a helper is missing.
+// program's window is in front again and the user's Wayland clipboard theirs again. A user at
+// work in a native window of their own during the send gets no key of the send and gives none
+// to a room. Skipped, saying why, when a compositor, Chromium or a helper is missing.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -39,9 +40,10 @@ using lq::testing::WebChat;
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
 constexpr const char* kUserText = "用户在原生程序中复制的文字";
-// Rooms 1 and 2 are native windows, room 3 is under Xwayland.
+// Rooms 1 and 2 are native windows, room 3 is under Xwayland, room 4 is the user's own.
 constexpr int kNativeRooms[] = {1, 2};
 constexpr int kXRoom = 3;
+constexpr int kUserRoom = 4;
 // The names the rooms have under X: Chromium's app name of each room's address.
 constexpr const char* kPrograms = "programs=127.0.0.1__room_1, 127.0.0.1__room_2, 127.0.0.1__room_3\n";
 
@@ -87,17 +89,22 @@ class GroupSendNativeChromium : public ::testing::Test {
     folder_ = pattern;
   }
 
-  // The chat server, rooms 1 and 2 natively on the compositor, room 3 under its Xwayland; the
-  // native rooms listed as native windows by Chromium's app ids.
-  void OpenRooms(const Session& session) {
+  // The chat server, rooms 1 and 2 natively on the compositor, room 3 under its Xwayland (or,
+  // where `user_room`, the user's room natively instead); the native rooms listed as native
+  // windows by Chromium's app ids.
+  void OpenRooms(const Session& session, bool user_room = false) {
     chat_.emplace(folder_);
     ASSERT_TRUE(chat_->Ok()) << chat_->Failure();
     std::vector<int> native(std::begin(kNativeRooms), std::end(kNativeRooms));
+    if (user_room) native.push_back(kUserRoom);
     for (int room : native)
       ASSERT_TRUE(chat_->OpenRoom(room, "", {"--ozone-platform=wayland"}, session.native))
           << chat_->Failure();
-    ASSERT_TRUE(chat_->OpenRoom(kXRoom, session.display, {"--ozone-platform=x11"}, {{"WAYLAND_DISPLAY", ""}}))
-        << chat_->Failure();
+    if (!user_room) {
+      ASSERT_TRUE(
+          chat_->OpenRoom(kXRoom, session.display, {"--ozone-platform=x11"}, {{"WAYLAND_DISPLAY", ""}}))
+          << chat_->Failure();
+    }
     for (int room : native)
       ASSERT_TRUE(Eventually(60s, [&] {
         return session.windows().find(AppId(room) + " " + WebChat::Title(room)) != std::string::npos;
@@ -235,6 +242,86 @@ TEST_F(GroupSendNativeChromiumOnSway, EveryRoomNativeOrUnderXwaylandGetsEveryTex
   lq::e2e::GroupSendProgram program(kPrograms);
   EnterSwaySession();
   SendToEveryRoom(sway, program);
+}
+
+// Whether `typed` is `line` with some of its letters left out, none added, none moved.
+bool LettersOf(const std::string& typed, const std::string& line) {
+  std::size_t at = 0;
+  for (char c : typed) {
+    at = line.find(c, at);
+    if (at == std::string::npos) return false;
+    ++at;
+  }
+  return true;
+}
+
+// The user at work in a native window of their own (room 4 of the chat, not listed) while the
+// send goes to rooms 1 and 2: each time a text has reached a room, they click into their window
+// (through sway's seat, as its pointer would) and type a line of words there key after key
+// (wtype), both as one command, again and again for the whole send. No key of the send lands in
+// their window and none of theirs in a room: each room gets every text exactly once, and the
+// user's room only what they typed (sway may drop the first keys of wtype's new keyboard: a line
+// may lose letters, never gain any). Their window is in front at the end, where they were at
+// work. (Room 3 is left out: wtype's keyboard, the seat's last, has no Control key for Xwayland.)
+TEST_F(GroupSendNativeChromiumOnSway, AUserAtWorkInANativeWindowGetsNoKeyOfTheSendAndGivesNone) {
+  if (!OnPath("wtype")) GTEST_SKIP() << "no wtype (scripts/setup.sh installs it)";
+  const Session sway = Sway();
+  lq::e2e::GroupSendProgram program("programs=127.0.0.1__room_1, 127.0.0.1__room_2\n");
+  EnterSwaySession();
+  ASSERT_NO_FATAL_FAILURE(OpenRooms(sway, true));
+  ASSERT_EQ(program.ReadyToSend(sway.display, 2), "") << sway.windows();
+  const std::vector<std::string> expected = lq::e2e::Pasted(program.PassTexts());
+  const auto done = [&] { return program.Report().status_tip.rfind("群发完成", 0) == 0; };
+  const auto room_posts = [&] { return chat_->Posts(1).size() + chat_->Posts(2).size(); };
+  const std::string line = "my own notes typed here";
+  // Their click, near the right edge of their window as sway has laid it out (clear of 群发设置,
+  // which floats in the middle): the pointer's move there and its button in one message to
+  // sway's seat, handled at once, as one click of a real pointer; their line typed after it.
+  const std::string where = lq::e2e::CommandOutput(
+      "swaymsg -r -s " + sway_->Socket() +
+      " -t get_tree | python3 -c '\n"
+      "import json, sys\n"
+      "def walk(n):\n"
+      "  if n.get(\"app_id\") == sys.argv[1]:\n"
+      "    r = n[\"rect\"]\n"
+      "    print(\"%d %d\" % (r[\"x\"] + r[\"width\"] * 7 // 8, r[\"y\"] + r[\"height\"] // 2), end=\"\")\n"
+      "  for c in n.get(\"nodes\", []) + n.get(\"floating_nodes\", []): walk(c)\n"
+      "walk(json.load(sys.stdin))' " +
+      AppId(kUserRoom));
+  ASSERT_FALSE(where.empty()) << sway.windows();
+  const std::string at_work = "swaymsg -q -s " + sway_->Socket() + " -- 'seat - cursor set " + where +
+                              "; seat - cursor press button1; seat - cursor release button1' && " +
+                              sway_->WaylandClient("wtype -d 30 '" + line + "' -k Return");
+  const auto started = BeginSend(sway, program);
+  int lines = 0;
+  while (!done()) {
+    const std::size_t before = room_posts();
+    ASSERT_TRUE(Eventually(120s, [&] { return done() || room_posts() > before; })) << program.Log();
+    if (done()) break;
+    ASSERT_EQ(lq::e2e::CommandStatus(at_work), 0);
+    ++lines;
+  }
+  const std::string status = program.SendStatus();
+  const auto took =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  std::printf("[ sway, a user at work ] %d lines typed; status: %s\n", lines, status.c_str());
+  EXPECT_TRUE(SentUnprovenInAnyOrder(status, "群发完成：2 个会话收到全部 5 段内容",
+                                     {WebChat::Title(1), WebChat::Title(2)}))
+      << status << "\n"
+      << program.Log();
+  Eventually(60s, [&] { return room_posts() >= 2 * expected.size() && !chat_->Posts(kUserRoom).empty(); });
+  for (int room : kNativeRooms) {
+    SCOPED_TRACE("room " + std::to_string(room));
+    EXPECT_EQ(chat_->Posts(room), expected);
+  }
+  const std::vector<std::string> theirs = chat_->Posts(kUserRoom);
+  EXPECT_GE(lines, 1);
+  EXPECT_FALSE(theirs.empty());
+  EXPECT_LE(theirs.size(), static_cast<std::size_t>(lines));
+  for (const std::string& typed : theirs) EXPECT_TRUE(LettersOf(typed, line)) << typed;
+  const std::string user_window = AppId(kUserRoom) + " " + WebChat::Title(kUserRoom);
+  EXPECT_TRUE(Eventually(60s, [&] { return sway.front() == user_window; })) << sway.windows();
+  PrintTimes(sway, took);
 }
 
 class GroupSendNativeChromiumOnKwin : public GroupSendNativeChromium {
