@@ -20,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -255,15 +256,15 @@ bool LettersOf(const std::string& typed, const std::string& line) {
   return true;
 }
 
-// The user at work in a native window of their own (room 4 of the chat, not listed) while the
-// send goes to rooms 1 and 2: each time a text has reached a room, they click into their window
-// (through sway's seat, as its pointer would) and type a line of words there key after key
-// (wtype), both as one command, again and again for the whole send. No key of the send lands in
-// their window and none of theirs in a room: each room gets every text exactly once, and the
-// user's room only what they typed (sway may drop the first keys of wtype's new keyboard: a line
-// may lose letters, never gain any). Their window is in front at the end, where they were at
-// work. (Room 3 is left out: wtype's keyboard, the seat's last, has no Control key for Xwayland.)
-TEST_F(GroupSendNativeChromiumOnSway, AUserAtWorkInANativeWindowGetsNoKeyOfTheSendAndGivesNone) {
+// The user at work in a native window of their own (room 4 of the chat, not listed), which is
+// in front: they type a short line there, and while they type a long one the send begins (the
+// automatic send, started by the program itself: 测试群发 clicked through the program's own
+// events, so no window of the program comes to the front). The send waits until they pause, and
+// only then goes to rooms 1 and 2: each room gets every text exactly once, after the user's long
+// line, and the user's room only their lines (sway may drop the first keys of wtype's new
+// keyboard: a line may lose letters, never gain any). Their window is in front at the end.
+// (Room 3 is left out: wtype's keyboard, the seat's last, has no Control key for Xwayland.)
+TEST_F(GroupSendNativeChromiumOnSway, AUserAtWorkInANativeWindowIsWaitedForAndGetsNoKeyOfTheSend) {
   if (!OnPath("wtype")) GTEST_SKIP() << "no wtype (scripts/setup.sh installs it)";
   const Session sway = Sway();
   lq::e2e::GroupSendProgram program("programs=127.0.0.1__room_1, 127.0.0.1__room_2\n");
@@ -271,55 +272,50 @@ TEST_F(GroupSendNativeChromiumOnSway, AUserAtWorkInANativeWindowGetsNoKeyOfTheSe
   ASSERT_NO_FATAL_FAILURE(OpenRooms(sway, true));
   ASSERT_EQ(program.ReadyToSend(sway.display, 2), "") << sway.windows();
   const std::vector<std::string> expected = lq::e2e::Pasted(program.PassTexts());
-  const auto done = [&] { return program.Report().status_tip.rfind("群发完成", 0) == 0; };
-  const auto room_posts = [&] { return chat_->Posts(1).size() + chat_->Posts(2).size(); };
-  const std::string line = "my own notes typed here";
-  // Their click, near the right edge of their window as sway has laid it out (clear of 群发设置,
-  // which floats in the middle): the pointer's move there and its button in one message to
-  // sway's seat, handled at once, as one click of a real pointer; their line typed after it.
-  const std::string where = lq::e2e::CommandOutput(
-      "swaymsg -r -s " + sway_->Socket() +
-      " -t get_tree | python3 -c '\n"
-      "import json, sys\n"
-      "def walk(n):\n"
-      "  if n.get(\"app_id\") == sys.argv[1]:\n"
-      "    r = n[\"rect\"]\n"
-      "    print(\"%d %d\" % (r[\"x\"] + r[\"width\"] * 7 // 8, r[\"y\"] + r[\"height\"] // 2), end=\"\")\n"
-      "  for c in n.get(\"nodes\", []) + n.get(\"floating_nodes\", []): walk(c)\n"
-      "walk(json.load(sys.stdin))' " +
-      AppId(kUserRoom));
-  ASSERT_FALSE(where.empty()) << sway.windows();
-  const std::string at_work = "swaymsg -q -s " + sway_->Socket() + " -- 'seat - cursor set " + where +
-                              "; seat - cursor press button1; seat - cursor release button1' && " +
-                              sway_->WaylandClient("wtype -d 30 '" + line + "' -k Return");
-  const auto started = BeginSend(sway, program);
-  int lines = 0;
-  while (!done()) {
-    const std::size_t before = room_posts();
-    ASSERT_TRUE(Eventually(120s, [&] { return done() || room_posts() > before; })) << program.Log();
-    if (done()) break;
-    ASSERT_EQ(lq::e2e::CommandStatus(at_work), 0);
-    ++lines;
-  }
+  ASSERT_TRUE(sway.set_clipboard(kUserText));
+  const std::string user_window = AppId(kUserRoom) + " " + WebChat::Title(kUserRoom);
+  ASSERT_TRUE(sway_->Run("[app_id=" + AppId(kUserRoom) + "] focus"));
+  ASSERT_TRUE(Eventually(60s, [&] { return sway.front() == user_window; })) << sway.windows();
+  const std::string first = "ready";
+  const std::string second =
+      "my own notes typed here key after key while the send waits for me to pause before it goes on";
+  std::thread typist([&] {
+    lq::e2e::CommandStatus(sway_->WaylandClient("wtype -s 300 -d 40 '" + first + "' -k Return -d 120 '" +
+                                                second + "' -k Return"));
+  });
+  // Once their first line is in, they are at work on the second as the send begins.
+  const bool at_work = Eventually(120s, [&] { return !chat_->Posts(kUserRoom).empty(); });
+  const auto started = std::chrono::steady_clock::now();
+  if (at_work) program.StartSend();
+  typist.join();
+  ASSERT_TRUE(at_work) << "the user's first line never reached their room\n" << sway.windows();
   const std::string status = program.SendStatus();
   const auto took =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-  std::printf("[ sway, a user at work ] %d lines typed; status: %s\n", lines, status.c_str());
+  std::printf("[ sway, a user at work ] status: %s\n", status.c_str());
   EXPECT_TRUE(SentUnprovenInAnyOrder(status, "群发完成：2 个会话收到全部 5 段内容",
                                      {WebChat::Title(1), WebChat::Title(2)}))
       << status << "\n"
       << program.Log();
-  Eventually(60s, [&] { return room_posts() >= 2 * expected.size() && !chat_->Posts(kUserRoom).empty(); });
+  Eventually(60s, [&] { return chat_->Posts(1).size() + chat_->Posts(2).size() >= 2 * expected.size(); });
   for (int room : kNativeRooms) {
     SCOPED_TRACE("room " + std::to_string(room));
     EXPECT_EQ(chat_->Posts(room), expected);
   }
   const std::vector<std::string> theirs = chat_->Posts(kUserRoom);
-  EXPECT_GE(lines, 1);
-  EXPECT_FALSE(theirs.empty());
-  EXPECT_LE(theirs.size(), static_cast<std::size_t>(lines));
-  for (const std::string& typed : theirs) EXPECT_TRUE(LettersOf(typed, line)) << typed;
-  const std::string user_window = AppId(kUserRoom) + " " + WebChat::Title(kUserRoom);
+  ASSERT_EQ(theirs.size(), 2u);
+  EXPECT_TRUE(LettersOf(theirs[0], first)) << theirs[0];
+  EXPECT_TRUE(LettersOf(theirs[1], second)) << theirs[1];
+  // The send went to the rooms only after the user's pause: their long line came first.
+  const std::vector<std::pair<int, double>> order = chat_->PostTimes();
+  ASSERT_FALSE(order.empty());
+  int user_lines = 0;
+  for (const auto& [room, at] : order) {
+    if (room == kUserRoom)
+      ++user_lines;
+    else
+      EXPECT_EQ(user_lines, 2) << "room " << room << " got a text while the user was typing";
+  }
   EXPECT_TRUE(Eventually(60s, [&] { return sway.front() == user_window; })) << sway.windows();
   PrintTimes(sway, took);
 }

@@ -194,11 +194,13 @@ const ext_idle_notification_v1_listener kExtWatch = {ExtQuiet, ExtInput};
 void KdeQuiet(void*, org_kde_kwin_idle_timeout*) {}
 void KdeInput(void* data, org_kde_kwin_idle_timeout*) { InputCame(data); }
 const org_kde_kwin_idle_timeout_listener kKdeWatch = {KdeQuiet, KdeInput};
-// The input counted only from a CountInput on, in each watch.
+// Input counted only from a CountInput on. What came before a watch is unknown: the user counts
+// as at work from its start until their pause, as after a click of theirs.
 void SetWatching(Objects& o, bool on) {
   std::lock_guard lock(o.mutex);
   o.watching = on;
   o.counting = false;
+  if (on) o.foreign_last = std::chrono::steady_clock::now();
 }
 
 // One round trip's answer. A wait given up leaves it to the answer, which frees it when it comes.
