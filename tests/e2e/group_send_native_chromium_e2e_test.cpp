@@ -4,8 +4,9 @@
 // session, on sway and on KWin (both headless), the program under Xwayland. The rooms are
 // listed by the names they have under X (their WM_CLASS instance), which list each room alone.
 // Every room gets every text exactly once, none empty and none of the user's clipboard, the
-// program's window is in front again and the user's Wayland clipboard theirs again. Skipped,
-// saying why, when a compositor, Chromium or a helper is missing.
+// program's window is in front again and the user's Wayland clipboard theirs again. A user at
+// work in a native window of their own during the send gets no key of the send and gives none
+// to a room. Skipped, saying why, when a compositor, Chromium or a helper is missing.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,9 +41,10 @@ using lq::testing::WebChat;
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
 constexpr const char* kUserText = "用户在原生程序中复制的文字";
-// Rooms 1 and 2 are native windows, room 3 is under Xwayland.
+// Rooms 1 and 2 are native windows, room 3 is under Xwayland, room 4 is the user's own.
 constexpr int kNativeRooms[] = {1, 2};
 constexpr int kXRoom = 3;
+constexpr int kUserRoom = 4;
 // The names the rooms have under X: Chromium's app name of each room's address.
 constexpr const char* kPrograms = "programs=127.0.0.1__room_1, 127.0.0.1__room_2, 127.0.0.1__room_3\n";
 
@@ -87,17 +90,22 @@ class GroupSendNativeChromium : public ::testing::Test {
     folder_ = pattern;
   }
 
-  // The chat server, rooms 1 and 2 natively on the compositor, room 3 under its Xwayland; the
-  // native rooms listed as native windows by Chromium's app ids.
-  void OpenRooms(const Session& session) {
+  // The chat server, rooms 1 and 2 natively on the compositor, room 3 under its Xwayland (or,
+  // where `user_room`, the user's room natively instead); the native rooms listed as native
+  // windows by Chromium's app ids.
+  void OpenRooms(const Session& session, bool user_room = false) {
     chat_.emplace(folder_);
     ASSERT_TRUE(chat_->Ok()) << chat_->Failure();
     std::vector<int> native(std::begin(kNativeRooms), std::end(kNativeRooms));
+    if (user_room) native.push_back(kUserRoom);
     for (int room : native)
       ASSERT_TRUE(chat_->OpenRoom(room, "", {"--ozone-platform=wayland"}, session.native))
           << chat_->Failure();
-    ASSERT_TRUE(chat_->OpenRoom(kXRoom, session.display, {"--ozone-platform=x11"}, {{"WAYLAND_DISPLAY", ""}}))
-        << chat_->Failure();
+    if (!user_room) {
+      ASSERT_TRUE(
+          chat_->OpenRoom(kXRoom, session.display, {"--ozone-platform=x11"}, {{"WAYLAND_DISPLAY", ""}}))
+          << chat_->Failure();
+    }
     for (int room : native)
       ASSERT_TRUE(Eventually(60s, [&] {
         return session.windows().find(AppId(room) + " " + WebChat::Title(room)) != std::string::npos;
@@ -235,6 +243,81 @@ TEST_F(GroupSendNativeChromiumOnSway, EveryRoomNativeOrUnderXwaylandGetsEveryTex
   lq::e2e::GroupSendProgram program(kPrograms);
   EnterSwaySession();
   SendToEveryRoom(sway, program);
+}
+
+// Whether `typed` is `line` with some of its letters left out, none added, none moved.
+bool LettersOf(const std::string& typed, const std::string& line) {
+  std::size_t at = 0;
+  for (char c : typed) {
+    at = line.find(c, at);
+    if (at == std::string::npos) return false;
+    ++at;
+  }
+  return true;
+}
+
+// The user at work in a native window of their own (room 4 of the chat, not listed), which is
+// in front: they type a short line there, and while they type a long one the send begins (the
+// automatic send, started by the program itself: 测试群发 clicked through the program's own
+// events, so no window of the program comes to the front). The send waits until they pause, and
+// only then goes to rooms 1 and 2: each room gets every text exactly once, after the user's long
+// line, and the user's room only their lines (sway may drop the first keys of wtype's new
+// keyboard: a line may lose letters, never gain any). Their window is in front at the end.
+// (Room 3 is left out: wtype's keyboard, the seat's last, has no Control key for Xwayland.)
+TEST_F(GroupSendNativeChromiumOnSway, AUserAtWorkInANativeWindowIsWaitedForAndGetsNoKeyOfTheSend) {
+  if (!OnPath("wtype")) GTEST_SKIP() << "no wtype (scripts/setup.sh installs it)";
+  const Session sway = Sway();
+  lq::e2e::GroupSendProgram program("programs=127.0.0.1__room_1, 127.0.0.1__room_2\n");
+  EnterSwaySession();
+  ASSERT_NO_FATAL_FAILURE(OpenRooms(sway, true));
+  ASSERT_EQ(program.ReadyToSend(sway.display, 2), "") << sway.windows();
+  const std::vector<std::string> expected = lq::e2e::Pasted(program.PassTexts());
+  ASSERT_TRUE(sway.set_clipboard(kUserText));
+  const std::string user_window = AppId(kUserRoom) + " " + WebChat::Title(kUserRoom);
+  ASSERT_TRUE(sway_->Run("[app_id=" + AppId(kUserRoom) + "] focus"));
+  ASSERT_TRUE(Eventually(60s, [&] { return sway.front() == user_window; })) << sway.windows();
+  const std::string first = "ready";
+  const std::string second =
+      "my own notes typed here key after key while the send waits for me to pause before it goes on";
+  std::thread typist([&] {
+    lq::e2e::CommandStatus(sway_->WaylandClient("wtype -s 300 -d 40 '" + first + "' -k Return -d 120 '" +
+                                                second + "' -k Return"));
+  });
+  // Once their first line is in, they are at work on the second as the send begins.
+  const bool at_work = Eventually(120s, [&] { return !chat_->Posts(kUserRoom).empty(); });
+  const auto started = std::chrono::steady_clock::now();
+  if (at_work) program.StartSend();
+  typist.join();
+  ASSERT_TRUE(at_work) << "the user's first line never reached their room\n" << sway.windows();
+  const std::string status = program.SendStatus();
+  const auto took =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  std::printf("[ sway, a user at work ] status: %s\n", status.c_str());
+  EXPECT_TRUE(SentUnprovenInAnyOrder(status, "群发完成：2 个会话收到全部 5 段内容",
+                                     {WebChat::Title(1), WebChat::Title(2)}))
+      << status << "\n"
+      << program.Log();
+  Eventually(60s, [&] { return chat_->Posts(1).size() + chat_->Posts(2).size() >= 2 * expected.size(); });
+  for (int room : kNativeRooms) {
+    SCOPED_TRACE("room " + std::to_string(room));
+    EXPECT_EQ(chat_->Posts(room), expected);
+  }
+  const std::vector<std::string> theirs = chat_->Posts(kUserRoom);
+  ASSERT_EQ(theirs.size(), 2u);
+  EXPECT_TRUE(LettersOf(theirs[0], first)) << theirs[0];
+  EXPECT_TRUE(LettersOf(theirs[1], second)) << theirs[1];
+  // The send went to the rooms only after the user's pause: their long line came first.
+  const std::vector<std::pair<int, double>> order = chat_->PostTimes();
+  ASSERT_FALSE(order.empty());
+  int user_lines = 0;
+  for (const auto& [room, at] : order) {
+    if (room == kUserRoom)
+      ++user_lines;
+    else
+      EXPECT_EQ(user_lines, 2) << "room " << room << " got a text while the user was typing";
+  }
+  EXPECT_TRUE(Eventually(60s, [&] { return sway.front() == user_window; })) << sway.windows();
+  PrintTimes(sway, took);
 }
 
 class GroupSendNativeChromiumOnKwin : public GroupSendNativeChromium {

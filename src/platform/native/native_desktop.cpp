@@ -1,5 +1,6 @@
 #include "platform/native/native_desktop.h"
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -34,22 +35,72 @@ bool NativeDesktop::IsWindow(WindowHandle window) {
 }
 
 bool NativeDesktop::RequestActivation(WindowHandle window) {
-  return IsNativeHandle(window) ? ActivateNative(window) : x_->RequestActivation(window);
+  CountInput(false);
+  if (!IsNativeHandle(window)) return x_->RequestActivation(window);
+  {
+    // The user went to work elsewhere, and when they are done cannot be told: their window stays.
+    std::lock_guard lock(taken_mutex_);
+    if (taken_.count(window) != 0) return false;
+  }
+  return ActivateNative(window);
 }
 
 bool NativeDesktop::WaitUntilActive(WindowHandle window, std::chrono::milliseconds timeout,
                                     std::stop_token stop) {
   if (!IsNativeHandle(window)) return x_->WaitUntilActive(window, timeout, std::move(stop));
-  return WaitUntilNativeActive(window, timeout, std::move(stop));
+  if (!WaitUntilNativeActive(window, timeout, std::move(stop))) return false;
+  // From now on the user's input may go into the window: UserKeys counts it.
+  CountInput(true);
+  return true;
 }
 
 bool NativeDesktop::MarkedInstead(WindowHandle window) {
   return IsNativeHandle(window) ? false : x_->MarkedInstead(window);
 }
 
+// X's word and the compositor's: the input of the user's native windows comes only through
+// the latter, their keys in an Xwayland window through both.
+std::chrono::steady_clock::time_point NativeDesktop::LastUserInput() {
+  auto last = x_->LastUserInput();
+  if (!input_watched_) return last;
+  last = std::max(last, side_->link->Input().last);
+  std::lock_guard lock(taken_mutex_);
+  return std::max(last, focus_taken_at_);
+}
+
+// The compositor tells input from after a pause, never a key from a pointer's move: every
+// input of the user's while a native chat the send made active was in front counts as a key.
+// A chat they only moved the pointer over gets no text then, which is the lesser harm: one
+// they typed into never gets the send's text glued to their letters.
+std::uint64_t NativeDesktop::UserKeys() {
+  const std::uint64_t x = x_->UserKeys();
+  return input_watched_ ? x + side_->link->Input().counted : x;
+}
+
+void NativeDesktop::CountInput(bool on) {
+  if (input_watched_) side_->link->CountInput(on);
+}
+
+KeyResult NativeDesktop::FocusTakenFrom(WindowHandle window) {
+  CountInput(false);
+  std::lock_guard lock(taken_mutex_);
+  if (!input_watched_) {
+    taken_.insert(window);
+    return KeyResult::FocusTaken;
+  }
+  // The user's click may have come during a key of the send's, or been a key binding of the
+  // compositor's: the moment it was found counts as their input.
+  focus_taken_at_ = std::chrono::steady_clock::now();
+  return KeyResult::NotFocused;
+}
+
 KeyResult NativeDesktop::PressKeys(WindowHandle window, KeyChord chord,
                                    std::chrono::steady_clock::time_point user_quiet_since) {
-  if (!IsNativeHandle(window)) return x_->PressKeys(window, chord, user_quiet_since);
+  if (!IsNativeHandle(window)) {
+    // The user's keys in a native window of theirs are not X's to see.
+    if (input_watched_ && LastUserInput() > user_quiet_since) return KeyResult::UserActive;
+    return x_->PressKeys(window, chord, user_quiet_since);
+  }
   std::lock_guard lock(keys_);
   if (chord == KeyChord::Return && window == pasted_into_)
     std::this_thread::sleep_until(pasted_at_ + kPasteTakenIn);
@@ -63,10 +114,10 @@ KeyResult NativeDesktop::PressKeys(WindowHandle window, KeyChord chord,
   KeyResult result = KeyResult::Pressed;
   for (std::uint32_t key : keys) {
     if (!NativeInFront(window)) {
-      result = KeyResult::NotFocused;
+      result = FocusTakenFrom(window);
       break;
     }
-    if (x_->LastUserInput() > user_quiet_since) {
+    if (LastUserInput() > user_quiet_since) {
       result = KeyResult::UserActive;
       break;
     }
@@ -106,11 +157,18 @@ void NativeDesktop::KeepUserSide(std::stop_token stop) {
     std::lock_guard lock(side_->mutex);
     side_->offered = false;
   }
+  {
+    std::lock_guard lock(taken_mutex_);
+    taken_.clear();
+    focus_taken_at_ = {};
+  }
+  input_watched_ = side_->link && side_->link->WatchInput();
   if (keeps_wayland_clipboard_) kept_ = side_->link->Read(kClipboardRead, stop);
 }
 
 void NativeDesktop::GiveUserSideBack(WindowHandle last_chat, const std::optional<std::string>& x_text,
                                      std::stop_token stop) {
+  if (input_watched_.exchange(false)) side_->link->StopWatchingInput();
   x_->GiveUserSideBack(last_chat, x_text, stop);
   bool offered = false;
   {

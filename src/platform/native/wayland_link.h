@@ -2,9 +2,11 @@
 // A Wayland connection of the program's own to the compositor, with no window: what it offers
 // (the globals), keys pressed through a virtual keyboard (zwp_virtual_keyboard_v1, wlroots) or
 // KWin's fake input (org_kde_kwin_fake_input), and the clipboard set through data-control
-// (zwlr_data_control_manager_v1). A thread of its own handles the
-// compositor's events, so the text offered is served whenever a program asks for it, also
-// while the caller waits, and every such request (`send`) is counted: the paste's proof.
+// (zwlr_data_control_manager_v1), and the seat's input as the compositor reports it
+// (ext_idle_notify_v1, or org_kde_kwin_idle where that is missing: KWin 5, sway before its
+// wlroots had the former). A thread of its own handles the compositor's events, so the text
+// offered is served whenever a program asks for it, also while the caller waits, and every such
+// request (`send`) is counted: the paste's proof.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -30,6 +32,14 @@ struct WaylandGlobals {
   bool fake_input = false;
 };
 
+// The input of the seat that this link's own keys did not make, as far as it has been watched.
+// `counted`: how many came while counting was on (only differences count).
+struct ForeignInput {
+  bool watched = false;                        // the compositor reports it, the link is not broken
+  std::chrono::steady_clock::time_point last;  // when the latest came (the epoch: none yet)
+  std::uint64_t counted = 0;
+};
+
 class WaylandLink {
  public:
   // Connects to $WAYLAND_DISPLAY; nullptr when there is none or it does not answer.
@@ -48,6 +58,19 @@ class WaylandLink {
   // A key (Linux input code) pressed or let go through KWin's fake input, as on a keyboard of
   // the seat (KWin keeps the modifiers), and a round trip. Whether it did in time.
   bool FakeKey(std::uint32_t code, bool down);
+
+  // Has the compositor report every input of the seat after the shortest of pauses (a few ms)
+  // from now until StopWatchingInput; whether it does. An input during one of this link's own
+  // keys (from the key's request to the answer of the round trip after it) is the key's own:
+  // the compositor reports it before that answer, since it handles requests in order and
+  // sends its events on this connection in order. Every other input is someone else's: a
+  // device's, another program's (wtype, a remote desktop), a compositor key binding's.
+  bool WatchInput();
+  void StopWatchingInput();
+  // Whether input that came from now on is counted in ForeignInput's `counted`.
+  void CountInput(bool on);
+  // What came so far, every event the compositor sent before the call taken in.
+  ForeignInput Input();
 
   // Offers `clip` as the clipboard's content through data-control; whether it is offered.
   bool Offer(const WaylandClip& clip);
@@ -76,6 +99,8 @@ class WaylandLink {
  private:
   WaylandLink() = default;
   void Run(std::stop_token stop);
+  // Whether one of the link's own keys is under way.
+  void OwnKey(bool under_way);
   // Waits until the count `count` of the objects has passed `mark` (or the link broke).
   bool WaitPast(std::uint64_t Objects::*count, std::uint64_t mark, std::chrono::milliseconds timeout,
                 std::stop_token stop);
