@@ -1,9 +1,7 @@
 #include "platform/native/wayland_link.h"
 
-#include <ext-idle-notify-v1-client-protocol.h>
 #include <fake-input-client-protocol.h>
 #include <fcntl.h>
-#include <idle-client-protocol.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -21,40 +19,11 @@
 #include <map>
 #include <vector>
 
+#include "platform/native/wayland_link_objects.h"
+
 namespace lq::platform::native {
 
-struct WaylandLink::Objects {
-  wl_registry* registry = nullptr;
-  wl_seat* seat = nullptr;
-  zwlr_data_control_manager_v1* data_control = nullptr;
-  zwlr_data_control_device_v1* device = nullptr;
-  zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
-  zwp_virtual_keyboard_v1* keyboard = nullptr;
-  org_kde_kwin_fake_input* fake_input = nullptr;
-  ext_idle_notifier_v1* ext_idle = nullptr;
-  org_kde_kwin_idle* kde_idle = nullptr;
-  // The watch on the seat's input while a send runs: the one of ext_idle, else of kde_idle.
-  ext_idle_notification_v1* ext_watch = nullptr;
-  org_kde_kwin_idle_timeout* kde_watch = nullptr;
-  std::uint32_t control_mask = 0;
-  // Offers announced to the device and the forms each comes in; `copied` is the one the
-  // clipboard holds (nullptr: nothing is copied), kept to be read; the others are let go.
-  std::map<zwlr_data_control_offer_v1*, std::vector<std::string>> offers;
-  zwlr_data_control_offer_v1* copied = nullptr;
-
-  std::mutex mutex;  // guards what follows
-  std::condition_variable_any changed;
-  zwlr_data_control_source_v1* source = nullptr;  // the last offer, while the clipboard holds it
-  WaylandClip clip;                               // its content
-  std::uint64_t sends = 0;
-  std::uint64_t selections = 0;  // what the clipboard holds changed (by any program)
-  bool watching = false;         // ext_watch or kde_watch is there
-  bool own_key = false;          // one of the link's keys is under way: the input now is its own
-  bool counting = false;
-  std::chrono::steady_clock::time_point foreign_last;  // the latest input not the link's own
-  std::uint64_t foreign_counted = 0;                   // such input while counting was on
-  bool broken = false;
-};
+// The protocol objects are in wayland_link_objects.h, shared with the input watch.
 
 namespace {
 
@@ -177,32 +146,6 @@ void Cancelled(void* data, zwlr_data_control_source_v1* source) {
 }
 const zwlr_data_control_source_v1_listener kSource = {Send, Cancelled};
 
-// The watch's pause: input after this much quiet is reported (`resumed`), nearly every key and
-// move so; not 0, which leaves wlroots' timer unarmed: nothing after the first input.
-constexpr std::uint32_t kInputQuietMs = 2;
-// Input came after a pause: someone else's unless one of the link's keys is under way.
-void InputCame(void* data) {
-  auto* o = static_cast<Objects*>(data);
-  std::lock_guard lock(o->mutex);
-  if (o->own_key) return;
-  o->foreign_last = std::chrono::steady_clock::now();
-  if (o->counting) ++o->foreign_counted;
-}
-void ExtQuiet(void*, ext_idle_notification_v1*) {}
-void ExtInput(void* data, ext_idle_notification_v1*) { InputCame(data); }
-const ext_idle_notification_v1_listener kExtWatch = {ExtQuiet, ExtInput};
-void KdeQuiet(void*, org_kde_kwin_idle_timeout*) {}
-void KdeInput(void* data, org_kde_kwin_idle_timeout*) { InputCame(data); }
-const org_kde_kwin_idle_timeout_listener kKdeWatch = {KdeQuiet, KdeInput};
-// Input counted only from a CountInput on. What came before a watch is unknown: the user counts
-// as at work from its start until their pause, as after a click of theirs.
-void SetWatching(Objects& o, bool on) {
-  std::lock_guard lock(o.mutex);
-  o.watching = on;
-  o.counting = false;
-  if (on) o.foreign_last = std::chrono::steady_clock::now();
-}
-
 // One round trip's answer. A wait given up leaves it to the answer, which frees it when it comes.
 struct SyncWait {
   Objects* objects;
@@ -227,7 +170,6 @@ const wl_callback_listener kSync = {SyncDone};
 
 // The forms a text is offered in: those of Wayland programs and those Xwayland's X programs ask for.
 const char* const kTextTypes[] = {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING", "STRING", "TEXT"};
-constexpr auto kRoundTrip = std::chrono::milliseconds(2000);
 
 std::uint32_t NowMs() {
   timespec now{};
@@ -402,58 +344,6 @@ bool WaylandLink::FakeKey(std::uint32_t code, bool down) {
   const bool handled = Sync(kRoundTrip);
   OwnKey(false);
   return handled;
-}
-
-// Opened before a key's request, closed once its round trip is answered or given up (a later
-// input then counts as someone else's: it holds the send back, never lets it on).
-void WaylandLink::OwnKey(bool under_way) {
-  std::lock_guard lock(objects_->mutex);
-  objects_->own_key = under_way;
-}
-
-bool WaylandLink::WatchInput() {
-  Objects& o = *objects_;
-  if (o.seat == nullptr || (o.ext_idle == nullptr && o.kde_idle == nullptr)) return false;
-  {
-    std::lock_guard lock(dispatch_);
-    if (o.ext_watch == nullptr && o.kde_watch == nullptr) {
-      if (o.ext_idle != nullptr) {
-        o.ext_watch = ext_idle_notifier_v1_get_idle_notification(o.ext_idle, kInputQuietMs, o.seat);
-        ext_idle_notification_v1_add_listener(o.ext_watch, &kExtWatch, &o);
-      } else {
-        o.kde_watch = org_kde_kwin_idle_get_idle_timeout(o.kde_idle, o.seat, kInputQuietMs);
-        org_kde_kwin_idle_timeout_add_listener(o.kde_watch, &kKdeWatch, &o);
-      }
-    }
-  }
-  SetWatching(o, true);
-  return Input().watched;
-}
-
-void WaylandLink::StopWatchingInput() {
-  Objects& o = *objects_;
-  SetWatching(o, false);
-  std::lock_guard lock(dispatch_);
-  if (o.ext_watch != nullptr) ext_idle_notification_v1_destroy(o.ext_watch);
-  if (o.kde_watch != nullptr) org_kde_kwin_idle_timeout_release(o.kde_watch);
-  o.ext_watch = nullptr, o.kde_watch = nullptr;
-}
-
-void WaylandLink::CountInput(bool on) {
-  std::lock_guard lock(objects_->mutex);
-  objects_->counting = on;
-}
-
-ForeignInput WaylandLink::Input() {
-  Objects& o = *objects_;
-  bool watching = false;
-  {
-    std::lock_guard lock(o.mutex);
-    watching = o.watching;
-  }
-  if (watching) Sync(kRoundTrip);  // every input reported before now taken in
-  std::lock_guard lock(o.mutex);
-  return {watching && !o.broken, o.foreign_last, o.foreign_counted};
 }
 
 bool WaylandLink::Offer(const WaylandClip& clip) {
